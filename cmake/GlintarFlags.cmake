@@ -1,0 +1,12 @@
+# One interface target carries the flags every target of ours builds with.
+add_library(glintar_flags INTERFACE)
+target_compile_options(glintar_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(glintar_flags INTERFACE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_CAST_FROM_BYTEARRAY)
+target_include_directories(glintar_flags INTERFACE ${CMAKE_BINARY_DIR}/generated)
+if(GLINTAR_WERROR)
+  target_compile_options(glintar_flags INTERFACE -Werror)
+endif()
+if(GLINTAR_SANITIZE)
+  target_compile_options(glintar_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(glintar_flags INTERFACE -fsanitize=address,undefined)
+endif()

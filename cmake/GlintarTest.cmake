@@ -1,0 +1,34 @@
+# glintar_add_test(<name> SOURCES ... LIBS ... [LABEL unit|gui|integration] [TIMEOUT s] [NEEDS_DISPLAY])
+# One Qt Test executable per behaviour group. Runs offscreen with a fixed locale; a test that
+# finds the machine lacking something it needs exits 77, which CTest reports as skipped.
+# NEEDS_DISPLAY runs it under xvfb-run (a real X server) when that is available.
+function(glintar_add_test name)
+  cmake_parse_arguments(T "NEEDS_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_NEEDS_DISPLAY)
+    find_program(XVFB_RUN xvfb-run)
+    if(XVFB_RUN)
+      add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+      set(platform xcb)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+      set(platform offscreen)
+    endif()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${T_LABEL}
+    TIMEOUT ${T_TIMEOUT}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_LOGGING_RULES=*.debug=false;${T_ENV}")
+endfunction()
