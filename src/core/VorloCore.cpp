@@ -1,8 +1,15 @@
 #include "core/VorloCore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace VorloCore {
 
@@ -21,20 +28,31 @@ DebugLogSink &sinkRef()
 QString tagFor(int level)
 {
     switch (level) {
-    case kDebug: return QStringLiteral("DBUG: ");
-    case kInfo: return QStringLiteral("INFO: ");
-    case kWarning: return QStringLiteral("WARN: ");
-    case kError: return QStringLiteral("_ERR: ");
-    case kCritical: return QStringLiteral("CRIT: ");
-    default: return QString();
+    case kDebug:
+        return QStringLiteral("DBUG: ");
+    case kInfo:
+        return QStringLiteral("INFO: ");
+    case kWarning:
+        return QStringLiteral("WARN: ");
+    case kError:
+        return QStringLiteral("_ERR: ");
+    case kCritical:
+        return QStringLiteral("CRIT: ");
+    default:
+        return QString();
     }
 }
 } // namespace
 
-void setDebugLogSink(DebugLogSink sink) { sinkRef() = std::move(sink); }
-
-void writeDebugLog(const QString &line)
+void setDebugLogSink(DebugLogSink sink)
 {
+    sinkRef() = std::move(sink);
+}
+
+void writeDebugLog(const QString &text)
+{
+    QString line = text;
+    line.replace(QChar(u'\n'), QStringLiteral("\\n")).replace(QChar(u'\r'), QStringLiteral("\\r"));
     if (sinkRef()) {
         sinkRef()(line);
         return;
@@ -69,6 +87,122 @@ QString GetRecentLog()
         text += entry;
     }
     return text;
+}
+
+bool IsBitSet(qint64 value, int bit)
+{
+    if (bit < 1 || bit > 63)
+        return false;
+    return (value & (qint64(1) << (bit - 1))) > 0;
+}
+
+bool StringToBoolean(const QString &text)
+{
+    return text == QLatin1String("1") || text == QLatin1String(" 1");
+}
+
+int GetByteOfShort(int value, int index)
+{
+    const auto v = static_cast<qint16>(static_cast<quint16>(value & 0xFFFF));
+    switch (index) {
+    case 0:
+        return (v >> 8) & 0xFF;
+    case 1:
+        return v & 0xFF;
+    default:
+        return 0;
+    }
+}
+
+qint64 MinInteger(qint64 a, qint64 b)
+{
+    return b < a ? b : a;
+}
+
+QString GetResourcesFolder()
+{
+    if (!QCoreApplication::instance())
+        throw std::logic_error("GetResourcesFolder: no application object");
+    return QDir(QCoreApplication::applicationDirPath()).filePath(programName + QStringLiteral(" Resources"));
+}
+
+QVariantList NaturalSortKey(const QString &text)
+{
+    QVariantList key;
+    QString digits;
+    QString other;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            if (!other.isEmpty()) {
+                key.append(other);
+                other.clear();
+            }
+            digits += c;
+        } else {
+            if (!digits.isEmpty()) {
+                key.append(digits.toDouble());
+                digits.clear();
+            }
+            other += c;
+        }
+    }
+    if (!other.isEmpty())
+        key.append(other);
+    else if (!digits.isEmpty())
+        key.append(digits.toDouble());
+    return key;
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+fs::path toPath(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// Every entry of the folder, taken itself (a link is not followed), collected before any
+// deletion so that the deletions cannot disturb the walk.
+std::vector<fs::path> collectItems(const fs::path &folder)
+{
+    std::vector<fs::path> items;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        items.push_back(it->path());
+    return items;
+}
+
+void deleteTree(const fs::path &item)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(item, ec);
+    if (ec || !fs::exists(status))
+        return;
+    if (fs::is_directory(status)) {
+        for (const fs::path &child : collectItems(item))
+            deleteTree(child);
+    }
+    fs::remove(item, ec); // a link goes as a link; a failure leaves the item in place
+}
+} // namespace
+
+void DeleteFolderContents(const QString &folderPath)
+{
+    if (folderPath.isEmpty())
+        throw std::invalid_argument("DeleteFolderContents: no folder given");
+    std::error_code ec;
+    const fs::path folder = toPath(folderPath);
+    if (!fs::is_directory(folder, ec)) // the folder itself may be reached through a link
+        throw std::invalid_argument("DeleteFolderContents: not a folder");
+    for (const fs::path &item : collectItems(folder))
+        deleteTree(item);
+}
+
+void DeleteItemAndContents(const QString &itemPath)
+{
+    if (itemPath.isEmpty())
+        return;
+    deleteTree(toPath(itemPath));
 }
 
 } // namespace VorloCore

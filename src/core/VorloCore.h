@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QtGlobal>
 #include <functional>
 
 namespace VorloCore {
@@ -35,7 +37,43 @@ using DebugLogSink = std::function<void(const QString &line)>;
 void setDebugLogSink(DebugLogSink sink);
 
 // The platform's debug log: one line per call, no threshold, no tag (preference failures
-// go straight here, as does the sink's output).
+// go straight here, as does the sink's output). Line breaks inside the text are written as the
+// two characters "\n" / "\r", so that a text from a unit or a file can never forge a line.
 void writeDebugLog(const QString &line);
+
+// --- Small utilities ---
+
+// True when bit number `bit` (1 = least significant) of value is set. Bits outside 1 to 63
+// give False.
+bool IsBitSet(qint64 value, int bit);
+
+// True only for the texts "1" and " 1" (the older text form of simulated-unit files).
+bool StringToBoolean(const QString &text);
+
+// One byte of value taken as a signed 16-bit number: index 0 the high byte, 1 the low byte,
+// any other index 0. The two bytes, high first, read back as the same 16-bit value.
+int GetByteOfShort(int value, int index);
+
+// The smaller of a and b (a when they are equal).
+qint64 MinInteger(qint64 a, qint64 b);
+
+// Absolute path of the folder named programName + " Resources" beside the running executable.
+// Does not check that it exists. Throws std::logic_error when there is no application object.
+QString GetResourcesFolder();
+
+// Sort key that orders names with numbers naturally: the text split into runs of the digits
+// 0-9 (each as a double) and runs of anything else (each as a QString). "Unit 12b" gives
+// ("Unit ", 12.0, "b"); "007" gives (7.0); "" gives an empty list.
+QVariantList NaturalSortKey(const QString &text);
+
+// Deletes everything inside the folder and leaves the folder itself. Symbolic links are removed
+// as links and never followed. An item that cannot be deleted stays and the walk goes on.
+// Throws std::invalid_argument for an empty path (no folder given) or a path that is not a
+// folder; nothing is deleted then.
+void DeleteFolderContents(const QString &folderPath);
+
+// Deletes the item: a folder with its whole tree (depth first), a link as a link, a file.
+// An empty path or an absent item does nothing. Failures are silent.
+void DeleteItemAndContents(const QString &itemPath);
 
 } // namespace VorloCore

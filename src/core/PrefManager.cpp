@@ -1,0 +1,298 @@
+#include "core/PrefManager.h"
+
+#include "core/ScreenGeometry.h"
+#include "core/VorloCore.h"
+#include "core/WindowPlacement.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace PrefManager {
+
+namespace {
+
+using Entries = QList<std::pair<QString, QString>>; // kept in the order first stored
+
+QString prefFileName;
+std::optional<Entries> prefDict; // absent until the first request of the run
+QString prefFile;
+
+const QString kNoFolder =
+    QStringLiteral("The user preferences folder doesn't exist and could not be created.");
+
+QString *find(const QString &key)
+{
+    for (auto &entry : *prefDict) {
+        if (entry.first == key)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void store(const QString &key, const QString &value)
+{
+    if (QString *existing = find(key))
+        *existing = value;
+    else
+        prefDict->append({key, value});
+}
+
+// The configuration folder as the platform reports it; it is not created here.
+bool locateFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        VorloCore::writeDebugLog(kNoFolder);
+        return false;
+    }
+    prefFile = prefFileName.isEmpty() ? QString() : QDir(folder).filePath(prefFileName);
+    return !prefFile.isEmpty();
+}
+
+bool WritePrefFile()
+{
+    if (!locateFile())
+        return false;
+    QByteArray text = QCoreApplication::applicationVersion().toUtf8() + '\n';
+    for (const auto &[key, value] : *prefDict)
+        text += key.toUtf8() + '\n' + value.toUtf8() + '\n';
+    QSaveFile file(prefFile);
+    // Flush before commit and check it: a short write at flush time (disk full, size limit) is
+    // not reported by commit() on every Qt version, which would then rename a cut-off file over
+    // the good one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false; // the old file stays as it was
+    }
+    return file.commit();
+}
+
+// Each call returns the next line without its line end; at the end of the text it returns
+// an empty line.
+class LineReader {
+public:
+    explicit LineReader(QString text) : m_text(std::move(text)) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QString readLine()
+    {
+        if (atEnd())
+            return {};
+        const qsizetype nl = m_text.indexOf(u'\n', m_pos);
+        const qsizetype end = nl < 0 ? m_text.size() : nl;
+        QString line = m_text.mid(m_pos, end - m_pos);
+        m_pos = nl < 0 ? m_text.size() : nl + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        return line;
+    }
+
+private:
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// Loads the file into the store. A file that cannot be opened or read fully gives False with
+// the store holding what was read; the file is left alone then (rewriting it from a partial
+// store would throw away the entries that could not be read).
+bool ReadPrefFile()
+{
+    if (!locateFile())
+        return false;
+    if (!QFileInfo::exists(prefFile))
+        return WritePrefFile(); // first start: a file that holds only line 1
+    QFile file(prefFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const bool readOk = file.error() == QFileDevice::NoError;
+
+    LineReader reader(QString::fromUtf8(bytes));
+    reader.readLine(); // the version of the program that wrote the file
+    do {
+        const QString key = reader.readLine();
+        const QString value = reader.readLine();
+        store(key, value);
+    } while (!reader.atEnd());
+    return readOk;
+}
+
+void firstUse()
+{
+    if (prefDict)
+        return;
+    prefDict.emplace();
+    if (!ReadPrefFile())
+        VorloCore::writeDebugLog(QStringLiteral("Failed to read pref file."));
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+bool isPresent(const QString &key)
+{
+    return GetPref(key).compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+}
+
+// A saved coordinate: the text read as a decimal number with any fraction dropped (toward
+// zero); 0 for a text that does not start with a number. Bounded far beyond any desktop so
+// that the clamp's sums cannot overflow whatever the file holds.
+int savedNumber(const QString &key)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(GetPref(key));
+    if (!m.hasMatch())
+        return 0;
+    constexpr double kLimit = 1000000.0;
+    const double value = std::trunc(m.captured(0).trimmed().toDouble());
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+
+} // namespace
+
+void InitPrefs(const QString &fileName)
+{
+    prefFileName = fileName;
+    prefDict.reset();
+    prefFile.clear();
+}
+
+QString GetPref(const QString &key)
+{
+    firstUse();
+    if (const QString *value = find(key))
+        return *value;
+    return QStringLiteral("null");
+}
+
+void SetPref(const QString &key, const QString &value)
+{
+    firstUse();
+    if (holdsLineBreak(key) || holdsLineBreak(value)) {
+        VorloCore::writeDebugLog(QStringLiteral("SetPref(): refused a key or value with a line break: ") +
+                                 key);
+        return;
+    }
+    store(key, value);
+    if (!WritePrefFile())
+        VorloCore::writeDebugLog(QStringLiteral("Failed to write pref file."));
+}
+
+bool GetPrefBoolean(const QString &key, bool defaultValue)
+{
+    firstUse();
+    const QString *value = find(key);
+    if (!value)
+        return defaultValue;
+    if (value->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value->compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return defaultValue;
+}
+
+void SetPrefBoolean(const QString &key, bool value)
+{
+    SetPref(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+qint64 GetPrefInteger(const QString &key, qint64 defaultValue)
+{
+    firstUse();
+    const QString *value = find(key);
+    if (!value)
+        return defaultValue;
+    bool ok = false;
+    const qint64 number = value->trimmed().toLongLong(&ok, 10);
+    return ok ? number : defaultValue;
+}
+
+void SetPrefInteger(const QString &key, qint64 value)
+{
+    SetPref(key, QString::number(value));
+}
+
+QString PrefFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty() || prefFileName.isEmpty())
+        return {};
+    return QDir(folder).filePath(prefFileName);
+}
+
+void SetWindowPosition(WindowPlacement &window, bool saveSize, const QString &name,
+                       const QList<ScreenInfo> &screens)
+{
+    const QString prefix = name.isEmpty() ? window.title() : name;
+    SetPrefInteger(prefix + QStringLiteral("-win-top"), window.trueTop());
+    SetPrefInteger(prefix + QStringLiteral("-win-left"), window.trueLeft());
+    if (saveSize) {
+        SetPrefInteger(prefix + QStringLiteral("-win-width"), window.trueWidth());
+        SetPrefInteger(prefix + QStringLiteral("-win-height"), window.trueHeight());
+    }
+    SetPrefInteger(prefix + QStringLiteral("-win-screen"),
+                   ScreenGeometry::FindBestScreen(window.contentRect(), screens));
+}
+
+bool GetWindowPosition(WindowPlacement &window, bool restoreSize, const QString &name,
+                       const QList<ScreenInfo> &screens)
+{
+    const QString prefix = name.isEmpty() ? window.title() : name;
+    const QString topKey = prefix + QStringLiteral("-win-top");
+    const QString leftKey = prefix + QStringLiteral("-win-left");
+    const QString widthKey = prefix + QStringLiteral("-win-width");
+    const QString heightKey = prefix + QStringLiteral("-win-height");
+    const QString screenKey = prefix + QStringLiteral("-win-screen");
+
+    const bool sizeSaved = isPresent(widthKey) && isPresent(heightKey);
+    if (!(isPresent(topKey) && isPresent(leftKey) && isPresent(screenKey)))
+        return false;
+
+    const int screen = savedNumber(screenKey);
+    const int top = savedNumber(topKey);
+    const int left = savedNumber(leftKey);
+    const int width = sizeSaved ? savedNumber(widthKey) : 0;
+    const int height = sizeSaved ? savedNumber(heightKey) : 0;
+    if (screens.isEmpty() || screen >= screens.size())
+        return false; // that screen is gone: the window keeps the place its creator gave it
+
+    window.setTrueTop(top);
+    window.setTrueLeft(left);
+    if (restoreSize && sizeSaved) {
+        window.setTrueWidth(width);
+        window.setTrueHeight(height);
+    }
+
+    // The screen the window lands on now, not the saved index (screens may have been rearranged).
+    const ScreenInfo &s = screens[ScreenGeometry::FindBestScreen(window.contentRect(), screens)];
+    const int sLeft = s.bounds.left();
+    const int sWidth = s.bounds.width();
+    const int aTop = s.available.top();
+    const int aHeight = s.available.height();
+    // Size first, then the edges; left and top win over right and bottom.
+    if (sWidth < window.trueWidth())
+        window.setTrueWidth(sWidth);
+    if (window.trueLeft() < sLeft)
+        window.setTrueLeft(sLeft);
+    if (sLeft + sWidth < window.trueLeft() + window.trueWidth())
+        window.setTrueLeft(sLeft + sWidth - window.trueWidth());
+    if (aHeight < window.trueHeight())
+        window.setTrueHeight(aHeight);
+    if (window.trueTop() < aTop)
+        window.setTrueTop(aTop);
+    if (aTop + aHeight < window.trueTop() + window.trueHeight())
+        window.setTrueTop(aTop + aHeight - window.trueHeight());
+    return true;
+}
+
+} // namespace PrefManager

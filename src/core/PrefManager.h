@@ -1,0 +1,61 @@
+#pragma once
+// A program's user preferences: text keys with one text value each, held in memory and
+// mirrored in one small text file in the user's configuration folder
+// (QStandardPaths::GenericConfigLocation). The file is read once, on the first request of the
+// run, and written whole (temporary file, then rename) on every change.
+//
+// File: line 1 is the program's long-version text (QCoreApplication::applicationVersion(),
+// never interpreted when read); then a key line and a value line per entry; UTF-8, "\n" line
+// ends ("\r\n" is read too). Failures never reach the user: they go to the debug log
+// (VorloCore::writeDebugLog, no tag, no threshold) and the program carries on with what it
+// has in memory.
+
+#include "core/ScreenInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class WindowPlacement;
+
+namespace PrefManager {
+
+// Names the file inside the configuration folder (no extension added). Comes first, before any
+// other call; reads and writes nothing. Forgets what an earlier run of the store held, so the
+// next request reads the file afresh.
+void InitPrefs(const QString &fileName);
+
+// The stored value, or "null" when the key is absent.
+QString GetPref(const QString &key);
+
+// Stores the value and rewrites the whole file. A failed write logs "Failed to write pref
+// file." and keeps the new value in memory for the rest of the run. A key or value holding a
+// line break is refused (not stored, debug-log line): it would shift every later pair.
+void SetPref(const QString &key, const QString &value);
+
+// "true" / "false" (any letter case) as a Boolean; defaultValue when absent or anything else.
+bool GetPrefBoolean(const QString &key, bool defaultValue);
+void SetPrefBoolean(const QString &key, bool value);
+
+// A decimal integer text as its value; defaultValue when absent or not an integer.
+qint64 GetPrefInteger(const QString &key, qint64 defaultValue);
+void SetPrefInteger(const QString &key, qint64 value);
+
+// Full path of the preferences file (empty before InitPrefs or when there is no folder).
+QString PrefFilePath();
+
+// Window positions: five keys per window, name + "-win-top", "-win-left", "-win-width",
+// "-win-height", "-win-screen", decimal integers. An empty name stands for the window's title.
+// The real-window forms taking a QWidget are in PrefManagerWindows.h.
+
+// Stores top, left, (with saveSize) width and height, then the screen index of the window.
+void SetWindowPosition(WindowPlacement &window, bool saveSize, const QString &name,
+                       const QList<ScreenInfo> &screens);
+
+// Moves the window to its saved place (and size with restoreSize, when one was saved), then
+// pulls it inside the screen it lands on: inside the full width, inside the available height.
+// False, with the window untouched, when no place was saved or the saved screen is gone.
+bool GetWindowPosition(WindowPlacement &window, bool restoreSize, const QString &name,
+                       const QList<ScreenInfo> &screens);
+
+} // namespace PrefManager

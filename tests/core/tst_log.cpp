@@ -1,0 +1,119 @@
+#include "core/VorloCore.h"
+
+#include <QTest>
+
+class TestLog : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList lines; // what reached the debug log
+
+private slots:
+    void init()
+    {
+        lines.clear();
+        VorloCore::recentLog.clear();
+        VorloCore::programName = QStringLiteral("Glintar Control");
+        VorloCore::logLevel = 0;
+        VorloCore::setDebugLogSink([this](const QString &line) { lines.append(line); });
+    }
+    void cleanup() { VorloCore::setDebugLogSink({}); }
+
+    void tagsAndThreshold_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("entry"); // empty: dropped everywhere
+        QTest::newRow("debug") << 0 << 0 << "DBUG: m";
+        QTest::newRow("info") << 0 << 1 << "INFO: m";
+        QTest::newRow("warning") << 0 << 2 << "WARN: m";
+        QTest::newRow("error") << 0 << 3 << "_ERR: m";
+        QTest::newRow("critical") << 0 << 4 << "CRIT: m";
+        QTest::newRow("unknown level has no tag") << 1 << 7 << "m";
+        QTest::newRow("negative level below 0 dropped") << 0 << -1 << "";
+        QTest::newRow("release threshold drops 0") << 3 << 0 << "";
+        QTest::newRow("release threshold drops 1") << 3 << 1 << "";
+        QTest::newRow("release threshold drops 2") << 3 << 2 << "";
+        QTest::newRow("release threshold keeps 3") << 3 << 3 << "_ERR: m";
+        QTest::newRow("release threshold keeps 4") << 3 << 4 << "CRIT: m";
+    }
+    void tagsAndThreshold()
+    {
+        QFETCH(int, threshold);
+        QFETCH(int, level);
+        QFETCH(QString, entry);
+        VorloCore::logLevel = threshold;
+        VorloCore::Log(level, QStringLiteral("m"));
+        if (entry.isEmpty()) {
+            QVERIFY(lines.isEmpty());
+            QVERIFY(VorloCore::recentLog.isEmpty());
+            return;
+        }
+        QCOMPARE(VorloCore::recentLog, QStringList{entry});
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Glintar Control - ")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(QStringLiteral(" - ") + entry), qPrintable(lines[0]));
+    }
+
+    void debugLineHoldsNameTimeAndTaggedText()
+    {
+        VorloCore::Log(3, QStringLiteral("PopMsgQueue(): USB Write Error!"));
+        QCOMPARE(lines.size(), 1);
+        const QStringList parts = lines[0].split(QStringLiteral(" - "));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0], QStringLiteral("Glintar Control"));
+        QVERIFY(!parts[1].isEmpty());
+        QCOMPARE(parts[2], QStringLiteral("_ERR: PopMsgQueue(): USB Write Error!"));
+    }
+
+    void emptyMessageAndUnsetName()
+    {
+        VorloCore::programName.clear();
+        VorloCore::Log(1, QString());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral(" - ")));
+        QVERIFY(lines[0].endsWith(QStringLiteral(" - INFO: ")));
+        QCOMPARE(VorloCore::recentLog, QStringList{QStringLiteral("INFO: ")});
+    }
+
+    void lineBreakStaysOneDebugLine()
+    {
+        VorloCore::Log(1, QStringLiteral("name\nINFO: forged\r"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(!lines[0].contains(u'\n'));
+        QVERIFY(!lines[0].contains(u'\r'));
+        QVERIFY(lines[0].endsWith(QStringLiteral("INFO: name\\nINFO: forged\\r")));
+        // The recent log keeps the text as it was given.
+        QCOMPARE(VorloCore::recentLog.last(), QStringLiteral("INFO: name\nINFO: forged\r"));
+    }
+
+    void ringKeepsLast51_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::newRow("51 lines all kept") << 51 << 1;
+        QTest::newRow("52 lines drop the first") << 52 << 2;
+        QTest::newRow("200 lines") << 200 << 150;
+    }
+    void ringKeepsLast51()
+    {
+        QFETCH(int, count);
+        QFETCH(int, first);
+        for (int i = 1; i <= count; ++i)
+            VorloCore::Log(1, QString::number(i));
+        QCOMPARE(VorloCore::recentLog.size(), 51);
+        QCOMPARE(VorloCore::recentLog.first(), QStringLiteral("INFO: ") + QString::number(first));
+        QCOMPARE(VorloCore::recentLog.last(), QStringLiteral("INFO: ") + QString::number(count));
+    }
+
+    void recentLogText()
+    {
+        QCOMPARE(VorloCore::GetRecentLog(), QString());
+        VorloCore::Log(1, QStringLiteral("a"));
+        VorloCore::Log(3, QStringLiteral("b"));
+        QCOMPARE(VorloCore::GetRecentLog(), QStringLiteral("\rINFO: a\r_ERR: b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLog)
+#include "tst_log.moc"

@@ -1,0 +1,267 @@
+#include "core/PrefManager.h"
+#include "core/VorloCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+const QString kFileName = QStringLiteral("com.vorlo.glintar-control");
+const QString kNoFolder =
+    QStringLiteral("The user preferences folder doesn't exist and could not be created.");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Makes every file write beyond `bytes` fail with EFBIG while it lives (works as root too,
+// where a read-only folder would not stop a write).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+} // namespace
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home;
+    QStringList debugLines;
+
+    QString configDir() const { return home->filePath(QStringLiteral("config")); }
+    QString prefPath() const { return QDir(configDir()).filePath(kFileName); }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("3.2.2 (873) release")); }
+
+    void init()
+    {
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        QVERIFY(QDir().mkpath(configDir()));
+        qputenv("XDG_CONFIG_HOME", configDir().toUtf8());
+        debugLines.clear();
+        VorloCore::recentLog.clear();
+        VorloCore::setDebugLogSink([this](const QString &line) { debugLines.append(line); });
+        PrefManager::InitPrefs(kFileName);
+    }
+    void cleanup() { VorloCore::setDebugLogSink({}); }
+
+    void firstStartCreatesVersionLineOnly()
+    {
+        QVERIFY(!QFile::exists(prefPath()));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("LoadSimulatedOnOpen")), QStringLiteral("null"));
+        QCOMPARE(PrefManager::PrefFilePath(), prefPath());
+        QCOMPARE(readAll(prefPath()), QByteArray("3.2.2 (873) release\n"));
+        QVERIFY(debugLines.isEmpty());
+    }
+
+    void writtenAndReadBackNextRun()
+    {
+        PrefManager::SetPref(QStringLiteral("frameColor"), QStringLiteral("&h00FF8000"));
+        PrefManager::SetPrefInteger(QStringLiteral("GLListSortOrder"), -5);
+        PrefManager::SetPrefBoolean(QStringLiteral("LoadSimulatedOnOpen"), true);
+        PrefManager::SetPref(QStringLiteral("frameColor"), QStringLiteral("&h000000FF"));
+        PrefManager::SetPref(QString::fromUtf8("Gerät-win-top"), QStringLiteral("12"));
+        QCOMPARE(readAll(prefPath()), QString::fromUtf8("3.2.2 (873) release\n"
+                                                        "frameColor\n&h000000FF\n"
+                                                        "GLListSortOrder\n-5\n"
+                                                        "LoadSimulatedOnOpen\ntrue\n"
+                                                        "Gerät-win-top\n12\n")
+                                          .toUtf8());
+
+        PrefManager::InitPrefs(kFileName); // the next run
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("frameColor")), QStringLiteral("&h000000FF"));
+        QCOMPARE(PrefManager::GetPrefInteger(QStringLiteral("GLListSortOrder"), 0), qint64(-5));
+        QCOMPARE(PrefManager::GetPrefBoolean(QStringLiteral("LoadSimulatedOnOpen"), false), true);
+        QCOMPARE(PrefManager::GetPref(QString::fromUtf8("Gerät-win-top")), QStringLiteral("12"));
+        QVERIFY(debugLines.isEmpty());
+        // Messages of the preferences never enter the recent log.
+        QVERIFY(VorloCore::recentLog.isEmpty());
+    }
+
+    // What an existing file reads as, and what the next write makes of it.
+    void existingFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("rewritten"); // after SetPref("z", "1")
+        QTest::newRow("only line 1: one empty entry") << QByteArray("3.2.2 (873) release\n") << ""
+                                                      << "" << QByteArray("3.2.2 (873) release\n\n\nz\n1\n");
+        QTest::newRow("empty file: one empty entry") << QByteArray() << ""
+                                                     << "" << QByteArray("3.2.2 (873) release\n\n\nz\n1\n");
+        QTest::newRow("duplicate key: later wins, written once")
+            << QByteArray("v\nk\nfirst\nk\nsecond\n") << "k"
+            << "second" << QByteArray("3.2.2 (873) release\nk\nsecond\nz\n1\n");
+        QTest::newRow("last key without value line")
+            << QByteArray("v\nk\n1\nlast") << "last"
+            << "" << QByteArray("3.2.2 (873) release\nk\n1\nlast\n\nz\n1\n");
+        QTest::newRow("other version line replaced")
+            << QByteArray("1.0.0 (1) beta\nk\nv\n") << "k"
+            << "v" << QByteArray("3.2.2 (873) release\nk\nv\nz\n1\n");
+        QTest::newRow("CRLF line ends") << QByteArray("v\r\nk\r\nv\r\n") << "k"
+                                        << "v" << QByteArray("3.2.2 (873) release\nk\nv\nz\n1\n");
+        QTest::newRow("stored text null reads like absent")
+            << QByteArray("v\nk\nnull\n") << "k"
+            << "null" << QByteArray("3.2.2 (873) release\nk\nnull\nz\n1\n");
+    }
+    void existingFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, rewritten);
+        QVERIFY(writeAll(prefPath(), file));
+        QCOMPARE(PrefManager::GetPref(key), value);
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("absent")), QStringLiteral("null"));
+        QCOMPARE(readAll(prefPath()), file); // reading never rewrites
+        PrefManager::SetPref(QStringLiteral("z"), QStringLiteral("1"));
+        QCOMPARE(readAll(prefPath()), rewritten);
+        QVERIFY(debugLines.isEmpty());
+    }
+
+    void typedReadsAndDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // empty: the key is absent
+        QTest::addColumn<bool>("boolean");      // with default True
+        QTest::addColumn<qint64>("integer");    // with default 99
+        QTest::newRow("absent") << QByteArray() << true << qint64(99);
+        QTest::newRow("true") << QByteArray("true") << true << qint64(99);
+        QTest::newRow("False any case") << QByteArray("False") << false << qint64(99);
+        QTest::newRow("integer") << QByteArray("12") << true << qint64(12);
+        QTest::newRow("negative") << QByteArray("-5") << true << qint64(-5);
+        QTest::newRow("not a number") << QByteArray("abc") << true << qint64(99);
+    }
+    void typedReadsAndDefaults()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, boolean);
+        QFETCH(qint64, integer);
+        const QByteArray file = stored.isEmpty() ? QByteArray("v\nother\nx\n") : "v\nkey\n" + stored + "\n";
+        QVERIFY(writeAll(prefPath(), file));
+        QCOMPARE(PrefManager::GetPrefBoolean(QStringLiteral("key"), true), boolean);
+        QCOMPARE(PrefManager::GetPrefInteger(QStringLiteral("key"), 99), integer);
+        // A typed read stores nothing.
+        QCOMPARE(readAll(prefPath()), file);
+        PrefManager::InitPrefs(kFileName);
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("key")),
+                 stored.isEmpty() ? QStringLiteral("null") : QString(stored));
+    }
+
+    void missingFolderLogsAndKeepsValuesInMemory()
+    {
+        const QString missing = home->filePath(QStringLiteral("no-such-config"));
+        qputenv("XDG_CONFIG_HOME", missing.toUtf8());
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
+        QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to read pref file.")}));
+        debugLines.clear();
+
+        PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to write pref file.")}));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
+        QVERIFY(!QFileInfo::exists(missing)); // the folder is not created
+        QVERIFY(VorloCore::recentLog.isEmpty());
+    }
+
+    void failedWriteLeavesOldFile()
+    {
+        PrefManager::SetPref(QStringLiteral("active-screen"), QStringLiteral("1"));
+        const QByteArray before = readAll(prefPath());
+        {
+            FileSizeLimit limit(16);
+            if (!limit.active())
+                QSKIP("cannot limit the file size here");
+            PrefManager::SetPref(QStringLiteral("frameColor"), QString(200, u'F'));
+        }
+        QCOMPARE(debugLines, QStringList{QStringLiteral("Failed to write pref file.")});
+        QCOMPARE(readAll(prefPath()), before);
+        QCOMPARE(QDir(configDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{kFileName}); // no temporary left
+        // The new value lives on for this run and reaches the file with the next good write.
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("frameColor")), QString(200, u'F'));
+        PrefManager::SetPref(QStringLiteral("active-screen"), QStringLiteral("0"));
+        PrefManager::InitPrefs(kFileName);
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("frameColor")), QString(200, u'F'));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("active-screen")), QStringLiteral("0"));
+    }
+
+    void unreadableFileIsNotRewritten()
+    {
+        // A directory where the file should be: it exists but cannot be read as a file.
+        QVERIFY(QDir().mkpath(prefPath()));
+        QVERIFY(writeAll(QDir(prefPath()).filePath(QStringLiteral("inside")), "keep"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
+        QCOMPARE(debugLines, QStringList{QStringLiteral("Failed to read pref file.")});
+        QVERIFY(QFileInfo(prefPath()).isDir());
+        QCOMPARE(readAll(QDir(prefPath()).filePath(QStringLiteral("inside"))), QByteArray("keep"));
+        // Read once per run: a second request does not try again.
+        debugLines.clear();
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
+        QVERIFY(debugLines.isEmpty());
+    }
+
+    void lineBreaksAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("LF in value") << "k"
+                                     << "a\nb";
+        QTest::newRow("CR in value") << "k"
+                                     << "a\rb";
+        QTest::newRow("LF in key") << "k\nx"
+                                   << "v";
+    }
+    void lineBreaksAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        PrefManager::SetPref(QStringLiteral("before"), QStringLiteral("1"));
+        const QByteArray file = readAll(prefPath());
+        PrefManager::SetPref(key, value);
+        QCOMPARE(debugLines.size(), 1);
+        QVERIFY(debugLines[0].startsWith(QStringLiteral("SetPref(): refused")));
+        QCOMPARE(PrefManager::GetPref(key), QStringLiteral("null"));
+        QCOMPARE(readAll(prefPath()), file);
+        PrefManager::SetPref(QStringLiteral("after"), QStringLiteral("2"));
+        PrefManager::InitPrefs(kFileName);
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("before")), QStringLiteral("1"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("after")), QStringLiteral("2"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("b")), QStringLiteral("null"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrefs)
+#include "tst_prefs.moc"
