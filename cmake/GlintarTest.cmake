@@ -32,3 +32,12 @@ function(glintar_add_test name)
     SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_LOGGING_RULES=*.debug=false;${T_ENV}")
 endfunction()
+
+# glintar_add_bench(<name> SOURCES ... LIBS ...): a benchmark program that prints its figures
+# and exits 0. Built with the project, never run as a test.
+function(glintar_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE glintar_flags ${B_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/bench)
+endfunction()

@@ -1,0 +1,284 @@
+#include "app/App.h"
+
+#include "app/AppFolders.h"
+#include "app/FileTypes.h"
+#include "device/GLCUSBCommTimer.h"
+#include "core/VorloCore.h"
+#include "core/VorloCoreGUI.h"
+#include "device/Glintar.h"
+#include "platform/hid/HidapiBackend.h"
+#include "platform/process/ProcProcessList.h"
+
+#include <GlintarVersion.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSessionManager>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+App *theApp = nullptr;
+// The program's preferences file: the maker's and the program's name, reverse-domain style.
+const QString kPrefsIdentifier = QStringLiteral("com.corvanebroadcast.glintarcontrol");
+const QString kUpdateHost = QStringLiteral("https://updates.corvanebroadcast.com");
+constexpr int kTimerPeriodMs = 2;
+} // namespace
+
+const QString App::kSupportPage = QStringLiteral("https://www.corvanebroadcast.com/support/");
+const QString App::kLumisnapPage = QStringLiteral("https://www.corvanebroadcast.com/lumisnap/");
+const QString App::kRefusalText =
+    QStringLiteral("Sorry, Glintar Control can't launch,  another instance is already running.");
+
+AppEnvironment AppEnvironment::forThisMachine()
+{
+    AppEnvironment env;
+    env.hid = std::make_shared<Hid::HidapiBackend>();
+    env.processes = std::make_shared<Process::ProcProcessList>();
+    env.ask = std::make_shared<MessageBoxAskUser>();
+    env.prefs = std::make_shared<CorePreferences>();
+    env.companion = std::make_shared<NoCompanionLink>();
+    env.bugReporter = std::make_shared<BugReporterSeam>();
+    env.updater = std::make_shared<UpdaterSeam>();
+    env.windows = std::make_shared<AppWindowFactory>();
+    env.lockFilePath = SingleInstance::defaultLockPath();
+    env.dataBase = AppFolders::defaultBase();
+    env.supportBase = AppFolders::defaultBase();
+    // The folder is named after the program, which Event_Open names only later.
+    const QString programName = VorloCore::programName;
+    VorloCore::programName = QStringLiteral("Glintar Control");
+    env.resourcesFolder = VorloCore::GetResourcesFolder();
+    VorloCore::programName = programName;
+    env.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    env.clockMs = [] {
+        static QElapsedTimer since = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return since.elapsed();
+    };
+    env.stageCode = GlintarVersion::kIsRelease ? 3 : 1;
+    return env;
+}
+
+App::App(AppEnvironment environment, QObject *parent)
+    : QObject(parent), env(std::move(environment)), instanceLock(env.lockFilePath)
+{
+    theApp = this;
+    UnitServices::setHost(this);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        Event_Activate();
+                    else
+                        Event_Deactivate();
+                });
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            if (Event_CancelClose())
+                manager.cancel();
+        });
+    }
+}
+
+App::~App()
+{
+    usbCommTimer.reset();
+    mselectedGL.reset();
+    mConnected.clear();
+    releasedUnits.clear();
+    mainWin.reset();
+    if (&UnitServices::host() == this)
+        UnitServices::setHost(nullptr);
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+App *App::instance() { return theApp; }
+
+qint64 App::nowMs() const { return env.clockMs ? env.clockMs() : 0; }
+
+int App::timerPeriod() const { return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs; }
+
+QString App::updateFeedAddress(int stageCode)
+{
+    return kUpdateHost
+        + (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
+                          : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
+}
+
+bool App::Event_Open()
+{
+    opened = true;
+    startTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (env.bugReporter)
+        env.bugReporter->init();
+    VorloCore::programName = QStringLiteral("Glintar Control");
+    VorloCore::logLevel = env.stageCode == 3 ? 3 : 1;
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Open()"));
+
+    if (!SafeToRun()) {
+        // The first copy is left alone: no companion to stop, no unit to close, no folder,
+        // no preferences. main() returns once the message is acknowledged.
+        if (env.ask)
+            env.ask->showMessage(AskUser::Icon::Stop, kRefusalText);
+        return false;
+    }
+
+    SetupApplicationFolders();
+    env.prefs->InitPrefs(kPrefsIdentifier);
+    if (env.companion)
+        env.companion->Init(*env.prefs);
+    if (env.menuIconsInit)
+        env.menuIconsInit();
+    if (env.windowMenuSetRoot)
+        env.windowMenuSetRoot();
+    if (env.makeMainWindow)
+        mainWin = env.makeMainWindow(*this);
+    if (env.updater)
+        env.updater->Init(updateFeedAddress(env.stageCode), QString());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    if (QAction *separator = findMenuItem(QStringLiteral("AppleMenuSep1")))
+        separator->setVisible(false);
+
+    if (env.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
+            .compare(QStringLiteral("True"), Qt::CaseInsensitive)
+        == 0) {
+        LoadBundledSimGlintars();
+        UpdateGLList();
+    }
+
+    if (env.startTimer)
+        usbCommTimer = std::make_unique<GLCUSBCommTimer>(kTimerPeriodMs, [this] { USBCommManager(); });
+    return true;
+}
+
+bool App::SafeToRun()
+{
+    if (env.processes && !SingleInstance::SafeToRun(*env.processes))
+        return false;
+    // A copy started under another executable name still holds the lock.
+    return instanceLock.acquire();
+}
+
+void App::SetupApplicationFolders()
+{
+    const AppFolderSet folders = AppFolders::SetupApplicationFolders(env.dataBase, env.supportBase);
+    supportFolder = folders.supportFolder;
+    cacheFolderItem = folders.cacheFolderItem;
+}
+
+namespace {
+void repaintFrontWindow()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QWidget *front = QApplication::activeWindow();
+    if (!front) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (w->isVisible()) {
+                front = w;
+                break;
+            }
+        }
+    }
+    if (front)
+        front->update();
+}
+} // namespace
+
+void App::Event_Activate()
+{
+    VorloCoreGUI::appIsActive = true;
+    repaintFrontWindow();
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Activate()"));
+}
+
+void App::Event_Deactivate()
+{
+    VorloCoreGUI::appIsActive = false;
+    repaintFrontWindow();
+}
+
+bool App::Event_CancelClose()
+{
+    GLDetectionDisable();
+    if (env.companion)
+        env.companion->QuitFramewick();
+    return false;
+}
+
+bool App::Event_UnhandledException(const QString &className, const QString &details)
+{
+    if (!env.bugReporter)
+        return false;
+    const QString context = QStringLiteral("Run time: %1 s").arg(GetApplicationRunTime())
+        + QChar(13) + glListString();
+    return env.bugReporter->UnhandledException(className, details, context);
+}
+
+void App::Quit()
+{
+    quitting = true;
+    GLDetectionDisable();
+    if (env.companion)
+        env.companion->QuitFramewick();
+    DestroyGLList();
+    QCoreApplication::quit();
+}
+
+QAction *App::findMenuItem(const QString &name) const
+{
+    if (!mainWin || !mainWin->window())
+        return nullptr;
+    return mainWin->window()->findChild<QAction *>(name);
+}
+
+// --- UnitHost ---------------------------------------------------------------------------------
+
+void App::UpdateGLList()
+{
+    if (mainWin)
+        mainWin->UpdateGLList();
+}
+
+void App::UpdateGLListItem(Glintar &unit)
+{
+    if (mainWin)
+        mainWin->UpdateGLListItem(unit);
+}
+
+void App::RemoveGLListItem(Glintar &unit)
+{
+    if (mainWin)
+        mainWin->RemoveGLListItem(unit);
+}
+
+void App::EnableToolItem(const QString &name, bool enabled)
+{
+    if (mainWin)
+        mainWin->EnableToolItem(name, enabled);
+}
+
+void App::EnableMenuItem(const QString &name, bool enabled)
+{
+    if (QAction *item = findMenuItem(name))
+        item->setEnabled(enabled);
+}
+
+void App::SetScreenSelectCaption(const QString &caption) { setShowFramewickCaptions(caption); }
+
+void App::setShowFramewickCaptions(const QString &caption)
+{
+    if (mainWin)
+        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
+    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+        item->setText(caption);
+}
+
+bool App::isSelected(const Glintar &unit) const { return mselectedGL.get() == &unit; }

@@ -1,0 +1,230 @@
+#pragma once
+// The application object of Glintar Control: beside the QApplication, it holds the registry of
+// units, the selected unit, the main window, the polling timer and the application folders, and
+// runs start-up, the polling tick, discovery, the simulated units and the menu commands.
+//
+// Exactly one App exists while the program runs; App::instance() reaches it. Everything runs on
+// the GUI thread. The neighbours App needs (windows, companion link, bug reporter, updater,
+// preferences, HID, the process list) come in through AppEnvironment, so tests run App with
+// emulated units, fixed answers and no timer.
+
+#include "app/AppPreferences.h"
+#include "app/AppSeams.h"
+#include "app/AskUser.h"
+#include "app/PollingTick.h"
+#include "app/SingleInstance.h"
+#include "device/UnitHost.h"
+#include "platform/hid/HidBackend.h"
+#include "platform/process/ProcessList.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Glintar;
+class GLCUSBCommTimer;
+class QWidget;
+
+// Everything App reaches outside itself. AppEnvironment::forThisMachine() gives the real ones.
+struct AppEnvironment {
+    std::shared_ptr<Hid::HidBackend> hid;
+    std::shared_ptr<const Process::ProcessList> processes;
+    std::shared_ptr<AskUser> ask;
+    std::shared_ptr<AppPreferences> prefs;
+    std::shared_ptr<CompanionLink> companion;
+    std::shared_ptr<BugReporterSeam> bugReporter;
+    std::shared_ptr<UpdaterSeam> updater;
+    std::shared_ptr<AppWindowFactory> windows;
+    // Makes and shows the main window (step 12 of start-up); empty: no window.
+    std::function<std::unique_ptr<AppMainWindow>(class App &)> makeMainWindow;
+    // Reads the menu-icon map (the panel layer's MenuIcons::Init).
+    std::function<void()> menuIconsInit;
+    // Gives the Window menu its root; empty while the main window sets it when it makes its
+    // menu bar.
+    std::function<void()> windowMenuSetRoot;
+    QString lockFilePath;    // single-instance lock file; empty: none
+    QString dataBase;        // base of the support folder
+    QString supportBase;     // base of the cache folder
+    QString resourcesFolder; // "Glintar Control Resources"
+    // The 0.25 s pause of DestroyGLList (blocking, as the caller expects to be held up).
+    std::function<void(int ms)> pause;
+    // Monotonic milliseconds, for the retry delay of a device that will not open.
+    std::function<qint64()> clockMs;
+    // The stage code: 3 a final build, anything else a pre-release.
+    int stageCode = 3;
+    // Whether Event_Open creates the real 2 ms timer (tests drive the tick themselves).
+    bool startTimer = true;
+
+    // The real environment: hidapi, /proc, message boxes, the preferences file, the user's
+    // folders, the resources folder beside the executable.
+    static AppEnvironment forThisMachine();
+};
+
+class App : public QObject, public UnitHost {
+    Q_OBJECT
+
+public:
+    using GlintarPtr = std::shared_ptr<Glintar>;
+
+    // The constructor does nothing else: start-up is Event_Open.
+    explicit App(AppEnvironment environment, QObject *parent = nullptr);
+    ~App() override;
+    // The one application object, or nullptr before it exists or after it is gone.
+    [[nodiscard]] static App *instance();
+
+    // --- start-up, activation, shutdown ---------------------------------------------------------
+
+    // The 17 start-up steps. False when the start was refused (another copy runs): the refusal
+    // was shown, nothing was created, and main() must return at once.
+    bool Event_Open();
+    void Event_Activate();
+    void Event_Deactivate();
+    void Event_EnableMenuItems() {}
+    // The system asks to close: stop discovery and the companion; the close goes ahead (False).
+    bool Event_CancelClose();
+    // Hands an exception no handler caught to the bug reporter; True when handled.
+    bool Event_UnhandledException(const QString &className, const QString &details);
+    // A document opened with the program (a command-line path): a ".sim" becomes a unit.
+    void Event_OpenDocument(const QString &file);
+    // Stops discovery and the companion, closes every unit, quits the event loop.
+    void Quit();
+
+    // --- registry ---------------------------------------------------------------------------------
+
+    void SelectGlintar(const GlintarPtr &unit);
+    void RemoveGlintar(Glintar &unit) override;
+    [[nodiscard]] GlintarPtr GetGLByID(const QString &id) const;
+    void DestroyGLList();
+    void RebuildList();
+    [[nodiscard]] QString glListString() const;
+    [[nodiscard]] double GetApplicationRunTime() const;
+    [[nodiscard]] const std::vector<GlintarPtr> &connectedGlintars() const { return mConnected; }
+    [[nodiscard]] GlintarPtr selectedGL() const { return mselectedGL; }
+    // The plain setter: stores the unit and does nothing else (the firmware update uses it).
+    void setSelectedGL(const GlintarPtr &unit) { mselectedGL = unit; }
+
+    // --- discovery and the tick -------------------------------------------------------------------
+
+    void GLDetectionDisable() { glDetectEnable = false; }
+    void GLDetectionEnable() { glDetectEnable = true; }
+    [[nodiscard]] bool detectionEnabled() const { return glDetectEnable; }
+    void FindUnconnectedGlintars();
+    void USBCommManager();
+    [[nodiscard]] bool CheckPendingComms() const;
+    [[nodiscard]] const PollingTick &pollingTick() const { return tick; }
+    // Ticks run since the App was made (for the timing figures).
+    [[nodiscard]] qint64 tickCount() const { return ticks; }
+    // Period of the polling timer in milliseconds (2).
+    [[nodiscard]] int timerPeriod() const;
+
+    // --- simulated units --------------------------------------------------------------------------
+
+    // Loads every visible "*.sim" of the resources folder's "SimFiles", in name order. A file
+    // that fails is logged, its unit removed, and one message names every failed file.
+    void LoadBundledSimGlintars();
+    // The documents named on the command line, after start-up: every ".sim" becomes a unit; the
+    // files that fail are named in one message; the device list is updated once.
+    void OpenDocuments(const QStringList &files);
+    // Makes one simulated unit from the file. Throws what the file reader throws, after
+    // removing the half-loaded unit again. An empty path makes nothing.
+    void LoadSimulatedGlintar(const QString &file);
+
+    // --- menu commands ----------------------------------------------------------------------------
+
+    // Dispatches a menu item by name: the active window first (when it serves the name), then
+    // App's table. modifiers: those of the event that triggered the item (Alt for the
+    // simulator-file save). Returns the handler's result; False for a name no one serves.
+    bool dispatchMenuCommand(const QString &itemName, Qt::KeyboardModifiers modifiers);
+    // Whether App's table has the name.
+    [[nodiscard]] bool servesMenuCommand(const QString &itemName) const;
+    // The names of App's table, alphabetical.
+    [[nodiscard]] QStringList menuCommandNames() const;
+
+    bool _CheckForUpdates_Action();
+    bool _FileQuit_Action();
+    bool _GetInfo_Action();
+    bool _GetSoftwareUpdates_Action();
+    bool _LoadGlintarSettingsfromFile_Action();
+    bool _LoadSimulated_Action();
+    bool _MenuItemAbout_Action();
+    bool _MI_GetSupport_Action();
+    bool _MI_Lumisnap_Action();
+    bool _MI_OpenConsoleWin_Action();
+    bool _MI_SetDefaults_Action();
+    bool _MI_ShowFramewick_Action();
+    bool _OpenPrefWin_Action();
+    bool _RebuildListMenuItem_Action();
+    bool _Rename_Action();
+    bool _SaveGlintarSettingstoFile_Action(bool altHeld);
+    bool _UpdateSoftware_Action();
+
+    // --- UnitHost: what the units ask of the application and its main window ------------------
+
+    void UpdateGLList() override;
+    void UpdateGLListItem(Glintar &unit) override;
+    void RemoveGLListItem(Glintar &unit) override;
+    void EnableToolItem(const QString &name, bool enabled) override;
+    void EnableMenuItem(const QString &name, bool enabled) override;
+    void SetScreenSelectCaption(const QString &caption) override;
+    [[nodiscard]] QString cacheFolder() const override { return cacheFolderItem; }
+    [[nodiscard]] bool isSelected(const Glintar &unit) const override;
+
+    // --- properties -------------------------------------------------------------------------------
+
+    QPointer<QWidget> aboutWin;
+    QString cacheFolderItem;
+    std::unique_ptr<AppMainWindow> mainWin;
+    QPointer<QWidget> prefWin;
+    QPointer<QWidget> renameWin;
+    QString supportFolder;
+    [[nodiscard]] bool isQuitting() const { return quitting; }
+    [[nodiscard]] const AppEnvironment &environment() const { return env; }
+    // The menu item of that name in the main window, or nullptr.
+    [[nodiscard]] class QAction *findMenuItem(const QString &name) const;
+
+    // The feed address for a stage code.
+    [[nodiscard]] static QString updateFeedAddress(int stageCode);
+    static const QString kSupportPage;
+    static const QString kLumisnapPage;
+    // Shown when another copy already runs (two blanks after the comma, as it has always read).
+    static const QString kRefusalText;
+
+private:
+    class TickUnits;
+    friend class TickUnits;
+    // The open-failure memory: device paths whose link would not open, and when to try again.
+    struct OpenFailure {
+        qint64 retryAtMs = 0;
+    };
+    // A listed unit's link has the same identity ("locationID", else "path").
+    [[nodiscard]] bool IsGlintarConnected(const std::optional<QVariantMap> &properties) const;
+    [[nodiscard]] qint64 nowMs() const;
+    void SetupApplicationFolders();
+    bool SafeToRun();
+    void setShowFramewickCaptions(const QString &caption);
+
+    AppEnvironment env;
+    bool glDetectEnable = true;
+    std::vector<GlintarPtr> mConnected;
+    GlintarPtr mselectedGL;
+    double startTime = 0;
+    std::unique_ptr<GLCUSBCommTimer> usbCommTimer;
+    PollingTick tick;
+    SingleInstance::InstanceLock instanceLock;
+    QHash<QString, OpenFailure> openFailures;
+    // Units that left the registry while one of their own methods may still be running (a
+    // unit removes itself from inside Startup or Close); released at the start of the next
+    // outermost tick, when no unit method is on the stack.
+    std::vector<GlintarPtr> releasedUnits;
+    int tickDepth = 0;
+    qint64 ticks = 0;
+    bool quitting = false;
+    bool opened = false;
+};

@@ -1,0 +1,225 @@
+// The menu commands App serves, by item name.
+#include "app/App.h"
+
+#include "core/VorloCore.h"
+#include "device/Glintar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+#include <map>
+
+namespace {
+using Handler = bool (*)(App &, bool altHeld);
+
+// Keyed by item name (the QAction's objectName); the handler of item N is _N_Action.
+const std::map<QString, Handler> &commandTable()
+{
+    static const std::map<QString, Handler> table{
+        {QStringLiteral("CheckForUpdates"), [](App &a, bool) { return a._CheckForUpdates_Action(); }},
+        {QStringLiteral("FileQuit"), [](App &a, bool) { return a._FileQuit_Action(); }},
+        {QStringLiteral("GetInfo"), [](App &a, bool) { return a._GetInfo_Action(); }},
+        {QStringLiteral("GetSoftwareUpdates"),
+         [](App &a, bool) { return a._GetSoftwareUpdates_Action(); }},
+        {QStringLiteral("LoadGlintarSettingsfromFile"),
+         [](App &a, bool) { return a._LoadGlintarSettingsfromFile_Action(); }},
+        {QStringLiteral("LoadSimulated"), [](App &a, bool) { return a._LoadSimulated_Action(); }},
+        {QStringLiteral("MenuItemAbout"), [](App &a, bool) { return a._MenuItemAbout_Action(); }},
+        {QStringLiteral("MI_GetSupport"), [](App &a, bool) { return a._MI_GetSupport_Action(); }},
+        {QStringLiteral("MI_Lumisnap"), [](App &a, bool) { return a._MI_Lumisnap_Action(); }},
+        {QStringLiteral("MI_OpenConsoleWin"),
+         [](App &a, bool) { return a._MI_OpenConsoleWin_Action(); }},
+        {QStringLiteral("MI_SetDefaults"), [](App &a, bool) { return a._MI_SetDefaults_Action(); }},
+        {QStringLiteral("MI_ShowFramewick"),
+         [](App &a, bool) { return a._MI_ShowFramewick_Action(); }},
+        {QStringLiteral("OpenPrefWin"), [](App &a, bool) { return a._OpenPrefWin_Action(); }},
+        {QStringLiteral("RebuildListMenuItem"),
+         [](App &a, bool) { return a._RebuildListMenuItem_Action(); }},
+        {QStringLiteral("Rename"), [](App &a, bool) { return a._Rename_Action(); }},
+        {QStringLiteral("SaveGlintarSettingstoFile"),
+         [](App &a, bool alt) { return a._SaveGlintarSettingstoFile_Action(alt); }},
+        {QStringLiteral("UpdateSoftware"), [](App &a, bool) { return a._UpdateSoftware_Action(); }},
+    };
+    return table;
+}
+
+void showWindow(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+bool App::dispatchMenuCommand(const QString &itemName, Qt::KeyboardModifiers modifiers)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (auto *target = dynamic_cast<MenuCommandTarget *>(QApplication::activeWindow())) {
+            bool result = false;
+            if (target->handleMenuCommand(itemName, modifiers, result))
+                return result;
+        }
+    }
+    const auto &table = commandTable();
+    const auto entry = table.find(itemName);
+    if (entry == table.end())
+        return false;
+    return entry->second(*this, modifiers.testFlag(Qt::AltModifier));
+}
+
+bool App::servesMenuCommand(const QString &itemName) const
+{
+    return commandTable().count(itemName) > 0;
+}
+
+QStringList App::menuCommandNames() const
+{
+    QStringList names;
+    for (const auto &entry : commandTable())
+        names << entry.first;
+    return names;
+}
+
+// Each handler that acts on the selected unit holds it for the whole call: a modal dialog inside
+// the call runs the polling tick, which may close and remove the unit meanwhile.
+
+bool App::_CheckForUpdates_Action()
+{
+    if (env.updater)
+        env.updater->CheckNow();
+    return false;
+}
+
+bool App::_FileQuit_Action()
+{
+    Quit();
+    return false;
+}
+
+bool App::_GetInfo_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->GetInfo();
+    return false;
+}
+
+bool App::_GetSoftwareUpdates_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->GetUpdates();
+    return false;
+}
+
+bool App::_LoadGlintarSettingsfromFile_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->SettingsLoad();
+    return false;
+}
+
+bool App::_LoadSimulated_Action()
+{
+    LoadBundledSimGlintars();
+    UpdateGLList();
+    return false;
+}
+
+bool App::_MenuItemAbout_Action()
+{
+    if (!aboutWin && env.windows)
+        aboutWin = env.windows->makeAboutWindow();
+    if (aboutWin)
+        showWindow(aboutWin);
+    return false;
+}
+
+bool App::_MI_GetSupport_Action()
+{
+    if (env.windows)
+        env.windows->openUrl(QUrl(kSupportPage));
+    return true;
+}
+
+bool App::_MI_Lumisnap_Action()
+{
+    if (env.windows)
+        env.windows->openUrl(QUrl(kLumisnapPage));
+    return true;
+}
+
+bool App::_MI_OpenConsoleWin_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->OpenConsole();
+    return true;
+}
+
+bool App::_MI_SetDefaults_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->SetAllToDefault();
+    return false;
+}
+
+bool App::_MI_ShowFramewick_Action()
+{
+    if (!env.companion)
+        return false;
+    if (env.companion->status() == 3 && mselectedGL) {
+        env.companion->Show(mselectedGL);
+        // A start that failed at once has put the status back to 3: the captions must not
+        // claim a running companion.
+        setShowFramewickCaptions(env.companion->status() == 3 ? QStringLiteral("Show Selection")
+                                                              : QStringLiteral("Hide Selection"));
+    } else {
+        env.companion->Hide();
+        setShowFramewickCaptions(QStringLiteral("Show Selection"));
+    }
+    return false;
+}
+
+bool App::_OpenPrefWin_Action()
+{
+    if (!prefWin && env.windows)
+        prefWin = env.windows->makePreferenceWindow();
+    if (prefWin)
+        showWindow(prefWin);
+    else
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("No preferences window in this build."));
+    return true;
+}
+
+bool App::_RebuildListMenuItem_Action()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+    }
+    RebuildList();
+    return false;
+}
+
+bool App::_Rename_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->OpenRenameWindow();
+    return false;
+}
+
+bool App::_SaveGlintarSettingstoFile_Action(bool altHeld)
+{
+    if (const GlintarPtr unit = mselectedGL) {
+        if (altHeld)
+            unit->SimulatorSave(QString());
+        else
+            unit->SettingsSave();
+    }
+    return false;
+}
+
+bool App::_UpdateSoftware_Action()
+{
+    if (const GlintarPtr unit = mselectedGL)
+        unit->UpdateSoftware(QString());
+    return false;
+}

@@ -1,0 +1,256 @@
+// The device registry, USB discovery and the polling tick of App.
+#include "app/App.h"
+
+#include "core/VorloCore.h"
+#include "device/Glintar.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+// A device whose link would not open (typically no permission on its hidraw node) is tried
+// again no sooner than this.
+constexpr qint64 kOpenRetryMs = 10000;
+
+bool sameId(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isAcceptedProduct(const QString &product)
+{
+    static const QStringList accepted{QStringLiteral("Glintar"), QStringLiteral("Glintar 2.0"),
+                                      QStringLiteral("Glintar 3.0"),
+                                      QStringLiteral("Glintar Enhanced"),
+                                      QStringLiteral("Kinetis Bootloader")};
+    return accepted.contains(product, Qt::CaseInsensitive);
+}
+} // namespace
+
+// --- registry ---------------------------------------------------------------------------------
+
+void App::SelectGlintar(const GlintarPtr &unit)
+{
+    if (!unit || unit == mselectedGL)
+        return;
+    // Both stay alive through the two calls, whatever the calls do to the registry.
+    const GlintarPtr previous = mselectedGL;
+    const GlintarPtr next = unit;
+    if (previous)
+        previous->Selected(false);
+    mselectedGL = next;
+    next->Selected(true);
+}
+
+void App::RemoveGlintar(Glintar &unit)
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.name);
+    const QString id = unit.id();
+    if (mselectedGL && sameId(mselectedGL->id(), id)) {
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Was selected!"));
+        releasedUnits.push_back(mselectedGL);
+        mselectedGL.reset();
+    }
+    for (auto i = static_cast<qsizetype>(mConnected.size()) - 1; i >= 0; --i) {
+        const auto at = mConnected.begin() + i;
+        if (sameId((*at)->id(), id)) {
+            releasedUnits.push_back(*at);
+            mConnected.erase(at);
+            VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Removed!"));
+            UpdateGLList();
+            return;
+        }
+    }
+}
+
+App::GlintarPtr App::GetGLByID(const QString &id) const
+{
+    for (const GlintarPtr &unit : mConnected) {
+        if (sameId(unit->id(), id))
+            return unit;
+    }
+    return nullptr;
+}
+
+void App::DestroyGLList()
+{
+    if (mConnected.empty())
+        return;
+    mselectedGL.reset();
+    if (mainWin)
+        mainWin->RemoveAllGLListRows();
+    const std::vector<GlintarPtr> units = mConnected;
+    for (const GlintarPtr &unit : units)
+        unit->Close(false);
+    if (env.pause)
+        env.pause(250);
+    releasedUnits.insert(releasedUnits.end(), mConnected.begin(), mConnected.end());
+    mConnected.clear();
+}
+
+void App::RebuildList()
+{
+    for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
+        EnableToolItem(QString::fromLatin1(item), false);
+    GLDetectionDisable();
+    DestroyGLList();
+    FindUnconnectedGlintars();
+    GLDetectionEnable();
+}
+
+QString App::glListString() const
+{
+    QString text;
+    for (const GlintarPtr &unit : mConnected)
+        text += unit->modelNumber + QLatin1Char(' ') + unit->swVersion + QChar(13);
+    return text;
+}
+
+double App::GetApplicationRunTime() const
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - startTime;
+}
+
+// --- discovery ----------------------------------------------------------------------------------
+
+bool App::IsGlintarConnected(const std::optional<QVariantMap> &properties) const
+{
+    if (!properties)
+        return false;
+    const QString locationKey = QStringLiteral("locationID");
+    const QString pathKey = QStringLiteral("path");
+    for (const GlintarPtr &unit : mConnected) {
+        if (!unit->myHID)
+            continue;
+        const std::optional<QVariantMap> own = unit->myHID->usbProperties();
+        if (!own)
+            continue;
+        if (own->contains(locationKey)) {
+            if (properties->value(locationKey) == own->value(locationKey))
+                return true;
+        } else if (own->contains(pathKey)) {
+            if (properties->value(pathKey) == own->value(pathKey))
+                return true;
+        }
+    }
+    return false;
+}
+
+void App::FindUnconnectedGlintars()
+{
+    if (!env.hid)
+        return;
+    const std::vector<Hid::DeviceInfo> devices = env.hid->enumerate();
+    if (devices.empty()) {
+        openFailures.clear();
+        return;
+    }
+    const auto before = static_cast<qsizetype>(mConnected.size());
+    bool created = false;
+    QSet<QString> present;
+    for (const Hid::DeviceInfo &device : devices) {
+        if (!isAcceptedProduct(device.productString))
+            continue;
+        present.insert(device.path);
+        const QVariantMap properties{{QStringLiteral("path"), device.path}};
+        if (IsGlintarConnected(properties))
+            continue;
+        const auto failure = openFailures.constFind(device.path);
+        if (failure != openFailures.cend() && nowMs() < failure->retryAtMs)
+            continue;
+
+        auto link = std::make_shared<GLHID>(device, env.hid);
+        const GlintarPtr unit = Glintar::create(link);
+        mConnected.push_back(unit);
+        created = true;
+        unit->Startup();
+
+        // A unit whose link would not open has taken itself out again.
+        const bool listed = std::find(mConnected.begin(), mConnected.end(), unit) != mConnected.end();
+        if (listed) {
+            openFailures.remove(device.path);
+        } else {
+            if (!openFailures.contains(device.path))
+                VorloCore::Log(VorloCore::kError,
+                               QStringLiteral("Cannot open the Glintar at ") + device.path
+                                   + QStringLiteral(" (no permission on its hidraw node? See the "
+                                                    "udev rule in the README). Retrying every "
+                                                    "10 s."));
+            openFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
+        }
+    }
+    // A device that left the bus is tried at once when it comes back.
+    for (auto it = openFailures.begin(); it != openFailures.end();) {
+        if (present.contains(it.key()))
+            ++it;
+        else
+            it = openFailures.erase(it);
+    }
+    if (created) {
+        const auto found = static_cast<qsizetype>(mConnected.size()) - before;
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("Found ") + QString::number(found)
+                                             + QStringLiteral(" New Glintar(s)."));
+        UpdateGLList();
+    }
+}
+
+// --- the polling tick ---------------------------------------------------------------------------
+
+class App::TickUnits final : public PollingTickUnits {
+public:
+    explicit TickUnits(App &app) : app(app) {}
+    qsizetype unitCount() const override { return static_cast<qsizetype>(app.mConnected.size()); }
+    QString steppableSelectedId() const override
+    {
+        const GlintarPtr &unit = app.mselectedGL;
+        return unit && unit->commEnabled ? unit->id() : QString();
+    }
+    void stepSelected() override
+    {
+        const GlintarPtr unit = app.mselectedGL;
+        if (unit)
+            unit->GLCommControl();
+    }
+    bool unitCommEnabled(qsizetype index) const override
+    {
+        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled;
+    }
+    QString unitId(qsizetype index) const override
+    {
+        return app.mConnected[static_cast<std::size_t>(index)]->id();
+    }
+    void stepUnit(qsizetype index) override
+    {
+        const GlintarPtr unit = app.mConnected[static_cast<std::size_t>(index)];
+        unit->GLCommControl();
+    }
+    bool unitHasPendingComms(qsizetype index) const override
+    {
+        const Glintar &unit = *app.mConnected[static_cast<std::size_t>(index)];
+        return !unit.messageQueue.isEmpty() || (unit.myHID && unit.myHID->inReadWait());
+    }
+    bool detectionEnabled() const override { return app.glDetectEnable; }
+    void discover() override { app.FindUnconnectedGlintars(); }
+    int periodMs() const override { return app.timerPeriod(); }
+
+private:
+    App &app;
+};
+
+void App::USBCommManager()
+{
+    ++ticks;
+    if (tickDepth == 0)
+        releasedUnits.clear();
+    struct Depth {
+        explicit Depth(int &d) : d(d) { ++d; }
+        ~Depth() { --d; }
+        int &d;
+    } depth(tickDepth);
+    TickUnits units(*this);
+    tick.USBCommManager(units);
+}
+
+bool App::CheckPendingComms() const
+{
+    TickUnits units(const_cast<App &>(*this));
+    return PollingTick::CheckPendingComms(units);
+}

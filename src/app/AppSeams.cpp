@@ -1,0 +1,66 @@
+#include "app/AppSeams.h"
+
+#include "core/VorloCore.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QThread>
+#include <QCoreApplication>
+#include <GlintarVersion.h>
+#include <cstdio>
+#include <cstdlib>
+
+void NoCompanionLink::Init(AppPreferences &prefs) { Q_UNUSED(prefs); }
+
+void NoCompanionLink::Show(const std::shared_ptr<Glintar> &unit)
+{
+    Q_UNUSED(unit);
+    VorloCore::Log(VorloCore::kError,
+                   QStringLiteral("Framewick could not be started: not part of this build."));
+}
+
+bool BugReporterSeam::UnhandledException(const QString &className, const QString &details,
+                                         const QString &runTimeAndUnits)
+{
+    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + className
+                                             + QStringLiteral(": ") + details);
+    if (QCoreApplication::instance()
+        && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // Reported again on the main thread, which then ends the process.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, className, details, runTimeAndUnits] {
+                UnhandledException(className, details, runTimeAndUnits);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    VorloCore::writeDebugLog(runTimeAndUnits + VorloCore::GetRecentLog());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void UpdaterSeam::Init(const QString &feedAddress, const QString &appName)
+{
+    Q_UNUSED(appName);
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Update feed: ") + feedAddress);
+}
+
+void UpdaterSeam::CheckNow()
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Update check: not part of this build."));
+}
+
+QWidget *AppWindowFactory::makeAboutWindow()
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Glintar Control"),
+                                QStringLiteral("Glintar Control %1 (build %2)")
+                                    .arg(QString::fromLatin1(GlintarVersion::kShortVersion))
+                                    .arg(GlintarVersion::kBuild),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    return box;
+}
+
+void AppWindowFactory::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }

@@ -1,0 +1,59 @@
+#include "app/SingleInstance.h"
+
+#include <QStandardPaths>
+
+namespace SingleInstance {
+
+const QStringList &rejectedNames()
+{
+    static const QStringList names{QStringLiteral("Glintar PC.exe"), QStringLiteral("GlintarPC.exe"),
+                                   QStringLiteral("Glintar Control.exe"),
+                                   QStringLiteral("Glintar Control"),
+                                   QStringLiteral("glintar-control")};
+    return names;
+}
+
+bool isRejectedName(const QString &processName)
+{
+    const QString upper = processName.toUpper();
+    for (const QString &name : rejectedNames()) {
+        if (upper == name.toUpper())
+            return true;
+    }
+    return false;
+}
+
+bool SafeToRun(const Process::ProcessList &processes)
+{
+    const qint64 own = processes.currentProcessId();
+    for (const Process::ProcessEntry &entry : processes.processes()) {
+        if (entry.id != own && isRejectedName(entry.name))
+            return false;
+    }
+    return true;
+}
+
+InstanceLock::InstanceLock(const QString &lockPath)
+{
+    if (!lockPath.isEmpty()) {
+        lock = std::make_unique<QLockFile>(lockPath);
+        lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
+    }
+}
+
+bool InstanceLock::acquire()
+{
+    if (!lock)
+        return true;
+    return lock->isLocked() || lock->tryLock(0);
+}
+
+QString defaultLockPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        return {};
+    return dir + QStringLiteral("/glintar-control.lock");
+}
+
+} // namespace SingleInstance

@@ -1,0 +1,37 @@
+#pragma once
+// The single-instance check: another Glintar Control (or the older Glintar PC program) already
+// running for this user refuses the start. The process scan is backed by a lock file, which
+// also catches a copy started under another executable name.
+
+#include "platform/process/ProcessList.h"
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace SingleInstance {
+
+// The names that refuse a start, compared whole and without regard to case; the last is this
+// platform's name of our own executable.
+[[nodiscard]] const QStringList &rejectedNames();
+[[nodiscard]] bool isRejectedName(const QString &processName);
+
+// False when a process other than the caller has one of the rejected names. Exceptions of the
+// process list pass to the caller.
+[[nodiscard]] bool SafeToRun(const Process::ProcessList &processes);
+
+// The lock held for the life of the first copy. lockPath empty: no lock (always acquired).
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString &lockPath);
+    // True when this process now holds the lock (a stale lock of a dead process is taken over).
+    [[nodiscard]] bool acquire();
+
+private:
+    std::unique_ptr<QLockFile> lock;
+};
+
+// Where the lock lives: the user's runtime folder.
+[[nodiscard]] QString defaultLockPath();
+
+} // namespace SingleInstance

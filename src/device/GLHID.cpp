@@ -1,0 +1,104 @@
+#include "device/GLHID.h"
+
+#include "core/VorloCore.h"
+#include "device/GLFrame.h"
+#include "device/GLProtocol.h"
+
+namespace {
+const QString kSuccess = QStringLiteral("Success");
+}
+
+GLHID::GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> backend)
+    : hidInfo(std::move(info)), backend(std::move(backend))
+{
+}
+
+GLHID::~GLHID() = default;
+
+bool GLHID::openConnection(Glintar *owner)
+{
+    Q_UNUSED(owner);
+    if (!hidInfo)
+        return false;
+    hid = backend ? backend->openPath(hidInfo->path) : nullptr;
+    if (!hid) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection, Self.hid == Nil."));
+        return false;
+    }
+    const QString error = hid->errorText();
+    if (error != kSuccess) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection failed: ") + error);
+        return false;
+    }
+    hid->setNonBlocking(true);
+    return true;
+}
+
+void GLHID::Close()
+{
+    if (!hidInfo || !hid)
+        return;
+    hid->close();
+    // Drop the handle: nothing may reach a closed device through a stale pointer.
+    hid.reset();
+}
+
+QString GLHID::Error() const
+{
+    if (!hidInfo)
+        return {};
+    if (!hid)
+        return QStringLiteral("Not connected!");
+    return hid->errorText();
+}
+
+int GLHID::productID() const { return hidInfo ? hidInfo->productId : -1; }
+
+QString GLHID::productString() const { return hidInfo ? hidInfo->productString : QString(); }
+
+std::optional<QByteArray> GLHID::Read()
+{
+    if (!hidInfo || !hid)
+        throw NilObjectException("GLHID::Read on a link that is not open");
+    auto report = hid->read(GLProtocol::kReadReportLength);
+    if (!report)
+        return std::nullopt;
+    if (report->isEmpty())
+        return QByteArray();
+    ++countReads;
+    return report;
+}
+
+int GLHID::Write(const QByteArray &frame)
+{
+    if (writeError) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("GLHID.Write(): Already in writeError."));
+        return -1;
+    }
+    if (!hidInfo)
+        return 0;
+    if (!hid)
+        return -1;
+    // The units expect reports of their input-report length, not their output-report length.
+    const int reportLength = hid->inputReportLength();
+    const QByteArray report = GLFrame::buildReport(frame, reportLength);
+    if (report.isEmpty()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("GLHID.Write(): Frame of %1 bytes does not fit a "
+                                                         "report of %2 bytes, not sent.")
+                                              .arg(frame.size())
+                                              .arg(reportLength));
+        return 0;
+    }
+    const int result = hid->write(report);
+    ++countWrites;
+    if (result == -1)
+        writeError = true;
+    return result;
+}
+
+std::optional<QVariantMap> GLHID::usbProperties() const
+{
+    if (!hidInfo)
+        return std::nullopt;
+    return QVariantMap{{QStringLiteral("path"), hidInfo->path}};
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The USB HID transport of one physical unit. It holds the description discovery found, opens the
+// device by its path in non-blocking mode, writes one frame as one report and reads at most one
+// report per call. It knows nothing of the message protocol beyond where a frame sits in a report.
+
+#include "platform/hid/HidBackend.h"
+
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class Glintar;
+
+// Raised by GLHID::Read on a link that has no open device. Glintar::HIDManager catches exactly
+// this kind, logs it and gives the unit up.
+class NilObjectException : public std::runtime_error {
+public:
+    explicit NilObjectException(const char *what) : std::runtime_error(what) {}
+};
+
+class GLHID {
+public:
+    // info: the enumeration entry (absent only in tests of the link's "no description" case).
+    // backend: opens info's path; shared so that it outlives the link.
+    GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> backend);
+    ~GLHID();
+    GLHID(const GLHID &) = delete;
+    GLHID &operator=(const GLHID &) = delete;
+
+    // Opens the device by path and switches it to non-blocking reads. False (logged) when it
+    // cannot be opened or its error text is not "Success". owner is not used.
+    [[nodiscard]] bool openConnection(Glintar *owner = nullptr);
+    // Closes the device and drops the handle; later reads raise NilObjectException, writes -1.
+    void Close();
+    // The device's error text of its last operation: "Success" means no error. Empty without a
+    // description, "Not connected!" without an open device.
+    [[nodiscard]] QString Error() const;
+    // The description's product id, -1 without a description.
+    [[nodiscard]] int productID() const;
+    // The description's product string, empty without a description.
+    [[nodiscard]] QString productString() const;
+    // One non-blocking read of at most 64 bytes: the report, or an empty buffer when none is
+    // waiting; std::nullopt on a read error (the device is gone).
+    // Throws NilObjectException without a description or an open device.
+    [[nodiscard]] std::optional<QByteArray> Read();
+    // Writes the frame as one report of exactly the device's input-report length:
+    // [0x00][frame][0x00 ...]. Returns the device's result (-1 on failure, which sets writeError),
+    // -1 at once once writeError is set, 0 without a description, -1 without an open device.
+    [[nodiscard]] int Write(const QByteArray &frame);
+
+    // A reply is outstanding: fewer reads returned data than writes were handed to the device.
+    [[nodiscard]] bool inReadWait() const { return countReads < countWrites; }
+    // {"path": description's path}; std::nullopt without a description.
+    [[nodiscard]] std::optional<QVariantMap> usbProperties() const;
+
+    qint64 countReads = 0;  // reads that returned data
+    qint64 countWrites = 0; // write calls handed to the device, failed ones included
+    std::unique_ptr<Hid::HidDevice> hid;      // the opened device; none until openConnection
+    std::optional<Hid::DeviceInfo> hidInfo;   // the enumeration entry
+    bool writeError = false; // sticky: a failed write, or an error seen before a write
+
+private:
+    std::shared_ptr<Hid::HidBackend> backend;
+};

@@ -1,0 +1,186 @@
+#include "device/Glintar.h"
+
+#include "core/VorloCore.h"
+#include "device/GLFrame.h"
+
+#include <QUuid>
+
+using VorloCore::Log;
+
+std::shared_ptr<Glintar> Glintar::create(std::shared_ptr<GLHID> hid)
+{
+    return std::make_shared<Glintar>(std::move(hid));
+}
+
+Glintar::Glintar(std::shared_ptr<GLHID> hid)
+    : myHID(std::move(hid)), mid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+// Freeing a unit closes nothing: Close does that, and the references it drops (panel, windows,
+// link) close themselves as their owners see fit.
+Glintar::~Glintar() = default;
+
+qint64 Glintar::currentTicks() { return UnitServices::clock().ticks(); }
+
+void Glintar::chooseVariant(const QString &productString, int productId)
+{
+    const auto is = [&](const char *text) {
+        return productString.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Glintar Enhanced")) {
+        hasWrenlet = true;
+        USBCommVersion = kVariantEnhanced;
+    } else if (is("Kinetis Bootloader")) {
+        USBCommVersion = kVariantKBoot;
+        name = QStringLiteral("Kinetis Bootloader");
+        kboot = true;
+    } else if (is("Glintar 2.0") && productId == 0x803) {
+        USBCommVersion = kVariantGlintar20;
+    } else if (is("Glintar 3.0")) {
+        USBCommVersion = kVariantGlintar30;
+    } else if (productId == 0x800 || productId == 0x810) {
+        USBCommVersion = kVariantPid800;
+    } else if (productId == 0x802) {
+        USBCommVersion = kVariantPid802;
+    } else {
+        USBCommVersion = kVariantDefault;
+    }
+}
+
+void Glintar::Startup()
+{
+    const auto keepAlive = weak_from_this().lock();
+
+    if (simulated) {
+        USBCommVersion = kVariantSimulated;
+    } else {
+        const QString product = myHID ? myHID->productString() : QString();
+        const int pid = myHID ? myHID->productID() : -1;
+        Log(VorloCore::kInfo, QStringLiteral("GL Start: ") + product + QStringLiteral(" pid: ") +
+                                  QString::number(pid));
+        chooseVariant(product, pid);
+    }
+
+    loadTimeStartTicks = currentTicks();
+
+    // The panel is made hidden, to the right of the device list; Selected shows it later.
+    menuContainer = UnitServices::panel().CreateMenuContainer(*this);
+    if (menuContainer)
+        menuContainer->setVisible(false);
+
+    interfaceStatus = 0;
+
+    switch (USBCommVersion) {
+    case kVariantDefault:
+    case kVariantPid802:
+    case kVariantGlintar20:
+        commPeriod = 4;
+        break;
+    case kVariantPid800:
+    case kVariantEnhanced:
+    case kVariantKBoot:
+    case kVariantGlintar30:
+        commPeriod = 2;
+        break;
+    default:
+        break; // the simulated variant keeps its period of 1
+    }
+    waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
+
+    if (simulated)
+        return; // shown only; its panel is built when it is first selected
+
+    if (USBCommVersion == kVariantKBoot) {
+        // The module's bootloader is never opened here: its ticks go to KBootCommControl.
+        commEnabled = true;
+        return;
+    }
+
+    if (myHID && myHID->openConnection(this)) {
+        commControlState = kStateFirstRequest;
+        glintarStatus = 0;
+        commEnabled = true;
+        return;
+    }
+
+    Log(VorloCore::kError, QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
+    // The hidden panel made above would otherwise stay behind in the main window.
+    if (menuContainer)
+        menuContainer->close();
+    UnitServices::host().RemoveGlintar(*this);
+}
+
+void Glintar::Close(bool remove)
+{
+    const auto keepAlive = weak_from_this().lock();
+    UnitHost &host = UnitServices::host();
+
+    Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + name);
+    commEnabled = false;
+    glintarStatus = 2;
+    interfaceStatus = 3;
+    commControlState = kStateClosed;
+
+    host.RemoveGLListItem(*this);
+
+    if (!simulated && myHID)
+        myHID->Close();
+
+    for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
+        host.EnableToolItem(QLatin1String(item), false);
+    host.EnableMenuItem(QStringLiteral("MI_ShowFramewick"), false);
+    host.EnableMenuItem(QStringLiteral("MI_OpenConsoleWin"), false);
+
+    if (myOculet) {
+        CompanionHost &companion = UnitServices::companion();
+        if (companion.isLinkedDevice(*this))
+            companion.QuitFramewick();
+        host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
+    }
+
+    if (menuContainer)
+        menuContainer->close();
+    if (GetInfoWindow)
+        GetInfoWindow->close();
+    if (myConsoleWindow)
+        myConsoleWindow->close();
+
+    FirmwareHost &firmware = UnitServices::firmware();
+    if (!serialNumber.isEmpty() &&
+        serialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
+        // The unit under update stays listed: the updater decides what follows.
+        firmware.LostCommunication();
+    } else if (remove) {
+        host.RemoveGlintar(*this);
+    }
+}
+
+quint8 Glintar::CalculateChecksum(const QByteArray &packet) { return GLFrame::CalculateChecksum(packet); }
+
+int Glintar::GetByte(int position, const QByteArray &packet, quint8 &value) const
+{
+    return GLFrame::GetByte(position, packet, value);
+}
+
+int Glintar::GetShort(int position, const QByteArray &packet, qint16 &value) const
+{
+    return GLFrame::GetShort(position, packet, value);
+}
+
+int Glintar::GetString(int position, const QByteArray &packet, QString &value) const
+{
+    return GLFrame::GetString(position, packet, value);
+}
+
+void Glintar::BuildInterface() { UnitServices::panel().BuildInterface(*this); }
+
+void Glintar::Selected(bool selected) { UnitServices::panel().Selected(*this, selected); }
+
+void Glintar::GetInfo() { GetInfoWindow = UnitServices::windows().GetInfo(*this); }
+
+void Glintar::GetUpdates() { UnitServices::windows().GetUpdates(); }
+
+void Glintar::OpenConsole() { myConsoleWindow = UnitServices::windows().OpenConsole(*this); }
+
+void Glintar::OpenRenameWindow() { UnitServices::windows().OpenRenameWindow(*this); }

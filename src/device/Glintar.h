@@ -1,0 +1,252 @@
+#pragma once
+// One unit: a Glintar found on USB, the Kinetis bootloader of a unit's USB enhancement module,
+// or a simulated unit loaded from a file. It holds the unit's identity and description, its HID
+// link, the protocol variant and step timing, the connection state, the two outgoing queues, the
+// menus and controls, its panel and the windows opened for it.
+//
+// Units are shared: always create them with Glintar::create (the registry holds the owning
+// references; widgets, menus, the Oculet and windows hold weak ones). Everything runs on the GUI
+// thread; nothing is locked.
+//
+// The methods are implemented in several files: the link (GLFrame, GLHID, Glintar.cpp,
+// GlintarLink.cpp), the connection state machine, requests and reply parser, and the description
+// and settings files. Each block below names its group.
+
+#include "device/GLHID.h"
+#include "device/UnitHost.h"
+#include "panel_model/GLControl.h"
+#include "panel_model/GLMenu.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+
+using GLMenuPtr = std::shared_ptr<GLMenu>;
+
+class Glintar : public QObject, public std::enable_shared_from_this<Glintar> {
+    Q_OBJECT
+
+public:
+    // Protocol variants (USBCommVersion) chosen by Startup from the HID product.
+    enum CommVersion : int {
+        kVariantDefault = 0,   // none of the rules matched
+        kVariantPid802 = 1,    // product id 0x802
+        kVariantGlintar20 = 2, // "Glintar 2.0" with product id 0x803
+        kVariantSimulated = 3,
+        kVariantPid800 = 4,    // product id 0x800 or 0x810
+        kVariantEnhanced = 6,  // "Glintar Enhanced" (has the USB enhancement module)
+        kVariantKBoot = 8,     // "Kinetis Bootloader"
+        kVariantGlintar30 = 9, // "Glintar 3.0"
+    };
+
+    // States of commControlState that the link itself sets or tests; the state machine owns
+    // the full table.
+    static constexpr int kStateInactive = 0;
+    static constexpr int kStateIdle = 1;
+    static constexpr int kStateFirstRequest = 2;
+    static constexpr int kStateRefresh = 21;
+    static constexpr int kStateClosed = 51;
+    static constexpr int kStateFirmware = 52;
+
+    // A new unit on its HID link (nullptr for a simulated unit), with a new id.
+    [[nodiscard]] static std::shared_ptr<Glintar> create(std::shared_ptr<GLHID> hid);
+    // Use create(); public only so that std::make_shared can reach it.
+    explicit Glintar(std::shared_ptr<GLHID> hid);
+    ~Glintar() override;
+
+    // The unit's id: a UUID text made at creation, unique for the program's run.
+    [[nodiscard]] QString id() const { return mid; }
+
+    // --- object: start-up and close ------------------------------------------------------------
+
+    // Picks the protocol variant and timing from the HID product (or the simulated flag), makes
+    // the hidden panel and opens the link; a unit whose link cannot be opened closes its panel
+    // and removes itself from the application's list.
+    void Startup();
+    // Ends the link and the user interface for good (state 51). With remove, the unit also
+    // leaves the application's list, unless it is the unit under firmware update.
+    void Close(bool remove);
+
+    // --- frame readers (bounds-checked: GetByte / GetShort throw GLFrame::MalformedFrame) ------
+
+    // The checksum a received frame should carry, from its own length byte.
+    [[nodiscard]] quint8 CalculateChecksum(const QByteArray &packet);
+    int GetByte(int position, const QByteArray &packet, quint8 &value) const;
+    int GetShort(int position, const QByteArray &packet, qint16 &value) const;
+    // Returns 0 when the packet ends before the text's 0x00 (the text keeps what was read).
+    int GetString(int position, const QByteArray &packet, QString &value) const;
+
+    // --- send queue and receive path -----------------------------------------------------------
+
+    // Queues a message (type byte + payload, no frame). count > 0 takes exactly count bytes,
+    // zero-filled where the message is shorter; count <= 0 takes the message whole. Refused with
+    // a level-3 line when longer than 62 bytes; dropped for a unit that is simulated or closed.
+    void SendGLMsg(int count, const QByteArray &message);
+    // Frames and writes the oldest queued message. True when the link was used (written, or
+    // dropped for a simulated unit or one whose glintarStatus is not 0). False on an empty queue
+    // and on a write failure, which has closed the unit.
+    [[nodiscard]] bool PopMsgQueue();
+    // Reads at most one report and hands it to ReceiveData. True when a report was read and
+    // handled; False when none was waiting, and after a read failure, which has closed and
+    // removed the unit.
+    [[nodiscard]] bool HIDManager();
+    // Tests a received report's length and checksum and hands a good frame to ParseIncoming.
+    // Bad reports are logged and dropped; a frame that the parser finds malformed (a read past
+    // its end) is logged and dropped with the connection state unchanged.
+    void ReceiveData(const QByteArray &packet);
+
+    // The 1/60 s tick count of the installed clock.
+    [[nodiscard]] static qint64 currentTicks();
+
+    // --- panel and windows (forwarded to the layers above) -------------------------------------
+
+    void BuildInterface();
+    void Selected(bool selected);
+    void GetControl() {}
+    void GetInfo();
+    void GetUpdates();
+    void OpenConsole();
+    void OpenRenameWindow();
+
+    // --- connection state machine, requests and reply parser -----------------------------------
+    // (state group: implemented in the state engineer's files)
+
+    // One step of the connection state machine.
+    void GLCommControl();
+    // User changes and other requests.
+    void ClearUserSetCntlQueue();
+    [[nodiscard]] QString GetControlString(int controlNumber);
+    void Rename(const QString &newName);
+    void SendConsoleCommand(const QString &text);
+    void SendOculetSelectionReq();
+    void SetAllToDefault();
+    // value / valueString: an invalid QVariant means absent. value wins when both are present.
+    void SetControl(int controlNumber, const QVariant &value, const QVariant &valueString,
+                            int flag);
+    [[nodiscard]] bool PopUserSetCntlQueue();
+    // Firmware hand-over.
+    void GoToKernel();
+    void KBootCommControl();
+    [[nodiscard]] bool KernelVersionGood();
+    void ResumeOperation();
+    void UpdateSoftware(const QString &file);
+    // State-machine helpers.
+    [[nodiscard]] int GetLastCntlNum() const;
+    [[nodiscard]] bool GetNextCntlNum(int start);
+    [[nodiscard]] int GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const;
+    void WaitUntilTryingTo(int state);
+    // The reply parser: type is the frame's byte 1, packet the whole received report.
+    void ParseIncoming(quint8 type, const QByteArray &packet);
+    void wrenletMessageHandler(const QByteArray &packet);
+    // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
+    [[nodiscard]] QString menuCacheFile() const;
+    // --- end of the state group ----------------------------------------------------------------
+
+    // --- description JSON, menu cache, settings and simulator files ----------------------------
+    // (files group: implemented in src/device/files/)
+
+    // The unit's device description: "format" 1, the six identity texts, "menu" (one entry per
+    // menu) and "control" (256 entries, null for an empty slot), keys in that order.
+    [[nodiscard]] nlohmann::ordered_json JSON() const;
+    // Loads a description into the unit (identity, then menus appended, then controls by slot).
+    // Its own checks log a "glJSON() ..." line at level 3 and return false; other faults (no
+    // "control", an entry that is no object, a member missing in an entry) throw a
+    // std::exception. Either way what was stored before the failure stays.
+    [[nodiscard]] bool setJSON(const nlohmann::json &description);
+    // Reads a description file into the unit, after setting `simulated` to `flag`. Returns false
+    // after logging "Sim file: <path> failed to load." at level 3 when the file cannot be read,
+    // is no JSON object or fails to load (the "glJSON()" checks included).
+    // In the cache state: on false call MenuCacheReject(file) and go to the full download.
+    [[nodiscard]] virtual bool MenuCacheRead(const QString &file, bool flag);
+    // After a cache file failed to load: empties GLMenus and GLControls and renames the file to
+    // "<file>.bad" (replacing an older one), so the download that follows writes a good cache.
+    virtual void MenuCacheReject(const QString &file);
+    // Writes the description file whole, "app-version" added, as compact UTF-8 JSON. Returns
+    // false, with a level-3 line, when the file cannot be written (a file already there is then
+    // left as it was) or none is given: it never asks, so a cache name that could not be made
+    // does not open a dialog in the middle of a download.
+    virtual bool MenuCacheWrite(const QString &file);
+    // The settings commands: ask for a file, then save, or check and replay through state 49.
+    virtual void SettingsLoad();
+    virtual void SettingsSave();
+    // Fills a new unit from a simulated-unit file (JSON or the older text form; a text-form file
+    // also gets its JSON copy "<name>.json.sim" beside it). Returns false, with the reason in
+    // `reason` when given, when the file cannot be read or is broken; what was loaded before the
+    // failure stays in the unit. A copy that cannot be written only logs at level 2.
+    [[nodiscard]] virtual bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
+    // Writes the unit's description file like MenuCacheWrite; with an empty file it first asks
+    // with the "Save Simulator File" dialog and writes nothing when the user cancels (true).
+    virtual bool SimulatorSave(const QString &file = QString());
+    // --- end of the files group ----------------------------------------------------------------
+
+    // --- stored properties ---------------------------------------------------------------------
+
+    // Identity.
+    QString name = QStringLiteral("Loading\u2026");
+    QString modelNumber;
+    QString modelName;
+    QString serialNumber;
+    QString swVersion;
+    QString hwVersion;
+    QString kernelFast;                                  // fourth text of the version reply
+    QString kernelVersion = QStringLiteral("\"N/A\"");   // five characters, quotes included
+    quint8 protocolVersion = 0;
+
+    // Link and variant.
+    std::shared_ptr<GLHID> myHID; // none for a simulated unit
+    bool simulated = false;
+    bool kboot = false;    // the Kinetis bootloader device
+    bool inKernel = false; // the unit runs its kernel
+    bool hasWrenlet = false; // the unit has the USB enhancement module
+    qint64 USBCommVersion = 0;
+
+    // Connection state and timing.
+    bool commEnabled = false;
+    qint64 glintarStatus = 0;   // 0 running, 1 loading a cached menu, 2 closed
+    qint64 interfaceStatus = 0; // 0 started, 1 panel built, 3 closed
+    qint64 commControlState = 0;
+    qint64 commPeriod = 1;
+    qint64 commSkip = 0;
+    qint64 waitCycleCount = 0;
+    qint64 waitCycleTimeOut = 0; // 200 / commPeriod: 50, 100 or 200
+    qint64 waitCycleTimeOutCount = 0;
+    qint64 loadTimeStartTicks = 0;
+
+    // Queues of unframed messages (type byte first), oldest first.
+    QList<QByteArray> messageQueue;
+    QList<QByteArray> userSetControlQueue;
+
+    // Menu download and refresh.
+    quint8 menuCount = 0;
+    qint64 menuReqNumber = 0;
+    qint64 controlDefReqNum = 0;
+    qint64 controlValListItemReqNum = 0;
+    bool cachedMenu = false;
+    qint64 menuRefreshControlIndex = 0;
+    qint64 menuSelected = 0;
+    GLControlTable GLControls{}; // index = control number; nullptr where there is none
+    QList<GLMenuPtr> GLMenus;    // index = the menu's index and its page in the panel
+
+    // Panel, windows and the screen-selection link.
+    std::shared_ptr<UnitPanel> menuContainer;
+    std::shared_ptr<UnitWindow> GetInfoWindow;
+    std::shared_ptr<UnitConsole> myConsoleWindow;
+    std::shared_ptr<UnitOculet> myOculet;
+
+    // USB enhancement module.
+    QString wrenletSerialNumber;
+    QString wrenletSWVersion;
+    QString wrenletHWVersion;
+    QByteArray wrenletHeader = QByteArray(48, '\0'); // kept for the module header's layout; unused
+    qint64 bootProgress = -1;
+
+private:
+    // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
+    void chooseVariant(const QString &productString, int productId);
+
+    QString mid;
+};

@@ -1,0 +1,59 @@
+// The device object's side of a firmware update: opening it, sending a unit to its kernel, the
+// kernel check, the module's bootloader device, and the way back to polling.
+
+#include "core/VorloCore.h"
+#include "device/GLProtocol.h"
+#include "device/Glintar.h"
+
+using VorloCore::Log;
+
+void Glintar::UpdateSoftware(const QString &file)
+{
+    UnitServices::firmware().Init(*this, file);
+}
+
+void Glintar::GoToKernel()
+{
+    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + name);
+    // A unit with the USB enhancement module is sent to its kernel through the module.
+    QByteArray message;
+    if (hasWrenlet) {
+        message.append(static_cast<char>(GLProtocol::kModule));
+        message.append(static_cast<char>(GLProtocol::kModuleGoKernel));
+    } else {
+        message.append(static_cast<char>(GLProtocol::kGoKernel));
+    }
+    SendGLMsg(0, message);
+}
+
+bool Glintar::KernelVersionGood()
+{
+    if (inKernel) {
+        Log(VorloCore::kInfo, QStringLiteral("Kernel version doesn't matter on Windows."));
+        return true;
+    }
+    Log(VorloCore::kError, QStringLiteral("Glintar is not in Kernel!"));
+    return false;
+}
+
+void Glintar::KBootCommControl()
+{
+    FirmwareHost &firmware = UnitServices::firmware();
+    // 18: the updater is waiting for the module's bootloader device to show up.
+    if (firmware.updateState() == 18) {
+        commControlState = kStateFirmware;
+        firmware.KBootReady(*this);
+    }
+    if (commControlState == kStateFirmware)
+        firmware.Manager(*this);
+}
+
+void Glintar::ResumeOperation()
+{
+    // A unit running its kernel has no panel to go back to.
+    if (modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
+        return;
+    commControlState = kStateRefresh;
+    if (menuContainer)
+        menuContainer->setEnabled(true);
+}

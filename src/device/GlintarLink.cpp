@@ -1,0 +1,168 @@
+// The send queue and the receive path of a unit: one message out or one report in per step.
+
+#include "core/VorloCore.h"
+#include "device/GLFrame.h"
+#include "device/GLProtocol.h"
+#include "device/Glintar.h"
+
+using VorloCore::Log;
+
+namespace {
+const QString kSuccess = QStringLiteral("Success");
+
+void logBadPacket(const QByteArray &packet)
+{
+    Log(VorloCore::kError, QStringLiteral("Bad Packet: ") + GLFrame::hexString(packet));
+}
+} // namespace
+
+void Glintar::SendGLMsg(int count, const QByteArray &message)
+{
+    QByteArray entry;
+    if (count > 0) {
+        entry = message.left(count);
+        if (entry.size() < count)
+            entry.append(QByteArray(count - entry.size(), '\0'));
+    } else {
+        entry = message;
+    }
+    // The frame adds two bytes and must fit one 64-byte report; a longer message would go out
+    // with a wrong length byte.
+    if (entry.size() > GLProtocol::kMaxQueuedMessage) {
+        Log(VorloCore::kError, QStringLiteral("SendGLMsg(): Message of %1 bytes is too long for one frame, "
+                                              "not queued.")
+                                   .arg(entry.size()));
+        return;
+    }
+    // A simulated or closed unit is never stepped, so its queue would never drain and would hold
+    // discovery back for as long as the unit is listed.
+    if (simulated || glintarStatus == 2) {
+        Log(VorloCore::kDebug, QStringLiteral("SendGLMsg(): ") + name +
+                                   QStringLiteral(" is not on a live link, message dropped."));
+        return;
+    }
+    messageQueue.append(entry);
+}
+
+bool Glintar::PopMsgQueue()
+{
+    if (messageQueue.isEmpty())
+        return false;
+    if (simulated || glintarStatus != 0) {
+        messageQueue.removeFirst();
+        return true;
+    }
+
+    const auto keepAlive = weak_from_this().lock();
+    const QByteArray frame = GLFrame::buildFrame(messageQueue.first());
+
+    const auto linkError = [this] { return myHID ? myHID->Error() : QStringLiteral("Not connected!"); };
+    if (linkError() != kSuccess) {
+        Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Error Before Write: ") + linkError());
+        if (myHID)
+            myHID->writeError = true;
+        Close(true);
+        return false;
+    }
+    if (myHID->Write(frame) == -1) {
+        Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Write Error!"));
+        myHID->writeError = true;
+        Close(true);
+        return false;
+    }
+
+    // Spacing for the slower units: the steps to skip after each write.
+    switch (USBCommVersion) {
+    case kVariantPid800:
+        commSkip = 2;
+        break;
+    case kVariantEnhanced:
+        commSkip = 0;
+        break;
+    default:
+        commSkip = 15;
+        break;
+    }
+    messageQueue.removeFirst();
+    return true;
+}
+
+bool Glintar::HIDManager()
+{
+    const auto keepAlive = weak_from_this().lock();
+    const auto giveUp = [this] {
+        Close(true);
+        UnitServices::host().RemoveGlintar(*this);
+        return false;
+    };
+
+    const QString error = myHID ? myHID->Error() : QStringLiteral("Not connected!");
+    if (error != kSuccess) {
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") +
+                                   (myHID ? myHID->Error() : error));
+        return giveUp();
+    }
+
+    try {
+        if (!myHID)
+            throw NilObjectException("no HID link");
+        const std::optional<QByteArray> report = myHID->Read();
+        if (!report) {
+            // The device is gone (hidapi's read returned -1).
+            Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") + myHID->Error());
+            return giveUp();
+        }
+        if (report->isEmpty())
+            return false;
+        ReceiveData(*report);
+        return true;
+    } catch (const NilObjectException &) {
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+        return giveUp();
+    }
+}
+
+void Glintar::ReceiveData(const QByteArray &packet)
+{
+    if (glintarStatus != 0) {
+        Log(VorloCore::kCritical, QStringLiteral("Received mesage after death?"));
+        return;
+    }
+
+    const GLFrame::Verdict verdict = GLFrame::verify(packet);
+    switch (verdict.check) {
+    case GLFrame::Check::BogusLength:
+    case GLFrame::Check::Short: // fewer bytes than the length byte claims: nothing to trust
+        Log(VorloCore::kError,
+            QStringLiteral("Received bogus message-length of : ") + QString::number(verdict.length));
+        logBadPacket(packet);
+        return;
+    case GLFrame::Check::BadChecksum:
+        Log(VorloCore::kError, QStringLiteral("Bad Packet Received, Bad Checksum ") +
+                                   QString::number(verdict.received) + QStringLiteral(" Should be: ") +
+                                   QString::number(verdict.computed));
+        logBadPacket(packet);
+        return;
+    case GLFrame::Check::Ok:
+        break;
+    }
+
+    const auto keepAlive = weak_from_this().lock();
+    // A reply whose fields run past the packet is dropped as if it had never arrived, so the
+    // waiting state times out and asks again.
+    const qint64 stateBefore = commControlState;
+    const qint64 waitBefore = waitCycleCount;
+    try {
+        ParseIncoming(static_cast<quint8>(packet.at(1)), packet);
+    } catch (const NilObjectException &) {
+        throw; // HIDManager's guard gives the unit up
+    } catch (const GLFrame::MalformedFrame &) {
+        commControlState = stateBefore;
+        waitCycleCount = waitBefore;
+        logBadPacket(packet);
+    } catch (const std::exception &e) {
+        // No device frame may end the program.
+        Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));
+        logBadPacket(packet);
+    }
+}

@@ -1,0 +1,141 @@
+// User changes and the other requests a unit gets outside the regular polling: set value / set
+// string (through the user-change queue), reset to defaults, rename and the selection request
+// (straight onto the send queue).
+
+#include "core/VorloCore.h"
+#include "device/GLFrame.h"
+#include "device/GLProtocol.h"
+#include "device/Glintar.h"
+
+using VorloCore::Log;
+
+namespace {
+
+// The UTF-8 bytes of text, cut to at most maxBytes without splitting a character. A cut is
+// logged at level 2 with what: the unit's buffers have no room for more.
+QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype cut = maxBytes;
+    // Back up over continuation bytes (10xxxxxx) to the start of the character that would be split.
+    while (cut > 0 && (static_cast<quint8>(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    Log(VorloCore::kWarning, what + QStringLiteral(" text cut to ") + QString::number(cut) +
+                                 QStringLiteral(" bytes: ") + QString::fromUtf8(bytes));
+    return bytes;
+}
+
+} // namespace
+
+void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
+{
+    QByteArray body(GLProtocol::kSetMessageLength, '\0');
+    if (value.isValid()) {
+        const qint64 v = value.toLongLong();
+        const auto v16 = static_cast<quint16>(v & 0xFFFF);
+        body[0] = static_cast<char>(GLProtocol::kSetValue);
+        body[1] = static_cast<char>(controlNumber & 0xFF);
+        body[2] = static_cast<char>(v16 >> 8);
+        body[3] = static_cast<char>(v16 & 0xFF);
+        body[4] = static_cast<char>(flag & 0xFF);
+        userSetControlQueue.append(body);
+        return;
+    }
+    if (valueString.isValid()) {
+        const QByteArray text =
+            utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
+        body[0] = static_cast<char>(GLProtocol::kSetString);
+        body[1] = static_cast<char>(controlNumber & 0xFF);
+        // The rest of the 40 bytes is already 0x00, so the text's terminator is there too.
+        body.replace(2, text.size(), text);
+        userSetControlQueue.append(body);
+        return;
+    }
+    Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));
+}
+
+void Glintar::SetAllToDefault()
+{
+    Log(VorloCore::kInfo, QStringLiteral("Setting all controls to default values."));
+    // The pages stay out of view until the unit has answered for every control of the menu.
+    for (const GLMenuPtr &menu : std::as_const(GLMenus)) {
+        if (!menu)
+            continue;
+        menu->setContentTop(GLMenu::kPageTopParked);
+        menu->dirty = true;
+    }
+    for (const GLControlPtr &c : GLControls) {
+        if (!c)
+            continue;
+        if (c->controlModifiable && c->controlType == 0)
+            SetControl(c->controlNumber, QVariant(static_cast<qint64>(c->controlValueDefault)), QVariant(),
+                       0);
+        else if (c->controlModifiable && c->controlType == 1)
+            // A text control's default is the unit's model name.
+            SetControl(c->controlNumber, QVariant(), QVariant(modelName), 0);
+        c->dirty = true;
+    }
+    commControlState = 49;
+}
+
+bool Glintar::PopUserSetCntlQueue()
+{
+    if (userSetControlQueue.isEmpty())
+        return false;
+    SendGLMsg(0, userSetControlQueue.first());
+    userSetControlQueue.removeFirst();
+    return true;
+}
+
+void Glintar::ClearUserSetCntlQueue()
+{
+    userSetControlQueue.clear();
+}
+
+QString Glintar::GetControlString(int controlNumber)
+{
+    if (controlNumber < 0 || controlNumber >= kGLControlCount || !GLControls[controlNumber]) {
+        Log(VorloCore::kError,
+            QStringLiteral("GetControlString(): No control number ") + QString::number(controlNumber));
+        return {};
+    }
+    const GLControl &c = *GLControls[controlNumber];
+    const int index = c.controlValueCurrent;
+    if (index >= 0 && index < c.controlValueList.size())
+        return c.controlValueList.at(index);
+    Log(VorloCore::kError, QStringLiteral("Invalid Value: ") + QString::number(c.controlValueCurrent) +
+                               QStringLiteral(" in Control Number: ") + QString::number(controlNumber));
+    return {};
+}
+
+void Glintar::Rename(const QString &newName)
+{
+    const QByteArray nameBytes = utf8Within(newName, GLProtocol::kRenameMaxText, QStringLiteral("Rename()"));
+    QByteArray message;
+    message.reserve(nameBytes.size() + 2);
+    message.append(static_cast<char>(GLProtocol::kRename));
+    message.append(nameBytes);
+    message.append('\0');
+    commControlState = 29;
+    SendGLMsg(static_cast<int>(message.size()), message);
+}
+
+void Glintar::SendOculetSelectionReq()
+{
+    // Control block: [length 5][protocol 1][target 1][command 1: selection request][checksum].
+    QByteArray block;
+    block.append(static_cast<char>(5));
+    block.append(static_cast<char>(GLProtocol::kControlBlockProtocol));
+    block.append(static_cast<char>(GLProtocol::kControlBlockTarget));
+    block.append(static_cast<char>(GLProtocol::kControlBlockSelectionRequest));
+    block.append(static_cast<char>(GLFrame::checksumOf(block)));
+    SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
+}
+
+void Glintar::SendConsoleCommand(const QString &text)
+{
+    Q_UNUSED(text);
+}

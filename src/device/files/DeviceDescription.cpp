@@ -1,0 +1,145 @@
+// Glintar::JSON and Glintar::setJSON: the unit's device description, the content of the menu
+// cache and of the simulated-unit files.
+
+#include "device/Glintar.h"
+
+#include "core/VorloCore.h"
+#include "panel_model/JsonRead.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+void logError(const QString &text)
+{
+    VorloCore::Log(VorloCore::kError, QStringLiteral("glJSON() ") + text);
+}
+
+// A menu's description with "name" first, as the file has always carried it.
+ordered_json menuDescription(const GLMenu *menu)
+{
+    ordered_json out = ordered_json::object();
+    if (!menu) {
+        out["name"] = "";
+        out["controlNumber"] = ordered_json::array();
+        return out;
+    }
+    const nlohmann::json form = menu->JSON();
+    out["name"] = ordered_json(form.value("name", nlohmann::json("")));
+    out["controlNumber"] = ordered_json(form.value("controlNumber", nlohmann::json::array()));
+    for (auto it = form.begin(); it != form.end(); ++it)
+        if (!out.contains(it.key()))
+            out[it.key()] = ordered_json(it.value());
+    return out;
+}
+
+} // namespace
+
+nlohmann::ordered_json Glintar::JSON() const
+{
+    ordered_json description = ordered_json::object();
+    description["format"] = 1;
+    description["modelNumber"] = utf8(modelNumber);
+    description["modelName"] = utf8(modelName);
+    description["name"] = utf8(name);
+    description["swVersion"] = utf8(swVersion);
+    description["hwVersion"] = utf8(hwVersion);
+    description["serialNumber"] = utf8(serialNumber);
+
+    ordered_json menus = ordered_json::array();
+    for (const GLMenuPtr &menu : GLMenus)
+        menus.push_back(menuDescription(menu.get()));
+    description["menu"] = std::move(menus);
+
+    ordered_json controls = ordered_json::array();
+    for (const GLControlPtr &control : GLControls)
+        controls.push_back(control ? ordered_json(control->JSON()) : ordered_json(nullptr));
+    description["control"] = std::move(controls);
+    return description;
+}
+
+bool Glintar::setJSON(const nlohmann::json &description)
+{
+    if (!description.is_object() || !description.contains("format")) {
+        logError(QStringLiteral("Missing Format!"));
+        return false;
+    }
+    const std::int64_t format = GLJson::toInteger(description["format"]);
+    if (format != 1) {
+        logError(QStringLiteral("Unsupported Format ") + QString::number(format));
+        return false;
+    }
+
+    // Header: each field is stored as soon as it is read, so a missing key leaves the earlier
+    // ones changed and the later ones as they were.
+    const auto headerText = [&description](const char *key, QString &field) {
+        const auto it = description.find(key);
+        if (it == description.end() || !it->is_string())
+            return false;
+        field = QString::fromStdString(it->get<std::string>());
+        return true;
+    };
+    bool headerOk = headerText("modelNumber", modelNumber) && headerText("modelName", modelName);
+    if (headerOk && simulated) {
+        headerOk = headerText("name", name) && headerText("swVersion", swVersion);
+        if (headerOk) {
+            hwVersion = QStringLiteral("Simulated");
+            serialNumber = QStringLiteral("N/A");
+        }
+    }
+    if (!headerOk) {
+        logError(QStringLiteral("Missing or broken header"));
+        return false;
+    }
+
+    if (!description.contains("menu")) {
+        logError(QStringLiteral("No Menus."));
+        return false;
+    }
+    const nlohmann::json &menus = description["menu"];
+    if (!menus.is_array()) {
+        logError(QStringLiteral("Menus not an array!?"));
+        return false;
+    }
+    const std::weak_ptr<Glintar> self = weak_from_this();
+    for (std::size_t j = 0; j < menus.size(); ++j) {
+        // A menu's number is 8 bits: it is its index, its page and its row tag.
+        if (j > 255) {
+            logError(QStringLiteral("Invalid menunumber! ") + QString::number(j));
+            return false;
+        }
+        auto menu = std::make_shared<GLMenu>(self);
+        menu->setJSON(menus[j]);
+        menu->menuNumber = static_cast<quint8>(j);
+        GLMenus.append(std::move(menu));
+    }
+
+    const nlohmann::json &controls = description.at("control");
+    if (!controls.is_array()) {
+        logError(QStringLiteral("Controls not an array!?"));
+        return false;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (i > 255) {
+            logError(QStringLiteral("Invalid controlnumber! ") + QString::number(i));
+            return false;
+        }
+        const nlohmann::json &entry = controls[i];
+        if (entry.is_null())
+            continue;
+        auto control = std::make_shared<GLControl>();
+        control->simulated = simulated;
+        control->setJSON(entry);
+        if (simulated)
+            control->dirty = false;
+        GLControls[i] = std::move(control);
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+// Description files: Glintar::MenuCacheRead / MenuCacheWrite / MenuCacheReject and
+// Glintar::SimulatorSave. The menu cache and the JSON form of the simulated-unit files share
+// them.
+
+#include "device/Glintar.h"
+
+#include "GlintarVersion.h"
+#include "core/VorloCore.h"
+#include "device/files/DeviceFileDialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A whole description of 256 controls is some 100 KB; anything far beyond is no description
+// and is not read into memory.
+constexpr qint64 kMaxDescriptionFile = 16 * 1024 * 1024;
+
+void logLoadFailure(const QString &file)
+{
+    VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                                          QStringLiteral(" failed to load."));
+}
+
+} // namespace
+
+bool Glintar::MenuCacheRead(const QString &file, bool flag)
+{
+    if (file.isEmpty()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("MenuCacheRead() No file to read."));
+        return false;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        logLoadFailure(file);
+        return false;
+    }
+    simulated = flag;
+    if (in.size() > kMaxDescriptionFile) {
+        logLoadFailure(file);
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        logLoadFailure(file);
+        return false;
+    }
+    in.close();
+
+    nlohmann::json description = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    if (description.is_discarded()) {
+        // Read as UTF-8: a stray invalid byte becomes U+FFFD instead of failing the whole file.
+        const std::string repaired = QString::fromUtf8(bytes).toStdString();
+        description = nlohmann::json::parse(repaired, nullptr, false);
+    }
+    if (description.is_discarded() || !description.is_object()) {
+        logLoadFailure(file);
+        return false;
+    }
+    try {
+        if (setJSON(description))
+            return true;
+    } catch (const std::exception &) {
+        // A missing "control", an entry that is no object, a member missing in an entry.
+    }
+    logLoadFailure(file);
+    return false;
+}
+
+void Glintar::MenuCacheReject(const QString &file)
+{
+    GLMenus.clear();
+    GLControls.fill(nullptr);
+    if (file.isEmpty() || !QFile::exists(file))
+        return;
+    const QString bad = file + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (QFile::rename(file, bad)) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("Menu cache file set aside as ") + bad);
+    } else if (QFile::remove(file)) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("Menu cache file removed: ") + file);
+    } else {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Menu cache file could not be set aside: ") + file);
+    }
+}
+
+bool Glintar::MenuCacheWrite(const QString &file)
+{
+    if (file.isEmpty()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("MenuCacheWrite() No file to write."));
+        return false;
+    }
+    nlohmann::ordered_json description = JSON();
+    description["app-version"] = GlintarVersion::kShortVersion;
+    // Compact, UTF-8, no line end after the closing brace. Device texts that are no valid
+    // UTF-8 are written with U+FFFD rather than failing the whole file.
+    const std::string text =
+        description.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !out.commit()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Could not write description file ") + file +
+                                              QStringLiteral(": ") + out.errorString());
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool Glintar::SimulatorSave(const QString &file)
+{
+    QString target = file;
+    if (target.isEmpty()) {
+        DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+        if (!dialogs) {
+            VorloCore::Log(VorloCore::kError, QStringLiteral("SimulatorSave() No file dialog available."));
+            return false;
+        }
+        target = dialogs->saveFile(
+            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + name,
+            DeviceFileDialogs::safeFileName(name) + QStringLiteral(".sim.json"), QString());
+        if (target.isEmpty())
+            return true;
+    }
+    return MenuCacheWrite(target);
+}

@@ -1,0 +1,85 @@
+#include "device/files/SettingsFile.h"
+
+#include "device/files/DeviceFileText.h"
+
+namespace SettingsFile {
+
+QString headerLine(const QString &shortVersion, int build)
+{
+    return QStringLiteral("Saved by Glintar Control, Version: ") + shortVersion + QStringLiteral(" (v") +
+           QString::number(build) + QLatin1Char(')');
+}
+
+QString oneLine(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString valueLine(int number, qint16 value)
+{
+    return QString::number(number) + QLatin1Char(',') + QString::number(value);
+}
+
+QString textLine(int number, const QString &text)
+{
+    return QString::number(number) + QStringLiteral(",str:") + oneLine(text);
+}
+
+QByteArray compose(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    return DeviceFileText::encodeForSettings(text);
+}
+
+ControlLine parseControlLine(const QString &line)
+{
+    ControlLine out;
+    if (line.isEmpty()) {
+        out.skipReason = QStringLiteral("empty line");
+        return out;
+    }
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        out.skipReason = QStringLiteral("no \",\" in line: ") + line;
+        return out;
+    }
+    const std::int64_t n = DeviceFileText::leadingInteger(QStringView(line).left(comma));
+    if (n < 0 || n > 255) {
+        out.skipReason = QStringLiteral("control number out of range: ") + line;
+        return out;
+    }
+    out.number = static_cast<int>(n);
+    const qsizetype str = line.indexOf(QStringLiteral(",str:"), 0, Qt::CaseInsensitive);
+    if (str >= 0) {
+        out.kind = ControlLine::Kind::Text;
+        out.text = line.mid(str + 5);
+    } else {
+        out.kind = ControlLine::Kind::Value;
+        out.value = DeviceFileText::toInt16(DeviceFileText::leadingInteger(QStringView(line).mid(comma + 1)));
+    }
+    return out;
+}
+
+Contents read(const QByteArray &bytes)
+{
+    Contents out;
+    const QStringList lines = DeviceFileText::splitLines(DeviceFileText::decode(bytes));
+    const auto lineAt = [&lines](qsizetype i) { return i < lines.size() ? lines.at(i) : QString(); };
+    out.headerValid = lineAt(0).startsWith(QLatin1String(kHeaderStart), Qt::CaseInsensitive);
+    out.savedName = lineAt(1);
+    out.savedModelNumber = lineAt(2);
+    out.savedSwVersion = lineAt(3);
+    if (lines.size() > 4)
+        out.controlLines = lines.mid(4);
+    return out;
+}
+
+} // namespace SettingsFile

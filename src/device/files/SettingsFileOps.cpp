@@ -1,0 +1,197 @@
+// Glintar::SettingsSave and Glintar::SettingsLoad: a unit's control values kept in a settings
+// file and replayed to the unit (or another of its model) through the state machine's replay
+// states.
+
+#include "device/Glintar.h"
+
+#include "GlintarVersion.h"
+#include "core/VorloCore.h"
+#include "device/files/DeviceFileDialogs.h"
+#include "device/files/SettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kSettingsFileType = QStringLiteral("Glintar Settings File");
+// No hand-kept settings file comes near this; a larger pick is no settings file.
+constexpr qint64 kMaxSettingsFile = 4 * 1024 * 1024;
+// States of the connection state machine the load steps through.
+constexpr int kStateReplay = 49;
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"');
+}
+
+} // namespace
+
+void Glintar::SettingsSave()
+{
+    DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+    if (!dialogs) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsSave() No file dialog available."));
+        return;
+    }
+    const QString path = dialogs->saveFile(
+        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + name,
+        DeviceFileDialogs::safeFileName(name) + QStringLiteral(" saved settings.glm"), kSettingsFileType);
+    if (path.isEmpty())
+        return;
+
+    QStringList lines{
+        SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
+        SettingsFile::oneLine(name), SettingsFile::oneLine(modelNumber), SettingsFile::oneLine(swVersion)};
+    for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
+        const GLControlPtr &control = GLControls[static_cast<std::size_t>(n)];
+        if (!control)
+            continue;
+        lines.append(control->controlString.isEmpty()
+                         ? SettingsFile::valueLine(n, control->controlValueCurrent)
+                         : SettingsFile::textLine(n, control->controlString));
+    }
+
+    const QByteArray bytes = SettingsFile::compose(lines);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Could not write settings file ") + path +
+                                              QStringLiteral(": ") + out.errorString());
+        out.cancelWriting();
+        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be written."));
+    }
+}
+
+void Glintar::SettingsLoad()
+{
+    // A unit that is still downloading, or is in the firmware update, has no settings to
+    // take: the replay would cut into its own exchange.
+    if (interfaceStatus != 1 || commControlState == kStateFirmware || commControlState == kStateClosed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + name +
+                                                QStringLiteral(" is not ready for a settings load."));
+        return;
+    }
+    DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+    if (!dialogs) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
+        ResumeOperation();
+        return;
+    }
+    // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
+    // into the firmware update, by the time one returns.
+    const auto goneDuringDialog = [this] {
+        return commControlState == kStateClosed || commControlState == kStateFirmware || glintarStatus == 2;
+    };
+
+    const QString path =
+        dialogs->openFile(QStringLiteral("Load a Glintar Settings File\u2026"), kSettingsFileType);
+    if (goneDuringDialog())
+        return;
+    if (path.isEmpty()) {
+        ResumeOperation();
+        return;
+    }
+
+    QFile in(path);
+    QByteArray bytes;
+    bool readable = in.open(QIODevice::ReadOnly) && in.size() <= kMaxSettingsFile;
+    if (readable) {
+        bytes = in.readAll();
+        readable = in.error() == QFileDevice::NoError;
+    }
+    if (!readable) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Could not read settings file ") + path +
+                                              QStringLiteral(": ") + in.errorString());
+        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
+        if (!goneDuringDialog())
+            ResumeOperation();
+        return;
+    }
+    in.close();
+
+    const SettingsFile::Contents file = SettingsFile::read(bytes);
+    if (!file.headerValid) {
+        dialogs->warn(QStringLiteral("The file ") + quoted(path) +
+                      QStringLiteral(" is not a valid Glintar Saved Settings File."));
+        if (!goneDuringDialog())
+            ResumeOperation();
+        return;
+    }
+    if (file.savedModelNumber.compare(modelNumber, Qt::CaseInsensitive) != 0) {
+        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" is for a ") +
+                      file.savedModelNumber + QStringLiteral(", and cannot be used with this ") +
+                      modelNumber);
+        if (!goneDuringDialog())
+            ResumeOperation();
+        return;
+    }
+    if (file.savedSwVersion.compare(swVersion, Qt::CaseInsensitive) != 0) {
+        const bool proceed = dialogs->askYesNo(
+            QStringLiteral("The file ") + quoted(path) +
+            QStringLiteral(
+                " has a different software version than the selected Glintar. Loading these settings "
+                "could have unexpected results. Do you want to proceed?"));
+        if (goneDuringDialog())
+            return;
+        if (!proceed) {
+            ResumeOperation();
+            return;
+        }
+    }
+
+    // No polling and no user change goes out while the queue is filled.
+    commControlState = kStateIdle;
+    if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
+        Rename(file.savedName);
+
+    struct Parked {
+        GLMenuPtr menu;
+        int top;
+        bool dirty;
+    };
+    QList<Parked> parked;
+    const qsizetype queuedBefore = userSetControlQueue.size();
+    try {
+        for (const GLMenuPtr &menu : GLMenus) {
+            if (!menu)
+                continue;
+            parked.append({menu, menu->contentTop(), menu->dirty});
+            menu->setContentTop(GLMenu::kPageTopParked);
+            menu->dirty = true;
+        }
+        for (const QString &line : file.controlLines) {
+            const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
+            if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
+                VorloCore::Log(VorloCore::kWarning,
+                               QStringLiteral("Settings line skipped, ") + entry.skipReason);
+                continue;
+            }
+            const GLControlPtr control = GLControls[static_cast<std::size_t>(entry.number)];
+            if (!control) {
+                VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
+                                                        QString::number(entry.number) + QStringLiteral(": ") +
+                                                        line);
+                continue;
+            }
+            if (entry.kind == SettingsFile::ControlLine::Kind::Text)
+                SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
+            else if (control->controlPUI != 9) // a do-it button's line would press it
+                SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
+            control->dirty = true;
+        }
+    } catch (const std::exception &e) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Settings load failed: ") + QString::fromUtf8(e.what()));
+        while (userSetControlQueue.size() > queuedBefore)
+            userSetControlQueue.removeLast();
+        for (const Parked &p : parked) {
+            if (p.top >= 0)
+                p.menu->setContentTop(p.top);
+            p.menu->dirty = p.dirty;
+        }
+        ResumeOperation();
+        return;
+    }
+    commControlState = kStateReplay;
+}

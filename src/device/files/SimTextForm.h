@@ -1,0 +1,65 @@
+#pragma once
+// The older line-by-line form of a simulated-unit file, read apart from any unit. One value per
+// line, strictly in sequence; the counts in the file alone say where each section ends:
+//
+//   header   8 lines: (any), model number, model name, name, software version, (any), (any),
+//            menu count M (8 bits)
+//   menu     name, entry count N, then N control blocks
+//   block    number, disabled flag ("1" or " 1"), (any), name, unit text, min, max, default,
+//            presentation code, decimal places, value-list count L, L items, (any),
+//            current value, current text
+//
+// Number lines take the integer part of a leading decimal number (0 when there is none) at the
+// width of their field. Lines past the end of the file read as empty texts.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace SimTextForm {
+
+struct Control {
+    int number = 0;
+    bool enabled = true;
+    QString name;
+    QString unitName;
+    qint16 valueMin = 0;
+    qint16 valueMax = 0;
+    qint16 valueDefault = 0;
+    quint8 pui = 0;
+    quint8 decimalPlaces = 0;
+    quint8 valueListCount = 0;
+    QStringList valueList;
+    qint16 valueCurrent = 0;
+    QString string;
+};
+
+struct Menu {
+    QString name;
+    std::vector<Control> controls; // one per block, in file order
+};
+
+struct Unit {
+    QString modelNumber;
+    QString modelName;
+    QString name;
+    QString swVersion;
+    quint8 menuCount = 0;
+    std::vector<Menu> menus; // menuCount entries unless the read stopped at an error
+    // The file ended while control blocks of a menu were still due; the read stopped there
+    // (the rest of the menus exist, empty).
+    bool truncated = false;
+    // Set when the read stopped at a control number outside 0..255; what was read before it
+    // is kept (the menu being read holds the blocks before the bad one).
+    QString error;
+};
+
+// True when the file is in the JSON form: the first character of its first line is "{".
+bool isJsonForm(const QByteArray &bytes);
+
+// Reads the text form. Never fails; see Unit::error and Unit::truncated.
+Unit parse(const QByteArray &bytes);
+
+} // namespace SimTextForm

@@ -1,0 +1,107 @@
+// Glintar::SimulatorLoad: a new unit filled from a simulated-unit file, in the JSON form (a
+// description file) or the older text form, which also gets its JSON copy beside it.
+
+#include "device/Glintar.h"
+
+#include "core/VorloCore.h"
+#include "device/files/SimTextForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Generous for a text form: 256 controls of a few dozen lines each.
+constexpr qint64 kMaxSimFile = 16 * 1024 * 1024;
+
+bool fail(const QString &file, const QString &why, QString *reason)
+{
+    VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                                          QStringLiteral(" failed to load."));
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+} // namespace
+
+bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
+{
+    const bool definitionsOnly = flag;
+    if (file.isEmpty())
+        return fail(file, QStringLiteral("no file"), reason);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(file, in.errorString(), reason);
+    if (in.size() > kMaxSimFile)
+        return fail(file, QStringLiteral("file too large"), reason);
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return fail(file, in.errorString(), reason);
+    in.close();
+
+    if (SimTextForm::isJsonForm(bytes)) {
+        if (MenuCacheRead(file, true))
+            return true;
+        if (reason)
+            *reason = QStringLiteral("not a valid description file");
+        return false;
+    }
+
+    const SimTextForm::Unit unit = SimTextForm::parse(bytes);
+    if (!definitionsOnly) {
+        modelNumber = unit.modelNumber;
+        modelName = unit.modelName;
+        name = unit.name;
+        swVersion = unit.swVersion;
+        hwVersion = QStringLiteral("Simulated");
+        serialNumber = QStringLiteral("Simulated");
+    }
+    menuCount = unit.menuCount;
+    const std::weak_ptr<Glintar> self = weak_from_this();
+    for (std::size_t k = 0; k < unit.menus.size(); ++k) {
+        const SimTextForm::Menu &source = unit.menus[k];
+        auto menu = std::make_shared<GLMenu>(self);
+        menu->menuNumber = static_cast<quint8>(k);
+        menu->menuName = source.name;
+        for (const SimTextForm::Control &c : source.controls) {
+            auto control = std::make_shared<GLControl>();
+            control->controlNumber = static_cast<quint8>(c.number);
+            control->controlEnabled = c.enabled;
+            control->controlName = c.name;
+            control->controlUnitName = c.unitName;
+            control->controlValueMin = c.valueMin;
+            control->controlValueMax = c.valueMax;
+            control->controlValueDefault = c.valueDefault;
+            control->controlPUI = c.pui;
+            control->controlDecimalPlaces = c.decimalPlaces;
+            control->controlValueListCount = c.valueListCount;
+            control->controlValueList = c.valueList;
+            // Display-only presentations (1, 17) and the two text presentations (10, 19).
+            control->controlModifiable = c.pui != 1 && c.pui != 17;
+            control->controlType = (c.pui == 10 || c.pui == 19) ? 1 : 0;
+            if (!definitionsOnly) {
+                control->dirty = false;
+                control->controlValueCurrent = c.valueCurrent;
+                control->controlString = c.string;
+            }
+            GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
+            menu->controlNumbers.append(c.number);
+        }
+        GLMenus.append(std::move(menu));
+    }
+    if (!unit.error.isEmpty())
+        return fail(file, unit.error, reason);
+    if (unit.truncated)
+        VorloCore::Log(VorloCore::kWarning,
+                       QStringLiteral("Sim file truncated: ") + QFileInfo(file).absoluteFilePath());
+
+    // The JSON copy beside the file: Demo.sim -> Demo.json.sim. An installed, read-only
+    // resources folder cannot take it; the unit is loaded all the same.
+    const QFileInfo info(file);
+    const QString copy = info.dir().filePath(info.completeBaseName() + QStringLiteral(".json.sim"));
+    if (!MenuCacheWrite(copy))
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("Sim file: JSON copy not written: ") + copy);
+    return true;
+}

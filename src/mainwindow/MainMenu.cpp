@@ -1,0 +1,199 @@
+#include "mainwindow/MainMenu.h"
+
+#include <QMenu>
+
+namespace {
+QPointer<MainMenu> &theMenu()
+{
+    static QPointer<MainMenu> menu;
+    return menu;
+}
+const QString kMenuItem = QStringLiteral("MenuItem");
+const QString kEllipsis = QString(QChar(0x2026));
+} // namespace
+
+MainMenu *MainMenu::instance()
+{
+    if (!theMenu())
+        theMenu() = new MainMenu;
+    return theMenu();
+}
+
+MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
+{
+    setObjectName(QStringLiteral("MainMenu"));
+    // Menus are drawn in the window on this platform, never in a shared system bar.
+    setNativeMenuBar(false);
+    FileMenu();
+    EditMenu();
+    WindowMenu();
+    HelpMenu();
+}
+
+QMenu *MainMenu::addMenuNamed(const QString &name, const QString &caption)
+{
+    auto *menu = new QMenu(caption, this);
+    menu->setObjectName(name + QStringLiteral("Popup"));
+    QAction *action = menu->menuAction();
+    action->setObjectName(name);
+    action->setProperty("autoEnabled", true);
+    action->setProperty("shortcutText", QString());
+    action->setProperty("itemClass", kMenuItem);
+    action->setVisible(true);
+    addMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &MainMenu::menuAboutToShow);
+    return menu;
+}
+
+QAction *MainMenu::addItem(const QString &menuName, const QString &name, const QString &itemClass,
+                           const QString &caption, const QString &shortcut, bool autoEnabled, bool visible)
+{
+    QMenu *parentMenu = menu(menuName);
+    auto *action = new QAction(parentMenu);
+    action->setObjectName(name);
+    action->setProperty("autoEnabled", autoEnabled);
+    action->setProperty("itemClass", itemClass);
+    if (caption == QStringLiteral("-")) {
+        action->setSeparator(true);
+        action->setText(caption);
+    } else {
+        action->setText(caption);
+        action->setProperty("shortcutText", shortcut);
+        if (!shortcut.isEmpty())
+            action->setShortcut(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
+        // Items a refresh enables stay unavailable until the first refresh.
+        action->setEnabled(autoEnabled);
+        connect(action, &QAction::triggered, this, [this, name] { emit itemChosen(name); });
+    }
+    action->setVisible(visible);
+    if (itemClass == QStringLiteral("PrefsMenuItem"))
+        action->setMenuRole(QAction::PreferencesRole);
+    else if (itemClass == QStringLiteral("QuitMenuItem"))
+        action->setMenuRole(QAction::QuitRole);
+    else if (itemClass == QStringLiteral("AppleMenuItem"))
+        action->setMenuRole(QAction::AboutRole);
+    else
+        action->setMenuRole(QAction::NoRole);
+    parentMenu->addAction(action);
+    return action;
+}
+
+void MainMenu::FileMenu()
+{
+    const QString m = QStringLiteral("FileMenu");
+    addMenuNamed(m, QStringLiteral("&File"));
+    const struct {
+        const char *name;
+        const char *itemClass;
+        const char *caption; // UTF-8
+        const char *shortcut;
+        bool autoEnabled;
+    } items[] = {
+        {"CloseWindow", "MenuItem", "Close Window", "Ctrl+W", true},
+        {"UntitledSeparator3", "MenuItem", "-", "", true},
+        {"RebuildListMenuItem", "MenuItem", "Rebuild List\u2026", "Ctrl+R", true},
+        {"UntitledSeparator", "MenuItem", "-", "", true},
+        {"Rename", "MenuItem", "Rename\u2026", "Ctrl+Alt+R", false},
+        {"GetInfo", "MenuItem", "Get Info\u2026", "Ctrl+I", false},
+        {"MI_OpenConsoleWin", "MenuItem", "Open Console\u2026", "Ctrl+Shift+O", false},
+        {"MI_ShowFramewick", "MenuItem", "Show Framewick", "", false},
+        {"UntitledSeparator2", "MenuItem", "-", "", true},
+        {"SaveGlintarSettingstoFile", "MenuItem", "Save Glintar Settings to File\u2026", "Ctrl+S", false},
+        {"LoadGlintarSettingsfromFile", "MenuItem", "Load Glintar Settings from File\u2026", "Ctrl+O", false},
+        {"MI_SetDefaults", "MenuItem", "Reset Glintar Settings to Default", "", false},
+        {"UntitledSeparator1", "MenuItem", "-", "", true},
+        {"UpdateSoftware", "MenuItem", "Update Glintar Software\u2026", "", false},
+        {"GetSoftwareUpdates", "MenuItem", "Get Glintar Software Updates\u2026", "", false},
+        {"UntitledSeparator4", "MenuItem", "-", "", true},
+        {"OpenPrefWin", "PrefsMenuItem", "Preferences\u2026", "Ctrl+,", true},
+        {"LoadSimulated", "MenuItem", "Load Simulated Glintars", "", true},
+        {"UntitledSeparator0", "MenuItem", "-", "", true},
+        {"FileQuit", "QuitMenuItem", "E&xit", "", true},
+    };
+    for (const auto &i : items)
+        addItem(m, QString::fromLatin1(i.name), QString::fromLatin1(i.itemClass),
+                QString::fromUtf8(i.caption), QString::fromLatin1(i.shortcut), i.autoEnabled);
+}
+
+void MainMenu::EditMenu()
+{
+    const QString m = QStringLiteral("EditMenu");
+    addMenuNamed(m, QStringLiteral("&Edit"));
+    const struct {
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    } items[] = {
+        {"EditUndo", "&Undo", "Ctrl+Z"},   {"UntitledMenu1", "-", ""},
+        {"EditCut", "Cu&t", "Ctrl+X"},     {"EditCopy", "&Copy", "Ctrl+C"},
+        {"EditPaste", "&Paste", "Ctrl+V"}, {"EditClear", "&Delete", ""},
+        {"UntitledMenu0", "-", ""},        {"EditSelectAll", "Select &All", "Ctrl+A"},
+    };
+    for (const auto &i : items)
+        addItem(m, QString::fromLatin1(i.name), kMenuItem, QString::fromLatin1(i.caption),
+                QString::fromLatin1(i.shortcut), true);
+}
+
+void MainMenu::WindowMenu()
+{
+    const QString m = QStringLiteral("WindowMenu");
+    addMenuNamed(m, QStringLiteral("Window"));
+    addItem(m, QStringLiteral("MinimizeWindow"), kMenuItem, QStringLiteral("Minimize"),
+            QStringLiteral("Ctrl+M"), true);
+    addItem(m, QStringLiteral("UntitledSeparator5"), kMenuItem, QStringLiteral("-"), QString(), true);
+}
+
+void MainMenu::HelpMenu()
+{
+    const QString m = QStringLiteral("HelpMenu");
+    addMenuNamed(m, QStringLiteral("Help"));
+    const QString apple = QStringLiteral("AppleMenuItem");
+    addItem(m, QStringLiteral("MenuItemAbout"), apple, QStringLiteral("About Glintar Control") + kEllipsis,
+            QString(), true);
+    addItem(m, QStringLiteral("AppleMenuSep1"), apple, QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("CheckForUpdates"), kMenuItem, QStringLiteral("Check for Updates") + kEllipsis,
+            QString(), true);
+    addItem(m, QStringLiteral("HelpMenuSep2"), kMenuItem, QStringLiteral("-"), QString(), true);
+    addItem(m, QStringLiteral("MI_GetSupport"), kMenuItem,
+            QStringLiteral("Get Glintar Support Online") + kEllipsis, QString(), true);
+    // Created hidden; nothing shows or enables it, but its handler stays registered.
+    addItem(m, QStringLiteral("MI_Lumisnap"), kMenuItem,
+            QStringLiteral("Get Lumisnap Bookmarklet") + kEllipsis, QString(), false, false);
+}
+
+QAction *MainMenu::item(const QString &name) const
+{
+    for (QMenu *m : findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (m->menuAction()->objectName() == name)
+            return m->menuAction();
+        for (QAction *a : m->actions()) {
+            if (a->objectName() == name)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+QMenu *MainMenu::menu(const QString &name) const
+{
+    for (QMenu *m : findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (m->menuAction()->objectName() == name)
+            return m;
+    }
+    return nullptr;
+}
+
+QList<QAction *> MainMenu::items() const
+{
+    QList<QAction *> list;
+    for (const char *name : {"FileMenu", "EditMenu", "WindowMenu", "HelpMenu"}) {
+        QMenu *m = menu(QString::fromLatin1(name));
+        if (!m)
+            continue;
+        for (QAction *a : m->actions()) {
+            if (a->property("autoEnabled").isValid())
+                list.append(a);
+        }
+    }
+    return list;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The program's menu bar: File, Edit, Window and Help. Every menu and item is a QAction whose
+// objectName is its item name; the name decides which handler answers it. Each item carries
+// the properties "autoEnabled" (bool: enabled whenever a handler can take it; otherwise it
+// starts every menu refresh disabled), "shortcutText" (the shortcut as written, e.g. "Ctrl+W")
+// and "itemClass" ("MenuItem", "PrefsMenuItem", "QuitMenuItem", "AppleMenuItem").
+// One instance for the program (instance()); the main window shows it.
+
+#include <QMenuBar>
+#include <QPointer>
+
+class QMenu;
+
+class MainMenu final : public QMenuBar {
+    Q_OBJECT
+
+public:
+    // The one menu bar, made on first use; made again if the window that showed it is gone.
+    [[nodiscard]] static MainMenu *instance();
+
+    explicit MainMenu(QWidget *parent = nullptr);
+
+    // The item (or menu) of that name anywhere in the bar, or nullptr.
+    [[nodiscard]] QAction *item(const QString &name) const;
+    // The menu of that menu name ("FileMenu", "EditMenu", "WindowMenu", "HelpMenu"), or nullptr.
+    [[nodiscard]] QMenu *menu(const QString &name) const;
+    // Every item of the four menus, in menu and table order (not the Window menu's entries).
+    [[nodiscard]] QList<QAction *> items() const;
+
+signals:
+    // The user chose the item (menu, access key or shortcut).
+    void itemChosen(const QString &name);
+    // A menu is about to open: the refresh runs before it shows.
+    void menuAboutToShow();
+
+private:
+    void FileMenu();
+    void EditMenu();
+    void WindowMenu();
+    void HelpMenu();
+    QMenu *addMenuNamed(const QString &name, const QString &caption);
+    QAction *addItem(const QString &menuName, const QString &name, const QString &itemClass,
+                     const QString &caption, const QString &shortcut, bool autoEnabled, bool visible = true);
+};

@@ -1,0 +1,704 @@
+#include "mainwindow/MainWindow.h"
+
+#include "app/App.h"
+#include "core/PrefManagerWindows.h"
+#include "core/VorloCore.h"
+#include "core/VorloCoreGUI.h"
+#include "core/WindowExtensions.h"
+#include "core/WindowMenu.h"
+#include "device/Glintar.h"
+#include "mainwindow/GLListBox.h"
+#include "mainwindow/GLListDelegate.h"
+#include "mainwindow/GLListModel.h"
+#include "mainwindow/GLListSort.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/MainToolbar.h"
+#include "mainwindow/Pictures.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QThread>
+
+namespace {
+const QString kEllipsis = QString(QChar(0x2026));
+
+// A unit's text inside a caption: shown as it is, never as an access key.
+QString plain(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return shown;
+}
+
+bool isEditItem(const QString &name)
+{
+    static const QStringList edits{QStringLiteral("EditUndo"),  QStringLiteral("EditCut"),
+                                   QStringLiteral("EditCopy"),  QStringLiteral("EditPaste"),
+                                   QStringLiteral("EditClear"), QStringLiteral("EditSelectAll")};
+    return edits.contains(name);
+}
+
+QLineEdit *lineEditOf(QWidget *focus)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        return line;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+        return spin->findChild<QLineEdit *>();
+    return nullptr;
+}
+} // namespace
+
+// --- the surface -------------------------------------------------------------------------------
+
+MainSurface::MainSurface(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainSurface"));
+}
+
+void MainSurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(QColor::fromRgb(MainWindow::kSeparatorLine), 1));
+    painter.drawLine(0, 0, width(), 0);
+}
+
+void MainSurface::mousePressEvent(QMouseEvent *event)
+{
+    emit pressed();
+    QWidget::mousePressEvent(event);
+}
+
+void MainSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
+// --- building ----------------------------------------------------------------------------------
+
+MainWindow::MainWindow(App &app, MainWindowServices servicesIn) : app(app), services(std::move(servicesIn))
+{
+    if (!services.keyboard)
+        services.keyboard = std::make_shared<KeyboardState>();
+    if (!services.kbootTool)
+        services.kbootTool = std::make_shared<KBootToolSeam>();
+    const QString pictures =
+        services.picturesFolder.isEmpty() ? app.environment().resourcesFolder : services.picturesFolder;
+    if (Pictures::folder() != pictures)
+        Pictures::setFolder(pictures);
+
+    Layout();
+    CreateControls();
+    Constructor();
+    Show();
+    if (QCoreApplication::instance()) {
+        qApp->installEventFilter(this);
+        // A quit from the menu or from App still saves where the window was.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!savedOnQuit)
+                Event_CancelClose(true);
+        });
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    if (QCoreApplication::instance())
+        qApp->removeEventFilter(this);
+    WindowMenu::RemoveWindow(this);
+}
+
+void MainWindow::Layout()
+{
+    menu = MainMenu::instance();
+    setMenuBar(menu);
+    connect(menu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
+    connect(menu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);
+    // The window entries go below the bar's own Window menu.
+    if (QMenu *windowMenu = menu->menu(QStringLiteral("WindowMenu")); WindowMenu::rootMenu() != windowMenu)
+        WindowMenu::SetRootMenu(windowMenu);
+
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Glintar Control"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(kWidth, kMaxHeight);
+    if (const QScreen *main = QGuiApplication::primaryScreen()) {
+        const QRect area = main->availableGeometry();
+        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+}
+
+void MainWindow::CreateControls()
+{
+    toolbar = new MainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    connect(toolbar, &QToolBar::actionTriggered, this, &MainWindow::myToolbar_Action);
+
+    surface = new MainSurface(this);
+    setCentralWidget(surface);
+    connect(surface, &MainSurface::pressed, this, &MainWindow::Event_MouseDown);
+    connect(surface, &MainSurface::resized, this, &MainWindow::layoutSurface);
+
+    list = new ::GLListBox(surface);
+    model = new GLListModel([this](const QString &id) { return this->app.GetGLByID(id); }, list);
+    list->setModel(model);
+    delegate = new GLListDelegate(
+        *model, [this] { return rowsActive(); }, [this] { return darkAppearance(); }, list);
+    list->setItemDelegate(delegate);
+    list->setGeometry(0, 0, kListWidth, kHeight);
+    list->setContextMenuBuilder(
+        [this](QMenu &root, int x, int y) { return GLListBox_ConstructContextualMenu(root, x, y); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::GLListBox_Change);
+    connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::GLListBox_DoubleClick);
+    GLListBox_Open();
+}
+
+void MainWindow::Constructor()
+{
+    const int screenIndex = WindowExtensions::FindBestScreen(this);
+    const QList<ScreenInfo> screens = VorloCoreGUI::currentScreens();
+    if (screenIndex >= 0 && screenIndex < screens.size() &&
+        !ToolbarFitsScreen(screens.at(screenIndex).bounds.height()))
+        toolbar->setVisible(false);
+    // One pixel below the grey line along the top of the surface.
+    list->move(0, 1);
+    layoutSurface();
+    PrefManager::GetWindowPosition(this, true);
+    WindowMenu::AddWindow(this);
+}
+
+void MainWindow::layoutSurface()
+{
+    if (!surface || !list)
+        return;
+    list->setGeometry(0, 1, kListWidth, std::max(0, surface->height() - 1));
+    for (QWidget *panel : std::as_const(panels)) {
+        if (panel)
+            panel->setGeometry(kListWidth, 0, std::max(0, surface->width() - kListWidth), surface->height());
+    }
+}
+
+void MainWindow::Show()
+{
+    show();
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+}
+
+void MainWindow::EmbedPanel(QWidget *panel)
+{
+    if (!panel)
+        return;
+    const bool visible = panel->isVisible();
+    panel->setParent(surface);
+    panel->setVisible(visible);
+    panels.append(panel);
+    connect(panel, &QObject::destroyed, this, [this, panel] { panels.removeAll(panel); });
+    layoutSurface();
+}
+
+QAction *MainWindow::menuItem(const QString &name) const
+{
+    return menu ? menu->item(name) : nullptr;
+}
+
+// --- window events -----------------------------------------------------------------------------
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Event_Activate();
+        else
+            Event_Deactivate();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::Event_Activate()
+{
+    VorloCoreGUI::appIsActive = true;
+    GLListBox_Open();
+    if (QWidget *focus = focusWidget())
+        focus->clearFocus();
+    update();
+    if (list)
+        list->viewport()->update();
+}
+
+void MainWindow::Event_Deactivate()
+{
+    update();
+    if (list)
+        list->viewport()->update();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    Event_CancelClose(app.isQuitting());
+    event->accept();
+}
+
+bool MainWindow::Event_CancelClose(bool appQuitting)
+{
+    PrefManager::SetWindowPosition(this, true);
+    if (appQuitting) {
+        savedOnQuit = true;
+    } else {
+        app.Quit();
+    }
+    return false;
+}
+
+bool MainWindow::Event_MouseDown()
+{
+    if (QWidget *focus = focusWidget())
+        focus->clearFocus();
+    return false;
+}
+
+bool MainWindow::_CloseWindow_Action()
+{
+    if (isMinimized())
+        return false;
+    PrefManager::SetWindowPosition(this, false);
+    app.Quit();
+    return false;
+}
+
+bool MainWindow::_MinimizeWindow_Action()
+{
+    if (!isMinimized())
+        showMinimized();
+    return false;
+}
+
+bool MainWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers, bool &result)
+{
+    if (itemName == QStringLiteral("CloseWindow")) {
+        result = _CloseWindow_Action();
+        return true;
+    }
+    if (itemName == QStringLiteral("MinimizeWindow")) {
+        result = _MinimizeWindow_Action();
+        return true;
+    }
+    return false;
+}
+
+// --- tool items ----------------------------------------------------------------------------------
+
+void MainWindow::EnableToolItem(const QString &name, bool enabled)
+{
+    if (!toolbar)
+        return;
+    const QList<QAction *> items = toolbar->actions();
+    for (QAction *item : items) {
+        if (item->objectName().compare(name, Qt::CaseInsensitive) == 0 && item->isEnabled() != enabled)
+            item->setEnabled(enabled);
+    }
+}
+
+void MainWindow::SetToolItemCaption(const QString &name, const QString &caption)
+{
+    if (!toolbar)
+        return;
+    const QList<QAction *> items = toolbar->actions();
+    for (QAction *item : items) {
+        if (item->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            item->setText(caption);
+    }
+}
+
+void MainWindow::myToolbar_Action(QAction *item)
+{
+    if (!item)
+        return;
+    const QString name = item->objectName();
+    const auto is = [&name](const char *n) {
+        return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    };
+    if (is("RebuildList")) {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        app.RebuildList();
+    } else if (is("SaveSettings")) {
+        // Always a settings file: the simulator-file variant belongs to the menu command.
+        if (const auto unit = app.selectedGL())
+            unit->SettingsSave();
+    } else if (is("LoadSettings")) {
+        if (const auto unit = app.selectedGL())
+            unit->SettingsLoad();
+    } else if (is("Info")) {
+        if (const auto unit = app.selectedGL())
+            unit->GetInfo();
+    } else if (is("ScreenSelectTB")) {
+        const std::shared_ptr<CompanionLink> companion = app.environment().companion;
+        const auto unit = app.selectedGL();
+        QString caption = QStringLiteral("Show Selection");
+        if (companion && companion->status() == 3 && unit) {
+            companion->Show(unit);
+            // A start that failed at once is back at 3: the captions must not claim a companion.
+            if (companion->status() != 3)
+                caption = QStringLiteral("Hide Selection");
+        } else if (companion) {
+            companion->Hide();
+        }
+        item->setText(caption);
+        if (QAction *menuShow = menuItem(QStringLiteral("MI_ShowFramewick")))
+            menuShow->setText(caption);
+        EnableToolItem(QStringLiteral("Info"), true);
+    }
+}
+
+// --- the device list -----------------------------------------------------------------------------
+
+void MainWindow::GLListBox_Open()
+{
+    // The rows are kept in ascending order by UpdateGLList; there is nothing else to set here.
+}
+
+qint64 MainWindow::sortOrder() const
+{
+    const std::shared_ptr<AppPreferences> prefs = app.environment().prefs;
+    if (!prefs)
+        return 0;
+    bool ok = false;
+    const qint64 value = prefs->GetPref(QStringLiteral("GLListSortOrder")).trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
+{
+    const auto unit1 = model->unitAt(row1);
+    const auto unit2 = model->unitAt(row2);
+    // Rows without a live unit go last, in their present order.
+    if (!unit1 || !unit2) {
+        if (!unit1 && !unit2)
+            return row1 < row2;
+        return unit1 != nullptr;
+    }
+    const qint64 order = sortOrder();
+    return GLListSort::LiveRowLess(
+        GLListSort::SortKey(unit1->name, unit1->modelNumber, unit1->simulated, order), unit1->id(),
+        GLListSort::SortKey(unit2->name, unit2->modelNumber, unit2->simulated, order), unit2->id());
+}
+
+void MainWindow::UpdateGLList()
+{
+    const std::vector<App::GlintarPtr> units = app.connectedGlintars();
+    for (const App::GlintarPtr &unit : units) {
+        if (unit && model->rowOf(unit->id()) < 0)
+            model->appendRow(unit->id());
+    }
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        if (!model->unitAt(row)) {
+            VorloCore::Log(VorloCore::kInfo,
+                           QStringLiteral("UpdateGLList(): removed ") + QString::number(row));
+            model->removeRowAt(row);
+        }
+    }
+    // The preference is read once for the whole sort, so every comparison uses the same keys.
+    const qint64 order = sortOrder();
+    std::vector<QString> keys(static_cast<size_t>(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (const auto unit = model->unitAt(row))
+            keys[static_cast<size_t>(row)] =
+                GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated, order);
+    }
+    model->sortRows([this, &keys](int a, int b) {
+        const auto unitA = model->unitAt(a);
+        const auto unitB = model->unitAt(b);
+        if (!unitA || !unitB)
+            return unitA || unitB ? unitA != nullptr : a < b;
+        return GLListSort::LiveRowLess(keys[static_cast<size_t>(a)], unitA->id(),
+                                       keys[static_cast<size_t>(b)], unitB->id());
+    });
+    if (!app.selectedGL() && app.connectedGlintars().size() == 1 && model->rowCount() > 0)
+        selectRow(0);
+}
+
+void MainWindow::selectRow(int row)
+{
+    const QModelIndex at = model->index(row);
+    list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    // Already selected (the unit's selection was cleared by App): the change did not fire.
+    if (!app.selectedGL())
+        GLListBox_Change();
+}
+
+void MainWindow::UpdateGLListItem(Glintar &unit)
+{
+    const QString id = unit.id();
+    const auto repaint = [this, id] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->idAt(row).compare(id, Qt::CaseInsensitive) == 0)
+                model->repaintRow(row);
+        }
+    };
+    if (QThread::currentThread() == thread())
+        repaint();
+    else
+        QMetaObject::invokeMethod(this, repaint, Qt::QueuedConnection);
+}
+
+void MainWindow::RemoveGLListItem(Glintar &unit)
+{
+    const int row = model->rowOf(unit.id());
+    if (row >= 0)
+        model->removeRowAt(row);
+}
+
+void MainWindow::RemoveAllGLListRows()
+{
+    model->clear();
+}
+
+void MainWindow::GLListBox_Change()
+{
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    const QString id = model->idAt(row);
+    if (id.isEmpty())
+        return;
+    app.SelectGlintar(app.GetGLByID(id));
+}
+
+void MainWindow::GLListBox_DoubleClick()
+{
+    const auto unit = app.selectedGL();
+    if (unit && unit->kboot)
+        services.kbootTool->Start(unit);
+}
+
+bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
+{
+    const int pointed = list->rowAt(x, y);
+    if (pointed < 0)
+        return false;
+    const int selected = list->selectedRow();
+    if (selected < 0)
+        return false;
+    if (model->idAt(pointed).isEmpty())
+        return false;
+    const auto unit = app.GetGLByID(model->idAt(selected));
+    if (!unit || unit->kboot)
+        return false;
+
+    const QString n = plain(unit->name);
+    const bool altInEvent = services.keyboard->AltKey();
+    const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
+    const auto item = [this, &root](const QString &caption, const QString &name) {
+        auto *action = new QAction(&root);
+        action->setObjectName(name);
+        if (caption == QStringLiteral("-")) {
+            action->setSeparator(true);
+        } else {
+            action->setText(caption);
+            connect(action, &QAction::triggered, this, [this, name] { dispatchItem(name); });
+        }
+        return action;
+    };
+    QAction *items[10] = {};
+    items[1] = item(QStringLiteral("Rename ") + n + kEllipsis, QStringLiteral("Rename"));
+    items[2] =
+        item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, QStringLiteral("GetInfo"));
+    items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
+    items[4] =
+        item(altInEvent ? QStringLiteral("Save simulator file for ") + plain(unit->modelNumber) + kEllipsis
+                        : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
+             QStringLiteral("SaveGlintarSettingstoFile"));
+    items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
+                    QStringLiteral("LoadGlintarSettingsfromFile"));
+    items[6] = item(QStringLiteral("-"), QStringLiteral("none"));
+    items[7] = item(QStringLiteral("Set all ") + n + QStringLiteral(" Settings to Default") + kEllipsis,
+                    QStringLiteral("MI_SetDefaults"));
+    items[8] = item(QStringLiteral("-"), QStringLiteral("none"));
+    items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis,
+                    QStringLiteral("MI_OpenConsoleWin"));
+
+    if (unit->simulated || unit->inKernel) {
+        root.addAction(items[2]);
+        if (unit->inKernel && altNow) {
+            root.addAction(items[8]);
+            root.addAction(items[9]);
+        }
+    } else {
+        for (int i = 1; i <= 7; ++i)
+            root.addAction(items[i]);
+        if (altNow) {
+            root.addAction(items[8]);
+            root.addAction(items[9]);
+        }
+    }
+    // Items not shown belong to the root too and go with it.
+    return true;
+}
+
+// --- the menu bar ----------------------------------------------------------------------------------
+
+Qt::KeyboardModifiers MainWindow::choosingModifiers() const
+{
+    Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    modifiers.setFlag(Qt::AltModifier, services.keyboard->AltKey());
+    return modifiers;
+}
+
+void MainWindow::dispatchItem(const QString &name)
+{
+    if (isEditItem(name)) {
+        editCommand(name);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = choosingModifiers();
+    bool result = false;
+    if (handleMenuCommand(name, modifiers, result))
+        return;
+    app.dispatchMenuCommand(name, modifiers);
+}
+
+bool MainWindow::editCommand(const QString &name)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (QLineEdit *line = lineEditOf(focus)) {
+        if (name == QStringLiteral("EditUndo"))
+            line->undo();
+        else if (name == QStringLiteral("EditCut"))
+            line->cut();
+        else if (name == QStringLiteral("EditCopy"))
+            line->copy();
+        else if (name == QStringLiteral("EditPaste"))
+            line->paste();
+        else if (name == QStringLiteral("EditClear"))
+            line->del();
+        else if (name == QStringLiteral("EditSelectAll"))
+            line->selectAll();
+        return true;
+    }
+    const auto onText = [&name](auto *edit) {
+        if (name == QStringLiteral("EditUndo"))
+            edit->undo();
+        else if (name == QStringLiteral("EditCut"))
+            edit->cut();
+        else if (name == QStringLiteral("EditCopy"))
+            edit->copy();
+        else if (name == QStringLiteral("EditPaste"))
+            edit->paste();
+        else if (name == QStringLiteral("EditClear"))
+            edit->textCursor().removeSelectedText();
+        else if (name == QStringLiteral("EditSelectAll"))
+            edit->selectAll();
+    };
+    if (auto *text = qobject_cast<QTextEdit *>(focus)) {
+        onText(text);
+        return true;
+    }
+    if (auto *plainText = qobject_cast<QPlainTextEdit *>(focus)) {
+        onText(plainText);
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::autoEnabledState(const QString &name) const
+{
+    if (isEditItem(name)) {
+        QWidget *focus = QApplication::focusWidget();
+        return lineEditOf(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
+    }
+    return true;
+}
+
+void MainWindow::RefreshMenuItems()
+{
+    if (!menu)
+        return;
+    for (QAction *item : menu->items()) {
+        if (item->isSeparator())
+            continue;
+        item->setEnabled(item->property("autoEnabled").toBool() && autoEnabledState(item->objectName()));
+    }
+    Event_EnableMenuItems();
+}
+
+void MainWindow::Event_EnableMenuItems()
+{
+    const int row = list->selectedRow();
+    if (row < 0)
+        return;
+    const QString id = model->idAt(row);
+    if (id.isEmpty())
+        return;
+    const auto unit = app.GetGLByID(id);
+    if (!unit || unit != app.selectedGL())
+        return;
+
+    const QString n = plain(unit->name);
+    const QString m = plain(unit->modelNumber);
+    const bool altInEvent = services.keyboard->AltKey();
+    const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
+    const auto enable = [&item](const char *name) {
+        if (QAction *a = item(name))
+            a->setEnabled(true);
+    };
+    const auto caption = [&item](const char *name, const QString &text) {
+        if (QAction *a = item(name))
+            a->setText(text);
+    };
+
+    caption("GetInfo", QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis);
+    enable("GetInfo");
+    caption("Rename", QStringLiteral("Rename ") + n + kEllipsis);
+    caption("SaveGlintarSettingstoFile",
+            altInEvent ? QStringLiteral("Save Simulator File for ") + m + kEllipsis
+                       : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis);
+    caption("LoadGlintarSettingsfromFile",
+            QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
+    if (QAction *console = item("MI_OpenConsoleWin"))
+        console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
+    if (unit->simulated)
+        return;
+    for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
+                             "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
+        enable(name);
+    if (unit->myOculet)
+        enable("MI_ShowFramewick");
+    if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
+        enable("MI_OpenConsoleWin");
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A shortcut acts on the items as a refresh leaves them, as a menu that opens would show
+    // them: the override request comes before the shortcut is looked up.
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+            RefreshMenuItems();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- row colours -------------------------------------------------------------------------------------
+
+bool MainWindow::rowsActive() const
+{
+    return VorloCoreGUI::IsAppActive() && QApplication::activeWindow() == this;
+}
+
+bool MainWindow::darkAppearance() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
+}

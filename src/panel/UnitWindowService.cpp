@@ -1,0 +1,64 @@
+#include "panel/UnitWindowService.h"
+
+#include "device/Glintar.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+template <class W>
+std::shared_ptr<W> showOrMake(const std::shared_ptr<W> &existing,
+                              const std::function<std::shared_ptr<W>()> &make)
+{
+    std::shared_ptr<W> window = existing ? existing : make();
+    if (auto *showable = dynamic_cast<UnitWindowShow *>(window.get()))
+        showable->show();
+    return window;
+}
+
+} // namespace
+
+UnitWindowService::UnitWindowService(QUrl supportPage, std::function<void(const QUrl &)> openUrl)
+    : supportPage_(std::move(supportPage)), openUrl_(std::move(openUrl))
+{
+}
+
+std::shared_ptr<UnitWindow> UnitWindowService::GetInfo(Glintar &unit)
+{
+    return showOrMake<UnitWindow>(unit.GetInfoWindow, [&]() -> std::shared_ptr<UnitWindow> {
+        return factory_ ? factory_->makeInfoWindow(unit) : nullptr;
+    });
+}
+
+std::shared_ptr<UnitConsole> UnitWindowService::OpenConsole(Glintar &unit)
+{
+    return showOrMake<UnitConsole>(unit.myConsoleWindow, [&]() -> std::shared_ptr<UnitConsole> {
+        return factory_ ? factory_->makeConsoleWindow(unit) : nullptr;
+    });
+}
+
+void UnitWindowService::OpenRenameWindow(Glintar &unit)
+{
+    if (!factory_)
+        return;
+    renameWin_ = factory_->makeRenameWindow(unit);
+    if (!renameWin_.window)
+        return;
+    renameWin_.window->show();
+    if (QLineEdit *field = renameWin_.NameField) {
+        // The name is shown as typed text, never interpreted.
+        field->setText(unit.name);
+        field->selectAll();
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void UnitWindowService::GetUpdates()
+{
+    if (openUrl_)
+        openUrl_(supportPage_);
+    else
+        QDesktopServices::openUrl(supportPage_);
+}

@@ -1,0 +1,166 @@
+#include "platform/hid/HidapiBackend.h"
+
+#include "platform/hid/ReportDescriptor.h"
+
+#include <hidapi.h>
+
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cwchar>
+#include <vector>
+
+namespace Hid {
+
+namespace {
+
+QString fromWide(const wchar_t *text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+class HidapiDevice final : public HidDevice {
+public:
+    HidapiDevice(hid_device *device, int inputLength) : device(device), inputLength(inputLength) {}
+    ~HidapiDevice() override { close(); }
+    HidapiDevice(const HidapiDevice &) = delete;
+    HidapiDevice &operator=(const HidapiDevice &) = delete;
+
+    void setNonBlocking(bool on) override
+    {
+        if (!device) {
+            fail(QStringLiteral("Device is closed"));
+            return;
+        }
+        if (hid_set_nonblocking(device, on ? 1 : 0) == 0)
+            succeed();
+        else
+            failFromHidapi();
+    }
+
+    int write(const QByteArray &report) override
+    {
+        if (!device) {
+            fail(QStringLiteral("Device is closed"));
+            return -1;
+        }
+        const int written = hid_write(device, reinterpret_cast<const unsigned char *>(report.constData()),
+                                      static_cast<size_t>(report.size()));
+        if (written < 0)
+            failFromHidapi();
+        else
+            succeed();
+        return written < 0 ? -1 : written;
+    }
+
+    std::optional<QByteArray> read(int maxLength) override
+    {
+        if (!device) {
+            fail(QStringLiteral("Device is closed"));
+            return std::nullopt;
+        }
+        if (maxLength <= 0) {
+            succeed();
+            return QByteArray();
+        }
+        QByteArray buffer(maxLength, '\0');
+        const int got = hid_read(device, reinterpret_cast<unsigned char *>(buffer.data()),
+                                 static_cast<size_t>(maxLength));
+        if (got < 0) {
+            failFromHidapi();
+            return std::nullopt;
+        }
+        succeed();
+        buffer.truncate(got);
+        return buffer;
+    }
+
+    QString errorText() const override { return lastError; }
+    int inputReportLength() const override { return inputLength; }
+
+    void close() override
+    {
+        if (device) {
+            hid_close(device);
+            device = nullptr; // no dangling handle after close
+        }
+    }
+
+private:
+    void succeed() { lastError = QStringLiteral("Success"); }
+    void fail(const QString &text) { lastError = text; }
+    // hidapi 0.13 can leave its error text at "Success" (or unset) after a failed call; a failure
+    // must never read as success to the link, which takes exactly "Success" as "no error".
+    void failFromHidapi()
+    {
+        QString text = fromWide(hid_error(device));
+        if (text.isEmpty() || text == QLatin1String("Success"))
+            text = QStringLiteral("HID operation failed");
+        lastError = text;
+    }
+
+    hid_device *device;
+    int inputLength;
+    QString lastError = QStringLiteral("Success");
+};
+
+} // namespace
+
+int inputReportLengthOfHidraw(const QString &path)
+{
+    const QByteArray native = path.toLocal8Bit();
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fallbackInputReportLength;
+    int length = 0;
+    int size = 0;
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+        hidraw_report_descriptor descriptor{};
+        descriptor.size = static_cast<__u32>(size);
+        if (::ioctl(fd, HIDIOCGRDESC, &descriptor) == 0)
+            length = inputReportLengthFromDescriptor(
+                std::span<const std::uint8_t>(descriptor.value, static_cast<std::size_t>(size)));
+    }
+    ::close(fd);
+    return length > 0 ? length : fallbackInputReportLength;
+}
+
+HidapiBackend::HidapiBackend()
+{
+    static const bool initialised = hid_init() == 0;
+    (void)initialised;
+}
+
+std::vector<DeviceInfo> HidapiBackend::enumerate()
+{
+    std::vector<DeviceInfo> found;
+    hid_device_info *all = hid_enumerate(0, 0);
+    for (const hid_device_info *d = all; d; d = d->next) {
+        if (!d->path)
+            continue;
+        DeviceInfo info;
+        info.path = QString::fromLocal8Bit(d->path);
+        info.vendorId = d->vendor_id;
+        info.productId = d->product_id;
+        info.productString = fromWide(d->product_string);
+        info.manufacturer = fromWide(d->manufacturer_string);
+        info.serialNumber = fromWide(d->serial_number);
+        found.push_back(std::move(info));
+    }
+    hid_free_enumeration(all);
+    return found;
+}
+
+std::unique_ptr<HidDevice> HidapiBackend::openPath(const QString &path)
+{
+    const QByteArray native = path.toLocal8Bit();
+    hid_device *device = hid_open_path(native.constData());
+    if (!device)
+        return nullptr;
+    return std::make_unique<HidapiDevice>(device, inputReportLengthOfHidraw(path));
+}
+
+} // namespace Hid

@@ -1,0 +1,17 @@
+#pragma once
+// Placeholder until the real widget is built: a plain box of the widget's own size (120 x 230).
+// The real class keeps this name, the default constructor and the GLControlContainer base.
+
+#include "panel/base/PlaceholderControl.h"
+
+class ControlAudLevel8 : public PlaceholderControl {
+    Q_OBJECT
+
+public:
+    static constexpr int kOwnWidth = 120;
+    static constexpr int kOwnHeight = 230;
+
+    explicit ControlAudLevel8(QWidget *parent = nullptr) : PlaceholderControl(kOwnWidth, kOwnHeight, parent)
+    {
+    }
+};

@@ -1,0 +1,133 @@
+#include "widgets/blocks/ValueText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ValueText {
+
+namespace {
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+} // namespace
+
+double ScanNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    std::string digits;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-'))
+            digits.push_back('-');
+        ++i;
+    }
+    const qsizetype firstDigit = i;
+    while (i < n && isDigit(text[i]))
+        digits.push_back(char(text[i++].unicode()));
+    if (i == firstDigit)
+        return 0.0;
+    if (i + 1 < n && text[i] == QLatin1Char('.') && isDigit(text[i + 1])) {
+        digits.push_back('.');
+        ++i;
+        while (i < n && isDigit(text[i]))
+            digits.push_back(char(text[i++].unicode()));
+    }
+    double value = 0.0;
+    // Only sign, digits and one point reach from_chars, which is locale-independent. A run
+    // of digits too long for a double (over 308 of them) overflows: take the largest finite.
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return digits.front() == '-' ? -std::numeric_limits<double>::max()
+                                     : std::numeric_limits<double>::max();
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+qint64 RawFromNumber(double n, int decimalPlaces)
+{
+    double raw = decimalPlaces > 0 ? (10.0 * decimalPlaces) * n : n;
+    if (std::isnan(raw))
+        return 0;
+    // The product of a decimal text and the factor carries binary rounding noise: 654.8 x 50
+    // comes out as 32739.99999999999. A result that close to a whole number is that number;
+    // only then is the fraction dropped (12.39 x 10 = 123.9 still gives 123).
+    const double nearest = std::round(raw);
+    if (std::abs(raw - nearest) <= 1e-9 * std::max(1.0, std::abs(raw)))
+        raw = nearest;
+    raw = std::trunc(raw);
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (raw >= kLimit)
+        return std::numeric_limits<qint64>::max();
+    if (raw < -kLimit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(raw);
+}
+
+qint64 RawFromText(QStringView text, int decimalPlaces)
+{
+    return RawFromNumber(ScanNumber(text), decimalPlaces);
+}
+
+qint64 Clamp(qint64 raw, qint64 min, qint64 max)
+{
+    if (max < raw)
+        return max;
+    if (raw < min)
+        return min;
+    return raw;
+}
+
+qint64 Step(qint64 raw, int direction)
+{
+    if (direction == 1)
+        return raw == std::numeric_limits<qint64>::max() ? raw : raw + 1;
+    return raw == std::numeric_limits<qint64>::min() ? raw : raw - 1;
+}
+
+double Scaled(qint64 raw, int decimalPlaces)
+{
+    return decimalPlaces > 0 ? double(raw) / (10.0 * decimalPlaces) : double(raw);
+}
+
+QString FormatNumber(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    if (v == 0.0)
+        return QStringLiteral("0"); // also for -0.0
+    QString s = QString::number(v, 'g', 7);
+    if (s.contains(QLatin1Char('e'))) {
+        // Very large or very small: plain notation, then drop the trailing zeros.
+        s = QString::number(v, 'f', 10);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        if (s == QLatin1String("-0"))
+            s = QStringLiteral("0");
+    }
+    return s;
+}
+
+QString FormatRaw(qint64 raw, int decimalPlaces)
+{
+    if (decimalPlaces <= 0)
+        return QString::number(raw);
+    return FormatNumber(Scaled(raw, decimalPlaces));
+}
+
+} // namespace ValueText

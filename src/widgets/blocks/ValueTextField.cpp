@@ -1,0 +1,128 @@
+#include "widgets/blocks/ValueTextField.h"
+
+#include "widgets/blocks/ValueText.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+// Set while DropWindowFocus takes the focus away: that loss is not the user's and commits nothing.
+int gDroppingFocus = 0;
+
+QString keyText(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+        return QString(QChar(13));
+    case Qt::Key_Enter:
+        return QString(QChar(3));
+    case Qt::Key_Left:
+        return QString(QChar(28));
+    case Qt::Key_Right:
+        return QString(QChar(29));
+    case Qt::Key_Up:
+        return QString(QChar(30));
+    case Qt::Key_Down:
+        return QString(QChar(31));
+    default:
+        return event->text();
+    }
+}
+} // namespace
+
+ValueTextField::ValueTextField(QWidget *parent) : QLineEdit(parent) {}
+
+void ValueTextField::showRaw(qint64 raw, int decimalPlaces)
+{
+    mShownText = ValueText::FormatRaw(raw, decimalPlaces);
+    mShownRaw = raw;
+    mShownDecimals = decimalPlaces;
+    setText(mShownText);
+}
+
+qint64 ValueTextField::readRaw(int decimalPlaces) const
+{
+    if (decimalPlaces == mShownDecimals && text() == mShownText)
+        return mShownRaw;
+    return ValueText::RawFromText(text(), decimalPlaces);
+}
+
+bool ValueTextField::focusLossCommits(Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+void ValueTextField::DropWindowFocus(QWidget *w)
+{
+    if (!w)
+        return;
+    QWidget *focused = w->window()->focusWidget();
+    if (!focused)
+        return;
+    ++gDroppingFocus;
+    focused->clearFocus();
+    --gDroppingFocus;
+}
+
+void ValueTextField::keyPressEvent(QKeyEvent *event)
+{
+    if (KeyDownHandler && KeyDownHandler(keyText(event))) {
+        event->accept();
+        return;
+    }
+    const QString before = text();
+    const int cursor = cursorPosition();
+    QLineEdit::keyPressEvent(event);
+    enforceLimit(before, cursor);
+}
+
+void ValueTextField::enforceLimit(const QString &before, int cursorBefore)
+{
+    if (typingLimit <= 0 || text().size() <= typingLimit || text().size() <= before.size())
+        return;
+    setText(before);
+    setCursorPosition(cursorBefore);
+}
+
+void ValueTextField::dropEvent(QDropEvent *event)
+{
+    const QString before = text();
+    const int cursor = cursorPosition();
+    QLineEdit::dropEvent(event);
+    enforceLimit(before, cursor);
+}
+
+void ValueTextField::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu runs modally here; its Paste lands before it returns.
+    const QString before = text();
+    const int cursor = cursorPosition();
+    QLineEdit::contextMenuEvent(event);
+    enforceLimit(before, cursor);
+}
+
+void ValueTextField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    emit GotFocus();
+}
+
+void ValueTextField::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (MouseDownHandler && MouseDownHandler(pos.x(), pos.y())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void ValueTextField::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A field disabled while it holds the focus (the unit disabled the control) loses it too;
+    // what the user had typed then is not sent to a control the unit has just switched off.
+    if (gDroppingFocus == 0 && isEnabled() && focusLossCommits(event->reason()))
+        emit LostFocus();
+}

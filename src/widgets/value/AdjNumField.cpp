@@ -1,0 +1,136 @@
+#include "widgets/value/AdjNumField.h"
+
+#include "device/Glintar.h"
+#include "widgets/blocks/MyUpDown.h"
+#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueTextField.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
+    : GLControlContainer(parent), mRepeatRate(layout.repeatRate)
+{
+    resize(layout.size);
+    setFocusPolicy(Qt::NoFocus);
+
+    mControlBox = new QGroupBox(this);
+    mControlBox->setObjectName(QStringLiteral("ControlBox"));
+    mControlBox->setGeometry(QRect(QPoint(0, 0), layout.size));
+    QFont small = mControlBox->font();
+    small.setPointSize(10);
+    mControlBox->setFont(small);
+
+    mValueField = new ValueTextField(mControlBox);
+    mValueField->setObjectName(QStringLiteral("ValueField"));
+    mValueField->setGeometry(layout.valueField);
+    mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (layout.valueFieldPoints > 0) {
+        QFont f = mValueField->font();
+        f.setPointSize(layout.valueFieldPoints);
+        mValueField->setFont(f);
+    }
+    QPalette fieldPalette = mValueField->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::white);
+    fieldPalette.setColor(QPalette::Text, Qt::black);
+    mValueField->setPalette(fieldPalette);
+
+    mUnitLabel = new QLabel(mControlBox);
+    mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
+    mUnitLabel->setGeometry(layout.unitLabel);
+    mUnitLabel->setAlignment(layout.unitAlignment | Qt::AlignVCenter);
+    mUnitLabel->setFont(small);
+    QPalette labelPalette = mUnitLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    mUnitLabel->setPalette(labelPalette);
+
+    mUpDown = new MyUpDown(mControlBox);
+    mUpDown->setObjectName(QStringLiteral("MyUpDown1"));
+    mUpDown->move(layout.arrows);
+
+    mValueField->MouseDownHandler = [this](int x, int y) { return ValueField_MouseDown(x, y); };
+    mValueField->KeyDownHandler = [this](const QString &key) { return ValueField_KeyDown(key); };
+    connect(mValueField, &ValueTextField::LostFocus, this, &AdjNumField::ValueField_LostFocus);
+    connect(mUpDown, &MyUpDown::ValueChange, this, &AdjNumField::MyUpDown1_ValueChange);
+}
+
+AdjNumField::~AdjNumField()
+{
+    // A field that holds the focus while the panel goes away must not commit into a half-gone widget.
+    mValueField->disconnect(this);
+    mValueField->KeyDownHandler = nullptr;
+    mValueField->MouseDownHandler = nullptr;
+}
+
+void AdjNumField::Event_Open()
+{
+    const GLControlPtr record = control();
+    if (!owner() || !record)
+        return;
+    userInput = false;
+    mControlBox->setTitle(record->controlName);
+    mUnitLabel->setText(record->controlUnitName);
+    mUpDown->repeatRate = mRepeatRate;
+    UpdateDisplay();
+}
+
+void AdjNumField::UpdateDisplay()
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    if (!userInput)
+        mValueField->showRaw(record->controlValueCurrent, record->controlDecimalPlaces);
+    mControlBox->setEnabled(record->controlEnabled);
+}
+
+bool AdjNumField::ValueField_MouseDown(int, int)
+{
+    userInput = true;
+    return false;
+}
+
+void AdjNumField::commit(bool dropFocus)
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    const GLControlPtr record = control();
+    if (!unit || !record)
+        return;
+    const int d = record->controlDecimalPlaces;
+    const qint64 raw =
+        ValueText::Clamp(mValueField->readRaw(d), record->controlValueMin, record->controlValueMax);
+    mValueField->showRaw(raw, d);
+    if (dropFocus)
+        ValueTextField::DropWindowFocus(this);
+    userInput = false;
+    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
+}
+
+bool AdjNumField::ValueField_KeyDown(const QString &key)
+{
+    if (key != QString(QChar(13)) && key != QString(QChar(3)))
+        return false;
+    commit(true);
+    return true;
+}
+
+void AdjNumField::ValueField_LostFocus()
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    if (!unit || unit->glintarStatus != 0)
+        return;
+    commit(false);
+}
+
+void AdjNumField::MyUpDown1_ValueChange(int delta)
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    const GLControlPtr record = control();
+    if (!unit || !record)
+        return;
+    userInput = true;
+    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
+    raw = ValueText::Clamp(ValueText::Step(raw, delta), record->controlValueMin, record->controlValueMax);
+    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
+    userInput = false;
+}

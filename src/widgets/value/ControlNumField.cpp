@@ -1,0 +1,59 @@
+#include "widgets/value/ControlNumField.h"
+
+#include "device/Glintar.h"
+#include "widgets/blocks/ValueText.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+ControlNumField::ControlNumField(QWidget *parent) : GLControlContainer(parent)
+{
+    resize(kOwnWidth, kOwnHeight);
+    setFocusPolicy(Qt::NoFocus);
+
+    mControlBox = new QGroupBox(this);
+    mControlBox->setObjectName(QStringLiteral("ControlBox"));
+    mControlBox->setGeometry(0, 0, 164, 70);
+    QFont small = mControlBox->font();
+    small.setPointSize(10);
+    mControlBox->setFont(small);
+
+    mUnitLabel = new QLabel(mControlBox);
+    mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
+    mUnitLabel->setGeometry(90, 30, 67, 20);
+    mUnitLabel->setFont(small);
+    QPalette labelPalette = mUnitLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    mUnitLabel->setPalette(labelPalette);
+
+    mValueField = new QLineEdit(mControlBox);
+    mValueField->setObjectName(QStringLiteral("ValueField"));
+    mValueField->setGeometry(19, 30, 65, 22);
+    mValueField->setReadOnly(true);
+    mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette fieldPalette = mValueField->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::white);
+    fieldPalette.setColor(QPalette::Text, Qt::black);
+    mValueField->setPalette(fieldPalette);
+}
+
+void ControlNumField::Event_Open()
+{
+    userInput = false;
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    mControlBox->setTitle(record->controlName);
+    mUnitLabel->setText(record->controlUnitName);
+    UpdateDisplay();
+}
+
+void ControlNumField::UpdateDisplay()
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    mValueField->setText(ValueText::FormatRaw(record->controlValueCurrent, record->controlDecimalPlaces));
+    mControlBox->setEnabled(record->controlEnabled);
+}

@@ -1,0 +1,312 @@
+#include "widgets/value/ControlSlider.h"
+
+#include "device/Glintar.h"
+#include "widgets/blocks/MyUpDown.h"
+#include "widgets/blocks/UltimateSlider.h"
+#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueTextField.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+// The default mark sits under the slider: ticks from y 50 to 60, the mark two pixels longer.
+constexpr int kMarkTop = 50;
+constexpr int kTickBottom = 60;
+constexpr int kMarkBottom = 62;
+// Inset of the ticks from the slider's ends: where its thumb travel begins and ends.
+constexpr int kInsetLeft = 13;
+constexpr int kInsetRight = 14;
+const QColor kTickColour(0x77, 0x77, 0x77);
+
+// The layer the default mark is painted on: the group box's first child, so it lies above the
+// box's own drawing (whose interior may be tinted) and below the slider and the other children.
+class MarkLayer : public QWidget {
+public:
+    MarkLayer(const ControlSlider *owner, QWidget *parent) : QWidget(parent), mOwner(owner)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        // The box sits at the widget's origin: the layer's coordinates are the widget's.
+        mOwner->Event_Paint(p);
+    }
+
+private:
+    const ControlSlider *mOwner;
+};
+
+QFont systemFont(int points)
+{
+    QFont f;
+    if (points > 0)
+        f.setPointSize(points);
+    return f;
+}
+} // namespace
+
+ControlSlider::ControlSlider(QWidget *parent) : GLControlContainer(parent)
+{
+    resize(kOwnWidth, kOwnHeight);
+    setFocusPolicy(Qt::NoFocus);
+
+    mControlBox = new QGroupBox(QStringLiteral("Slider"), this);
+    mControlBox->setObjectName(QStringLiteral("ControlBox"));
+    mControlBox->setGeometry(0, 0, 510, 70);
+    mControlBox->setFont(systemFont(10));
+
+    mMarkLayer = new MarkLayer(this, mControlBox);
+    mMarkLayer->setGeometry(0, 0, 510, 70);
+
+    // The group box sits at the widget's origin, so the children's places are the same in both.
+    mDefaultButton = new QPushButton(QStringLiteral("Default"), mControlBox);
+    mDefaultButton->setObjectName(QStringLiteral("DefaultButton"));
+    mDefaultButton->setGeometry(10, 30, 59, 18);
+    mDefaultButton->setFont(systemFont(10));
+    mDefaultButton->setAutoDefault(false);
+    mDefaultButton->setDefault(false);
+
+    mSlider = new UltimateSlider(mControlBox);
+    mSlider->setObjectName(QStringLiteral("mySlider"));
+    mSlider->setGeometry(80, 30, 259, 28);
+    mSlider->setRange(0, 100);
+    mSlider->setValue(0);
+    mSlider->setSingleStep(1);
+    mSlider->setPageStep(20);
+    mSlider->EntryTimeOut = 650;
+    mSlider->AllowAbort = false;
+    mSlider->setTracking(false);
+    mSlider->setTickPosition(QSlider::NoTicks);
+
+    mValueField = new ValueTextField(mControlBox);
+    mValueField->setObjectName(QStringLiteral("ValueField"));
+    mValueField->setGeometry(349, 30, 65, 22);
+    mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette fieldPalette = mValueField->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::white);
+    fieldPalette.setColor(QPalette::Text, Qt::black);
+    mValueField->setPalette(fieldPalette);
+
+    mUpDown = new MyUpDown(mControlBox);
+    mUpDown->setObjectName(QStringLiteral("MyUpDownAdj"));
+    mUpDown->move(418, 27);
+
+    mUnitLabel = new QLabel(QStringLiteral("Units"), mControlBox);
+    mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
+    mUnitLabel->setGeometry(437, 31, 67, 20);
+    mUnitLabel->setFont(systemFont(10));
+    QPalette labelPalette = mUnitLabel->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::black);
+    mUnitLabel->setPalette(labelPalette);
+
+    // Tab order: slider, then field.
+    setTabOrder(mSlider, mValueField);
+
+    connect(mDefaultButton, &QPushButton::clicked, this, &ControlSlider::DefaultButton_Action);
+    connect(mValueField, &ValueTextField::LostFocus, this, &ControlSlider::ValueField_LostFocus);
+    mValueField->MouseDownHandler = [this](int x, int y) { return ValueField_MouseDown(x, y); };
+    mValueField->KeyDownHandler = [this](const QString &key) { return ValueField_KeyDown(key); };
+    connect(mSlider, &UltimateSlider::ValueChanged, this, &ControlSlider::mySlider_ValueChanged);
+    mSlider->MouseDown = [this](int x, int y) { return mySlider_MouseDown(x, y); };
+    connect(mSlider, &UltimateSlider::ChangeFinished, this, &ControlSlider::mySlider_ChangeFinished);
+    mSlider->MouseWheel = [this](int x, int y, int dx, int dy) { return mySlider_MouseWheel(x, y, dx, dy); };
+    connect(mUpDown, &MyUpDown::ValueChange, this, &ControlSlider::MyUpDownAdj_ValueChange);
+}
+
+ControlSlider::~ControlSlider()
+{
+    // A field that holds the focus while the panel goes away must not commit into a half-gone
+    // widget.
+    mValueField->disconnect(this);
+    mValueField->KeyDownHandler = nullptr;
+    mValueField->MouseDownHandler = nullptr;
+}
+
+// ---- opening and display -----------------------------------------------------------------
+
+void ControlSlider::Event_Open()
+{
+    // The children open first.
+    MyUpDownAdj_Open();
+    mSlider->Event_Open();
+
+    userInput = false;
+    if (!myControl)
+        myControl = control();
+    if (!myControl)
+        return;
+    mControlBox->setTitle(myControl->controlName);
+    mSlider->setMaximum(myControl->controlValueMax);
+    mSlider->setMinimum(myControl->controlValueMin);
+    mUnitLabel->setText(myControl->controlUnitName);
+    UpdateDisplay();
+}
+
+void ControlSlider::UpdateDisplay()
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    mControlBox->setEnabled(record->controlEnabled);
+    mSlider->Set(record->controlValueCurrent);
+    if (userInput)
+        return;
+    showRaw(record->controlValueCurrent);
+}
+
+ControlSlider::DefaultMark ControlSlider::defaultMark() const
+{
+    DefaultMark m;
+    m.left = mSlider->x() + kInsetLeft;
+    m.right = mSlider->x() + mSlider->width() - kInsetRight;
+    const GLControlPtr record = control();
+    if (!record || record->controlValueMax == record->controlValueMin)
+        return m;
+    const double f = double(int(record->controlValueDefault) - int(record->controlValueMin)) /
+                     double(int(record->controlValueMax) - int(record->controlValueMin));
+    const double x = std::trunc(m.left + f * (m.right - m.left));
+    m.hasMark = true;
+    m.mark = int(std::clamp(x, double(INT_MIN / 2), double(INT_MAX / 2)));
+    return m;
+}
+
+void ControlSlider::Event_Paint(QPainter &p) const
+{
+    if (mControlBox->isHidden())
+        return;
+    // The system's dark appearance shows as a dark window colour.
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor markColour = dark ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x00, 0x00, 0x00);
+    const DefaultMark m = defaultMark();
+    p.setPen(QPen(kTickColour, 1));
+    p.drawLine(m.left, kMarkTop, m.left, kTickBottom);
+    if (m.hasMark) {
+        p.setPen(QPen(markColour, 1));
+        p.drawLine(m.mark, kMarkTop, m.mark, kMarkBottom);
+    }
+    p.setPen(QPen(kTickColour, 1));
+    p.drawLine(m.right, kMarkTop, m.right, kTickBottom);
+}
+
+// ---- shared steps ------------------------------------------------------------------------
+
+void ControlSlider::showRaw(qint64 raw)
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    mValueField->showRaw(raw, record->controlDecimalPlaces);
+}
+
+void ControlSlider::send(qint64 raw)
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    const GLControlPtr record = control();
+    if (!unit || !record)
+        return;
+    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
+}
+
+void ControlSlider::commitField()
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
+    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
+    mSlider->setValue(int(raw));
+    showRaw(raw);
+    userInput = false;
+    send(raw);
+}
+
+// ---- handlers ----------------------------------------------------------------------------
+
+void ControlSlider::ValueField_LostFocus()
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    if (!unit || unit->glintarStatus != 0)
+        return;
+    commitField();
+}
+
+bool ControlSlider::ValueField_KeyDown(const QString &key)
+{
+    if (key != QString(QChar(13)) && key != QString(QChar(3)))
+        return false;
+    commitField();
+    ValueTextField::DropWindowFocus(this);
+    return true;
+}
+
+void ControlSlider::DefaultButton_Action()
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    const qint64 def = record->controlValueDefault;
+    mSlider->setValue(int(def));
+    showRaw(def);
+    send(def);
+}
+
+bool ControlSlider::ValueField_MouseDown(int, int)
+{
+    userInput = true;
+    return false;
+}
+
+bool ControlSlider::mySlider_MouseDown(int x, int y)
+{
+    return ValueField_MouseDown(x, y);
+}
+
+void ControlSlider::mySlider_ValueChanged(int, int source)
+{
+    if (source == 0)
+        return;
+    const qint64 v = mSlider->value();
+    showRaw(v);
+    send(v);
+    ValueTextField::DropWindowFocus(this);
+}
+
+void ControlSlider::mySlider_ChangeFinished(bool, int, bool, int source)
+{
+    if (source != 0)
+        userInput = false;
+}
+
+bool ControlSlider::mySlider_MouseWheel(int, int, int, int)
+{
+    return true;
+}
+
+void ControlSlider::MyUpDownAdj_ValueChange(int direction)
+{
+    const GLControlPtr record = control();
+    if (!record)
+        return;
+    userInput = true;
+    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
+    raw = ValueText::Step(raw, direction);
+    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
+    send(raw);
+    userInput = false;
+}
+
+void ControlSlider::MyUpDownAdj_Open()
+{
+    mUpDown->repeatRate = 100;
+}

@@ -1,0 +1,47 @@
+#include "widgets/value/ControlTextBox.h"
+
+#include "device/Glintar.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+
+ControlTextBox::ControlTextBox(QWidget *parent) : GLControlContainer(parent)
+{
+    resize(kOwnWidth, kOwnHeight);
+    setFocusPolicy(Qt::NoFocus);
+
+    mControlBox = new QGroupBox(QStringLiteral("TextBox"), this);
+    mControlBox->setObjectName(QStringLiteral("ControlBox"));
+    mControlBox->setGeometry(0, 0, 164, 70);
+    QFont boxFont = mControlBox->font();
+    boxFont.setPointSize(10);
+    mControlBox->setFont(boxFont);
+
+    mValueField = new QLineEdit(mControlBox);
+    mValueField->setObjectName(QStringLiteral("ValueField"));
+    mValueField->setGeometry(8, 30, 149, 22);
+    mValueField->setReadOnly(true);
+    QPalette pal = mValueField->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    mValueField->setPalette(pal);
+}
+
+void ControlTextBox::Event_Open()
+{
+    const GLControlPtr record = control();
+    if (record)
+        mControlBox->setTitle(record->controlName);
+    UpdateDisplay();
+}
+
+void ControlTextBox::UpdateDisplay()
+{
+    const std::shared_ptr<Glintar> unit = owner();
+    if (!unit)
+        return;
+    mValueField->setText(unit->GetControlString(int(controlNumber)));
+    const GLControlPtr record = control();
+    if (record)
+        mControlBox->setEnabled(record->controlEnabled);
+}

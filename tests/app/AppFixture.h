@@ -1,0 +1,238 @@
+#pragma once
+// An App on test doubles: emulated HID units, a fixed process list, answers recorded instead of
+// message boxes, preferences from a table, temporary folders, a manual clock and no timer.
+
+#include "app/App.h"
+#include "core/VorloCore.h"
+#include "device/Glintar.h"
+#include "support/EmulatedHidBackend.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace AppTest {
+
+class FixedProcessList final : public Process::ProcessList {
+public:
+    qint64 own = 100;
+    std::vector<Process::ProcessEntry> list{{100, QStringLiteral("glintar-control")}};
+    qint64 currentProcessId() const override { return own; }
+    std::vector<Process::ProcessEntry> processes() const override { return list; }
+};
+
+class RecordingAsk final : public AskUser {
+public:
+    QStringList messages;
+    void showMessage(Icon, const QString &text) override { messages << text; }
+};
+
+class TablePreferences final : public AppPreferences {
+public:
+    QHash<QString, QString> values;
+    QString fileName;
+    int reads = 0;
+    void InitPrefs(const QString &name) override { fileName = name; }
+    QString GetPref(const QString &key) override
+    {
+        ++reads;
+        return values.value(key, QStringLiteral("null"));
+    }
+};
+
+class RecordingCompanion final : public CompanionLink {
+public:
+    int currentStatus = 3;
+    int statusAfterShow = 2; // 3: the start fails at once
+    QStringList calls;
+    int status() const override { return currentStatus; }
+    void Init(AppPreferences &) override { calls << QStringLiteral("Init"); }
+    void Show(const std::shared_ptr<Glintar> &) override
+    {
+        calls << QStringLiteral("Show");
+        currentStatus = statusAfterShow;
+    }
+    void Hide() override { calls << QStringLiteral("Hide"); }
+    void QuitFramewick() override { calls << QStringLiteral("QuitFramewick"); }
+};
+
+class RecordingBugReporter final : public BugReporterSeam {
+public:
+    QStringList calls;
+    void init() override { calls << QStringLiteral("init"); }
+    bool UnhandledException(const QString &className, const QString &details, const QString &) override
+    {
+        calls << className + QLatin1Char(':') + details;
+        return true;
+    }
+};
+
+class RecordingUpdater final : public UpdaterSeam {
+public:
+    QStringList feeds;
+    int checks = 0;
+    void Init(const QString &feed, const QString &) override { feeds << feed; }
+    void CheckNow() override { ++checks; }
+};
+
+class RecordingWindows final : public AppWindowFactory {
+public:
+    int aboutMade = 0;
+    int prefsMade = 0;
+    QList<QUrl> opened;
+    QWidget *makeAboutWindow() override
+    {
+        ++aboutMade;
+        auto *w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    }
+    QWidget *makePreferenceWindow() override
+    {
+        ++prefsMade;
+        return new QWidget;
+    }
+    void openUrl(const QUrl &url) override { opened << url; }
+};
+
+// The device list as the main window keeps it, without drawing: it follows the registry and
+// selects the only unit when none is selected.
+class RecordingMainWindow final : public AppMainWindow {
+public:
+    explicit RecordingMainWindow(App &app) : app(app) { widget.setObjectName(QStringLiteral("main")); }
+    App &app;
+    QWidget widget;
+    QStringList rows; // unit ids
+    int listUpdates = 0;
+    int removeAllRows = 0;
+    QStringList toolCalls;
+    QWidget *window() override { return &widget; }
+    void UpdateGLList() override
+    {
+        ++listUpdates;
+        rows.clear();
+        for (const auto &unit : app.connectedGlintars())
+            rows << unit->id();
+        if (!app.selectedGL() && app.connectedGlintars().size() == 1)
+            app.SelectGlintar(app.connectedGlintars().front());
+    }
+    void UpdateGLListItem(Glintar &) override {}
+    void RemoveGLListItem(Glintar &unit) override { rows.removeAll(unit.id()); }
+    void RemoveAllGLListRows() override
+    {
+        ++removeAllRows;
+        rows.clear();
+    }
+    void EnableToolItem(const QString &name, bool enabled) override
+    {
+        toolCalls << name + (enabled ? QStringLiteral("=on") : QStringLiteral("=off"));
+    }
+    void SetToolItemCaption(const QString &name, const QString &caption) override
+    {
+        toolCalls << name + QLatin1Char(':') + caption;
+    }
+};
+
+// Records every Selected call of the units.
+class RecordingPanels final : public PanelBuilder {
+public:
+    QStringList selected; // "<name>:true" / "<name>:false"
+    void Selected(Glintar &unit, bool on) override
+    {
+        selected << unit.name + (on ? QStringLiteral(":true") : QStringLiteral(":false"));
+    }
+};
+
+struct Fixture {
+    QTemporaryDir home;
+    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid = std::make_shared<GlintarTest::EmulatedHidBackend>();
+    std::shared_ptr<FixedProcessList> processes = std::make_shared<FixedProcessList>();
+    std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();
+    std::shared_ptr<TablePreferences> prefs = std::make_shared<TablePreferences>();
+    std::shared_ptr<RecordingCompanion> companion = std::make_shared<RecordingCompanion>();
+    std::shared_ptr<RecordingBugReporter> bugReporter = std::make_shared<RecordingBugReporter>();
+    std::shared_ptr<RecordingUpdater> updater = std::make_shared<RecordingUpdater>();
+    std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
+    RecordingPanels panels;
+    qint64 clock = 0;
+    QList<int> pauses;
+    QStringList log;
+    RecordingMainWindow *mainWindow = nullptr;
+
+    Fixture()
+    {
+        UnitServices::setPanel(&panels);
+        VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
+    }
+    ~Fixture()
+    {
+        VorloCore::setDebugLogSink({});
+        UnitServices::setPanel(nullptr);
+    }
+
+    [[nodiscard]] QString path(const QString &sub) const { return home.filePath(sub); }
+
+    AppEnvironment environment(bool withWindow = true)
+    {
+        AppEnvironment env;
+        env.hid = hid;
+        env.processes = processes;
+        env.ask = ask;
+        env.prefs = prefs;
+        env.companion = companion;
+        env.bugReporter = bugReporter;
+        env.updater = updater;
+        env.windows = windows;
+        if (withWindow) {
+            env.makeMainWindow = [this](App &app) {
+                auto window = std::make_unique<RecordingMainWindow>(app);
+                mainWindow = window.get();
+                return window;
+            };
+        }
+        env.lockFilePath = path(QStringLiteral("run/glintar-control.lock"));
+        QDir().mkpath(path(QStringLiteral("run")));
+        env.dataBase = path(QStringLiteral("data"));
+        env.supportBase = path(QStringLiteral("support"));
+        env.resourcesFolder = path(QStringLiteral("Glintar Control Resources"));
+        env.pause = [this](int ms) { pauses << ms; };
+        env.clockMs = [this] { return clock; };
+        env.stageCode = 1; // log everything, so tests can read the INFO lines
+        env.startTimer = false;
+        return env;
+    }
+
+    // Log lines (without program name and time) that contain the text.
+    [[nodiscard]] QStringList logLines(const QString &text) const
+    {
+        QStringList found;
+        for (const QString &line : log) {
+            if (line.contains(text))
+                found << line.mid(line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
+        }
+        return found;
+    }
+};
+
+// The bundled simulated-unit files, without the JSON copies that loading a text-form file in
+// place writes beside it.
+inline QStringList bundledNames()
+{
+    QStringList names;
+    for (const QString &name : QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
+        if (!name.endsWith(QStringLiteral(".json.sim")))
+            names << name;
+    }
+    return names;
+}
+
+// A unit the emulator serves under a product string.
+inline GlintarTest::UnitDescription unitNamed(const QString &product, const QByteArray &name = "Unit")
+{
+    GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
+    d.productString = product;
+    d.name = name;
+    return d;
+}
+
+} // namespace AppTest

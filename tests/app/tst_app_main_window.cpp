@@ -1,0 +1,73 @@
+// Start-up with the real main window: the bundled simulated units are listed and the selected
+// unit's panel shows right of the list.
+#include "AppFixture.h"
+#include "mainwindow/MainWindow.h"
+#include "panel/GlintarPanelBuilder.h"
+#include "panel/MenuContainer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace AppTest;
+
+class TestAppMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bundledUnitsAreListedAndShowTheirPanel()
+    {
+        Fixture fx;
+        const QString sims = fx.path(QStringLiteral("Glintar Control Resources/SimFiles"));
+        QDir().mkpath(sims);
+        const QString bundled = QStringLiteral(GLINTAR_TEST_SIMFILES);
+        for (const QString &name : bundledNames())
+            QVERIFY(QFile::copy(bundled + QLatin1Char('/') + name, sims + QLatin1Char('/') + name));
+        fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
+
+        auto env = fx.environment(false);
+        MainWindow *window = nullptr;
+        env.makeMainWindow = [&window](App &app) {
+            auto w = std::make_unique<MainWindow>(app);
+            window = w.get();
+            return w;
+        };
+        GlintarPanelBuilder panels; // wired as the program's start-up wires it
+        panels.setPlacement([&window](MenuContainer &view, Glintar &) {
+            if (window)
+                window->EmbedPanel(&view);
+        });
+        UnitServices::setPanel(&panels);
+
+        {
+            App app(std::move(env));
+            QVERIFY(app.Event_Open());
+            QVERIFY(window);
+            QVERIFY(window->isVisible());
+            QCOMPARE(app.connectedGlintars().size(), 3u);
+            QVERIFY(fx.ask->messages.isEmpty());
+
+            // Selecting a unit builds its panel (simulated: on first selection) and shows it at
+            // the list's right edge; the others stay hidden.
+            app.SelectGlintar(app.connectedGlintars()[1]);
+            QCOMPARE(app.connectedGlintars()[1]->interfaceStatus, 1);
+            const auto views = window->findChildren<MenuContainer *>();
+            QCOMPARE(views.size(), 3);
+            int visible = 0;
+            for (MenuContainer *view : views) {
+                if (view->isVisible()) {
+                    ++visible;
+                    QCOMPARE(view->mapTo(window, QPoint(0, 0)).x(), MainWindow::kListWidth);
+                }
+            }
+            QCOMPARE(visible, 1);
+
+            app.Quit();
+            QVERIFY(app.connectedGlintars().empty());
+        }
+        UnitServices::setPanel(nullptr);
+    }
+};
+
+QTEST_MAIN(TestAppMainWindow)
+#include "tst_app_main_window.moc"

@@ -1,0 +1,183 @@
+// Simulated units: the bundled folder, documents opened with the program, bad files.
+#include "AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+
+using namespace AppTest;
+
+namespace {
+const QString kBundled = QStringLiteral(GLINTAR_TEST_SIMFILES);
+
+// A JSON-form unit of one menu with one slider.
+QByteArray tinyJsonUnit(const QByteArray &name)
+{
+    return "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"" + name
+        + "\",\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\","
+          "\"menu\":[{\"name\":\"Main\",\"controlNumber\":[0]}],"
+          "\"control\":[{\"decimalPlaces\":0,\"enabled\":true,\"modifiable\":true,\"name\":\"Level\","
+          "\"number\":0,\"pui\":0,\"string\":\"\",\"tui\":0,\"type\":0,\"unitName\":\"\","
+          "\"valueCurrent\":5,\"valueDefault\":0,\"valueList\":[],\"valueMax\":10,\"valueMin\":0}]}\n";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+} // namespace
+
+class TestAppSimulated : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Fixture> fx;
+    std::unique_ptr<App> app;
+    QString simFolder;
+
+    QStringList unitNames() const
+    {
+        QStringList names;
+        for (const auto &unit : app->connectedGlintars())
+            names << unit->name;
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<Fixture>();
+        simFolder = fx->path(QStringLiteral("Glintar Control Resources/SimFiles"));
+        QDir().mkpath(simFolder);
+        app = std::make_unique<App>(fx->environment());
+        QVERIFY(app->Event_Open());
+    }
+    void cleanup()
+    {
+        app.reset();
+        fx.reset();
+    }
+
+    void folderTakesVisibleSimFilesByNameOnly()
+    {
+        writeFile(simFolder + QStringLiteral("/a.SIM"), tinyJsonUnit("upper"));
+        writeFile(simFolder + QStringLiteral("/b.json.sim"), tinyJsonUnit("copy"));
+        writeFile(simFolder + QStringLiteral("/c.sim.json"), tinyJsonUnit("saved"));
+        writeFile(simFolder + QStringLiteral("/.hidden.sim"), tinyJsonUnit("hidden"));
+        writeFile(simFolder + QStringLiteral("/notes.txt"), "not a unit");
+        app->LoadBundledSimGlintars();
+        QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
+        for (const auto &unit : app->connectedGlintars()) {
+            QVERIFY(unit->simulated);
+            QVERIFY(!unit->commEnabled); // the tick never steps a simulated unit
+            QVERIFY(!unit->myHID);
+        }
+        QVERIFY(fx->ask->messages.isEmpty());
+    }
+
+    void loadingTwiceGivesTwoUnitsPerFile()
+    {
+        writeFile(simFolder + QStringLiteral("/a.sim"), tinyJsonUnit("one"));
+        QVERIFY(app->_LoadSimulated_Action() == false);
+        QVERIFY(app->_LoadSimulated_Action() == false);
+        QCOMPARE(unitNames(), (QStringList{QStringLiteral("one"), QStringLiteral("one")}));
+        QVERIFY(app->connectedGlintars()[0]->id() != app->connectedGlintars()[1]->id());
+        QCOMPARE(fx->mainWindow->rows.size(), 2);
+    }
+
+    void badFileIsReportedAndTheOthersLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("broken JSON") << QByteArray("{\"format\":1,\"menu\":[");
+        QTest::newRow("unsupported format") << QByteArray("{\"format\":2}\n");
+        QTest::newRow("menus not an array") << QByteArray(
+            "{\"format\":1,\"modelNumber\":\"a\",\"modelName\":\"b\",\"name\":\"c\",\"swVersion\":\"d\","
+            "\"menu\":7,\"control\":[]}\n");
+    }
+    void badFileIsReportedAndTheOthersLoad()
+    {
+        QFETCH(QByteArray, bad);
+        writeFile(simFolder + QStringLiteral("/1 good.sim"), tinyJsonUnit("first"));
+        writeFile(simFolder + QStringLiteral("/2 bad.sim"), bad);
+        writeFile(simFolder + QStringLiteral("/3 good.sim"), tinyJsonUnit("last"));
+        app->LoadBundledSimGlintars();
+        QCOMPARE(unitNames(), (QStringList{QStringLiteral("first"), QStringLiteral("last")}));
+        QCOMPARE(fx->ask->messages.size(), 1);
+        QVERIFY(fx->ask->messages.front().contains(QStringLiteral("2 bad.sim")));
+        QVERIFY(!fx->ask->messages.front().contains(QStringLiteral("good")));
+        const QStringList errors = fx->logLines(QStringLiteral("failed to load"));
+        QVERIFY(!errors.isEmpty());
+        QVERIFY(errors.last().startsWith(QStringLiteral("_ERR: Sim file: ")));
+        QVERIFY(errors.last().contains(QStringLiteral("2 bad.sim")));
+    }
+
+    void missingSimFilesFolderIsReported()
+    {
+        QVERIFY(QDir(simFolder).removeRecursively());
+        app->LoadBundledSimGlintars();
+        QCOMPARE(fx->ask->messages,
+                 QStringList{QStringLiteral("Error loading simulated Glintars, ''SimFiles'' folder does not exist.")});
+        QVERIFY(app->connectedGlintars().empty());
+    }
+
+    void documentsOpenedWithTheProgram()
+    {
+        const QString sim = fx->path(QStringLiteral("Doc.Sim"));
+        const QString settings = fx->path(QStringLiteral("Doc.glc"));
+        const QString broken = fx->path(QStringLiteral("Broken.sim"));
+        writeFile(sim, tinyJsonUnit("document"));
+        writeFile(settings, "Saved by Glintar Control\n");
+        writeFile(broken, "{ nope");
+        const int updates = fx->mainWindow->listUpdates;
+        app->OpenDocuments({sim, settings, broken});
+        QCOMPARE(unitNames(), QStringList{QStringLiteral("document")});
+        QCOMPARE(fx->mainWindow->listUpdates, updates + 1);
+        QCOMPARE(fx->ask->messages.size(), 1);
+        QVERIFY(fx->ask->messages.front().contains(QStringLiteral("Broken.sim")));
+    }
+
+    // The units that come with the program: all load, and together they show every widget kind.
+    void bundledUnitsLoadAndCoverEveryPresentation()
+    {
+        const QStringList names = bundledNames();
+        QVERIFY(names.size() >= 3);
+        for (const QString &name : names)
+            QVERIFY(QFile::copy(kBundled + QLatin1Char('/') + name, simFolder + QLatin1Char('/') + name));
+        app->LoadBundledSimGlintars();
+        QVERIFY2(fx->ask->messages.isEmpty(), qPrintable(fx->ask->messages.join(QLatin1Char('\n'))));
+        QCOMPARE(app->connectedGlintars().size(), static_cast<std::size_t>(names.size()));
+
+        QSet<int> codes;
+        int menus = 0;
+        int valueLists = 0;
+        int texts = 0;
+        bool textForm = false;
+        for (const auto &unit : app->connectedGlintars()) {
+            menus += static_cast<int>(unit->GLMenus.size());
+            textForm = textForm || unit->hwVersion == QStringLiteral("Simulated");
+            for (const auto &menu : unit->GLMenus) {
+                for (qint64 entry : menu->controlNumbers) {
+                    if (entry >= 252)
+                        continue;
+                    const auto &control = unit->GLControls[static_cast<std::size_t>(entry)];
+                    QVERIFY2(control, qPrintable(unit->name + QStringLiteral(": no control %1").arg(entry)));
+                    codes.insert(control->controlPUI);
+                    valueLists += control->controlValueList.isEmpty() ? 0 : 1;
+                    texts += control->controlString.isEmpty() ? 0 : 1;
+                }
+            }
+        }
+        const QSet<int> builderCodes{0, 1, 2, 3, 4, 6, 9, 10, 12, 14, 17, 19, 21, 22, 23, 24, 25, 27};
+        QCOMPARE(codes & builderCodes, builderCodes);
+        QVERIFY(menus >= 6);
+        QVERIFY(valueLists >= 4);
+        QVERIFY(texts >= 3);
+        QVERIFY(textForm); // the older text form is among them
+    }
+};
+
+QTEST_MAIN(TestAppSimulated)
+#include "tst_app_simulated.moc"

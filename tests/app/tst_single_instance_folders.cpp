@@ -1,0 +1,151 @@
+// The single-instance check, the process list from /proc, the application folders, file types.
+#include "app/AppFolders.h"
+#include "app/FileTypes.h"
+#include "app/SingleInstance.h"
+#include "platform/process/ProcProcessList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class FixedList final : public Process::ProcessList {
+public:
+    std::vector<Process::ProcessEntry> list;
+    qint64 currentProcessId() const override { return 1; }
+    std::vector<Process::ProcessEntry> processes() const override { return list; }
+};
+} // namespace
+
+class TestSingleInstanceFolders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void otherProcessNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("Glintar PC.exe") << "Glintar PC.exe" << true;
+        QTest::newRow("GlintarPC.exe lower case") << "glintarpc.exe" << true;
+        QTest::newRow("Glintar Control.exe upper case") << "GLINTAR CONTROL.EXE" << true;
+        QTest::newRow("Glintar Control") << "Glintar Control" << true;
+        QTest::newRow("our executable here") << "glintar-control" << true;
+        QTest::newRow("longer name") << "Glintar Control Helper" << false;
+        QTest::newRow("other extension") << "Glintar Control.app" << false;
+        QTest::newRow("the companion") << "framewick" << false;
+    }
+    void otherProcessNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refuses);
+        FixedList list;
+        list.list = {{1, QStringLiteral("glintar-control")}, {2, name}};
+        QCOMPARE(SingleInstance::SafeToRun(list), !refuses);
+    }
+
+    void ownProcessIsSkippedById()
+    {
+        FixedList list;
+        list.list = {{1, QStringLiteral("Glintar Control")}, {3, QStringLiteral("bash")}};
+        QVERIFY(SingleInstance::SafeToRun(list));
+    }
+
+    void procListShowsThisProcess()
+    {
+        const Process::ProcProcessList list;
+        const auto all = list.processes();
+        const auto own = std::find_if(all.begin(), all.end(), [&](const Process::ProcessEntry &e) {
+            return e.id == list.currentProcessId();
+        });
+        QVERIFY(own != all.end());
+        QCOMPARE(own->name, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 (void)Process::ProcProcessList(QStringLiteral("/no/such/proc")).processes());
+    }
+
+    void lockIsHeldOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
+        SingleInstance::InstanceLock first(path);
+        QVERIFY(first.acquire());
+        QVERIFY(first.acquire()); // asking again keeps it
+        SingleInstance::InstanceLock second(path);
+        QVERIFY(!second.acquire());
+    }
+
+    void foldersAreCreatedLevelByLevel()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString support = dir.filePath(QStringLiteral("support"));
+        const AppFolderSet first = AppFolders::SetupApplicationFolders(data, support);
+        QCOMPARE(first.supportFolder, data + QStringLiteral("/Corvane Broadcast/Glintar Control"));
+        QCOMPARE(first.cacheFolderItem, support + QStringLiteral("/Corvane Broadcast/Glintar Control/Cache"));
+        QVERIFY(QDir(first.supportFolder).exists());
+        QVERIFY(QDir(first.cacheFolderItem).exists());
+
+        // A later run with the cache deleted: only the cache comes back; the rest is untouched.
+        QFile marker(first.supportFolder + QStringLiteral("/keep"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(QDir(first.cacheFolderItem).removeRecursively());
+        AppFolders::SetupApplicationFolders(data, support);
+        QVERIFY(QDir(first.cacheFolderItem).exists());
+        QVERIFY(marker.exists());
+
+        // One base for both, as on this platform.
+        const AppFolderSet same = AppFolders::SetupApplicationFolders(data, data);
+        QVERIFY(QDir(same.cacheFolderItem).exists());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, AppFolders::SetupApplicationFolders(QString(), data));
+    }
+
+    void fileTypesAndFilters_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("settings .glc") << "Glintar Settings File" << "a.glc" << true;
+        QTest::newRow("settings .glm") << "Glintar Settings File" << "Unit saved settings.glm" << true;
+        QTest::newRow("settings upper case") << "Glintar Settings File" << "A.GLM" << true;
+        QTest::newRow("software .gls") << "Glintar Software File" << "fw.gls" << true;
+        QTest::newRow("software not settings") << "Glintar Software File" << "a.glc" << false;
+        QTest::newRow("s-records") << "application/octet-stream" << "image.s19" << true;
+        QTest::newRow("sim") << "Sim File" << "Demo.sim" << true;
+        QTest::newRow("saved simulator name") << "Sim File" << "Demo.sim.json" << false;
+        QTest::newRow("jpeg") << "image/jpeg" << "p.jpe" << true;
+    }
+    void fileTypesAndFilters()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, file);
+        QFETCH(bool, offered);
+        const FileType *record = FileTypes::byName(type);
+        QVERIFY(record);
+        QCOMPARE(record->matches(file), offered);
+    }
+
+    void typesRegisteredInOrderAndFiltersAgree()
+    {
+        QStringList names;
+        for (const FileType *type : FileTypes::registered())
+            names << type->name;
+        QCOMPARE(names, (QStringList{QStringLiteral("Glintar Settings File"), QStringLiteral("Glintar Software File"),
+                                     QStringLiteral("Sim File"), QStringLiteral("image/jpeg"),
+                                     QStringLiteral("image/png"), QStringLiteral("application/octet-stream")}));
+        FileTypes::_InitFileTypes(); // a second call registers nothing more
+        QCOMPARE(FileTypes::registered().size(), 6u);
+        QCOMPARE(&FileTypes::GlintarSettingsFile(), FileTypes::registered().front());
+        // The record and its name give the save and the load dialog the same filter.
+        QCOMPARE(FileTypes::GlintarSettingsFile().dialogFilter(),
+                 FileTypes::dialogFilter(QStringLiteral("Glintar Settings File")));
+        QCOMPARE(FileTypes::GlintarSettingsFile().dialogFilter(),
+                 QStringLiteral("Glintar Settings File (*.glc *.glm)"));
+        QCOMPARE(FileTypes::dialogFilter(QStringLiteral("No Such Type")), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstanceFolders)
+#include "tst_single_instance_folders.moc"

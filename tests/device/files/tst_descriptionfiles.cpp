@@ -1,0 +1,200 @@
+// Description files on disk: the compact UTF-8 text written whole, the failures of reading one
+// (each with its fixture) and setting a bad cache file aside, and the simulator-file dialog.
+
+#include "FilesTestSupport.h"
+#include "GlintarVersion.h"
+#include "device/files/MenuCacheFolder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+using namespace FilesTest;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(FILES_FIXTURES "/") + name;
+}
+
+std::shared_ptr<Glintar> smallUnit(const QString &name = QStringLiteral("Studio A"))
+{
+    auto unit = Glintar::create(nullptr);
+    unit->modelNumber = QStringLiteral("GL-100");
+    unit->modelName = QStringLiteral("Glintar");
+    unit->name = name;
+    unit->swVersion = QStringLiteral("1.4");
+    unit->hwVersion = QStringLiteral("3");
+    unit->GLControls[2] = makeControl(2, QStringLiteral("Gain \u00e9"), 4, 7);
+    makeMenu(unit, QStringLiteral("Video"), {2});
+    return unit;
+}
+
+} // namespace
+
+class TestDescriptionFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void writesCompactUtf8Whole();
+    void replacesExistingFile();
+    void failedWriteLeavesTarget();
+    void readFailures_data();
+    void readFailures();
+    void rejectSetsFileAside();
+    void simulatorSaveAsks_data();
+    void simulatorSaveAsks();
+    void clearMenuCacheEmptiesFolderOnly();
+};
+
+void TestDescriptionFiles::writesCompactUtf8Whole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GL-100_1.4_3.cached.json"));
+    QVERIFY(smallUnit()->MenuCacheWrite(path));
+    const QByteArray bytes = readAll(path);
+    QVERIFY(bytes.startsWith("{\"format\":1,"));
+    QVERIFY(bytes.endsWith("}"));
+    QVERIFY(!bytes.contains('\n') && !bytes.contains('\r') && !bytes.contains(": "));
+    QVERIFY(bytes.contains("Gain \xc3\xa9"));
+    QVERIFY(bytes.endsWith(",\"app-version\":\"" + QByteArray(GlintarVersion::kShortVersion) + "\"}"));
+
+    // Read back into a real unit: model texts and the same menus and controls.
+    auto back = Glintar::create(nullptr);
+    back->name = QStringLiteral("Other");
+    QVERIFY(back->MenuCacheRead(path, false));
+    QVERIFY(!back->simulated);
+    QCOMPARE(back->name, QStringLiteral("Other"));
+    QCOMPARE(back->GLMenus.size(), 1);
+    QCOMPARE(back->GLControls[2]->controlName, QStringLiteral("Gain \u00e9"));
+}
+
+void TestDescriptionFiles::replacesExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.sim.json"));
+    QVERIFY(writeAll(path, QByteArray(100000, 'z')));
+    QVERIFY(smallUnit()->MenuCacheWrite(path));
+    const QByteArray bytes = readAll(path);
+    QVERIFY(!bytes.contains('z'));
+    QVERIFY(nlohmann::json::accept(bytes.toStdString()));
+}
+
+void TestDescriptionFiles::failedWriteLeavesTarget()
+{
+    QTemporaryDir dir;
+    // A directory where the file should go: the write fails for any user, root included.
+    const QString path = dir.filePath(QStringLiteral("busy.cached.json"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.cached.json")));
+    LogCapture log;
+    QVERIFY(!smallUnit()->MenuCacheWrite(path));
+    QVERIFY(log.hasStart(QStringLiteral("_ERR: Could not write description file ") + path));
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0); // no stray temp file
+
+    // No file at all writes nothing and opens no dialog.
+    ScriptedDialogs dialogs;
+    QVERIFY(!smallUnit()->MenuCacheWrite(QString()));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestDescriptionFiles::readFailures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("ownLine"); // the loader's own line, if any
+    QTest::newRow("missing file") << "Absent.cached.json" << QString();
+    QTest::newRow("truncated") << "Truncated.cached.json" << QString();
+    QTest::newRow("format 2") << "Format2.cached.json"
+                              << "_ERR: glJSON() Unsupported Format 2";
+    QTest::newRow("no control key") << "NoControl.cached.json" << QString();
+}
+
+void TestDescriptionFiles::readFailures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, ownLine);
+    const QString path = fixture(file);
+    auto unit = Glintar::create(nullptr);
+    LogCapture log;
+    QVERIFY(!unit->MenuCacheRead(path, true));
+    QVERIFY2(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
+                     QStringLiteral(" failed to load.")),
+             qPrintable(log.lines.join('\n')));
+    if (!ownLine.isEmpty())
+        QVERIFY(log.has(ownLine));
+    // The flag is set once the file could be opened.
+    QCOMPARE(unit->simulated, QFile::exists(path));
+}
+
+void TestDescriptionFiles::rejectSetsFileAside()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GL-100_1_3.cached.json"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("NoControl.cached.json")), path));
+    QVERIFY(writeAll(path + QStringLiteral(".bad"), "older bad file"));
+    auto unit = Glintar::create(nullptr);
+    QVERIFY(!unit->MenuCacheRead(path, false));
+    QCOMPARE(unit->GLMenus.size(), 1); // what loaded before the fault stays...
+    unit->MenuCacheReject(path);
+    QVERIFY(unit->GLMenus.isEmpty()); // ...until the file is set aside
+    QVERIFY(std::none_of(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); }));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(readAll(path + QStringLiteral(".bad")),
+             readAll(fixture(QStringLiteral("NoControl.cached.json"))));
+}
+
+void TestDescriptionFiles::simulatorSaveAsks_data()
+{
+    QTest::addColumn<QString>("unitName");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("plain") << "Studio A"
+                           << "Studio A.sim.json" << false;
+    QTest::newRow("cancelled") << "Studio A"
+                               << "Studio A.sim.json" << true;
+    QTest::newRow("path in name") << "../a/b\\c\x01"
+                                  << "_a_b_c_.sim.json" << false;
+}
+
+void TestDescriptionFiles::simulatorSaveAsks()
+{
+    QFETCH(QString, unitName);
+    QFETCH(QString, suggested);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    const QString path = dir.filePath(QStringLiteral("chosen.sim.json"));
+    dialogs.savePath = cancel ? QString() : path;
+    QVERIFY(smallUnit(unitName)->SimulatorSave());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Simulator File"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Save Simulator file for ") + unitName);
+    QCOMPARE(dialogs.shown[0].suggested, suggested);
+    QCOMPARE(dialogs.shown[0].filter, QString());
+    QCOMPARE(QFile::exists(path), !cancel);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), cancel ? 0 : 1);
+}
+
+void TestDescriptionFiles::clearMenuCacheEmptiesFolderOnly()
+{
+    QTemporaryDir root;
+    QDir top(root.path());
+    QVERIFY(top.mkpath(QStringLiteral("Cache/sub")));
+    const QString cache = top.filePath(QStringLiteral("Cache"));
+    const QString outside = top.filePath(QStringLiteral("keep.txt"));
+    QVERIFY(writeAll(outside, "mine"));
+    QVERIFY(writeAll(cache + QStringLiteral("/A_1_2.cached.json"), "{}"));
+    QVERIFY(writeAll(cache + QStringLiteral("/sub/x"), "x"));
+    QVERIFY(QFile::link(outside, cache + QStringLiteral("/link")));
+    QVERIFY(MenuCacheFolder::ClearMenuCache(cache));
+    QVERIFY(QDir(cache).exists());
+    QVERIFY(QDir(cache).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QCOMPARE(readAll(outside), QByteArray("mine"));
+    LogCapture log;
+    QVERIFY(!MenuCacheFolder::ClearMenuCache(QString()));
+    QVERIFY(log.hasStart(QStringLiteral("_ERR: Clear Menu Cache: no cache folder")));
+}
+
+QTEST_GUILESS_MAIN(TestDescriptionFiles)
+#include "tst_descriptionfiles.moc"

@@ -1,0 +1,328 @@
+// Settings files: the lines as written and read, saving a unit through the dialogs, and a load's
+// checks, refusals and the queue it hands to the replay.
+
+#include "FilesTestSupport.h"
+#include "GlintarVersion.h"
+#include "device/files/SettingsFile.h"
+#include "panel_model/GLMenuPage.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace FilesTest;
+using SettingsFile::ControlLine;
+
+Q_DECLARE_METATYPE(ControlLine::Kind)
+
+namespace {
+
+class FakePage : public QObject, public GLMenuPage {
+public:
+    int top = GLMenu::kPageTopShown;
+    int pageTop() const override { return top; }
+    void setPageTop(int t) override { top = t; }
+    void menuListChanged() override {}
+};
+
+const QString kHeader =
+    SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild);
+
+// A unit whose panel is built, in the run state, with two menus on fake pages.
+struct LoadedUnit {
+    std::shared_ptr<Glintar> unit = Glintar::create(nullptr);
+    FakePage page0, page1;
+    LoadedUnit()
+    {
+        unit->name = QStringLiteral("Studio A");
+        unit->modelNumber = QStringLiteral("GL-100");
+        unit->swVersion = QStringLiteral("1.4");
+        unit->interfaceStatus = 1;
+        unit->commControlState = Glintar::kStateRefresh;
+        unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -3);
+        unit->GLControls[5] = makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1"));
+        unit->GLControls[9] = makeControl(9, QStringLiteral("Go"), 9, 1);
+        unit->GLControls[200] = makeControl(200, QStringLiteral("Last"), 4, 12);
+        unit->GLControls[201] = makeControl(201, QStringLiteral("Hidden"), 4, 99);
+        for (auto &c : unit->GLControls)
+            if (c)
+                c->dirty = false;
+        makeMenu(unit, QStringLiteral("Video"), {0, 5})->content = &page0;
+        makeMenu(unit, QStringLiteral("Misc"), {9, 200, 201})->content = &page1;
+        for (auto &m : unit->GLMenus)
+            m->dirty = false;
+    }
+};
+
+QByteArray settingsFile(const QStringList &lines)
+{
+    return (lines.join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
+}
+
+// The queue as text: "1a 00 fffd 00" for a set value, "1d 05 'text'" for a set string.
+QStringList queueText(const Glintar &unit)
+{
+    QStringList out;
+    for (const QByteArray &e : unit.userSetControlQueue) {
+        if (quint8(e.at(0)) == 0x1A)
+            out << QStringLiteral("value %1 %2")
+                       .arg(quint8(e.at(1)))
+                       .arg(qint16((quint8(e.at(2)) << 8) | quint8(e.at(3))));
+        else
+            out << QStringLiteral("text %1 %2")
+                       .arg(quint8(e.at(1)))
+                       .arg(QString::fromUtf8(e.mid(2).constData()));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesControlLines_data();
+    void parsesControlLines();
+    void readsHeader_data();
+    void readsHeader();
+    void savesEveryControlUpTo200();
+    void saveCancelledWritesNothing();
+    void saveRoundTripsUnitTexts();
+    void refusals_data();
+    void refusals();
+    void queuesFileInOrder();
+    void renamesOnlyOnRealDifference_data();
+    void renamesOnlyOnRealDifference();
+    void notReadyUnitIsLeftAlone_data();
+    void notReadyUnitIsLeftAlone();
+};
+
+void TestSettingsFile::parsesControlLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<ControlLine::Kind>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    using K = ControlLine::Kind;
+    QTest::newRow("value") << "12,-3" << K::Value << 12 << -3 << QString();
+    QTest::newRow("fractions cut") << "7.9,3.7" << K::Value << 7 << 3 << QString();
+    QTest::newRow("value past 16 bits") << "3,70000" << K::Value << 3 << 4464 << QString();
+    QTest::newRow("text whole") << "5,str:a,b,str:c" << K::Text << 5 << 0 << "a,b,str:c";
+    QTest::newRow("marker any case") << "5,STR:x" << K::Text << 5 << 0 << "x";
+    QTest::newRow("empty text") << "5,str:" << K::Text << 5 << 0 << "";
+    QTest::newRow("empty line") << "" << K::Skip << 0 << 0 << QString();
+    QTest::newRow("no comma") << "17" << K::Skip << 0 << 0 << QString();
+    QTest::newRow("number 256") << "256,1" << K::Skip << 0 << 0 << QString();
+    QTest::newRow("number -1") << "-1,1" << K::Skip << 0 << 0 << QString();
+}
+
+void TestSettingsFile::parsesControlLines()
+{
+    QFETCH(QString, line);
+    QFETCH(ControlLine::Kind, kind);
+    QFETCH(int, number);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    const ControlLine parsed = SettingsFile::parseControlLine(line);
+    QCOMPARE(parsed.kind, kind);
+    if (kind == ControlLine::Kind::Skip) {
+        QVERIFY(!parsed.skipReason.isEmpty());
+        return;
+    }
+    QCOMPARE(parsed.number, number);
+    QCOMPARE(int(parsed.value), value);
+    QCOMPARE(parsed.text, text);
+}
+
+void TestSettingsFile::readsHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("ours") << settingsFile({kHeader, "N", "GL-100", "1.4"}) << true << "GL-100";
+    QTest::newRow("any case, any rest") << QByteArray("sAVED bY gLINTAR 1.0\nN\nM\n") << true << "M";
+    QTest::newRow("not at start") << QByteArray(" Saved by Glintar\nN\nM\n") << false << "M";
+    QTest::newRow("header only") << QByteArray("Saved by Glintar Control") << true << "";
+    QTest::newRow("empty file") << QByteArray() << false << "";
+}
+
+void TestSettingsFile::readsHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QString, model);
+    const SettingsFile::Contents c = SettingsFile::read(bytes);
+    QCOMPARE(c.headerValid, valid);
+    QCOMPARE(c.savedModelNumber, model);
+}
+
+void TestSettingsFile::savesEveryControlUpTo200()
+{
+    QTemporaryDir dir;
+    LoadedUnit u;
+    u.unit->GLControls[5]->controlString = QString::fromUtf16(u"Cam\r\nInjected\0x", 15);
+    ScriptedDialogs dialogs;
+    dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
+    QVERIFY(writeAll(dialogs.savePath, QByteArray(5000, 'z'))); // replaced whole
+    u.unit->SettingsSave();
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Settings"));
+    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Save the current settings for Studio A"));
+    QCOMPARE(dialogs.shown[0].suggested, QStringLiteral("Studio A saved settings.glm"));
+    QCOMPARE(dialogs.shown[0].filter, QStringLiteral("Glintar Settings File"));
+    QCOMPARE(readAll(dialogs.savePath), settingsFile({kHeader, "Studio A", "GL-100", "1.4", "0,-3",
+                                                      "5,str:Cam  Injected x", "9,1", "200,12"}));
+    QVERIFY(kHeader.startsWith(QStringLiteral("Saved by Glintar Control, Version: ")));
+}
+
+void TestSettingsFile::saveCancelledWritesNothing()
+{
+    QTemporaryDir dir;
+    LoadedUnit u;
+    ScriptedDialogs dialogs;
+    u.unit->SettingsSave();
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestSettingsFile::saveRoundTripsUnitTexts()
+{
+    QTemporaryDir dir;
+    LoadedUnit u;
+    u.unit->name = QStringLiteral("Caf\u00e9 \u20ac");
+    u.unit->GLControls[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
+    ScriptedDialogs dialogs;
+    dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
+    u.unit->SettingsSave();
+    const SettingsFile::Contents c = SettingsFile::read(readAll(dialogs.savePath));
+    QCOMPARE(c.savedName, u.unit->name);
+    QVERIFY(c.controlLines.contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
+}
+
+void TestSettingsFile::refusals_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: the open dialog is cancelled
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    const QString f = QStringLiteral("The file \"s.glm\"");
+    QTest::newRow("cancelled") << QByteArray() << QString() << QString();
+    QTest::newRow("no header") << QByteArray("Settings\nStudio A\nGL-100\n1.4\n0,1\n") << "warn"
+                               << f + " is not a valid Glintar Saved Settings File.";
+    QTest::newRow("header only") << QByteArray("Saved by Glintar") << "warn"
+                                 << f + " is for a , and cannot be used with this GL-100";
+    QTest::newRow("other model") << settingsFile({kHeader, "Studio A", "GL-900", "1.4", "0,1"}) << "warn"
+                                 << f + " is for a GL-900, and cannot be used with this GL-100";
+    QTest::newRow("other version, No") << settingsFile({kHeader, "Studio A", "gl-100", "2.0", "0,1"}) << "ask"
+                                       << f + " has a different software version than the selected Glintar. "
+                                              "Loading these settings could have "
+                                              "unexpected results. Do you want to proceed?";
+}
+
+void TestSettingsFile::refusals()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    LoadedUnit u;
+    u.unit->commControlState = 22; // any state: a refusal puts the unit back into its refresh loop
+    ScriptedDialogs dialogs;
+    if (!file.isEmpty()) {
+        dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
+        QVERIFY(writeAll(dialogs.openPath, file));
+    }
+    u.unit->SettingsLoad();
+    QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("open"));
+    QCOMPARE(dialogs.shown.at(0).title, QStringLiteral("Load a Glintar Settings File\u2026"));
+    QCOMPARE(dialogs.shown.at(0).filter, QStringLiteral("Glintar Settings File"));
+    QCOMPARE(dialogs.shown.size(), kind.isEmpty() ? 1 : 2);
+    if (!kind.isEmpty()) {
+        QCOMPARE(dialogs.shown.at(1).kind, kind);
+        QCOMPARE(dialogs.shown.at(1).text, message);
+    }
+    QCOMPARE(u.unit->commControlState, qint64(Glintar::kStateRefresh));
+    QVERIFY(u.unit->userSetControlQueue.isEmpty());
+    QVERIFY(u.unit->messageQueue.isEmpty());
+    QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
+    QVERIFY(!u.unit->GLMenus[0]->dirty && !u.unit->GLControls[0]->dirty);
+}
+
+void TestSettingsFile::queuesFileInOrder()
+{
+    QTemporaryDir dir;
+    LoadedUnit u;
+    ScriptedDialogs dialogs;
+    dialogs.answerYes = true; // the software version differs; the user goes on
+    dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
+    QVERIFY(
+        writeAll(dialogs.openPath, settingsFile({kHeader, "STUDIO a", "GL-100", "1.5", "200,7", "0,-20", "",
+                                                 "9,1", "5,str:x,str:y", "17", "300,1", "42,3", "0,5.9"})));
+    LogCapture log;
+    u.unit->SettingsLoad();
+
+    QCOMPARE(queueText(*u.unit), (QStringList{"value 200 7", "value 0 -20", "text 5 x,str:y", "value 0 5"}));
+    QCOMPARE(u.unit->commControlState, qint64(49));
+    QVERIFY(u.unit->messageQueue.isEmpty()); // names differ only in case: no rename
+    // Every page waits out of view for the unit's answers; the do-it button is marked too.
+    QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
+    QCOMPARE(u.page1.top, GLMenu::kPageTopParked);
+    QVERIFY(u.unit->GLMenus[0]->dirty && u.unit->GLMenus[1]->dirty);
+    QVERIFY(u.unit->GLControls[0]->dirty && u.unit->GLControls[5]->dirty && u.unit->GLControls[9]->dirty);
+    QVERIFY(!u.unit->GLControls[201]->dirty);
+    // The four lines that cannot be applied are named.
+    QCOMPARE(int(std::count_if(log.lines.begin(), log.lines.end(),
+                               [](const QString &l) { return l.startsWith("WARN: Settings line skipped"); })),
+             4);
+}
+
+void TestSettingsFile::renamesOnlyOnRealDifference_data()
+{
+    QTest::addColumn<QString>("savedName");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("same") << "Studio A" << false;
+    QTest::newRow("case only") << "studio a" << false;
+    QTest::newRow("other") << "Studio B" << true;
+}
+
+void TestSettingsFile::renamesOnlyOnRealDifference()
+{
+    QFETCH(QString, savedName);
+    QFETCH(bool, renamed);
+    QTemporaryDir dir;
+    LoadedUnit u;
+    ScriptedDialogs dialogs;
+    dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
+    QVERIFY(writeAll(dialogs.openPath, settingsFile({kHeader, savedName, "GL-100", "1.4", "0,1"})));
+    u.unit->SettingsLoad();
+    QCOMPARE(u.unit->messageQueue.size(), renamed ? 1 : 0);
+    if (renamed)
+        QCOMPARE(u.unit->messageQueue.at(0), QByteArray("\x09Studio B", 9) + '\0');
+    QCOMPARE(u.unit->commControlState, qint64(49));     // the replay state wins over the rename's
+    QCOMPARE(u.unit->name, QStringLiteral("Studio A")); // the unit's answer renames it
+}
+
+void TestSettingsFile::notReadyUnitIsLeftAlone_data()
+{
+    QTest::addColumn<int>("interfaceStatus");
+    QTest::addColumn<int>("state");
+    QTest::newRow("panel not built") << 0 << 14;
+    QTest::newRow("firmware") << 1 << int(Glintar::kStateFirmware);
+}
+
+void TestSettingsFile::notReadyUnitIsLeftAlone()
+{
+    QFETCH(int, interfaceStatus);
+    QFETCH(int, state);
+    LoadedUnit u;
+    u.unit->interfaceStatus = interfaceStatus;
+    u.unit->commControlState = state;
+    ScriptedDialogs dialogs;
+    dialogs.openPath = QStringLiteral("/nonexistent.glm");
+    u.unit->SettingsLoad();
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(u.unit->commControlState, qint64(state));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"

@@ -1,0 +1,304 @@
+// Simulated-unit files: the older text form with its number lines and field widths, telling it
+// from the JSON form, the JSON copy written beside a text-form file, and the broken files.
+
+#include "FilesTestSupport.h"
+#include "device/files/SimTextForm.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+using namespace FilesTest;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(FILES_FIXTURES "/") + name;
+}
+
+// Copies a fixture into dir (loading writes beside the file).
+QString copyFixture(const QTemporaryDir &dir, const QString &name)
+{
+    const QString target = dir.filePath(name);
+    QFile::remove(target);
+    QFile::copy(fixture(name), target);
+    return target;
+}
+
+QByteArray lines(const QStringList &l)
+{
+    return (l.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+// Eight header lines with the given menu count, then `rest`.
+QByteArray textForm(const QString &menuCount, const QStringList &rest = {})
+{
+    return lines(QStringList{"x", "M", "Model", "Name", "1.0", "", "", menuCount} + rest);
+}
+
+// One control block of the text form.
+QStringList block(const QString &number, const QString &disabled = "0", const QString &pui = "4",
+                  const QString &min = "0")
+{
+    return {number, disabled, "x", "Ctl", "", min, "10", "0", pui, "0", "0", "x", "3", ""};
+}
+
+} // namespace
+
+class TestSimFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void tellsFormsApart_data();
+    void tellsFormsApart();
+    void menuCountIsEightBits_data();
+    void menuCountIsEightBits();
+    void disabledFlag_data();
+    void disabledFlag();
+    void numberLinesAtFieldWidth();
+    void truncatedMenuStopsReading();
+    void loadsTextFormAndWritesJsonCopy();
+    void jsonCopyLoadsTheSamePanel();
+    void brokenFiles_data();
+    void brokenFiles();
+    void unwritableCopyKeepsUnit();
+    void bundledFilesLoad_data();
+    void bundledFilesLoad();
+};
+
+void TestSimFiles::tellsFormsApart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("compact") << QByteArray(R"({"format":1})") << true;
+    QTest::newRow("pretty") << QByteArray("{\n  \"format\": 1\n}\n") << true;
+    QTest::newRow("empty first line") << QByteArray("\n{") << false;
+    QTest::newRow("blank then brace") << QByteArray(" {\"format\":1}") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void TestSimFiles::tellsFormsApart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, json);
+    QCOMPARE(SimTextForm::isJsonForm(bytes), json);
+}
+
+void TestSimFiles::menuCountIsEightBits_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("256") << "256" << 0;
+    QTest::newRow("-1") << "-1" << 255;
+    QTest::newRow("3.9") << "3.9" << 3;
+    QTest::newRow("text") << "many" << 0;
+}
+
+void TestSimFiles::menuCountIsEightBits()
+{
+    QFETCH(QString, count);
+    QFETCH(int, menus);
+    const SimTextForm::Unit unit = SimTextForm::parse(textForm(count));
+    QCOMPARE(int(unit.menus.size()), menus);
+    // Menus past the end of the file exist, empty; no control block was due, so nothing is cut.
+    QVERIFY(!unit.truncated);
+}
+
+void TestSimFiles::disabledFlag_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("1") << "1" << false;
+    QTest::newRow("blank 1") << " 1" << false;
+    QTest::newRow("0") << "0" << true;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("01") << "01" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("1 true") << "1 true" << true;
+}
+
+void TestSimFiles::disabledFlag()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, enabled);
+    const SimTextForm::Unit unit =
+        SimTextForm::parse(textForm("1", QStringList{"Menu", "1"} + block("5", line)));
+    QCOMPARE(unit.menus.at(0).controls.at(0).enabled, enabled);
+}
+
+void TestSimFiles::numberLinesAtFieldWidth()
+{
+    const SimTextForm::Unit unit = SimTextForm::parse(textForm(
+        "1", QStringList{"Menu", "2"} + block("5", "0", "258", "-5.9") + block("255.7", "0", "-1", "70000")));
+    QVERIFY(unit.error.isEmpty());
+    const auto &c = unit.menus.at(0).controls;
+    QCOMPARE(c.at(0).pui, quint8(2));
+    QCOMPARE(c.at(0).valueMin, qint16(-5));
+    QCOMPARE(c.at(1).number, 255);
+    QCOMPARE(c.at(1).pui, quint8(255));
+    QCOMPARE(c.at(1).valueMin, qint16(4464));
+}
+
+void TestSimFiles::truncatedMenuStopsReading()
+{
+    const SimTextForm::Unit unit =
+        SimTextForm::parse(textForm("2", QStringList{"First", "1000000000"} + block("4")));
+    QVERIFY(unit.truncated);
+    QCOMPARE(int(unit.menus.size()), 2);
+    QCOMPARE(int(unit.menus.at(0).controls.size()), 1);
+    QCOMPARE(unit.menus.at(1).name, QString());
+}
+
+void TestSimFiles::loadsTextFormAndWritesJsonCopy()
+{
+    QTemporaryDir dir;
+    const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
+    auto unit = Glintar::create(nullptr);
+    for (int pass = 0; pass < 2; ++pass) { // a second load replaces the copy
+        unit = Glintar::create(nullptr);
+        QString reason;
+        QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
+    }
+    QCOMPARE(unit->modelNumber, QStringLiteral("GL-200"));
+    QCOMPARE(unit->modelName, QStringLiteral("Glintar Demo"));
+    QCOMPARE(unit->name, QStringLiteral("Demo Unit"));
+    QCOMPARE(unit->swVersion, QStringLiteral("2.1"));
+    QCOMPARE(unit->hwVersion, QStringLiteral("Simulated"));
+    QCOMPARE(unit->serialNumber, QStringLiteral("Simulated"));
+
+    QCOMPARE(unit->GLMenus.size(), 2);
+    QCOMPARE(unit->GLMenus[1]->menuNumber, quint8(1));
+    QCOMPARE(unit->GLMenus[0]->controlNumbers, (QList<qint64>{0, 10}));
+    QCOMPARE(unit->GLMenus[1]->menuName, QStringLiteral("Audio"));
+
+    const GLControl &brightness = *unit->GLControls[0];
+    QCOMPARE(brightness.controlName, QStringLiteral("Brightness"));
+    QCOMPARE(brightness.controlUnitName, QStringLiteral("%"));
+    QCOMPARE(brightness.controlValueMin, qint16(-5));
+    QCOMPARE(brightness.controlValueCurrent, qint16(25));
+    QCOMPARE(brightness.controlDecimalPlaces, quint8(1));
+    QVERIFY(brightness.controlEnabled && brightness.controlModifiable && !brightness.dirty);
+    QCOMPARE(brightness.controlType, qint64(0));
+
+    const GLControl &label = *unit->GLControls[10];
+    QVERIFY(!label.controlEnabled);
+    QCOMPARE(label.controlType, qint64(1));
+    QCOMPARE(label.controlString, QStringLiteral("Camera 1"));
+
+    const GLControl &mode = *unit->GLControls[3];
+    QCOMPARE(mode.controlPUI, quint8(2));
+    QCOMPARE(mode.controlValueList, (QStringList{"Off", "Low", "High"}));
+    QCOMPARE(mode.controlValueListCount, quint8(3));
+    QCOMPARE(mode.controlValueCurrent, qint16(1));
+
+    const QByteArray copy = readAll(dir.filePath(QStringLiteral("Demo.json.sim")));
+    QVERIFY(copy.startsWith('{') && copy.endsWith('}'));
+    const auto parsed = nlohmann::ordered_json::parse(copy.toStdString());
+    QCOMPARE(QString::fromStdString((--parsed.end()).key()), QStringLiteral("app-version"));
+}
+
+void TestSimFiles::jsonCopyLoadsTheSamePanel()
+{
+    QTemporaryDir dir;
+    const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
+    auto fromText = Glintar::create(nullptr);
+    QVERIFY(fromText->SimulatorLoad(file, false));
+    auto fromJson = Glintar::create(nullptr);
+    QVERIFY(fromJson->SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
+    QVERIFY(fromJson->simulated);
+    QCOMPARE(fromJson->hwVersion, QStringLiteral("Simulated"));
+    QCOMPARE(fromJson->serialNumber, QStringLiteral("N/A"));
+    auto a = fromText->JSON();
+    auto b = fromJson->JSON();
+    a.erase("serialNumber");
+    b.erase("serialNumber");
+    QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
+    // No copy of a copy: a JSON-form file writes nothing beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestSimFiles::brokenFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("controls"); // records kept from before the fault
+    QTest::newRow("control number 300") << "BadNumber.sim" << false << "_ERR: Sim file: " << 1;
+    QTest::newRow("json cut short") << "TruncatedJson.sim" << false << "_ERR: Sim file: " << 0;
+    QTest::newRow("text cut inside a menu")
+        << "TruncatedText.sim" << true << "WARN: Sim file truncated: " << 1;
+}
+
+void TestSimFiles::brokenFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, loads);
+    QFETCH(QString, line);
+    QFETCH(int, controls);
+    QTemporaryDir dir;
+    const QString file = copyFixture(dir, name);
+    auto unit = Glintar::create(nullptr);
+    LogCapture log;
+    QString reason;
+    QCOMPARE(unit->SimulatorLoad(file, false, &reason), loads);
+    QCOMPARE(reason.isEmpty(), loads);
+    QVERIFY2(log.hasStart(line), qPrintable(log.lines.join('\n')));
+    if (!loads)
+        QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                        QStringLiteral(" failed to load.")));
+    QCOMPARE(
+        int(std::count_if(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); })),
+        controls);
+    // Only a file that loaded gets its copy.
+    QCOMPARE(QFile::exists(dir.filePath(QFileInfo(file).completeBaseName() + ".json.sim")),
+             loads && !SimTextForm::isJsonForm(readAll(file)));
+}
+
+void TestSimFiles::unwritableCopyKeepsUnit()
+{
+    QTemporaryDir dir;
+    const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
+    // A directory in the copy's place makes the write fail whoever runs the test (root too).
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Demo.json.sim")));
+    auto unit = Glintar::create(nullptr);
+    LogCapture log;
+    QVERIFY(unit->SimulatorLoad(file, false));
+    QCOMPARE(unit->GLMenus.size(), 2);
+    QVERIFY(log.hasStart(QStringLiteral("WARN: Sim file: JSON copy not written: ")));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Demo.json.sim"))).isDir());
+}
+
+void TestSimFiles::bundledFilesLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir bundled(QStringLiteral(BUNDLED_SIMFILES));
+    const QStringList names = bundled.entryList({QStringLiteral("*.sim")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QSKIP("no bundled simulated units in this tree");
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << bundled.filePath(name);
+}
+
+void TestSimFiles::bundledFilesLoad()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir; // a text-form file writes its copy beside it
+    const QString copy = dir.filePath(QFileInfo(file).fileName());
+    QVERIFY(QFile::copy(file, copy));
+    auto unit = Glintar::create(nullptr);
+    LogCapture log;
+    QString reason;
+    QVERIFY2(unit->SimulatorLoad(copy, false, &reason), qPrintable(reason + '\n' + log.lines.join('\n')));
+    QVERIFY(!unit->GLMenus.isEmpty());
+    QVERIFY(!log.hasStart(QStringLiteral("WARN: Sim file truncated")));
+    // Every listed control number below the layout codes has its record.
+    for (const GLMenuPtr &menu : unit->GLMenus)
+        for (qint64 n : menu->controlNumbers)
+            if (n >= 0 && n < 200)
+                QVERIFY2(unit->GLControls[std::size_t(n)],
+                         qPrintable(menu->menuName + ' ' + QString::number(n)));
+}
+
+QTEST_GUILESS_MAIN(TestSimFiles)
+#include "tst_simfiles.moc"

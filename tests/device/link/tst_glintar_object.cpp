@@ -1,0 +1,246 @@
+// The device object: the protocol variant and timing Startup picks, the simulated and bootloader
+// start-ups, a link that does not open, and Close with and without removal.
+
+#include "device/Glintar.h"
+#include "device/link/RecordingHosts.h"
+#include "support/EmulatedHidBackend.h"
+
+#include <QTest>
+
+using namespace GlintarTest;
+using LinkTest::LinkFixture;
+
+namespace {
+struct Plugged {
+    std::shared_ptr<EmulatedHidBackend> backend = std::make_shared<EmulatedHidBackend>();
+    std::shared_ptr<UnitEmulator> emulator;
+    std::shared_ptr<Glintar> unit;
+};
+
+Plugged plug(LinkFixture &f, const QString &product, int pid)
+{
+    Plugged p;
+    UnitDescription d = sampleUnit();
+    d.productString = product;
+    d.productId = pid;
+    p.emulator = p.backend->addUnit(d);
+    p.unit = f.addUnit(std::make_shared<GLHID>(p.backend->enumerate().front(), p.backend));
+    return p;
+}
+} // namespace
+
+class TestGlintarObject : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshObject()
+    {
+        auto a = Glintar::create(nullptr);
+        auto b = Glintar::create(nullptr);
+        QVERIFY(!a->id().isEmpty());
+        QVERIFY(a->id() != b->id());
+        QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
+        QCOMPARE(a->kernelVersion.size(), 5);
+        QCOMPARE(a->commPeriod, 1);
+        QCOMPARE(a->bootProgress, -1);
+        QCOMPARE(a->commControlState, 0);
+        QVERIFY(!a->commEnabled);
+        for (const auto &c : a->GLControls)
+            QVERIFY(!c);
+        QVERIFY(a->GLMenus.isEmpty());
+    }
+
+    void picksTheVariant_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("timeOut");
+        QTest::addColumn<bool>("wrenlet");
+
+        QTest::newRow("2.0 with 0x803") << "Glintar 2.0" << 0x803 << 2 << 4 << 50 << false;
+        QTest::newRow("2.0 with 0x810 falls to the id") << "Glintar 2.0" << 0x810 << 4 << 2 << 100 << false;
+        QTest::newRow("2.0 with 0x802 falls to the id") << "Glintar 2.0" << 0x802 << 1 << 4 << 50 << false;
+        QTest::newRow("2.0 with another id") << "Glintar 2.0" << 0x123 << 0 << 4 << 50 << false;
+        QTest::newRow("Glintar 0x800") << "Glintar" << 0x800 << 4 << 2 << 100 << false;
+        QTest::newRow("Glintar 0x810") << "Glintar" << 0x810 << 4 << 2 << 100 << false;
+        QTest::newRow("Glintar 0x802") << "Glintar" << 0x802 << 1 << 4 << 50 << false;
+        QTest::newRow("Glintar other id") << "Glintar" << 0x031 << 0 << 4 << 50 << false;
+        QTest::newRow("3.0 whatever the id") << "Glintar 3.0" << 0x802 << 9 << 2 << 100 << false;
+        QTest::newRow("Enhanced") << "Glintar Enhanced" << 0x800 << 6 << 2 << 100 << true;
+        QTest::newRow("Enhanced in other case") << "gLINTAR eNHANCED" << 0x031 << 6 << 2 << 100 << true;
+    }
+    void picksTheVariant()
+    {
+        QFETCH(QString, product);
+        QFETCH(int, pid);
+        QFETCH(int, variant);
+        QFETCH(int, period);
+        QFETCH(int, timeOut);
+        QFETCH(bool, wrenlet);
+        LinkFixture f;
+        f.clock.now = 4321;
+        Plugged p = plug(f, product, pid);
+        p.unit->Startup();
+
+        QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
+        QCOMPARE(p.unit->USBCommVersion, variant);
+        QCOMPARE(p.unit->commPeriod, period);
+        QCOMPARE(p.unit->waitCycleTimeOut, timeOut);
+        QCOMPARE(p.unit->hasWrenlet, wrenlet);
+        QVERIFY(!p.unit->kboot);
+        QCOMPARE(p.unit->loadTimeStartTicks, 4321);
+        QCOMPARE(p.emulator->openCount(), 1);
+        QCOMPARE(p.unit->commControlState, 2);
+        QVERIFY(p.unit->commEnabled);
+        QCOMPARE(p.unit->glintarStatus, 0);
+        QCOMPARE(p.unit->interfaceStatus, 0);
+        QVERIFY(f.panel.lastPanel);
+        QVERIFY(!f.panel.lastPanel->visible);
+        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.lastPanel));
+    }
+
+    void bootloaderIsNotOpened()
+    {
+        LinkFixture f;
+        Plugged p = plug(f, QStringLiteral("Kinetis Bootloader"), 0x0073);
+        p.unit->Startup();
+        QCOMPARE(p.unit->USBCommVersion, 8);
+        QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
+        QVERIFY(p.unit->kboot);
+        QCOMPARE(p.unit->commPeriod, 2);
+        QCOMPARE(p.unit->waitCycleTimeOut, 100);
+        QVERIFY(p.unit->commEnabled);
+        QCOMPARE(p.unit->commControlState, 0);
+        QCOMPARE(p.emulator->openCount(), 0);
+    }
+
+    void simulatedUnitTouchesNoHid()
+    {
+        LinkFixture f;
+        auto unit = f.addUnit(nullptr);
+        unit->simulated = true;
+        unit->Startup();
+        QCOMPARE(unit->USBCommVersion, 3);
+        QCOMPARE(unit->commPeriod, 1);
+        QCOMPARE(unit->waitCycleTimeOut, 200);
+        QVERIFY(!unit->commEnabled);
+        QCOMPARE(unit->commControlState, 0);
+        QVERIFY(f.panel.lastPanel && !f.panel.lastPanel->visible);
+        for (const QString &line : f.log)
+            QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
+    }
+
+    void linkThatDoesNotOpen()
+    {
+        LinkFixture f;
+        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        p.emulator->failOpen(true);
+        std::weak_ptr<Glintar> weak = p.unit;
+        Glintar *raw = p.unit.get();
+        p.unit.reset(); // only the registry owns it now
+
+        raw->Startup();
+        QVERIFY(weak.expired());
+        QVERIFY(f.logged(QStringLiteral("_ERR: Glintar.Startup(): Open Hid Connection Failed")));
+        QCOMPARE(f.host.calls, QStringList{QStringLiteral("RemoveGlintar")});
+        QVERIFY(f.host.registry.isEmpty());
+        // The hidden panel does not stay behind in the main window.
+        QCOMPARE(f.panel.lastPanel->closes, 1);
+    }
+
+    void closeAndRemoval_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("lost");
+        QTest::newRow("update target, case differs") << "SN01" << "sn01" << true << true << 1;
+        QTest::newRow("update target, remove false") << "SN01" << "SN01" << false << true << 1;
+        QTest::newRow("empty serial skips the test") << "" << "" << true << false << 0;
+        QTest::newRow("another unit under update") << "SN01" << "SN02" << true << false << 0;
+        QTest::newRow("remove false") << "SN01" << "" << false << true << 0;
+    }
+    void closeAndRemoval()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, target);
+        QFETCH(bool, remove);
+        QFETCH(bool, listed);
+        QFETCH(int, lost);
+        LinkFixture f;
+        f.firmware.target = target;
+        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        p.unit->Startup();
+        p.unit->name = QStringLiteral("Studio A");
+        p.unit->serialNumber = serial;
+        auto info = std::make_shared<LinkTest::RecordingWindow>();
+        auto console = std::make_shared<LinkTest::RecordingWindow>();
+        p.unit->GetInfoWindow = info;
+        p.unit->myConsoleWindow = console;
+        f.host.calls.clear();
+
+        p.unit->Close(remove);
+
+        QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Studio A")));
+        QVERIFY(!p.unit->commEnabled);
+        QCOMPARE(p.unit->glintarStatus, 2);
+        QCOMPARE(p.unit->interfaceStatus, 3);
+        QCOMPARE(p.unit->commControlState, 51);
+        QCOMPARE(p.emulator->closeCount(), 1);
+        QCOMPARE(f.panel.lastPanel->closes, 1);
+        QCOMPARE(info->closes, 1);
+        QCOMPARE(console->closes, 1);
+        QVERIFY(p.unit->menuContainer && p.unit->GetInfoWindow && p.unit->myConsoleWindow);
+        QCOMPARE(f.host.listed(*p.unit), listed);
+        QCOMPARE(f.firmware.lostCommunication, lost);
+
+        QStringList expected{
+            QStringLiteral("RemoveGLListItem"),
+            QStringLiteral("EnableToolItem SaveSettings false"),
+            QStringLiteral("EnableToolItem LoadSettings false"),
+            QStringLiteral("EnableToolItem ScreenSelectTB false"),
+            QStringLiteral("EnableToolItem Info false"),
+            QStringLiteral("EnableMenuItem MI_ShowFramewick false"),
+            QStringLiteral("EnableMenuItem MI_OpenConsoleWin false"),
+        };
+        if (!listed)
+            expected << QStringLiteral("RemoveGlintar");
+        QCOMPARE(f.host.calls, expected);
+    }
+
+    void closeWithScreenSelectionLink_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("companion serves this unit") << true;
+        QTest::newRow("companion serves another unit") << false;
+    }
+    void closeWithScreenSelectionLink()
+    {
+        QFETCH(bool, linked);
+        LinkFixture f;
+        f.companion.linked = linked;
+        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        p.unit->Startup();
+        p.unit->myOculet = std::make_shared<LinkTest::RecordingOculet>();
+        p.unit->Close(false);
+        QCOMPARE(f.companion.quits, linked ? 1 : 0);
+        QVERIFY(f.host.calls.contains(QStringLiteral("SetScreenSelectCaption Show Selection")));
+    }
+
+    void closingASimulatedUnit()
+    {
+        LinkFixture f;
+        auto unit = f.addUnit(nullptr);
+        unit->simulated = true;
+        unit->Startup();
+        unit->Close(true);
+        QVERIFY(f.host.registry.isEmpty());
+        QCOMPARE(unit->commControlState, 51);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlintarObject)
+#include "tst_glintar_object.moc"

@@ -1,0 +1,221 @@
+// Single steps of the state machine on an emulated unit whose model the test sets up: pacing,
+// the refresh walk over a menu's list, the companion-link poll, and the user-change states.
+
+#include "device/state/StateFixture.h"
+#include "support/UnitEmulator.h"
+
+#include <QTest>
+
+using namespace StateTest;
+using GlintarTest::Fault;
+using GlintarTest::UnitDescription;
+using GlintarTest::UnitEmulator;
+
+namespace {
+
+// A running unit (state 21, panel built) with one menu listing `entries`; every listed number
+// up to 200 gets a record with presentation code 2 unless `text` names it.
+struct Running {
+    StateFixture f;
+    std::shared_ptr<UnitEmulator> emu;
+    std::shared_ptr<Glintar> unit;
+
+    explicit Running(const QList<qint64> &entries, const QList<int> &text = {}, int period = 2)
+    {
+        UnitDescription d = GlintarTest::largeUnit(1, 12);
+        d.productString = period == 4 ? "Glintar" : "Glintar Enhanced"; // Enhanced: no skip after writes
+        d.productId = 0x802;
+        unit = f.plugIn(d, &emu);
+        unit->GLControls.fill(nullptr);
+        auto menu = std::make_shared<GLMenu>();
+        menu->menuName = "Main";
+        menu->controlNumbers = entries;
+        for (const qint64 n : entries) {
+            if (n > 200)
+                continue;
+            auto c = std::make_shared<GLControl>();
+            c->controlNumber = quint8(n);
+            c->controlPUI = text.contains(int(n)) ? 19 : 2;
+            unit->GLControls[n] = c;
+        }
+        unit->GLMenus = {menu};
+        unit->commControlState = 21;
+        emu->clearLogs();
+    }
+    // Steps until n more requests went out (or maxSteps).
+    QStringList next(int n, int maxSteps = 2000)
+    {
+        const auto before = emu->frameLog().size();
+        StateFixture::stepUntil(
+            *unit, [&] { return emu->frameLog().size() >= before + n; }, maxSteps);
+        return wire(*emu).mid(before);
+    }
+};
+
+} // namespace
+
+class TestDeviceStateMachine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void periodFourActsOnEverySecondCall()
+    {
+        Running r({0}, {}, 4);
+        r.unit->commControlState = 0; // nothing to do
+        r.unit->commSkip = 0;
+        r.unit->GLCommControl();
+        QCOMPARE(r.unit->commSkip, qint64(1));
+        r.unit->GLCommControl();
+        QCOMPARE(r.unit->commSkip, qint64(0));
+    }
+
+    // Layout codes are skipped, the walk wraps to position 0 without looking at it first, and a
+    // step that finds a layout code there polls nothing but still reads the companion socket.
+    void refreshWalksTheMenuList()
+    {
+        Running r({255, 5, 254, 7});
+        QCOMPARE(r.next(2), (QStringList{"1805", "1807"}));
+        QVERIFY(StateFixture::stepUntilState(*r.unit, 21) > 0);
+        r.f.companion.pending = "hello";
+        r.unit->GLCommControl(); // wraps to position 0: 255
+        QCOMPARE(r.unit->commControlState, qint64(21));
+        QCOMPARE(r.unit->menuRefreshControlIndex, qint64(0));
+        QCOMPARE(r.f.companion.received, QList<QByteArray>{"hello"});
+        QCOMPARE(r.next(1), QStringList{"1805"});
+        QVERIFY(r.f.logged("DBUG: Menu Refresh Request - Menu: Main (0)"));
+        QVERIFY(r.f.logged("DBUG: menuRefreshControlIndex: 3 Control Number: 7"));
+    }
+
+    void singleControlIsPolledEveryStep()
+    {
+        Running r({4});
+        QCOMPARE(r.next(3), (QStringList{"1804", "1804", "1804"}));
+    }
+
+    // A selected menu with an empty list, or a selection past the menus: nothing is polled.
+    void nothingToPoll_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::newRow("empty list") << 0;
+        QTest::newRow("no such menu") << 3;
+    }
+    void nothingToPoll()
+    {
+        QFETCH(int, selected);
+        Running r({});
+        r.unit->menuSelected = selected;
+        for (int i = 0; i < 20; ++i)
+            r.unit->GLCommControl();
+        QCOMPARE(r.unit->commControlState, qint64(21));
+        QCOMPARE(r.emu->frameLog().size(), 0);
+    }
+
+    // Text controls are asked for their text; 200 is downloaded but never polled; a listed number
+    // without a record is skipped.
+    void whatTheRefreshAsksFor()
+    {
+        Running r({3, 200, 9, 6});
+        r.unit->GLControls[6].reset();
+        r.unit->GLControls[9]->controlPUI = 10;
+        QCOMPARE(r.next(4), (QStringList{"1b09", "1803", "1b09", "1803"}));
+        QVERIFY(r.f.logged("DBUG: menuRefreshControlIndex: 2 Control Number: 9 String"));
+    }
+
+    // Companion data that arrives while the unit waits for a reply is read on its next refresh step.
+    void companionDataWaitsForTheRefreshStep()
+    {
+        Running r({1});
+        r.emu->setReplyFrames(0x18, {}); // the poll stays unanswered
+        r.next(1);
+        QCOMPARE(r.unit->commControlState, qint64(22));
+        r.f.companion.pending = "frame";
+        for (int i = 0; i < 50; ++i)
+            r.unit->GLCommControl();
+        QVERIFY(r.f.companion.received.isEmpty());
+        StateFixture::stepUntilState(*r.unit, 21);
+        r.unit->GLCommControl();
+        QCOMPARE(r.f.companion.received, QList<QByteArray>{"frame"});
+    }
+
+    // A unit with a link reports its selection after every answered poll; without one it never
+    // enters the selection state.
+    void selectionAfterEveryPoll()
+    {
+        Running r({1, 2});
+        r.unit->myOculet = std::make_shared<Oculet>();
+        r.emu->description().hasSelectionBlock = true;
+        QCOMPARE(r.next(4), (QStringList{"1802", "4005010101f8", "1801", "4005010101f8"}));
+        r.unit->myOculet.reset();
+        r.unit->commControlState = 23;
+        r.unit->GLCommControl();
+        QCOMPARE(r.unit->commControlState, qint64(23));
+    }
+
+    // The change that timed out is not sent again; the next one goes out with a full wait; with
+    // the queue empty the machine goes back to polling (or to the selection request).
+    void userChangeStates_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("no link") << false;
+        QTest::newRow("with a link") << true;
+    }
+    void userChangeStates()
+    {
+        QFETCH(bool, link);
+        Running r({1});
+        if (link)
+            r.unit->myOculet = std::make_shared<Oculet>();
+        r.emu->injectFault(Fault::NoAnswer, 0x1A);
+        r.unit->SetControl(1, 5, QVariant(), 0);
+        r.unit->SetControl(1, 6, QVariant(), 0);
+        r.unit->commControlState = 47;
+        QCOMPARE(r.next(1), QStringList{"1a010005"});
+        QCOMPARE(r.unit->commControlState, qint64(48));
+        QVERIFY(StateFixture::stepUntilState(*r.unit, 47) > 0);
+        QVERIFY(r.f.logged("_ERR: Timed out while waiting on CCS: 47"));
+        QCOMPARE(r.next(1), QStringList{"1a010006"});
+        QCOMPARE(r.unit->waitCycleCount, qint64(0));
+        QVERIFY(StateFixture::stepUntil(*r.unit, [&] { return r.unit->commControlState != 48; }) > 0);
+        QCOMPARE(r.unit->commControlState, qint64(link ? 23 : 21));
+
+        r.unit->commControlState = 49; // handed over empty
+        r.unit->GLCommControl();
+        QCOMPARE(r.unit->commControlState, qint64(link ? 23 : 21));
+    }
+
+    // The download scan: state 14 finds the next listed number, one step per number past the last.
+    void definitionScan()
+    {
+        Running r({37});
+        r.unit->controlDefReqNum = -1;
+        r.unit->commControlState = 14;
+        r.unit->GLCommControl();
+        QCOMPARE(r.unit->controlDefReqNum, qint64(37));
+        QCOMPARE(r.unit->commControlState, qint64(15));
+        QVERIFY(r.f.logged("DBUG: Requesting Next Control #: 37"));
+
+        r.unit->commControlState = 14;
+        int steps = 0;
+        while (r.unit->commControlState == 14 && steps < 1000) {
+            r.unit->GLCommControl();
+            ++steps;
+        }
+        QCOMPARE(steps, 201 - 37);
+        QCOMPARE(r.unit->commControlState, qint64(21));
+        QCOMPARE(r.f.panel.builds, 1);
+        QCOMPARE(r.unit->GetLastCntlNum(), 37);
+    }
+
+    // A unit put in state 1 by the parser asks for presence on every acting step and stays idle.
+    void idleSendsPresence()
+    {
+        Running r({1});
+        r.unit->commControlState = 1;
+        QCOMPARE(r.next(3), (QStringList{"01", "01", "01"}));
+        QCOMPARE(r.unit->commControlState, qint64(1));
+        QVERIFY(r.f.logged("DBUG: I Am Here"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceStateMachine)
+#include "tst_device_state_machine.moc"

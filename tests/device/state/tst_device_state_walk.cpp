@@ -1,0 +1,391 @@
+// Emulated units walked from plug-in to the refresh loop: the exact request order on the wire for
+// each kind of unit, the cache hit, the completion line, time-outs and their retries, unplugging
+// during the download and while running, user changes, resets to defaults and renames woven into
+// the polling, and the firmware acknowledgement that ends a unit inside its own step.
+
+#include "device/state/StateFixture.h"
+#include "support/UnitEmulator.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace StateTest;
+using GlintarTest::Fault;
+using GlintarTest::moduleKey;
+using GlintarTest::sampleUnit;
+using GlintarTest::UnitDescription;
+using GlintarTest::UnitEmulator;
+
+namespace {
+
+// The download of sampleUnit(): the menu headers, then each listed control in rising order with
+// its definition, its text (codes 10 and 19), its value and its value-list items.
+const QStringList kSampleDownload{
+    "10",   "1200", "1201",                       // menu count, two headers
+    "1400", "1800",                               // 0 slider
+    "1401", "1801", "160100", "160101", "160102", // 1 pull-down, three items
+    "1402", "1b02", "1802",                       // 2 text editor
+    "1403", "1803",                               // 3 read-only text box
+    "1404", "1b04", "1804",                       // 4 text indicator
+    "1405", "1805", "160500", "160501",           // 5 check box, two items
+};
+const QString kProbe = "4005010101f8";
+
+QStringList identification(bool probe = true)
+{
+    QStringList w{"8040", "60", "05"};
+    if (probe)
+        w << kProbe;
+    w << "07";
+    return w;
+}
+
+} // namespace
+
+class TestDeviceStateWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void walkToRefresh_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("protocol"); // 0: the unit answers the system-info request with 0x04
+        QTest::addColumn<bool>("module");
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<int>("expectProtocol");
+        QTest::addColumn<QStringList>("polls"); // the first requests of the refresh loop
+
+        const QStringList plainPolls{"1801", "1b02", "1803", "1800", "1801"};
+        QTest::newRow("plain unit, protocol 2") << "Glintar 3.0" << 2 << false << false << 2 << plainPolls;
+        QTest::newRow("protocol 1 (system info unsupported)")
+            << "Glintar 3.0" << 0 << false << false << 1 << plainPolls;
+        QTest::newRow("protocol 3") << "Glintar 3.0" << 3 << false << false << 3 << plainPolls;
+        QTest::newRow("with the module") << "Glintar Enhanced" << 2 << true << false << 2 << plainPolls;
+        QTest::newRow("pid 0x810, period 2") << "Glintar" << 2 << false << false << 2 << plainPolls;
+        QTest::newRow("pid 0x802, period 4") << "Glintar" << 2 << false << false << 2 << plainPolls;
+        QTest::newRow("screen-selection block") << "Glintar 3.0" << 2 << false << true << 2
+                                                << QStringList{"1801", kProbe, "1b02", kProbe, "1803"};
+    }
+    void walkToRefresh()
+    {
+        QFETCH(QString, product);
+        QFETCH(int, protocol);
+        QFETCH(bool, module);
+        QFETCH(bool, selection);
+        QFETCH(int, expectProtocol);
+        QFETCH(QStringList, polls);
+
+        StateFixture f;
+        UnitDescription d = sampleUnit();
+        d.productString = product;
+        d.productId = QString(QTest::currentDataTag()).contains("0x802") ? 0x802 : 0x810;
+        d.protocolVersion = protocol;
+        d.hasModule = module;
+        d.hasSelectionBlock = selection;
+        std::shared_ptr<UnitEmulator> emu;
+        f.clock.now = 1000;
+        auto unit = f.plugIn(d, &emu);
+        QVERIFY(unit);
+        QCOMPARE(unit->commControlState, qint64(2));
+        f.clock.now = 1000 + 37;
+
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(wire(*emu), identification() + kSampleDownload);
+        QVERIFY2(f.logged("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks"),
+                 qPrintable(f.log.filter("All Control").join('\n')));
+        QCOMPARE(f.panel.builds, 1);
+        QCOMPARE(unit->protocolVersion, quint8(expectProtocol));
+        QCOMPARE(bool(unit->myOculet), selection);
+        if (module)
+            QCOMPARE(unit->wrenletSerialNumber, QString("W0001"));
+
+        // What the download stored.
+        QCOMPARE(unit->name, QString("Unit 1"));
+        QCOMPARE(unit->GLMenus.size(), 2);
+        QCOMPARE(unit->GLMenus.at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
+        QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{"HDMI", "SDI", "VGA"}));
+        QCOMPARE(unit->GLControls[0]->controlValueMin, qint16(-50));
+        QCOMPARE(unit->GLControls[2]->controlString, QString("Stage"));
+        QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(1));
+
+        // The refresh loop polls the selected menu, skipping the layout code, wrapping to 0.
+        emu->clearLogs();
+        QVERIFY(StateFixture::stepUntil(*unit, [&] { return emu->frameLog().size() >= polls.size(); }) > 0);
+        QCOMPARE(wire(*emu), polls);
+        QVERIFY2(f.log.filter("_ERR: ").filter(QRegularExpression("Timed out|Unexpected|Bad")).isEmpty(),
+                 qPrintable(f.log.filter("_ERR: ").join('\n')));
+    }
+
+    // A second unit of the same model and versions finds the cache the first one wrote: no menu
+    // request at all, ten steps in the cache state, the panel built from the file.
+    void cacheHit()
+    {
+        StateFixture f;
+        QTemporaryDir dir;
+        f.host.cache = dir.path();
+        std::shared_ptr<UnitEmulator> first;
+        auto a = f.plugIn(sampleUnit(), &first);
+        QVERIFY(StateFixture::stepUntilState(*a, 21) > 0);
+        QVERIFY(QFile::exists(dir.filePath("GL100_1.0_3.cached.json")));
+
+        std::shared_ptr<UnitEmulator> emu;
+        auto b = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*b, 46) > 0);
+        QVERIFY(b->cachedMenu);
+        int inCache = 0;
+        QVERIFY(StateFixture::stepUntil(*b, [&] {
+                    ++inCache;
+                    return b->commControlState != 46;
+                }) > 0);
+        QCOMPARE(b->commControlState, qint64(21));
+        QCOMPARE(inCache, 11);
+        QCOMPARE(b->glintarStatus, qint64(0));
+        QCOMPARE(wire(*emu), identification());
+        QCOMPARE(f.panel.builds, 2);
+        QCOMPARE(b->GLMenus.size(), 2);
+        QVERIFY(b->GLControls[2] && b->GLControls[2]->controlPUI == 10);
+        emu->clearLogs();
+        QVERIFY(StateFixture::stepUntil(*b, [&] { return emu->frameLog().size() >= 2; }) > 0);
+        QCOMPARE(wire(*emu), (QStringList{"1801", "1b02"}));
+    }
+
+    // A damaged cache file is set aside and the menus are downloaded instead.
+    void damagedCacheFallsBackToTheDownload()
+    {
+        StateFixture f;
+        QTemporaryDir dir;
+        f.host.cache = dir.path();
+        QFile bad(dir.filePath("GL100_1.0_3.cached.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("{ not json");
+        bad.close();
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(wire(*emu), identification() + kSampleDownload);
+        QVERIFY(!unit->cachedMenu);
+        QCOMPARE(unit->GLMenus.size(), 2);
+    }
+
+    // A cache name built from device texts cannot leave the cache folder.
+    void deviceTextsCannotSteerTheCachePath()
+    {
+        StateFixture f;
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("cache"));
+        f.host.cache = dir.filePath("cache");
+        UnitDescription d = sampleUnit();
+        d.modelNumber = "../../evil";
+        d.swVersion = "1/2";
+        auto unit = f.plugIn(d);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(QDir(f.host.cache).entryList(QDir::Files),
+                 QStringList{"%2E.%2F..%2Fevil_1%2F2_3.cached.json"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void menuCountZeroGivesAnEmptyPanel()
+    {
+        StateFixture f;
+        UnitDescription d = sampleUnit();
+        d.menus.clear();
+        d.controls.clear();
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(d, &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(wire(*emu), (identification() + QStringList{"10", "1200"}));
+        QVERIFY(f.logged("_ERR: GL Unexpected Menu Header Response, current CCS:13"));
+        QVERIFY(!f.loggedStart("_ERR: Timed out"));
+        QCOMPARE(f.panel.builds, 1);
+        // Nothing to poll: the refresh loop requests nothing and stays put.
+        emu->clearLogs();
+        for (int i = 0; i < 100; ++i)
+            unit->GLCommControl();
+        QCOMPARE(unit->commControlState, qint64(21));
+        QCOMPARE(emu->frameLog().size(), 0);
+    }
+
+    // A lost reply: the wait runs out after the full count, the same request goes out again, the
+    // time-out is counted in the completion line, and the link no longer looks busy.
+    void timeoutRetriesTheSameRequest()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        UnitDescription d = sampleUnit();
+        auto unit = f.plugIn(d, &emu);
+        emu->injectFault(Fault::NoAnswer, 0x05);
+        QVERIFY(StateFixture::stepUntilState(*unit, 7) > 0);
+        QVERIFY(unit->myHID->inReadWait());
+        QVERIFY(StateFixture::stepUntilState(*unit, 6) > 0);
+        QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 6"));
+        QVERIFY(!unit->myHID->inReadWait()); // discovery may run again
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(wire(*emu), (QStringList{"8040", "60", "05", "05", kProbe, "07"} + kSampleDownload));
+        QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 0"));
+        QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 101")); // variant 9: 100 steps
+        QVERIFY(f.loggedStart("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 1in: "));
+    }
+
+    // Steps spent in the wait: only those that reach the state action count; period 4 acts on
+    // every second call, so its 50-step wait takes about twice as many calls.
+    void waitCountsActingStepsOnly()
+    {
+        StateFixture f;
+        UnitDescription d = sampleUnit();
+        d.productString = "Glintar";
+        d.productId = 0x802; // period 4, time-out 50, 15 steps skipped after each write
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(d, &emu);
+        emu->injectFault(Fault::NoAnswer, moduleKey(0x40));
+        QCOMPARE(unit->waitCycleTimeOut, qint64(50));
+        const int calls = StateFixture::stepUntil(*unit, [&] { return f.loggedStart("_ERR: Timed out"); });
+        // 1 send, 15 skipped, then 51 counted waits, each followed by one skipped call.
+        QCOMPARE(calls, 1 + 15 + 51 * 2 - 1);
+        QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 2"));
+    }
+
+    // A reply that arrives after its wait gave up lands in the wrong state: logged, not applied.
+    void lateReplyInTheWrongState()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        emu->delayReply(150, 0x10); // keyed by the request
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY2(f.loggedStart("_ERR: GL Unexpected Menu Count Response, current CCS:"),
+                 qPrintable(f.log.filter("_ERR: ").join('\n')));
+        QCOMPARE(unit->GLMenus.size(), 2);
+        QCOMPARE(wire(*emu).mid(5, 3), (QStringList{"10", "10", "1200"}));
+    }
+
+    void unplug_data()
+    {
+        QTest::addColumn<int>("atState");
+        QTest::newRow("during the menu download") << 16;
+        QTest::newRow("while refreshing") << 22;
+    }
+    void unplug()
+    {
+        QFETCH(int, atState);
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, atState) > 0);
+        f.backend->unplug(emu);
+        QVERIFY(StateFixture::stepUntil(
+                    *unit, [&] { return !unit->commEnabled; }, 100) > 0);
+        QCOMPARE(unit->commControlState, qint64(51));
+        QVERIFY(!f.host.listed(*unit));
+        QVERIFY(f.logged("_ERR: HIDManager(): USB Read Error: No such device"));
+        QVERIFY(f.logged("INFO: Closing connection to Unit 1"));
+        for (int i = 0; i < 20; ++i)
+            unit->GLCommControl(); // a closed unit does nothing
+
+        // Plugged back in: a new unit object that completes normally.
+        std::shared_ptr<UnitEmulator> again;
+        auto fresh = f.plugIn(sampleUnit(), &again);
+        QVERIFY(fresh->id() != unit->id());
+        QVERIFY(StateFixture::stepUntilState(*fresh, 21) > 0);
+        QCOMPARE(wire(*again), identification() + kSampleDownload);
+    }
+
+    // A change queued while a poll is out is sent right after its reply; a second waits until
+    // after the next poll. The unit's answer (clamped) is stored.
+    void userChangesInterleaveWithPolls()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 22) > 0);
+        emu->clearLogs();
+        unit->SetControl(0, 80, QVariant(), 0); // above the slider's maximum of 50
+        unit->SetControl(2, QVariant(), QString("Foyer"), 0);
+        QVERIFY(StateFixture::stepUntil(*unit, [&] { return emu->frameLog().size() >= 5; }) > 0);
+        QCOMPARE(wire(*emu), (QStringList{"1a000050", "1b02", "1d02466f", "1803", "1800"}));
+        QCOMPARE(unit->GLControls[2]->controlString, QString("Foyer"));
+        QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(50));
+    }
+
+    // Reset to defaults: the changes go out one per answer, texts included, with no time-out,
+    // then polling resumes.
+    void setAllToDefaultRunsTheQueue()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntil(*unit, [&] { return unit->commControlState == 21; }) > 0);
+        emu->clearLogs();
+        unit->SetAllToDefault();
+        QCOMPARE(unit->commControlState, qint64(49));
+        QVERIFY(StateFixture::stepUntilState(*unit, 22) > 0);
+        QCOMPARE(wire(*emu).mid(0, 5),
+                 (QStringList{"1a000000", "1a010000", "1d02476c", "1d04476c", "1a050000"}));
+        QVERIFY(!f.loggedStart("_ERR: Timed out"));
+        QCOMPARE(unit->GLControls[2]->controlString, QString("Glintar"));
+        QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(0));
+        for (int n : {0, 1, 2, 4, 5})
+            QVERIFY2(!unit->GLControls[n]->dirty, qPrintable(QString::number(n)));
+    }
+
+    void renameAsksForTheHeaderAgain()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        emu->clearLogs();
+        unit->Rename("Booth");
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QCOMPARE(wire(*emu), (QStringList{QString::fromLatin1(QByteArray("\x09"
+                                                                         "Booth",
+                                                                         6)
+                                                                  .toHex()) +
+                                              "00",
+                                          "05"}));
+        QCOMPARE(unit->name, QString("Booth"));
+        QVERIFY(f.logged("INFO: New GL Name Accepted"));
+        QVERIFY(f.logged("DBUG: Rename Header Req"));
+    }
+
+    // In firmware mode the go-kernel acknowledgement ends the unit inside its own step: the
+    // updater closes it and the registry drops its last reference while the step still runs.
+    void goKernelAckEndsTheUnitInItsStep()
+    {
+        StateFixture f;
+        f.firmware.closeOnGoAck = true;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        unit->commControlState = 52;
+        unit->GoToKernel();
+        std::weak_ptr<Glintar> weak = unit;
+        Glintar *raw = unit.get();
+        unit.reset(); // only the registry holds it now
+        QVERIFY(StateFixture::stepUntil(
+                    *raw, [&] { return weak.expired(); }, 200) > 0);
+        QVERIFY(f.firmware.calls.contains("GoKernelAckReceived"));
+        QCOMPARE(emu->requestLog().last(), 0x56);
+    }
+
+    // The kernel header of the unit an update waits for puts it into firmware mode at once.
+    void kernelHeaderOfTheTarget()
+    {
+        StateFixture f;
+        f.firmware.target = "000001";
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        emu->sendKernelHeader();
+        unit->GLCommControl();
+        QCOMPARE(unit->commControlState, qint64(52));
+        QCOMPARE(unit->modelNumber, QString("Kernel"));
+        QVERIFY(f.firmware.calls.contains("TargetReacquired"));
+        unit->GLCommControl();
+        QVERIFY(f.firmware.calls.contains("Manager"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceStateWalk)
+#include "tst_device_state_walk.moc"

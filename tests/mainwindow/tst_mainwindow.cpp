@@ -1,0 +1,516 @@
+// The main window on a real App: the window, the device list following the registry, the menu
+// bar, its refresh, the device context menu and the toolbar.
+#include "MainWindowFixture.h"
+
+#include "core/PrefManager.h"
+#include "core/WindowMenu.h"
+#include "device/Glintar.h"
+#include "mainwindow/GLListBox.h"
+#include "mainwindow/MainMenu.h"
+#include "mainwindow/MainToolbar.h"
+#include "mainwindow/Pictures.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace MainWindowTest;
+
+namespace {
+const QString E = QString(QChar(0x2026));
+
+class FakeOculet final : public UnitOculet {
+public:
+    void ReceiveControlBlock(const QByteArray &) override {}
+};
+
+QStringList captions(const QMenu &menu)
+{
+    QStringList list;
+    for (QAction *a : menu.actions())
+        list << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return list;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> w;
+    MainWindow &win() { return *w->window; }
+    QAction *item(const char *name) { return win().menuItem(QString::fromLatin1(name)); }
+    QAction *tool(const char *name) { return win().myToolbar()->item(QString::fromLatin1(name)); }
+
+    // The selected unit's row selected, the refresh run.
+    void refreshFor(const std::shared_ptr<Glintar> &unit)
+    {
+        app().SelectGlintar(unit);
+        const int row = win().GLListModelOf()->rowOf(unit->id());
+        win().GLListBox()->selectionModel()->select(win().GLListModelOf()->index(row),
+                                                    QItemSelectionModel::ClearAndSelect);
+        win().RefreshMenuItems();
+    }
+    App &app() { return *w->app; }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<WindowFixture>();
+        w->open();
+    }
+    void cleanup() { w.reset(); }
+
+    void windowIsBuiltAsTheListSays()
+    {
+        QCOMPARE(win().windowTitle(), QStringLiteral("Glintar Control"));
+        QCOMPARE(win().size(), QSize(1000, 572));
+        QCOMPARE(win().minimumSize(), QSize(1000, 572));
+        QCOMPARE(win().maximumSize(), QSize(1000, 32000));
+        QVERIFY(win().isVisible());
+        QVERIFY(!win().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(win().GLListBox()->geometry().topLeft(), QPoint(0, 1));
+        QCOMPARE(win().GLListBox()->width(), 252);
+        QVERIFY(WindowMenu::ContainsWindow(&win()));
+        QCOMPARE(win().menuBar(), static_cast<QMenuBar *>(MainMenu::instance()));
+        // The window grows in height only, and its list with it.
+        win().resize(1200, 800);
+        QCOMPARE(win().width(), 1000);
+        QTRY_COMPARE(win().GLListBox()->height(), win().centralWidget()->height() - 1);
+    }
+
+    void listFollowsTheRegistryInNaturalOrder()
+    {
+        const auto first = w->plug("GL 10");
+        QVERIFY(first);
+        // A lone unit is selected.
+        QCOMPARE(app().selectedGL(), first);
+        QCOMPARE(win().GLListBox()->selectedRow(), 0);
+        w->simulated(QStringLiteral("Demo Scaler.sim"));
+        const auto second = w->plug("GL 9");
+        QVERIFY(second);
+        app().UpdateGLList();
+        QCOMPARE(w->rowNames(), (QStringList{"GL 9", "GL 10", "Demo Scaler"}));
+        // The selection stays on the first unit, on its new row.
+        QCOMPARE(app().selectedGL(), first);
+        QCOMPARE(win().GLListBox()->selectedRow(), 1);
+
+        // Sorting by model number instead: the emulated units share one.
+        w->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
+        second->modelNumber = QStringLiteral("GL 100");
+        first->modelNumber = QStringLiteral("GL 20");
+        app().UpdateGLList();
+        QCOMPARE(w->rowNames(), (QStringList{"GL 10", "GL 9", "Demo Scaler"}));
+    }
+
+    void staleRowsGoWithTheirLogLine()
+    {
+        const auto a = w->plug("Alpha");
+        const auto b = w->plug("Beta");
+        app().UpdateGLList();
+        QCOMPARE(w->rowNames(), (QStringList{"Alpha", "Beta"}));
+        w->fx.log.clear();
+        // Selected Alpha leaves: App clears the selection and updates the list; Beta is the
+        // lone unit and gets selected.
+        app().RemoveGlintar(*a);
+        QCOMPARE(w->rowNames(), QStringList{"Beta"});
+        QCOMPARE(w->fx.logLines(QStringLiteral("UpdateGLList(): removed ")),
+                 QStringList{QStringLiteral("INFO: UpdateGLList(): removed 0")});
+        QCOMPARE(app().selectedGL(), b);
+        QCOMPARE(win().GLListBox()->selectedRow(), 0);
+    }
+
+    void removeAndRepaintByUnit()
+    {
+        const auto a = w->plug("A");
+        const auto b = w->plug("B");
+        const auto c = w->plug("C");
+        app().UpdateGLList();
+        win().RemoveGLListItem(*b);
+        QCOMPARE(w->rowNames(), (QStringList{"A", "C"}));
+        win().RemoveGLListItem(*b); // no row: nothing
+        QCOMPARE(w->rowNames(), (QStringList{"A", "C"}));
+        // A rename shows at the next paint: the row's text is read live.
+        c->name = QStringLiteral("Renamed");
+        QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
+        win().UpdateGLListItem(*c);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(w->rowNames(), (QStringList{"A", "Renamed"}));
+        win().RemoveAllGLListRows();
+        QCOMPARE(win().GLListModelOf()->rowCount(), 0);
+        win().UpdateGLListItem(*a); // empty list: nothing
+    }
+
+    void doubleClickProgramsOnlyABootloader()
+    {
+        win().GLListBox_DoubleClick(); // nothing selected
+        const auto unit = w->plug("Unit");
+        win().GLListBox_DoubleClick();
+        QVERIFY(w->kboot->started.isEmpty());
+        unit->kboot = true;
+        win().GLListBox_DoubleClick();
+        QCOMPARE(w->kboot->started, QStringList{"Unit"});
+    }
+
+    void menuBarCaptionsAndShortcuts()
+    {
+        QStringList got;
+        for (QAction *a : MainMenu::instance()->items())
+            got << a->objectName() + "|" + a->text() + "|" + a->property("shortcutText").toString() + "|" +
+                       (a->property("autoEnabled").toBool() ? "auto" : "") +
+                       (a->isVisible() ? "" : "|hidden");
+        const QStringList expected{"CloseWindow|Close Window|Ctrl+W|auto",
+                                   "UntitledSeparator3|-||auto",
+                                   "RebuildListMenuItem|Rebuild List" + E + "|Ctrl+R|auto",
+                                   "UntitledSeparator|-||auto",
+                                   "Rename|Rename" + E + "|Ctrl+Alt+R|",
+                                   "GetInfo|Get Info" + E + "|Ctrl+I|",
+                                   "MI_OpenConsoleWin|Open Console" + E + "|Ctrl+Shift+O|",
+                                   "MI_ShowFramewick|Show Framewick||",
+                                   "UntitledSeparator2|-||auto",
+                                   "SaveGlintarSettingstoFile|Save Glintar Settings to File" + E + "|Ctrl+S|",
+                                   "LoadGlintarSettingsfromFile|Load Glintar Settings from File" + E +
+                                       "|Ctrl+O|",
+                                   "MI_SetDefaults|Reset Glintar Settings to Default||",
+                                   "UntitledSeparator1|-||auto",
+                                   "UpdateSoftware|Update Glintar Software" + E + "||",
+                                   "GetSoftwareUpdates|Get Glintar Software Updates" + E + "||",
+                                   "UntitledSeparator4|-||auto",
+                                   "OpenPrefWin|Preferences" + E + "|Ctrl+,|auto",
+                                   "LoadSimulated|Load Simulated Glintars||auto",
+                                   "UntitledSeparator0|-||auto",
+                                   "FileQuit|E&xit||auto",
+                                   "EditUndo|&Undo|Ctrl+Z|auto",
+                                   "UntitledMenu1|-||auto",
+                                   "EditCut|Cu&t|Ctrl+X|auto",
+                                   "EditCopy|&Copy|Ctrl+C|auto",
+                                   "EditPaste|&Paste|Ctrl+V|auto",
+                                   "EditClear|&Delete||auto",
+                                   "UntitledMenu0|-||auto",
+                                   "EditSelectAll|Select &All|Ctrl+A|auto",
+                                   "MinimizeWindow|Minimize|Ctrl+M|auto",
+                                   "UntitledSeparator5|-||auto",
+                                   "MenuItemAbout|About Glintar Control" + E + "||auto",
+                                   "AppleMenuSep1|-||auto|hidden",
+                                   "CheckForUpdates|Check for Updates" + E + "||auto",
+                                   "HelpMenuSep2|-||auto",
+                                   "MI_GetSupport|Get Glintar Support Online" + E + "||auto",
+                                   "MI_Lumisnap|Get Lumisnap Bookmarklet" + E + "|||hidden"};
+        QCOMPARE(got, expected);
+        QStringList menus;
+        for (QAction *a : MainMenu::instance()->actions())
+            menus << a->objectName() + "|" + a->text();
+        QCOMPARE(menus,
+                 (QStringList{"FileMenu|&File", "EditMenu|&Edit", "WindowMenu|Window", "HelpMenu|Help"}));
+        QCOMPARE(item("Rename")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+        QCOMPARE(item("OpenPrefWin")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        // App finds the items by name through the window.
+        QCOMPARE(app().findMenuItem(QStringLiteral("MI_ShowFramewick")), item("MI_ShowFramewick"));
+    }
+
+    void choosingAnItemRunsItsHandler()
+    {
+        // App's handler: loads the simulated units (none in the fixture's folder) and updates.
+        item("MI_GetSupport")->trigger();
+        QCOMPARE(w->fx.windows->opened.size(), 1);
+        // The window's own: minimise, then Close Window while minimised does nothing.
+        item("MinimizeWindow")->trigger();
+        QVERIFY(win().isMinimized());
+        item("CloseWindow")->trigger();
+        QVERIFY(!app().isQuitting());
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Glintar Control-win-top")), QStringLiteral("null"));
+        win().showNormal();
+        item("CloseWindow")->trigger();
+        QVERIFY(app().isQuitting());
+        QVERIFY(PrefManager::GetPref(QStringLiteral("Glintar Control-win-top")) != QStringLiteral("null"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Glintar Control-win-width")), QStringLiteral("null"));
+    }
+
+    void closingSavesPlaceAndSizeAndQuitsOnce()
+    {
+        QVERIFY(!win().Event_CancelClose(true)); // the application quits: save only
+        QVERIFY(!app().isQuitting());
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Glintar Control-win-width")), QStringLiteral("1000"));
+        // The outer height, frame included, as the saved positions keep it.
+        QVERIFY(PrefManager::GetPref(QStringLiteral("Glintar Control-win-height")).toInt() >= 572);
+        QVERIFY(PrefManager::GetPref(QStringLiteral("Glintar Control-win-screen")) != QStringLiteral("null"));
+        win().close(); // the close box: save, then quit
+        QVERIFY(app().isQuitting());
+    }
+
+    void menuStateFollowsTheSelectedUnit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<bool>("consoleVisible");
+        QTest::addColumn<QString>("saveCaption");
+        const QString save = "Save Studio && Co Settings to File" + E;
+        QTest::newRow("real unit") << "real" << false << QStringList{"GetInfo",
+                                                                     "Rename",
+                                                                     "SaveGlintarSettingstoFile",
+                                                                     "LoadGlintarSettingsfromFile",
+                                                                     "MI_SetDefaults",
+                                                                     "UpdateSoftware",
+                                                                     "GetSoftwareUpdates"}
+                                   << false << save;
+        QTest::newRow("real unit with Alt") << "real" << true
+                                            << QStringList{"GetInfo",
+                                                           "Rename",
+                                                           "MI_OpenConsoleWin",
+                                                           "SaveGlintarSettingstoFile",
+                                                           "LoadGlintarSettingsfromFile",
+                                                           "MI_SetDefaults",
+                                                           "UpdateSoftware",
+                                                           "GetSoftwareUpdates"}
+                                            << true << "Save Simulator File for X-2" + E;
+        QTest::newRow("real unit with the screen-selection role")
+            << "oculet" << false
+            << QStringList{"GetInfo",
+                           "Rename",
+                           "MI_ShowFramewick",
+                           "SaveGlintarSettingstoFile",
+                           "LoadGlintarSettingsfromFile",
+                           "MI_SetDefaults",
+                           "UpdateSoftware",
+                           "GetSoftwareUpdates"}
+            << false << save;
+        QTest::newRow("simulated unit: only Get Info")
+            << "simulated" << true << QStringList{"GetInfo"} << true << "Save Simulator File for X-2" + E;
+        QTest::newRow("row of another unit than the selected one")
+            << "other" << false << QStringList{} << true << "Save Glintar Settings to File" + E;
+    }
+    void menuStateFollowsTheSelectedUnit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, alt);
+        QFETCH(QStringList, enabled);
+        QFETCH(bool, consoleVisible);
+        QFETCH(QString, saveCaption);
+        const auto unit = w->plug("Unit");
+        const auto other = w->plug("Other");
+        app().UpdateGLList();
+        unit->name = QStringLiteral("Studio & Co");
+        unit->modelNumber = QStringLiteral("X-2");
+        unit->simulated = kind == "simulated";
+        if (kind == "oculet")
+            unit->myOculet = std::make_shared<FakeOculet>();
+        w->keyboard->altInEvent = alt;
+        refreshFor(unit);
+        if (kind == "other") {
+            app().SelectGlintar(other);
+            win().RefreshMenuItems();
+            // Captions keep what the last refresh with a unit wrote; none had run before.
+        }
+        QStringList on;
+        const QStringList deviceItems{"GetInfo",
+                                      "Rename",
+                                      "MI_OpenConsoleWin",
+                                      "MI_ShowFramewick",
+                                      "SaveGlintarSettingstoFile",
+                                      "LoadGlintarSettingsfromFile",
+                                      "MI_SetDefaults",
+                                      "UpdateSoftware",
+                                      "GetSoftwareUpdates"};
+        for (const QString &name : deviceItems)
+            if (win().menuItem(name)->isEnabled())
+                on << name;
+        if (kind != "other") {
+            QCOMPARE(on, enabled);
+            QCOMPARE(item("MI_OpenConsoleWin")->isVisible(), consoleVisible);
+            QCOMPARE(item("SaveGlintarSettingstoFile")->text(), saveCaption);
+            QCOMPARE(item("GetInfo")->text(), "Get Studio && Co Info" + E);
+            QCOMPARE(item("Rename")->text(), "Rename Studio && Co" + E);
+            QCOMPARE(item("LoadGlintarSettingsfromFile")->text(), "Load Studio && Co Settings from File" + E);
+        } else {
+            QCOMPARE(on, enabled);
+        }
+        // The program-wide items stay available.
+        QVERIFY(item("CloseWindow")->isEnabled());
+        QVERIFY(item("LoadSimulated")->isEnabled());
+        QVERIFY(!item("MI_Lumisnap")->isEnabled());
+    }
+
+    void noUnitLeavesDeviceItemsDisabled()
+    {
+        win().RefreshMenuItems();
+        for (const char *name : {"GetInfo", "Rename", "MI_ShowFramewick", "SaveGlintarSettingstoFile",
+                                 "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
+            QVERIFY2(!item(name)->isEnabled(), name);
+        QVERIFY(item("MI_OpenConsoleWin")->isVisible()); // listed until a refresh with a unit
+        QVERIFY(item("RebuildListMenuItem")->isEnabled());
+        QVERIFY(item("OpenPrefWin")->isEnabled());
+        QVERIFY(item("FileQuit")->isEnabled());
+        // The Edit items follow the focused text field.
+        QVERIFY(!item("EditCopy")->isEnabled());
+    }
+
+    void editItemsWorkOnTheFocusedField()
+    {
+        auto *field = new QLineEdit(win().centralWidget());
+        field->setText(QStringLiteral("copy me"));
+        field->show();
+        QApplication::setActiveWindow(&win());
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        win().RefreshMenuItems();
+        QVERIFY(item("EditSelectAll")->isEnabled());
+        item("EditSelectAll")->trigger();
+        item("EditCut")->trigger();
+        QCOMPARE(field->text(), QString());
+        item("EditPaste")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("copy me"));
+    }
+
+    void contextMenuVariants_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<QStringList>("menu");
+        const QStringList seven{"Rename U" + E,
+                                "Get U Info" + E,
+                                "-",
+                                "Save U Settings to File" + E,
+                                "Load U Settings from File" + E,
+                                "-",
+                                "Set all U Settings to Default" + E};
+        QTest::newRow("ordinary unit: seven") << "real" << false << seven;
+        QStringList nine = seven;
+        nine[3] = "Save simulator file for M-1" + E;
+        nine << "-"
+             << "Open U Console" + E;
+        QTest::newRow("ordinary unit with Alt: nine") << "real" << true << nine;
+        QTest::newRow("simulated: one") << "simulated" << false << QStringList{"Get U Info" + E};
+        QTest::newRow("simulated with Alt: still one")
+            << "simulated" << true << QStringList{"Get U Info" + E};
+        QTest::newRow("kernel: one") << "kernel" << false << QStringList{"Get U Info" + E};
+        QTest::newRow("kernel with Alt: three")
+            << "kernel" << true << QStringList{"Get U Info" + E, "-", "Open U Console" + E};
+    }
+    void contextMenuVariants()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, alt);
+        QFETCH(QStringList, menu);
+        const auto unit = w->plug("U");
+        unit->modelNumber = QStringLiteral("M-1");
+        unit->simulated = kind == "simulated";
+        unit->inKernel = kind == "kernel";
+        w->keyboard->altInEvent = alt;
+        QMenu root;
+        QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
+        QCOMPARE(captions(root), menu);
+        QStringList names;
+        for (QAction *a : root.actions())
+            names << a->objectName();
+        if (kind == "real")
+            QCOMPARE(names.mid(0, 3), (QStringList{"Rename", "GetInfo", "none"}));
+    }
+
+    void contextMenuRefusals()
+    {
+        QMenu root;
+        QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 10)); // empty list
+        const auto a = w->plug("A");
+        const auto b = w->plug("B");
+        app().UpdateGLList();
+        QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 200)); // below the rows
+        win().GLListBox()->clearSelection();
+        QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 10)); // nothing selected
+        // Row B pointed at while A is selected: A's menu, and its items act on A.
+        win().GLListBox()->selectionModel()->select(win().GLListModelOf()->index(0),
+                                                    QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(app().selectedGL(), a);
+        QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 60));
+        QCOMPARE(root.actions().at(1)->text(), "Get A Info" + E);
+        root.clear();
+        a->kboot = true;
+        QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 60)); // a bootloader: none
+        QVERIFY(root.isEmpty());
+        Q_UNUSED(b);
+    }
+
+    void toolbarItems()
+    {
+        QStringList got;
+        for (QAction *a : win().myToolbar()->actions())
+            got << a->objectName() + "|" + a->text() + (a->isEnabled() ? "|on" : "|off");
+        QCOMPARE(got, (QStringList{"RebuildList|Rebuild List|on", "SpacerTB1|Untitled|on",
+                                   "SaveSettings|Save GL Settings|off", "LoadSettings|Load GL Settings|off",
+                                   "FlexSpaceToolItem1|Untitled|on", "ScreenSelectTB|Framewick|off",
+                                   "Info|GL Info|off"}));
+        for (const char *name : {"RebuildList", "SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"}) {
+            const QIcon icon = tool(name)->icon();
+            QVERIFY2(!icon.isNull(), name);
+            QCOMPARE(icon.pixmap(QSize(32, 32), 2.0).deviceIndependentSize(), QSizeF(32, 32));
+        }
+        QVERIFY(!Pictures::normal(QStringLiteral("Glintar_List_Icon")).isNull());
+        QCOMPARE(Pictures::forRatio(QStringLiteral("KBOOT_List_Icon"), 2.0).devicePixelRatio(), 2.0);
+        QVERIFY(Pictures::normal(QStringLiteral("No_Such_Picture")).isNull());
+
+        win().EnableToolItem(QStringLiteral("info"), true);
+        QVERIFY(tool("Info")->isEnabled());
+        win().EnableToolItem(QStringLiteral("NavitorTB"), false);
+        QVERIFY(tool("Info")->isEnabled());
+        QVERIFY(tool("RebuildList")->isEnabled());
+    }
+
+    void screenSelectButtonShowsOrHidesByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("withUnit");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("not running, unit: show") << 3 << true << "Show"
+                                                 << "Hide Selection";
+        QTest::newRow("not running, no unit: hide") << 3 << false << "Hide"
+                                                    << "Show Selection";
+        QTest::newRow("starting: hide") << 2 << true << "Hide"
+                                        << "Show Selection";
+        QTest::newRow("connected: hide") << 0 << true << "Hide"
+                                         << "Show Selection";
+        QTest::newRow("busy: hide") << 4 << true << "Hide"
+                                    << "Show Selection";
+    }
+    void screenSelectButtonShowsOrHidesByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, withUnit);
+        QFETCH(QString, call);
+        QFETCH(QString, caption);
+        if (withUnit)
+            w->plug("U");
+        w->fx.companion->currentStatus = status;
+        w->fx.companion->calls.clear();
+        win().myToolbar_Action(tool("ScreenSelectTB"));
+        QCOMPARE(w->fx.companion->calls, QStringList{call});
+        QCOMPARE(tool("ScreenSelectTB")->text(), caption);
+        QCOMPARE(item("MI_ShowFramewick")->text(), caption);
+        QVERIFY(tool("Info")->isEnabled());
+    }
+
+    void failedStartKeepsShowCaption()
+    {
+        w->plug("U");
+        w->fx.companion->statusAfterShow = 3;
+        win().myToolbar_Action(tool("ScreenSelectTB"));
+        QCOMPARE(tool("ScreenSelectTB")->text(), QStringLiteral("Show Selection"));
+    }
+
+    void rebuildButtonRebuildsTheList()
+    {
+        w->plug("U");
+        QCOMPARE(w->rowNames(), QStringList{"U"});
+        win().EnableToolItem(QStringLiteral("SaveSettings"), true);
+        win().myToolbar_Action(tool("RebuildList"));
+        QVERIFY(!tool("SaveSettings")->isEnabled());
+        QCOMPARE(w->fx.mainWindow, nullptr);                   // our own window, not the fixture's
+        QCOMPARE(app().connectedGlintars().size(), size_t(1)); // discovered again
+        QCOMPARE(win().GLListModelOf()->rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

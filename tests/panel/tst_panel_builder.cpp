@@ -1,0 +1,331 @@
+// The panel builder: where each widget lands for a list of entries, which class a presentation
+// code picks, how widgets are registered, and what the build and the selection leave behind.
+
+#include "PanelFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// A menu written as tokens: a number is a control of that presentation code (numbered 10, 11,
+// ... in order), "/" a new row, "n" "m" "w" the narrow, medium and wide gaps, "?" a control
+// number the unit does not define, "#<k>" the raw entry k.
+QList<qint64> buildMenu(Glintar &unit, const QString &tokens)
+{
+    QList<qint64> entries;
+    int next = 10;
+    for (const QString &t : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (t == QLatin1String("/"))
+            entries << 255;
+        else if (t == QLatin1String("n"))
+            entries << 254;
+        else if (t == QLatin1String("m"))
+            entries << 253;
+        else if (t == QLatin1String("w"))
+            entries << 252;
+        else if (t == QLatin1String("?"))
+            entries << 200;
+        else if (t.startsWith(QLatin1Char('#')))
+            entries << t.mid(1).toLongLong();
+        else {
+            PanelFixture::addControl(unit, next, t.toInt());
+            entries << next++;
+        }
+    }
+    return entries;
+}
+
+QStringList placed(const GLMenu &menu)
+{
+    QStringList out;
+    for (const GLControlContainerRef &ref : menu.controlContainers) {
+        const QWidget *w = PanelFixture::widget(ref);
+        const QRect g = w->geometry();
+        out << QStringLiteral("%1@%2,%3,%4x%5")
+                   .arg(QLatin1String(w->metaObject()->className()))
+                   .arg(g.x())
+                   .arg(g.y())
+                   .arg(g.width())
+                   .arg(g.height());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPanelBuilder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout_data()
+    {
+        QTest::addColumn<QString>("tokens");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("errorLines");
+
+        QTest::newRow("rows and strips")
+            << "1 2 / 0 / 14 14"
+            << QStringList{"ControlTextBox@0,0,164x70", "ControlCheckBox@172,0,164x70",
+                           "ControlSlider@0,80,510x70", "ControlAudLevel@0,160,120x230",
+                           "ControlAudLevel@130,160,120x230"}
+            << 0;
+        QTest::newRow("two new rows") << "/ / 3" << QStringList{"ControlPullDown@0,160,164x70"} << 0;
+        QTest::newRow("gaps then new row") << "n m w / 4" << QStringList{"ControlNumField@0,80,164x70"} << 0;
+        QTest::newRow("each gap") << "n 6 m 10 w 19"
+                                  << QStringList{"ControlMedAdjNumField@40,0,164x70",
+                                                 "ControlEditText@292,0,164x70",
+                                                 "ControlTextIndicator@636,0,164x70"}
+                                  << 0;
+        QTest::newRow("slider keeps left")
+            << "0 1" << QStringList{"ControlSlider@0,0,510x70", "ControlTextBox@0,0,164x70"} << 0;
+        QTest::newRow("lamp placed wide, moves 130")
+            << "17 1" << QStringList{"ControlWideColorBox@0,0,164x70", "ControlTextBox@130,0,164x70"} << 0;
+        QTest::newRow("own sizes plus 8")
+            << "9 24 23 22 25"
+            << QStringList{"ControlDoIt@0,0,56x70", "ControlSmallAdjNumField@64,0,79x70",
+                           "ControlScreenSelectionInd@151,0,336x230", "ControlAction2D@495,0,164x151",
+                           "ControlMedDoIt@667,0,164x70"}
+            << 0;
+        QTest::newRow("eight-bus strip and two-bus code")
+            << "21 27" << QStringList{"ControlAudLevel8@0,0,120x230", "ControlAudLevel2@130,0,120x230"} << 0;
+        QTest::newRow("undefined control takes no room")
+            << "1 ? 2" << QStringList{"ControlTextBox@0,0,164x70", "ControlCheckBox@172,0,164x70"} << 1;
+        QTest::newRow("codes outside the table")
+            << "5 7 28 200 1" << QStringList{"ControlTextBox@0,0,164x70"} << 0;
+        QTest::newRow("entries outside 0-255")
+            << "#-1 #256 #100000 1" << QStringList{"ControlTextBox@0,0,164x70"} << 3;
+        QTest::newRow("empty menu") << "" << QStringList{} << 0;
+    }
+    void layout()
+    {
+        QFETCH(QString, tokens);
+        QFETCH(QStringList, expected);
+        QFETCH(int, errorLines);
+        PanelFixture f;
+        auto unit = f.makeUnit(false);
+        auto menu = PanelFixture::addMenu(*unit, QStringLiteral("Video"), buildMenu(*unit, tokens));
+        unit->BuildInterface();
+        QCOMPARE(placed(*menu), expected);
+        QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface()")), errorLines);
+        if (tokens.contains(QLatin1Char('?')))
+            QCOMPARE(f.logLinesContaining(
+                         QStringLiteral("_ERR: BuildInterface() No control def for 200 GL 10 1.0")),
+                     1);
+        // The page is parked until the menu's values are in.
+        QCOMPARE(menu->contentTop(), GLMenu::kPageTopParked);
+        QVERIFY(menu->dirty);
+    }
+
+    void classByModelAndName_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pui");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("14 on GL 31") << "GL 31"
+                                     << "" << 14 << "ControlAudLevel2";
+        QTest::newRow("14 on gl 32") << "gl 32"
+                                     << "" << 14 << "ControlAudLevel2";
+        QTest::newRow("14 on GL 310") << "GL 310"
+                                      << "" << 14 << "ControlAudLevel";
+        QTest::newRow("27 on any model") << "GL 10"
+                                         << "" << 27 << "ControlAudLevel2";
+        QTest::newRow("25 full screen on oculet") << "GL oCuLeT 2"
+                                                  << "full SCREEN" << 25 << "ControlMedFullCent";
+        QTest::newRow("25 other name on oculet") << "GL Oculet"
+                                                 << "Centre" << 25 << "ControlMedDoIt";
+        QTest::newRow("25 full screen elsewhere") << "GL 31"
+                                                  << "Full Screen" << 25 << "ControlMedDoIt";
+    }
+    void classByModelAndName()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, name);
+        QFETCH(int, pui);
+        QFETCH(QString, className);
+        PanelFixture f;
+        auto unit = f.makeUnit(false, model);
+        PanelFixture::addControl(*unit, 1, pui, name.isEmpty() ? QStringLiteral("Level") : name);
+        auto menu = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {1});
+        unit->BuildInterface();
+        QCOMPARE(menu->controlContainers.size(), 1);
+        QCOMPARE(QString::fromLatin1(
+                     PanelFixture::widget(menu->controlContainers.first())->metaObject()->className()),
+                 className);
+    }
+
+    void registration()
+    {
+        PanelFixture f;
+        auto unit = f.makeUnit(false);
+        auto c30 = PanelFixture::addControl(*unit, 30, 14);
+        auto c31 = PanelFixture::addControl(*unit, 31, 12);
+        auto c5 = PanelFixture::addControl(*unit, 40, 5);
+        auto c0 = PanelFixture::addControl(*unit, 0, 12);
+        auto c50 = PanelFixture::addControl(*unit, 50, 12); // control 49 is not defined
+        auto first = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {30});
+        auto second = PanelFixture::addMenu(*unit, QStringLiteral("Mix"), {31, 40, 0, 50});
+        unit->BuildInterface();
+
+        GLControlContainer *strip = PanelFixture::widget(c30->controlInstances.value(0));
+        QVERIFY(strip);
+        QCOMPARE(strip->owner(), unit);
+        QCOMPARE(strip->controlNumber, qint64(30));
+        QVERIFY(!strip->myControl);
+        QCOMPARE(strip->parentWidget(), first->content.object());
+        QCOMPARE(first->controlContainers.size(), 1);
+
+        // Code 12 shares control 30's widget from the earlier menu and adds none to its own.
+        QCOMPARE(c31->controlInstances.size(), 1);
+        QVERIFY(c31->controlInstances.first() == strip);
+        QVERIFY(second->controlContainers.isEmpty());
+        QCOMPARE(second->controls, (QList<GLControlPtr>{c31, c5, c0, c50}));
+        // Nothing to share for control 0 or after an undefined control: logged, no crash.
+        QVERIFY(c5->controlInstances.isEmpty());
+        QVERIFY(c0->controlInstances.isEmpty());
+        QVERIFY(c50->controlInstances.isEmpty());
+        QCOMPARE(f.logLinesContaining(QStringLiteral("no widget to share")), 2);
+
+        // A value for either control refreshes the shared strip; a closed panel is harmless.
+        UpdateControlInstances(*c31);
+        unit->menuContainer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!c30->controlInstances.first());
+        QVERIFY(!first->content);
+        UpdateControlInstances(*c30);
+        first->Update();
+    }
+
+    void buildEnd_data()
+    {
+        QTest::addColumn<bool>("simulated");
+        QTest::addColumn<bool>("isSelected");
+        QTest::newRow("real, not selected") << false << false;
+        QTest::newRow("real, selected") << false << true;
+        QTest::newRow("simulated, not selected") << true << false;
+    }
+    void buildEnd()
+    {
+        QFETCH(bool, simulated);
+        QFETCH(bool, isSelected);
+        PanelFixture f;
+        auto unit = f.makeUnit(simulated);
+        PanelFixture::addControl(*unit, 1, 1);
+        auto a = PanelFixture::addMenu(*unit, QStringLiteral("Video"), {1});
+        auto b = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
+        unit->commControlState = 7;
+        if (isSelected)
+            f.host.selected = unit.get();
+        unit->BuildInterface();
+
+        MenuContainer *view = MenuContainer::of(*unit);
+        QCOMPARE(unit->interfaceStatus, qint64(1));
+        QCOMPARE(f.host.rowRepaints, 1);
+        QCOMPARE(view->MenuTabPanel()->count(), 2);
+        QCOMPARE(view->MenuListBox()->count(), 2);
+        QCOMPARE(!view->isHidden(), isSelected);
+        for (const GLMenuPtr &m : {a, b}) {
+            QCOMPARE(m->dirty, !simulated);
+            QCOMPARE(m->contentTop(), simulated ? GLMenu::kPageTopShown : GLMenu::kPageTopParked);
+            QCOMPARE(m->content.object()->parent(), view->MenuTabPanel()->widget(m->menuNumber));
+        }
+        QCOMPARE(unit->commControlState, qint64(isSelected ? Glintar::kStateRefresh : 7));
+        QCOMPARE(f.host.toolCalls.isEmpty(), !isSelected);
+    }
+
+    void noMenusAndTooManyMenus()
+    {
+        PanelFixture f;
+        auto empty = f.makeUnit(false);
+        empty->BuildInterface();
+        QCOMPARE(empty->interfaceStatus, qint64(1));
+        QCOMPARE(MenuContainer::of(*empty)->MenuTabPanel()->count(), 0);
+        QVERIFY(MenuContainer::of(*empty)->isHidden());
+
+        auto many = f.makeUnit(true);
+        for (int i = 0; i < 260; ++i)
+            PanelFixture::addMenu(*many, QStringLiteral("M"), {});
+        many->BuildInterface();
+        QCOMPARE(MenuContainer::of(*many)->MenuTabPanel()->count(), 256);
+        QCOMPARE(f.logLinesContaining(QStringLiteral("more than 256 menus")), 1);
+    }
+
+    void unitWithoutPanelIsNotBuilt()
+    {
+        PanelFixture f;
+        auto unit = Glintar::create(nullptr);
+        unit->BuildInterface();
+        QCOMPARE(unit->interfaceStatus, qint64(0));
+        QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() no panel view")), 1);
+    }
+
+    // Tool items after selecting a unit whose panel is built, then after deselecting it.
+    void selectedToolItems_data()
+    {
+        QTest::addColumn<bool>("simulated");
+        QTest::addColumn<bool>("oculet");
+        QTest::addColumn<QString>("items"); // SaveSettings LoadSettings ScreenSelectTB Info
+        QTest::newRow("real with link") << false << true << "1111";
+        QTest::newRow("real without link") << false << false << "1101";
+        QTest::newRow("simulated with link") << true << true << "0011";
+        QTest::newRow("simulated without link") << true << false << "0001";
+    }
+    void selectedToolItems()
+    {
+        QFETCH(bool, simulated);
+        QFETCH(bool, oculet);
+        QFETCH(QString, items);
+        PanelFixture f;
+        auto unit = f.makeUnit(simulated);
+        auto link = std::make_shared<RecordingOculet>();
+        if (oculet)
+            unit->myOculet = link;
+        PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
+        PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
+        unit->menuSelected = 1;
+        unit->commControlState = 3;
+        if (!simulated)
+            unit->BuildInterface();
+        f.host.selected = unit.get();
+        unit->Selected(true);
+
+        const char *names[] = {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"};
+        QString got;
+        for (const char *n : names)
+            got +=
+                f.host.toolItems.value(QString::fromLatin1(n), false) ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(got, items);
+        QCOMPARE(unit->interfaceStatus, qint64(1));
+        QCOMPARE(unit->commControlState, qint64(simulated ? 3 : Glintar::kStateRefresh));
+        QVERIFY(link->indicatorRedraws >= (oculet ? 1 : 0));
+        MenuContainer *view = MenuContainer::of(*unit);
+        QVERIFY(!view->isHidden());
+        QCOMPARE(view->MenuTabPanel()->currentIndex(), 1);
+
+        f.host.toolCalls.clear();
+        unit->Selected(false);
+        QVERIFY(view->isHidden());
+        QCOMPARE(f.host.toolCalls,
+                 (QStringList{"SaveSettings=0", "LoadSettings=0", "ScreenSelectTB=0", "Info=0"}));
+    }
+
+    void selectingUnbuiltOrClosedUnit()
+    {
+        PanelFixture f;
+        auto loading = f.makeUnit(false);
+        loading->commControlState = 5;
+        loading->Selected(true);
+        QVERIFY(MenuContainer::of(*loading)->isHidden());
+        QCOMPARE(loading->commControlState, qint64(5));
+        QVERIFY(f.host.toolCalls.isEmpty());
+
+        auto closed = f.makeUnit(false);
+        closed->interfaceStatus = 3;
+        closed->Selected(false);
+        QVERIFY(f.host.toolCalls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPanelBuilder)
+#include "tst_panel_builder.moc"

@@ -1,0 +1,195 @@
+// The real hidapi hidraw backend, end to end, against an emulated unit behind a /dev/hidraw0
+// that umockdev invents. Runs under umockdev-wrapper; without the preload it fails in CI and is
+// skipped elsewhere.
+#include "UmockdevHidraw.h" // before Qt: gio's "signals" member
+
+#include "platform/hid/HidapiBackend.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace GlintarTest;
+
+namespace {
+
+QByteArray reportFor(const QByteArray &frame, int length)
+{
+    QByteArray report(1, '\0');
+    report += frame;
+    report += QByteArray(std::max<qsizetype>(0, length - report.size()), '\0');
+    return report;
+}
+
+// Non-blocking reads until a report arrives: the PTY under the node delivers its doorbell bytes
+// a little after the write returns, so the first read may find nothing yet.
+std::optional<QByteArray> readReport(Hid::HidDevice &device, int timeoutMs = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        std::optional<QByteArray> got = device.read(64);
+        if (!got || !got->isEmpty() || clock.elapsed() > timeoutMs)
+            return got;
+        QTest::qWait(1);
+    }
+}
+
+} // namespace
+
+class HidapiUmockdevTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void enumerationFields();
+    void inputLengthFromDescriptor_data();
+    void inputLengthFromDescriptor();
+    void presenceThroughHidraw();
+    void writeError();
+    void unplugWhileOpen();
+
+private:
+    std::unique_ptr<UmockdevHidraw> bed;
+};
+
+void HidapiUmockdevTest::init()
+{
+    bed = std::make_unique<UmockdevHidraw>();
+    QVERIFY2(bed->active(), "not under the umockdev preload");
+}
+
+void HidapiUmockdevTest::cleanup()
+{
+    bed.reset();
+}
+
+void HidapiUmockdevTest::enumerationFields()
+{
+    UnitDescription d;
+    d.productString = QStringLiteral("Glintar Enhanced");
+    d.productId = 0x0810;
+    d.serialNumber = QStringLiteral("SN-42");
+    QCOMPARE(bed->plug(d), std::string());
+    Hid::HidapiBackend backend;
+    const auto list = backend.enumerate();
+    QCOMPARE(list.size(), std::size_t(1));
+    QCOMPARE(list[0].path, QStringLiteral("/dev/hidraw0"));
+    QCOMPARE(list[0].productString, QStringLiteral("Glintar Enhanced"));
+    QCOMPARE(list[0].productId, 0x0810);
+    QCOMPARE(list[0].vendorId, 0x15a2);
+    QCOMPARE(list[0].manufacturer, QStringLiteral("Vorlo"));
+    QCOMPARE(list[0].serialNumber, QStringLiteral("SN-42"));
+}
+
+void HidapiUmockdevTest::inputLengthFromDescriptor_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<bool>("withDescriptor");
+    QTest::addColumn<int>("length");
+    QTest::newRow("64-byte input report") << 65 << true << 65;
+    QTest::newRow("32-byte input report") << 33 << true << 33;
+    QTest::newRow("descriptor refused: fallback") << 33 << false << 65;
+}
+
+void HidapiUmockdevTest::inputLengthFromDescriptor()
+{
+    QFETCH(int, declared);
+    QFETCH(bool, withDescriptor);
+    QFETCH(int, length);
+    UnitDescription d;
+    d.inputReportLength = declared;
+    QCOMPARE(bed->plug(d, withDescriptor), std::string());
+    Hid::HidapiBackend backend;
+    auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
+    QVERIFY(device);
+    QCOMPARE(device->inputReportLength(), length);
+    QVERIFY(bed->ioctlCount(HIDIOCGRDESCSIZE) >= 1);
+    QCOMPARE(bed->ioctlCount(HIDIOCGRDESC) >= 1, withDescriptor);
+}
+
+void HidapiUmockdevTest::presenceThroughHidraw()
+{
+    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    Hid::HidapiBackend backend;
+    auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
+    QVERIFY(device);
+    device->setNonBlocking(true);
+    QCOMPARE(device->errorText(), QStringLiteral("Success"));
+    QCOMPARE(device->read(64).value(), QByteArray()); // nothing waiting: returns at once
+
+    const QByteArray report = reportFor(makeFrame(0x01), device->inputReportLength());
+    QCOMPARE(device->write(report), 65);
+    QCOMPARE(device->errorText(), QStringLiteral("Success"));
+    const std::optional<QByteArray> reply = readReport(*device);
+    QVERIFY(reply);
+    QCOMPARE(reply->size(), 64);
+    QCOMPARE(reply->left(3), makeFrame(0x02));
+    QCOMPARE(bed->unit().reportLog(), QList<QByteArray>{report});
+
+    // An unasked report reaches the host too, and reports keep their boundaries.
+    bed->unit().sendModuleStartupNotice();
+    bed->unit().sendKernelHeader();
+    bed->pump();
+    QCOMPARE(readReport(*device)->left(4), makeModuleFrame(0x02));
+    QCOMPARE(readReport(*device)->at(1), '\x5B');
+    QCOMPARE(device->read(64).value(), QByteArray());
+}
+
+void HidapiUmockdevTest::writeError()
+{
+    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    Hid::HidapiBackend backend;
+    auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
+    QVERIFY(device);
+    device->setNonBlocking(true);
+    bed->unit().failWrites(0);
+    QCOMPARE(device->write(reportFor(makeFrame(0x01), 65)), -1);
+    QVERIFY(device->errorText() != QLatin1String("Success"));
+    QVERIFY(!device->errorText().isEmpty());
+}
+
+void HidapiUmockdevTest::unplugWhileOpen()
+{
+    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    Hid::HidapiBackend backend;
+    auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
+    QVERIFY(device);
+    device->setNonBlocking(true);
+    bed->unplug();
+    QVERIFY(!device->read(64)); // the hung-up node: a read error, not "nothing waiting"
+    QVERIFY(device->errorText() != QLatin1String("Success"));
+    QCOMPARE(device->write(reportFor(makeFrame(0x01), 65)), -1);
+    QVERIFY(backend.enumerate().empty());
+    QVERIFY(!backend.openPath(QStringLiteral("/dev/hidraw0")));
+    device->close();
+    QVERIFY(!device->read(64)); // closed: no dangling handle used
+}
+
+int main(int argc, char **argv)
+{
+    {
+        // Without the preload nothing here can run: in CI that is a failure (the packages are part
+        // of the test setup), elsewhere a skip (exit 77).
+        UmockdevHidraw probe;
+        if (!probe.active()) {
+            const char *ci = std::getenv("CI");
+            const bool inCi = ci && std::strcmp(ci, "true") == 0;
+            std::fprintf(stderr,
+                         "tst_hidapi_umockdev: not running under umockdev's preload "
+                         "(LD_PRELOAD=libumockdev-preload.so.0, see umockdev-wrapper)%s\n",
+                         inCi ? "; failing because CI=true" : "; skipped");
+            return inCi ? 1 : 77;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    HidapiUmockdevTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hidapi_umockdev.moc"
