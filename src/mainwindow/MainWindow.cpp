@@ -114,6 +114,11 @@ MainWindow::~MainWindow()
     if (QCoreApplication::instance())
         qApp->removeEventFilter(this);
     WindowMenu::RemoveWindow(this);
+    // The panels are children of the surface and die in QWidget's destructor, after our members:
+    // their destroyed() must no longer reach the list.
+    for (QWidget *panel : std::as_const(panels))
+        disconnect(panel, &QObject::destroyed, this, nullptr);
+    panels.clear();
 }
 
 void MainWindow::Layout()

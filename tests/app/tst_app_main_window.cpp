@@ -62,6 +62,18 @@ private slots:
             }
             QCOMPARE(visible, 1);
 
+            // For people: each bundled unit's panel, saved when a folder is given.
+            const QString shots = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots);
+                for (const auto &unit : app.connectedGlintars()) {
+                    app.SelectGlintar(unit);
+                    QTest::qWait(50);
+                    const QString file = QStringLiteral("panel-%1.png").arg(unit->name).replace(QLatin1Char(' '), QLatin1Char('-'));
+                    QVERIFY(window->grab().save(QDir(shots).filePath(file)));
+                }
+            }
+
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());
         }

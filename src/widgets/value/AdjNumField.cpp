@@ -4,6 +4,7 @@
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
 #include "widgets/blocks/ValueTextField.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -14,12 +15,8 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
     resize(layout.size);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(QRect(QPoint(0, 0), layout.size));
-    QFont small = mControlBox->font();
-    small.setPointSize(10);
-    mControlBox->setFont(small);
+    mControlBox = ValueWidgets::makeControlBox(this, QString(), layout.size);
+    const QFont small = mControlBox->font();
 
     mValueField = new ValueTextField(mControlBox);
     mValueField->setObjectName(QStringLiteral("ValueField"));

@@ -2,6 +2,7 @@
 
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -70,12 +71,7 @@ ControlCheckBox::ControlCheckBox(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, 164, 70);
-    QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this);
 
     mCheckBox = new ClaimedCheckBox(mControlBox);
     mCheckBox->setObjectName(QStringLiteral("CheckBox"));

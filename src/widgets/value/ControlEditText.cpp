@@ -2,6 +2,7 @@
 
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueTextField.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 
@@ -10,12 +11,7 @@ ControlEditText::ControlEditText(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, 164, 70);
-    QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this);
 
     mField = new ValueTextField(mControlBox);
     mField->setObjectName(QStringLiteral("ControlStringField"));

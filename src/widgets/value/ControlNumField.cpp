@@ -2,6 +2,7 @@
 
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueText.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -12,12 +13,8 @@ ControlNumField::ControlNumField(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, 164, 70);
-    QFont small = mControlBox->font();
-    small.setPointSize(10);
-    mControlBox->setFont(small);
+    mControlBox = ValueWidgets::makeControlBox(this);
+    const QFont small = mControlBox->font();
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));

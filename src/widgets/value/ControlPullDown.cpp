@@ -2,6 +2,7 @@
 
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -34,12 +35,7 @@ ControlPullDown::ControlPullDown(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("TextBox"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, 164, 70);
-    QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QStringLiteral("TextBox"));
 
     mPopupMenu = new PullDownMenu(mControlBox);
     mPopupMenu->setObjectName(QStringLiteral("PopupMenu"));

@@ -1,6 +1,7 @@
 #include "widgets/value/ControlTextBox.h"
 
 #include "device/Glintar.h"
+#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -10,12 +11,7 @@ ControlTextBox::ControlTextBox(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("TextBox"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, 164, 70);
-    QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QStringLiteral("TextBox"));
 
     mValueField = new QLineEdit(mControlBox);
     mValueField->setObjectName(QStringLiteral("ValueField"));

@@ -7,6 +7,8 @@
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 #include "device/UnitHost.h"
+#include "support/LogCapture.h"
+#include "support/ScopedUnitServices.h"
 
 #include <QStringList>
 #include <memory>
@@ -119,29 +121,7 @@ public:
     ManualClock clock;
     QStringList log;
 
-    LinkFixture()
-    {
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&panel);
-        UnitServices::setFirmware(&firmware);
-        UnitServices::setCompanion(&companion);
-        UnitServices::setClock(&clock);
-        VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) {
-            // programName - time - tagged text
-            const auto at = line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3);
-            log << (at < 0 ? line : line.mid(at + 3));
-        });
-    }
-    ~LinkFixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setHost(nullptr);
-        UnitServices::setPanel(nullptr);
-        UnitServices::setFirmware(nullptr);
-        UnitServices::setCompanion(nullptr);
-        UnitServices::setClock(nullptr);
-    }
+    LinkFixture() = default;
     LinkFixture(const LinkFixture &) = delete;
     LinkFixture &operator=(const LinkFixture &) = delete;
 
@@ -153,6 +133,12 @@ public:
         return unit;
     }
     [[nodiscard]] bool logged(const QString &tagged) const { return log.contains(tagged); }
+
+private:
+    // Last, so the stand-ins and the log exist before they are put in and the sink and services
+    // are taken out again before any member goes.
+    GlintarTest::ScopedUnitServices mServices{host, panel, firmware, companion, clock};
+    GlintarTest::LogCapture mLogCapture{log};
 };
 
 } // namespace LinkTest

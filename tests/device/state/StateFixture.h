@@ -8,6 +8,8 @@
 #include "device/UnitHost.h"
 #include "panel_model/GLControlView.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/LogCapture.h"
+#include "support/ScopedUnitServices.h"
 
 #include <QObject>
 #include <QStringList>
@@ -154,29 +156,7 @@ public:
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =
         std::make_shared<GlintarTest::EmulatedHidBackend>();
 
-    StateFixture()
-    {
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&panel);
-        UnitServices::setFirmware(&firmware);
-        UnitServices::setCompanion(&companion);
-        UnitServices::setClock(&clock);
-        VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) {
-            // programName - time - tagged text
-            const auto at = line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3);
-            log << (at < 0 ? line : line.mid(at + 3));
-        });
-    }
-    ~StateFixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setHost(nullptr);
-        UnitServices::setPanel(nullptr);
-        UnitServices::setFirmware(nullptr);
-        UnitServices::setCompanion(nullptr);
-        UnitServices::setClock(nullptr);
-    }
+    StateFixture() = default;
     StateFixture(const StateFixture &) = delete;
     StateFixture &operator=(const StateFixture &) = delete;
 
@@ -232,6 +212,12 @@ public:
                 return true;
         return false;
     }
+
+private:
+    // Last, so the stand-ins and the log exist before they are put in and the sink and services
+    // are taken out again before any member goes.
+    GlintarTest::ScopedUnitServices mServices{host, panel, firmware, companion, clock};
+    GlintarTest::LogCapture mLogCapture{log};
 };
 
 // The requests a unit saw, one text per frame: the type and payload in hex without the length

@@ -1,0 +1,18 @@
+#include "widgets/value/ControlBox.h"
+
+#include <QGroupBox>
+
+namespace ValueWidgets {
+
+QGroupBox *makeControlBox(QWidget *parent, const QString &title, QSize size)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QStringLiteral("ControlBox"));
+    box->setGeometry(QRect(QPoint(0, 0), size));
+    QFont boxFont = box->font();
+    boxFont.setPointSize(10);
+    box->setFont(boxFont);
+    return box;
+}
+
+} // namespace ValueWidgets
