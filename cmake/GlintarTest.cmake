@@ -2,6 +2,12 @@
 # One Qt Test executable per behaviour group. Runs offscreen with a fixed locale; a test that
 # finds the machine lacking something it needs exits 77, which CTest reports as skipped.
 # NEEDS_DISPLAY runs it under xvfb-run (a real X server) when that is available.
+# Environment every test runs with (the platform plug-in comes on top).
+set(GLINTAR_TEST_ENV "LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_LOGGING_RULES=*.debug=false")
+if(GLINTAR_SANITIZE)
+  list(APPEND GLINTAR_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+endif()
+
 function(glintar_add_test name)
   cmake_parse_arguments(T "NEEDS_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
@@ -30,7 +36,7 @@ function(glintar_add_test name)
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
     SKIP_RETURN_CODE 77
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_LOGGING_RULES=*.debug=false;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};${GLINTAR_TEST_ENV};${T_ENV}")
 endfunction()
 
 # glintar_add_bench(<name> SOURCES ... LIBS ...): a benchmark program that prints its figures
