@@ -577,23 +577,8 @@ void MainWindow::dispatchItem(const QString &name)
 
 bool MainWindow::editCommand(const QString &name)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (QLineEdit *line = lineEditOf(focus)) {
-        if (name == QStringLiteral("EditUndo"))
-            line->undo();
-        else if (name == QStringLiteral("EditCut"))
-            line->cut();
-        else if (name == QStringLiteral("EditCopy"))
-            line->copy();
-        else if (name == QStringLiteral("EditPaste"))
-            line->paste();
-        else if (name == QStringLiteral("EditClear"))
-            line->del();
-        else if (name == QStringLiteral("EditSelectAll"))
-            line->selectAll();
-        return true;
-    }
-    const auto onText = [&name](auto *edit) {
+    // The one Edit-menu dispatch for every editor kind; only "Clear" differs between them.
+    const auto apply = [&name](auto *edit, auto clear) {
         if (name == QStringLiteral("EditUndo"))
             edit->undo();
         else if (name == QStringLiteral("EditCut"))
@@ -603,18 +588,19 @@ bool MainWindow::editCommand(const QString &name)
         else if (name == QStringLiteral("EditPaste"))
             edit->paste();
         else if (name == QStringLiteral("EditClear"))
-            edit->textCursor().removeSelectedText();
+            clear(edit);
         else if (name == QStringLiteral("EditSelectAll"))
             edit->selectAll();
+        return true;
     };
-    if (auto *text = qobject_cast<QTextEdit *>(focus)) {
-        onText(text);
-        return true;
-    }
-    if (auto *plainText = qobject_cast<QPlainTextEdit *>(focus)) {
-        onText(plainText);
-        return true;
-    }
+    const auto clearSelection = [](auto *edit) { edit->textCursor().removeSelectedText(); };
+    QWidget *focus = QApplication::focusWidget();
+    if (QLineEdit *line = lineEditOf(focus))
+        return apply(line, [](QLineEdit *edit) { edit->del(); });
+    if (auto *text = qobject_cast<QTextEdit *>(focus))
+        return apply(text, clearSelection);
+    if (auto *plainText = qobject_cast<QPlainTextEdit *>(focus))
+        return apply(plainText, clearSelection);
     return false;
 }
 
