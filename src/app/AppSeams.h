@@ -7,12 +7,14 @@
 #include <QString>
 #include <QUrl>
 #include <Qt>
+#include <QtGlobal>
 #include <exception>
 #include <memory>
 
 class Glintar;
 class QWidget;
 class AppPreferences;
+class DisplaySelectorView;
 
 // The main window as App and its units see it.
 class AppMainWindow {
@@ -48,6 +50,40 @@ public:
     virtual void Hide() = 0;
     // Quit frame, then stops the companion child this copy started (never a process by name).
     virtual void QuitFramewick() = 0;
+    // FramewickIPC.frameColor: the selection frame's colour as 0x00RRGGBB.
+    [[nodiscard]] virtual quint32 frameColor() const { return 0x3F3F3F; }
+    // Sets FramewickIPC.frameColor (0x00RRGGBB; the top byte is ignored). Sends nothing.
+    virtual void setFrameColor(quint32 rgb) { Q_UNUSED(rgb); }
+    // FramewickIPC.activeScreen: the output screen's index.
+    [[nodiscard]] virtual int activeScreen() const { return 0; }
+    // Sends the settings frame (output screen, frame colour); only while status() is 0.
+    virtual void SendSettings() {}
+    // Makes the display selector (output-screen picker) as a child of parent, which owns it;
+    // nullptr where there is no companion link.
+    [[nodiscard]] virtual DisplaySelectorView *makeDisplaySelector(QWidget *parent)
+    {
+        Q_UNUSED(parent);
+        return nullptr;
+    }
+};
+
+// The display selector as the preferences window holds it.
+class DisplaySelectorView {
+public:
+    virtual ~DisplaySelectorView() = default;
+    // The control itself (owned by the parent it was made on).
+    [[nodiscard]] virtual QWidget *widget() = 0;
+    // DisplaySelectorControl.Update: redraws the picture from the screens as they are now; does
+    // not repaint.
+    virtual void Update() = 0;
+};
+
+// The preferences window as App and the companion link reach it (App.prefWin).
+class PreferenceWindowView {
+public:
+    virtual ~PreferenceWindowView() = default;
+    // Shows page index (0 General, 1 Selection) with exactly its toolbar button pressed.
+    virtual void ShowPrefSection(int index) = 0;
 };
 
 // Until the companion-link issue lands: nothing to start, so a show fails at once.
@@ -85,7 +121,8 @@ public:
     virtual ~AppWindowFactory() = default;
     // A new About window (deleted on close, which empties App.aboutWin).
     [[nodiscard]] virtual QWidget *makeAboutWindow();
-    // A new preferences window, or nullptr while there is none.
+    // A new preferences window (it implements PreferenceWindowView), or nullptr while there is
+    // none.
     [[nodiscard]] virtual QWidget *makePreferenceWindow() { return nullptr; }
     // Opens a web page in the default browser.
     virtual void openUrl(const QUrl &url);
