@@ -32,8 +32,8 @@ Result writeWith(const QString &path, const QByteArray &data,
     if (::fsync(file.handle()) != 0)
         return failed(file, QStringLiteral("Could not sync"));
     if (!file.commit())
-        return {false, QStringLiteral("Could not replace \"") + path + QStringLiteral("\": ")
-                           + file.errorString()};
+        return {false,
+                QStringLiteral("Could not replace \"") + path + QStringLiteral("\": ") + file.errorString()};
     return {true, {}};
 }
 

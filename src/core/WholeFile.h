@@ -20,7 +20,6 @@ struct Result {
 // Writes data as the whole content of path. permissions, when given, are set on the new file
 // before it replaces the old one (for example owner read/write only for a private log).
 [[nodiscard]] Result write(const QString &path, const QByteArray &data);
-[[nodiscard]] Result write(const QString &path, const QByteArray &data,
-                           QFileDevice::Permissions permissions);
+[[nodiscard]] Result write(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions);
 
 } // namespace WholeFile
