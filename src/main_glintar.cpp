@@ -6,14 +6,11 @@
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
-
-#include <exception>
-#include <typeinfo>
+#include "platform/crash/CaughtException.h"
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
     FileTypes::_InitFileTypes();
@@ -54,9 +51,8 @@ int main(int argc, char *argv[])
         QStringList documents = QCoreApplication::arguments();
         documents.removeFirst();
         app.OpenDocuments(documents);
-    } catch (const std::exception &e) {
-        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()),
-                                          QString::fromUtf8(e.what())))
+    } catch (...) {
+        if (!app.Event_UnhandledException(CaughtException::fromCurrentException()))
             throw;
         return 1;
     }

@@ -60,9 +60,9 @@ class RecordingBugReporter final : public BugReporterSeam {
 public:
     QStringList calls;
     void init() override { calls << QStringLiteral("init"); }
-    bool UnhandledException(const QString &className, const QString &details, const QString &) override
+    bool UnhandledException(const CaughtException &exception) override
     {
-        calls << className + QLatin1Char(':') + details;
+        calls << exception.type + QLatin1Char(':') + exception.message;
         return true;
     }
 };
@@ -145,7 +145,8 @@ public:
 
 struct Fixture {
     QTemporaryDir home;
-    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid = std::make_shared<GlintarTest::EmulatedHidBackend>();
+    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid =
+        std::make_shared<GlintarTest::EmulatedHidBackend>();
     std::shared_ptr<FixedProcessList> processes = std::make_shared<FixedProcessList>();
     std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();
     std::shared_ptr<TablePreferences> prefs = std::make_shared<TablePreferences>();
@@ -208,7 +209,8 @@ struct Fixture {
         QStringList found;
         for (const QString &line : log) {
             if (line.contains(text))
-                found << line.mid(line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
+                found << line.mid(
+                    line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
         }
         return found;
     }
@@ -219,7 +221,8 @@ struct Fixture {
 inline QStringList bundledNames()
 {
     QStringList names;
-    for (const QString &name : QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
+    for (const QString &name :
+         QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
         if (!name.endsWith(QStringLiteral(".json.sim")))
             names << name;
     }
