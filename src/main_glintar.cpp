@@ -8,9 +8,11 @@
 #include "panel/MenuIcons.h"
 #include "platform/crash/CaughtException.h"
 
+
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
     FileTypes::_InitFileTypes();

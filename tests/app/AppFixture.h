@@ -145,8 +145,7 @@ public:
 
 struct Fixture {
     QTemporaryDir home;
-    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid =
-        std::make_shared<GlintarTest::EmulatedHidBackend>();
+    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid = std::make_shared<GlintarTest::EmulatedHidBackend>();
     std::shared_ptr<FixedProcessList> processes = std::make_shared<FixedProcessList>();
     std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();
     std::shared_ptr<TablePreferences> prefs = std::make_shared<TablePreferences>();
@@ -209,8 +208,7 @@ struct Fixture {
         QStringList found;
         for (const QString &line : log) {
             if (line.contains(text))
-                found << line.mid(
-                    line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
+                found << line.mid(line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
         }
         return found;
     }
@@ -221,8 +219,7 @@ struct Fixture {
 inline QStringList bundledNames()
 {
     QStringList names;
-    for (const QString &name :
-         QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
+    for (const QString &name : QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
         if (!name.endsWith(QStringLiteral(".json.sim")))
             names << name;
     }
