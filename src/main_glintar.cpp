@@ -2,6 +2,7 @@
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
+#include "bugreport/BugReporterCrashSeam.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     FileTypes::_InitFileTypes();
 
     AppEnvironment environment = AppEnvironment::forThisMachine();
+    // The bug reporter sits above App in the link order, so it is installed here.
+    environment.bugReporter = std::make_shared<BugReporterCrashSeam>(BugReporterServices::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
     DeviceFileDialogs::install(&fileDialogs);
     struct Uninstall {
