@@ -56,7 +56,8 @@ void makeBold(QLabel *label)
 }
 } // namespace
 
-BugReporter::BugReporter(BugReporterServices services, QWidget *parent) : QDialog(parent), svc(std::move(services))
+BugReporter::BugReporter(BugReporterServices services, QWidget *parent)
+    : QDialog(parent), svc(std::move(services))
 {
     Layout();
     CreateControls();
@@ -71,8 +72,8 @@ void BugReporter::Layout()
 {
     setWindowTitle(PlainText::caption(BugReporterConfiguration::kBugReporterTitle()));
     setObjectName(QStringLiteral("BugReporter"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(true);
     setMinimumSize(kOpenWidth, kOpenHeight);
@@ -84,7 +85,10 @@ void BugReporter::Layout()
     }
 }
 
-void BugReporter::CreateControls() { _CreateControls0(); }
+void BugReporter::CreateControls()
+{
+    _CreateControls0();
+}
 
 void BugReporter::_CreateControls0()
 {
@@ -180,8 +184,9 @@ void BugReporter::_CreateControls0()
                             QStringLiteral("What were you trying to do when this happened? (Optional)"));
     makeBold(StaticText4);
     place(StaticText4, 20, 67, 560, 24, L | T | R);
-    ContactInfo = makeLabel(this, "ContactInfo",
-                            QStringLiteral("Contact information so we can follow up on this bug. (Optional)"));
+    ContactInfo =
+        makeLabel(this, "ContactInfo",
+                  QStringLiteral("Contact information so we can follow up on this bug. (Optional)"));
     makeBold(ContactInfo);
     ContactInfo->setWordWrap(true);
     place(ContactInfo, 20, 275, 567, 20, L | R | B);
@@ -209,7 +214,8 @@ void BugReporter::applyPlacements()
     const int dy = height() - kOpenHeight;
     // The tab panel first: its page's place decides where the fields on it go.
     QList<QWidget *> controls = placements.keys();
-    std::stable_partition(controls.begin(), controls.end(), [this](QWidget *w) { return w->parentWidget() == this; });
+    std::stable_partition(controls.begin(), controls.end(),
+                          [this](QWidget *w) { return w->parentWidget() == this; });
     for (QWidget *control : controls) {
         const Placement &p = placements.value(control);
         QRect r = p.rect;
@@ -257,8 +263,17 @@ void BugReporter::iComputer_Open()
         iComputer->setText(svc.facts->ComputerName());
 }
 
-void BugReporter::iProduct_Open() { iProduct->setText(QString::fromUtf8(GlintarVersion::kLongVersion)); }
+void BugReporter::iProduct_Open()
+{
+    iProduct->setText(QString::fromUtf8(GlintarVersion::kLongVersion));
+}
 
-void BugReporter::CancelButton_Action() { QDialog::reject(); }
+void BugReporter::CancelButton_Action()
+{
+    QDialog::reject();
+}
 
-void BugReporter::reject() { CancelButton_Action(); }
+void BugReporter::reject()
+{
+    CancelButton_Action();
+}

@@ -120,7 +120,8 @@ public:
     void Timer1_Action();
     void sock_Connected();
     void sock_Error(int code);
-    void sock_PageReceived(const QString &url, int httpStatus, const QByteArray &headers, const QByteArray &body);
+    void sock_PageReceived(const QString &url, int httpStatus, const QByteArray &headers,
+                           const QByteArray &body);
     void Tab_Open();
     void iComputer_Open();
     void iProduct_Open();

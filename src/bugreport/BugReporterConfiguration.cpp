@@ -24,7 +24,10 @@ QString text(const char *name, const QString &defaultText, const QString &langua
 } // namespace
 
 #define GLINTAR_BUGREPORTER_TEXT(name, defaultText)                                                          \
-    QString name(const QString &language) { return text(#name, QStringLiteral(defaultText), language); }
+    QString name(const QString &language)                                                                    \
+    {                                                                                                        \
+        return text(#name, QStringLiteral(defaultText), language);                                           \
+    }
 
 GLINTAR_BUGREPORTER_TEXT(kBugReporterTitle, "Glintar Control Bug Reporter")
 GLINTAR_BUGREPORTER_TEXT(kTabPanelDescription, "Description")
@@ -51,8 +54,9 @@ GLINTAR_BUGREPORTER_TEXT(kClassificationUsability, "Usability")
 GLINTAR_BUGREPORTER_TEXT(kClassificationBug, "Bug")
 GLINTAR_BUGREPORTER_TEXT(kClassificationImportantBug, "Important bug")
 GLINTAR_BUGREPORTER_TEXT(kReasonException, "")
-GLINTAR_BUGREPORTER_TEXT(kInternetTrouble, "There is a problem with the internet connection. You can now save the "
-                                           "report and send it manually by email.")
+GLINTAR_BUGREPORTER_TEXT(kInternetTrouble,
+                         "There is a problem with the internet connection. You can now save the "
+                         "report and send it manually by email.")
 GLINTAR_BUGREPORTER_TEXT(kFailedToCreateTextFile, "Failed to create text file.")
 GLINTAR_BUGREPORTER_TEXT(kFileSaved, "The file was saved. Please email it to %. Thank you.")
 
@@ -64,8 +68,9 @@ QString GetCustomData()
     const App *app = App::instance();
     const double runTime = app ? app->GetApplicationRunTime() : 0.0;
     const QString units = app ? app->glListString() : QString();
-    return QStringLiteral("Run Time: ") + QString::number(runTime) + cr + QStringLiteral(" Connected Glintars:") + cr
-        + units + cr + QStringLiteral("Recent Log:") + VorloCore::GetRecentLog();
+    return QStringLiteral("Run Time: ") + QString::number(runTime) + cr +
+           QStringLiteral(" Connected Glintars:") + cr + units + cr + QStringLiteral("Recent Log:") +
+           VorloCore::GetRecentLog();
 }
 
 } // namespace BugReporterConfiguration

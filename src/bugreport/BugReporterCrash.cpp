@@ -42,7 +42,8 @@ bool onGuiThread()
 void enterReport()
 {
     if (reporting.exchange(true)) {
-        VorloCore::writeDebugLog(QStringLiteral("A further failure while a bug report was under way: ending."));
+        VorloCore::writeDebugLog(
+            QStringLiteral("A further failure while a bug report was under way: ending."));
         CrashExit::exitProcess(1);
     }
 }
@@ -98,11 +99,20 @@ void releaseReserve()
 }
 } // namespace
 
-void BugReporter::setServices(BugReporterServices services) { sharedServices() = std::move(services); }
+void BugReporter::setServices(BugReporterServices services)
+{
+    sharedServices() = std::move(services);
+}
 
-const BugReporterServices &BugReporter::services() { return sharedServices(); }
+const BugReporterServices &BugReporter::services()
+{
+    return sharedServices();
+}
 
-qsizetype BugReporter::reserveSize() { return buf.size(); }
+qsizetype BugReporter::reserveSize()
+{
+    return buf.size();
+}
 
 void BugReporter::init()
 {
@@ -110,7 +120,8 @@ void BugReporter::init()
     // Touch every page: untouched pages would be mapped only when written, and releasing them
     // would free nothing.
     std::memset(buf.data(), 0x5A, static_cast<size_t>(buf.size()));
-    static const std::unique_ptr<MyFatalSignalHandler> signalHandler = std::make_unique<MyFatalSignalHandler>();
+    static const std::unique_ptr<MyFatalSignalHandler> signalHandler =
+        std::make_unique<MyFatalSignalHandler>();
     Q_UNUSED(signalHandler);
     globalHandler.reset();
     globalHandler = std::make_unique<MyGlobalExceptionHandler>();
@@ -149,7 +160,8 @@ bool BugReporter::UnhandledException(const CaughtException &exception)
     BugReporter window(sharedServices());
     window.ReasonText = name;
     window.SetClassificationBugReport();
-    PlainText::setLabel(window.Reason, BugReporterConfiguration::kReasonException() + QLatin1Char(' ') + name);
+    PlainText::setLabel(window.Reason,
+                        BugReporterConfiguration::kReasonException() + QLatin1Char(' ') + name);
     window.SetDetails(&exception);
     window.CheckSending();
     window.exec();

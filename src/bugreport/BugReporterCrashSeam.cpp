@@ -7,7 +7,10 @@ BugReporterCrashSeam::BugReporterCrashSeam(BugReporterServices services)
     BugReporter::setServices(std::move(services));
 }
 
-void BugReporterCrashSeam::init() { BugReporter::init(); }
+void BugReporterCrashSeam::init()
+{
+    BugReporter::init();
+}
 
 bool BugReporterCrashSeam::UnhandledException(const CaughtException &exception)
 {

@@ -100,7 +100,8 @@ void BugReporter::SetDetails(const CaughtException *exception)
         add(QStringLiteral("Working Set Size: ") + FormatMemory(facts->WorkingSetSize()));
         add(QStringLiteral("Quota Peak Paged Pool Usage: ") + FormatMemory(facts->QuotaPeakPagedPoolUsage()));
         add(QStringLiteral("Quota Paged Pool Usage: ") + FormatMemory(facts->QuotaPagedPoolUsage()));
-        add(QStringLiteral("Quota Peak Non Paged Pool Usage: ") + FormatMemory(facts->QuotaPeakNonPagedPoolUsage()));
+        add(QStringLiteral("Quota Peak Non Paged Pool Usage: ") +
+            FormatMemory(facts->QuotaPeakNonPagedPoolUsage()));
         add(QStringLiteral("Quota Non Paged Pool Usage: ") + FormatMemory(facts->QuotaNonPagedPoolUsage()));
         add(QStringLiteral("Pagefile Usage: ") + FormatMemory(facts->PagefileUsage()));
         add(QStringLiteral("Peak Pagefile Usage: ") + FormatMemory(facts->PeakPagefileUsage()));

@@ -35,7 +35,8 @@ QStringList BugReporter::MakeReport() const
     QStringList lines;
     lines << QStringLiteral("Reason: ") + Reason->text() << QStringLiteral("Name: ") + iName->text()
           << QStringLiteral("Company: ") + iCompany->text() << QStringLiteral("Email: ") + iEmail->text()
-          << QStringLiteral("Computer: ") + iComputer->text() << QStringLiteral("Product: ") + iProduct->text()
+          << QStringLiteral("Computer: ") + iComputer->text()
+          << QStringLiteral("Product: ") + iProduct->text()
           << QStringLiteral("Classification: ") + iClassification->currentText();
     lines << QString() << QStringLiteral("Description:") << linesOf(iDescription->toPlainText());
     lines << QString() << QStringLiteral("Steps:") << linesOf(iSteps->toPlainText());
@@ -80,8 +81,8 @@ void BugReporter::Timer1_Action()
 void BugReporter::DoSend()
 {
     const QByteArray text = MakeReport().join(kCrLf).toUtf8();
-    const QByteArray body = QByteArrayLiteral("text=") + QUrl::toPercentEncoding(QString::fromUtf8(text))
-        + QByteArrayLiteral("&reason=") + QUrl::toPercentEncoding(ReasonText);
+    const QByteArray body = QByteArrayLiteral("text=") + QUrl::toPercentEncoding(QString::fromUtf8(text)) +
+                            QByteArrayLiteral("&reason=") + QUrl::toPercentEncoding(ReasonText);
     if (!sock) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Bug report: no transport to send with."));
         sock_Error(0);
@@ -90,7 +91,10 @@ void BugReporter::DoSend()
     sock->post(QUrl(QStringLiteral("https://") + svc.reportHost + kReportPath), body);
 }
 
-void BugReporter::sock_Connected() { Status->setText(QStringLiteral("Connected")); }
+void BugReporter::sock_Connected()
+{
+    Status->setText(QStringLiteral("Connected"));
+}
 
 void BugReporter::sock_PageReceived(const QString &url, int httpStatus, const QByteArray &headers,
                                     const QByteArray &body)
@@ -121,7 +125,8 @@ void BugReporter::sock_Error(int code)
 
 void BugReporter::DoSave()
 {
-    const QString path = svc.files ? svc.files->chooseSaveFile(this, QStringLiteral("Report.txt")) : QString();
+    const QString path =
+        svc.files ? svc.files->chooseSaveFile(this, QStringLiteral("Report.txt")) : QString();
     if (path.isEmpty())
         return;
     QByteArray content;
@@ -148,8 +153,8 @@ void BugReporter::SetClassificationBugReport()
     iClassification->addItems({QString(), kClassificationNotSet(), kClassificationCrash(),
                                kClassificationApplicationFreezed(), kClassificationDataLoss(),
                                kClassificationSecurityProblem(), kClassificationPerformance(),
-                               kClassificationUserInterface(), kClassificationUsability(), kClassificationBug(),
-                               kClassificationImportantBug()});
+                               kClassificationUserInterface(), kClassificationUsability(),
+                               kClassificationBug(), kClassificationImportantBug()});
     iClassification->setCurrentIndex(0);
 }
 

@@ -31,7 +31,8 @@ void HttpsReportTransport::post(const QUrl &url, const QByteArray &formBody)
     if (!extraCaCertificates.isEmpty())
         tls.addCaCertificates(extraCaCertificates);
     request.setSslConfiguration(tls);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = manager.post(request, formBody);
     running = reply;
