@@ -15,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -48,15 +49,22 @@ void enterReport()
     }
 }
 
-// Runs the report on the GUI thread and waits for it; false when there is no GUI thread to
-// hand to (no application object, or it is this thread).
-bool reportOnGuiThreadAndWait(const QString &reason)
+// Hands the report to the GUI thread and waits there for good: after the window has closed the
+// GUI thread itself ends the process (by finish), so that the event loop cannot end first
+// (closing the last window quits it) and let the program exit with another code. False when
+// there is no GUI thread to hand to (no application object, or it is this thread).
+bool reportOnGuiThreadAndWait(const QString &reason, std::function<void()> finish)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || onGuiThread())
         return false;
     QMetaObject::invokeMethod(
-        app, [reason] { BugReporter::ShowExceptionReporter(reason, {}); }, Qt::BlockingQueuedConnection);
+        app,
+        [reason, finish] {
+            BugReporter::ShowExceptionReporter(reason, {});
+            finish();
+        },
+        Qt::BlockingQueuedConnection);
     return true;
 }
 
@@ -67,10 +75,9 @@ protected:
         const CaughtException caught = CaughtException::fromCurrentException();
         if (!caught.type.isEmpty())
             VorloCore::writeDebugLog(caught.type + QStringLiteral(": ") + caught.message);
-        if (!reportOnGuiThreadAndWait(QStringLiteral("C++ exception"))) {
-            if (onGuiThread())
-                BugReporter::ShowExceptionReporter(QStringLiteral("C++ exception"), {});
-        }
+        const QString reason = QStringLiteral("C++ exception");
+        if (!reportOnGuiThreadAndWait(reason, [] { CrashExit::exitProcess(1); }) && onGuiThread())
+            BugReporter::ShowExceptionReporter(reason, {});
         CrashExit::exitProcess(1);
     }
 };
@@ -82,10 +89,9 @@ protected:
         const QString reason =
             ExceptionName() + QStringLiteral(" at ") + QString::number(ExceptionAddress(), 16).toUpper();
         VorloCore::writeDebugLog(reason);
-        if (!reportOnGuiThreadAndWait(reason)) {
-            if (onGuiThread())
-                BugReporter::ShowExceptionReporter(reason, {});
-        }
+        const int signalNumber = signalNumberNow();
+        if (!reportOnGuiThreadAndWait(reason, [signalNumber] { dieBySignal(signalNumber); }) && onGuiThread())
+            BugReporter::ShowExceptionReporter(reason, {});
         return 4;
     }
 };

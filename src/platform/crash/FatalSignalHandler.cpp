@@ -14,8 +14,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // The report window runs its event loop on this stack: the default SIGSTKSZ is far too small.
 constexpr size_t kAltStackBytes = 8u * 1024u * 1024u;
 
-// Back to the default action and raise again: the process ends by this signal.
-void dieBySignal(int signalNumber)
+} // namespace
+
+void FatalSignalHandler::dieBySignal(int signalNumber)
 {
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
@@ -28,6 +29,7 @@ void dieBySignal(int signalNumber)
     raise(signalNumber);
 }
 
+namespace {
 quint64 codeAddress(void *info, void *context)
 {
 #if defined(__x86_64__)

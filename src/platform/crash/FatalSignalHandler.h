@@ -27,6 +27,11 @@ public:
 
     // The signals this hook takes.
     [[nodiscard]] static const int *hookedSignals(int &count);
+    // The signal being handled (0 outside the event).
+    [[nodiscard]] int signalNumberNow() const { return signalNumber; }
+    // Restores the default action of the signal and raises it in the calling thread: the
+    // process ends by that signal. For a handler that finished its report on another thread.
+    static void dieBySignal(int signalNumber);
 
 protected:
     // The result is the hook's: the signal is raised again whatever it is.
