@@ -87,6 +87,8 @@ int runChild(int argc, char *argv[], const QString &caseName)
             say(QStringLiteral("SAVED:%1").arg(QFile::exists(reportFixture.files->path)));
         } else if (caseName == QLatin1String("gui-closebox")) {
             window->close();
+        } else if (caseName == QLatin1String("segv-twice")) {
+            raise(SIGSEGV); // a second fault during the signal's report: the default action
         } else if (caseName == QLatin1String("reporter-throws")) {
             QTimer::singleShot(0, [] { throw std::logic_error("the reporter failed"); });
         } else {
@@ -115,7 +117,7 @@ int runChild(int argc, char *argv[], const QString &caseName)
     } else if (caseName == QLatin1String("terminate-worker")) {
         // The GUI loop runs on while the worker waits for the report it handed over.
         QTimer::singleShot(0, [] { std::thread([] { callNoexcept(); }).detach(); });
-    } else if (caseName == QLatin1String("segv")) {
+    } else if (caseName == QLatin1String("segv") || caseName == QLatin1String("segv-twice")) {
         QTimer::singleShot(0, [] {
             volatile int *nowhere = nullptr;
             *nowhere = 1;
@@ -171,6 +173,8 @@ private slots:
         QTest::newRow("SIGSEGV on a worker")
             << "segv-worker" << true << int(SIGSEGV)
             << QStringList{"DETAIL:Message: Dummy Exception to get stack trace."};
+        QTest::newRow("second SIGSEGV during the report")
+            << "segv-twice" << true << int(SIGSEGV) << QStringList{};
         QTest::newRow("throw inside the reporter")
             << "reporter-throws" << false << 1 << QStringList{"REASON:[ std::runtime_error]"};
     }
