@@ -49,6 +49,9 @@ QStringList BugReporter::MakeReport() const
 void BugReporter::CheckSending()
 {
     int answers = 0;
+    if (!svc.resolver)
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Bug report: no name look-up; the report can only be saved."));
     // All five are always asked, one after the other.
     for (const QString &host : svc.connectivityHosts) {
         if (svc.resolver && !svc.resolver->LookupIPAddress(host).isEmpty())
