@@ -136,6 +136,12 @@ void BugReporter::init()
 bool BugReporter::UnhandledException(const CaughtException &exception)
 {
     releaseReserve();
+    if (!QCoreApplication::instance()) {
+        // No event loop to show a window on: the log is all the report there can be.
+        VorloCore::writeDebugLog(QStringLiteral("Unhandled exception without an application: ") +
+                                 exception.type + QStringLiteral(": ") + exception.message);
+        CrashExit::exitProcess(1);
+    }
     if (!onGuiThread()) {
         {
             const std::lock_guard<std::mutex> lock(delayedMutex);
