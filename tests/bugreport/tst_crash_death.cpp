@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -30,6 +31,14 @@ void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// A real access violation: a store to a page mapped without access (a null store would be
+// caught first by the undefined-behaviour sanitizer).
+void faultNow()
+{
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int *>(page) = 1;
 }
 
 [[noreturn]] void throwFromNoexcept() noexcept(false)
@@ -118,17 +127,9 @@ int runChild(int argc, char *argv[], const QString &caseName)
         // The GUI loop runs on while the worker waits for the report it handed over.
         QTimer::singleShot(0, [] { std::thread([] { callNoexcept(); }).detach(); });
     } else if (caseName == QLatin1String("segv") || caseName == QLatin1String("segv-twice")) {
-        QTimer::singleShot(0, [] {
-            volatile int *nowhere = nullptr;
-            *nowhere = 1;
-        });
+        QTimer::singleShot(0, [] { faultNow(); });
     } else if (caseName == QLatin1String("segv-worker")) {
-        QTimer::singleShot(0, [] {
-            std::thread([] {
-                volatile int *nowhere = nullptr;
-                *nowhere = 1;
-            }).detach();
-        });
+        QTimer::singleShot(0, [] { std::thread([] { faultNow(); }).detach(); });
     } else {
         return 71;
     }
