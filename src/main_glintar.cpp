@@ -2,13 +2,13 @@
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
+#include "bugreport/BugReporterCrashSeam.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
+#include "platform/crash/CaughtException.h"
 
-#include <exception>
-#include <typeinfo>
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +19,8 @@ int main(int argc, char *argv[])
     FileTypes::_InitFileTypes();
 
     AppEnvironment environment = AppEnvironment::forThisMachine();
+    // The bug reporter sits above App in the link order, so it is installed here.
+    environment.bugReporter = std::make_shared<BugReporterCrashSeam>(BugReporterServices::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
     DeviceFileDialogs::install(&fileDialogs);
     struct Uninstall {
@@ -54,9 +56,8 @@ int main(int argc, char *argv[])
         QStringList documents = QCoreApplication::arguments();
         documents.removeFirst();
         app.OpenDocuments(documents);
-    } catch (const std::exception &e) {
-        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()),
-                                          QString::fromUtf8(e.what())))
+    } catch (...) {
+        if (!app.Event_UnhandledException(CaughtException::fromCurrentException()))
             throw;
         return 1;
     }

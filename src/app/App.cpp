@@ -213,13 +213,11 @@ bool App::Event_CancelClose()
     return false;
 }
 
-bool App::Event_UnhandledException(const QString &className, const QString &details)
+bool App::Event_UnhandledException(const CaughtException &exception)
 {
     if (!env.bugReporter)
         return false;
-    const QString context = QStringLiteral("Run time: %1 s").arg(GetApplicationRunTime())
-        + QChar(13) + glListString();
-    return env.bugReporter->UnhandledException(className, details, context);
+    return env.bugReporter->UnhandledException(exception);
 }
 
 void App::Quit()

@@ -89,8 +89,9 @@ public:
     void Event_EnableMenuItems() {}
     // The system asks to close: stop discovery and the companion; the close goes ahead (False).
     bool Event_CancelClose();
-    // Hands an exception no handler caught to the bug reporter; True when handled.
-    bool Event_UnhandledException(const QString &className, const QString &details);
+    // Hands an exception no handler caught to the bug reporter; True when handled. Reads no App
+    // state, so any thread may call it: the reporter builds its report on the GUI thread.
+    bool Event_UnhandledException(const CaughtException &exception);
     // A document opened with the program (a command-line path): a ".sim" becomes a unit.
     void Event_OpenDocument(const QString &file);
     // Stops discovery and the companion, closes every unit, quits the event loop.

@@ -1,14 +1,13 @@
 #include "app/AppSeams.h"
 
 #include "core/VorloCore.h"
+#include "platform/crash/CrashExit.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QThread>
 #include <QCoreApplication>
 #include <GlintarVersion.h>
-#include <cstdio>
-#include <cstdlib>
 
 void NoCompanionLink::Init(AppPreferences &prefs) { Q_UNUSED(prefs); }
 
@@ -19,25 +18,20 @@ void NoCompanionLink::Show(const std::shared_ptr<Glintar> &unit)
                    QStringLiteral("Framewick could not be started: not part of this build."));
 }
 
-bool BugReporterSeam::UnhandledException(const QString &className, const QString &details,
-                                         const QString &runTimeAndUnits)
+bool BugReporterSeam::UnhandledException(const CaughtException &exception)
 {
-    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + className
-                                             + QStringLiteral(": ") + details);
     if (QCoreApplication::instance()
         && QThread::currentThread() != QCoreApplication::instance()->thread()) {
         // Reported again on the main thread, which then ends the process.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, className, details, runTimeAndUnits] {
-                UnhandledException(className, details, runTimeAndUnits);
-            },
+            QCoreApplication::instance(), [this, exception] { UnhandledException(exception); },
             Qt::QueuedConnection);
         return true;
     }
-    VorloCore::writeDebugLog(runTimeAndUnits + VorloCore::GetRecentLog());
-    std::fflush(stderr);
-    std::_Exit(1);
+    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + exception.type
+                                             + QStringLiteral(": ") + exception.message);
+    VorloCore::writeDebugLog(VorloCore::GetRecentLog());
+    CrashExit::exitProcess(1);
 }
 
 void UpdaterSeam::Init(const QString &feedAddress, const QString &appName)

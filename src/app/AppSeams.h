@@ -4,6 +4,8 @@
 // Each is a small interface with a do-nothing (logging) default, so App runs and is tested
 // without them; the real subsystems implement them and are handed to App at start-up.
 
+#include "platform/crash/CaughtException.h"
+
 #include <QString>
 #include <QUrl>
 #include <Qt>
@@ -96,15 +98,16 @@ public:
     void QuitFramewick() override {}
 };
 
-// Crash handling. The default logs the exception and ends the process with exit code 1.
+// Crash handling. The default installs nothing, logs the exception and ends the process with
+// exit code 1 (on the GUI thread; off it the exception is handed there first).
 class BugReporterSeam {
 public:
     virtual ~BugReporterSeam() = default;
+    // Reserves the memory a report needs and installs the crash hooks; once, at start-up.
     virtual void init() {}
-    // className and details describe the exception. On the main thread: the report, then the
-    // process ends with code 1 (false only when it did not end). Off it: deferred, true.
-    virtual bool UnhandledException(const QString &className, const QString &details,
-                                    const QString &runTimeAndUnits);
+    // An exception no handler caught. On the GUI thread: the report, then the process ends with
+    // code 1 (false only when it did not end). Off it: handed to the GUI thread, true at once.
+    virtual bool UnhandledException(const CaughtException &exception);
 };
 
 // The software-update engine.

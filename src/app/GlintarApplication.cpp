@@ -2,40 +2,30 @@
 
 #include "app/App.h"
 #include "core/VorloCore.h"
+#include "platform/crash/CaughtException.h"
+#include "platform/crash/CrashExit.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 namespace {
-// Hands the exception to App; false when nobody took it.
-bool reportException(const QString &className, const QString &details)
+// Hands the exception being handled to App; false when nobody took it.
+bool reportCurrentException()
 {
+    const CaughtException caught = CaughtException::fromCurrentException();
     if (App *app = App::instance())
-        return app->Event_UnhandledException(className, details);
-    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + className
-                                             + QStringLiteral(": ") + details);
+        return app->Event_UnhandledException(caught);
+    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + caught.type +
+                                             QStringLiteral(": ") + caught.message);
     return false;
 }
 
 [[noreturn]] void onTerminate()
 {
-    QString className = QStringLiteral("std::terminate");
-    QString details;
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception &e) {
-            className = QString::fromLatin1(typeid(e).name());
-            details = QString::fromUtf8(e.what());
-        } catch (...) {
-            className = QStringLiteral("unknown exception");
-        }
-    }
-    reportException(className, details);
-    std::fflush(stderr);
-    std::_Exit(1);
+    const CaughtException caught = CaughtException::fromCurrentException();
+    VorloCore::writeDebugLog(QStringLiteral("Terminated: ") +
+                             (caught.type.isEmpty() ? QStringLiteral("std::terminate") : caught.type) +
+                             QStringLiteral(": ") + caught.message);
+    CrashExit::exitProcess(1);
 }
 } // namespace
 
@@ -53,15 +43,22 @@ void GlintarApplication::installTerminateHandler()
     Q_UNUSED(installed);
 }
 
+void GlintarApplication::runGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (...) {
+        if (!reportCurrentException())
+            throw;
+    }
+}
+
 bool GlintarApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &e) {
-        if (!reportException(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())))
-            throw;
     } catch (...) {
-        if (!reportException(QStringLiteral("unknown exception"), QString()))
+        if (!reportCurrentException())
             throw;
     }
     return true;

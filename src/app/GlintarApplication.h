@@ -1,9 +1,11 @@
 #pragma once
 // The QApplication of Glintar Control: every event handler runs inside notify(), so an
-// exception no handler caught lands here and goes to App::Event_UnhandledException. A
-// terminate handler covers exceptions thrown where Qt cannot pass them on.
+// exception no handler caught lands here and goes to App::Event_UnhandledException. Until the
+// bug reporter installs its native-exception hook, a terminate handler logs the exception and
+// ends the process with code 1.
 
 #include <QApplication>
+#include <functional>
 
 class GlintarApplication final : public QApplication {
     Q_OBJECT
@@ -11,6 +13,9 @@ class GlintarApplication final : public QApplication {
 public:
     GlintarApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-    // Installs the terminate handler (once per process): the bug reporter, then exit code 1.
+    // Installs the fallback terminate handler (once per process): log, then exit code 1.
     static void installTerminateHandler();
+    // Runs the body of a worker thread of ours: an exception that escapes it goes to
+    // App::Event_UnhandledException (which hands it to the GUI thread) instead of terminating.
+    static void runGuarded(const std::function<void()> &body);
 };

@@ -60,9 +60,9 @@ class RecordingBugReporter final : public BugReporterSeam {
 public:
     QStringList calls;
     void init() override { calls << QStringLiteral("init"); }
-    bool UnhandledException(const QString &className, const QString &details, const QString &) override
+    bool UnhandledException(const CaughtException &exception) override
     {
-        calls << className + QLatin1Char(':') + details;
+        calls << exception.type + QLatin1Char(':') + exception.message;
         return true;
     }
 };

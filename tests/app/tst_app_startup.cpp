@@ -161,7 +161,10 @@ private slots:
         Fixture fx;
         App app(fx.environment());
         QVERIFY(app.Event_Open());
-        QVERIFY(app.Event_UnhandledException(QStringLiteral("std::runtime_error"), QStringLiteral("boom")));
+        CaughtException caught;
+        caught.type = QStringLiteral("std::runtime_error");
+        caught.message = QStringLiteral("boom");
+        QVERIFY(app.Event_UnhandledException(caught));
         QCOMPARE(fx.bugReporter->calls.last(), QStringLiteral("std::runtime_error:boom"));
     }
 

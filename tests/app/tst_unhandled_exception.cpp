@@ -1,10 +1,12 @@
 // An exception that escapes an event handler reaches App's unhandled-exception event.
 #include "AppFixture.h"
 #include "app/GlintarApplication.h"
+#include "platform/crash/RuntimeException.h"
 
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <thread>
 
 using namespace AppTest;
 
@@ -19,8 +21,24 @@ private slots:
         QVERIFY(app.Event_Open());
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTRY_COMPARE(fx.bugReporter->calls.size(), 2); // "init", then the report
-        QVERIFY(fx.bugReporter->calls.last().endsWith(QStringLiteral(":handler failed")));
-        QVERIFY(fx.bugReporter->calls.last().contains(QStringLiteral("runtime_error")));
+        // The class name is the readable one, not the mangled type name.
+        QCOMPARE(fx.bugReporter->calls.last(), QStringLiteral("std::runtime_error:handler failed"));
+    }
+
+    void workerBodyHandsItsExceptionToTheBugReporter()
+    {
+        Fixture fx;
+        App app(fx.environment());
+        QVERIFY(app.Event_Open());
+        bool returned = false;
+        std::thread worker([&returned] {
+            GlintarApplication::runGuarded(
+                [] { throw RuntimeException(QStringLiteral("worker failed"), 9); });
+            returned = true;
+        });
+        worker.join();
+        QVERIFY(returned); // handled: the thread ends normally instead of terminating
+        QCOMPARE(fx.bugReporter->calls.last(), QStringLiteral("RuntimeException:worker failed"));
     }
 };
 

@@ -1,0 +1,36 @@
+#include "platform/crash/GlobalExceptionHandler.h"
+
+#include "platform/crash/CrashExit.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+std::atomic<GlobalExceptionHandler *> current{nullptr};
+std::atomic<bool> terminating{false};
+} // namespace
+
+GlobalExceptionHandler::GlobalExceptionHandler()
+{
+    previousInstance = current.exchange(this);
+    previous = std::set_terminate(&GlobalExceptionHandler::onTerminate);
+}
+
+GlobalExceptionHandler::~GlobalExceptionHandler()
+{
+    GlobalExceptionHandler *self = this;
+    if (current.compare_exchange_strong(self, previousInstance))
+        std::set_terminate(previous);
+}
+
+void GlobalExceptionHandler::onTerminate()
+{
+    // A terminate while the handler runs (the report itself failed) must not report again.
+    if (terminating.exchange(true)) {
+        std::fputs("Second failure while reporting a native exception: ending.\n", stderr);
+        CrashExit::exitProcess(1);
+    }
+    if (GlobalExceptionHandler *handler = current.load())
+        handler->Event_GotException();
+    CrashExit::exitProcess(1);
+}

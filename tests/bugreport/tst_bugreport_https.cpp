@@ -1,0 +1,145 @@
+// Sending a report to a loopback HTTPS service with a throwaway certificate authority: the form
+// arrives decoded exactly as composed, an "OK" reply closes the window, and a service whose
+// certificate the client cannot verify (another authority, another host name) receives nothing.
+#include "bugreport/BugReporter.h"
+#include "bugreport/HttpsReportTransport.h"
+#include "support/BugReporterFakes.h"
+#include "support/TlsTestServer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+
+using namespace BugReportTest;
+using GlintarTest::TestCertificates;
+using GlintarTest::TlsTestServer;
+
+namespace {
+QHash<QString, QString> decodeForm(const QByteArray &body)
+{
+    QHash<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        fields.insert(QString::fromUtf8(pair.left(eq)),
+                      QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+    }
+    return fields;
+}
+} // namespace
+
+class TestBugReportHttps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(certs.make(QStringLiteral("good"), QStringLiteral("IP:127.0.0.1")), qPrintable(certs.error));
+        QVERIFY2(certs.make(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")),
+                 qPrintable(certs.error));
+        QVERIFY2(certs.make(QStringLiteral("misnamed"), QStringLiteral("DNS:other.test")),
+                 qPrintable(certs.error));
+    }
+
+    void postArrivesDecodedAndOkClosesTheWindow()
+    {
+        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
+                             "OK");
+        QVERIFY(server.listening);
+        Fixture fx;
+        BugReporterServices services = fx.services();
+        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
+        services.makeTransport = [ca] {
+            return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
+        };
+        services.reportHost = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+        BugReporter window(services);
+        window.ReasonText = QStringLiteral("std::runtime_error");
+        window.iDescription->setPlainText(QStringLiteral("a&b=c+d%20e;f?g#h\nÄrger € 日本"));
+        window.CheckSending();
+        QVERIFY(window.HaveInternet);
+        window.show();
+        window.SendButton_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(server.requests, 1);
+        QVERIFY(server.requestHead.startsWith("POST /report/glintar-control.php HTTP/1.1"));
+        QVERIFY(server.requestHead.toLower().contains("content-type: application/x-www-form-urlencoded"));
+        const auto fields = decodeForm(server.requestBody);
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.value(QStringLiteral("reason")), QStringLiteral("std::runtime_error"));
+        QCOMPARE(fields.value(QStringLiteral("text")), window.MakeReport().join(QStringLiteral("\r\n")));
+        QVERIFY(fields.value(QStringLiteral("text")).contains(QStringLiteral("\r\nÄrger € 日本\r\n")));
+        QCOMPARE(window.Status->text(), QStringLiteral("Page Received: 200"));
+    }
+
+    void replyOtherThanOkKeepsTheWindow()
+    {
+        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
+                             "Rejected");
+        QVERIFY(server.listening);
+        Fixture fx;
+        BugReporterServices services = fx.services();
+        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
+        services.makeTransport = [ca] {
+            return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
+        };
+        services.reportHost = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+        BugReporter window(services);
+        window.CheckSending();
+        window.show();
+        window.DoSend();
+        QTRY_COMPARE_WITH_TIMEOUT(window.Status->text(), QStringLiteral("Page Received: 200"), 10000);
+        QVERIFY(window.isVisible());
+    }
+
+    void unverifiedServiceReceivesNothing_data()
+    {
+        QTest::addColumn<QString>("serverCerts");
+        QTest::newRow("signed by another authority") << "other";
+        QTest::newRow("certificate for another host name") << "misnamed";
+    }
+    void unverifiedServiceReceivesNothing()
+    {
+        QFETCH(QString, serverCerts);
+        TlsTestServer server(certs.server(serverCerts), certs.serverKey(serverCerts), "OK");
+        QVERIFY(server.listening);
+        HttpsReportTransport transport({certs.ca(QStringLiteral("good"))});
+        QSignalSpy errors(&transport, &ReportTransport::error);
+        QSignalSpy pages(&transport, &ReportTransport::pageReceived);
+        transport.post(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/report/glintar-control.php").arg(server.port())),
+            "text=secret&reason=x");
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toInt(),
+                 HttpsReportTransport::errorCode(QNetworkReply::SslHandshakeFailedError));
+        QCOMPARE(pages.size(), 0);
+        QCOMPARE(server.requests, 0);
+        QVERIFY(server.requestBody.isEmpty());
+    }
+
+    void networkErrorsMapToTheWindowsCodes()
+    {
+        QCOMPARE(HttpsReportTransport::errorCode(QNetworkReply::RemoteHostClosedError), 102);
+        QCOMPARE(HttpsReportTransport::errorCode(QNetworkReply::HostNotFoundError), 103);
+    }
+
+private:
+    TestCertificates certs;
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const bool ci = qEnvironmentVariable("CI") == QStringLiteral("true");
+    if (!TestCertificates::opensslAvailable() || !QSslSocket::supportsSsl()) {
+        std::fprintf(stderr, "openssl tool or TLS support missing\n");
+        return ci ? 1 : 77; // openssl is in scripts/install-deps --test: CI must have it
+    }
+    TestBugReportHttps test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_bugreport_https.moc"
