@@ -546,6 +546,58 @@ private slots:
         QFETCH(QString, folder);
         QVERIFY(!MenuCacheFolder::ClearMenuCache(folder));
     }
+
+    // With GLINTAR_SCREENSHOT_DIR set (scripts/screenshot, under Xvfb): each window as a PNG.
+    void saveScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("no screenshot folder");
+        const QString resources = QStringLiteral(GLINTAR_RESOURCES_SOURCE);
+        const QString suffix = qEnvironmentVariable("GLINTAR_SCREENSHOT_SUFFIX");
+        auto save = [&](QWidget &w, const char *name) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTest::qWait(50);
+            QVERIFY(w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + suffix + ".png")));
+        };
+        auto unit = bareUnit();
+        unit->hasWrenlet = true;
+        unit->wrenletSerialNumber = QStringLiteral("W0001");
+        unit->wrenletSWVersion = QStringLiteral("2.1");
+        unit->wrenletHWVersion = QStringLiteral("1");
+        InfoWindow info(isQuitting);
+        info.setOwner(unit);
+        info.Event_Activate();
+        save(info, "window-info-module");
+        auto plain = bareUnit();
+        InfoWindow shortInfo(isQuitting);
+        shortInfo.setOwner(plain);
+        shortInfo.Event_Activate();
+        save(shortInfo, "window-info-plain");
+
+        ConsoleWindow console(isQuitting);
+        console.setOwner(unit);
+        console.Event_Activate();
+        console.ReceiveData(QByteArray::fromHex("1962") + QByteArray("Glintar console ready\r\n") +
+                            QByteArray(1, 0));
+        console.CommandText->setText(QStringLiteral("help"));
+        save(console, "window-console");
+
+        RenameWindow rename;
+        rename.NameField->setText(unit->name);
+        rename.NameField->selectAll();
+        save(rename, "window-rename");
+
+        AboutWindow about(QStringLiteral("3.2.2"), 873, 3, resources);
+        save(about, "window-about");
+
+        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        PreferenceWindow prefs({isQuitting, companion, {}, {}, resources});
+        save(prefs, "window-preferences-general");
+        prefs.ShowPrefSection(1);
+        save(prefs, "window-preferences-selection");
+    }
 };
 
 QTEST_MAIN(TestSecondaryWindows)
