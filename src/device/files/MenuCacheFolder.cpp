@@ -15,7 +15,7 @@ bool ClearMenuCache(const QString &cacheFolder)
     // disk or the user's home.
     const QString canonical = QFileInfo(cacheFolder).canonicalFilePath();
     const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
-    if (cacheFolder.isEmpty() || canonical == QDir::rootPath() || (!home.isEmpty() && canonical == home)) {
+    if (!cacheFolder.isEmpty() && (canonical == QDir::rootPath() || (!home.isEmpty() && canonical == home))) {
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Clear Menu Cache: refused to empty ") + cacheFolder);
         return false;
