@@ -7,8 +7,11 @@
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
+#include "panel/UnitWindowService.h"
 #include "platform/crash/CaughtException.h"
+#include "windows/SecondaryWindows.h"
 
+#include <GlintarVersion.h>
 
 int main(int argc, char *argv[])
 {
@@ -34,7 +37,31 @@ int main(int argc, char *argv[])
         fileDialogs.setParentWindow(window.get());
         return window;
     };
+    // The secondary windows reach App through these, once it exists.
+    App *appRef = nullptr;
+    SecondaryWindows::Services windowServices;
+    windowServices.isQuitting = [&appRef] { return appRef && appRef->isQuitting(); };
+    windowServices.companion = environment.companion;
+    windowServices.cacheFolder = [&appRef] { return appRef ? appRef->cacheFolderItem : QString(); };
+    windowServices.updateGLList = [&appRef] {
+        if (appRef)
+            appRef->UpdateGLList();
+    };
+    windowServices.resourcesFolder = environment.resourcesFolder;
+    windowServices.shortVersion = QString::fromLatin1(GlintarVersion::kShortVersion);
+    windowServices.nonReleaseVersion = GlintarVersion::kBuild;
+    windowServices.stageCode = environment.stageCode;
+    auto secondaryWindows = std::make_shared<SecondaryWindows>(windowServices);
+    environment.windows = secondaryWindows;
     App app(std::move(environment));
+    appRef = &app;
+
+    UnitWindowService unitWindows(QUrl(App::kSupportPage));
+    unitWindows.setFactory(secondaryWindows.get());
+    UnitServices::setWindows(&unitWindows);
+    struct UninstallWindows {
+        ~UninstallWindows() { UnitServices::setWindows(nullptr); }
+    } uninstallWindows;
 
     // Each unit's panel sits in the main window, right of the device list.
     GlintarPanelBuilder panels;

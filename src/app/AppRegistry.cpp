@@ -230,6 +230,21 @@ public:
     bool detectionEnabled() const override { return app.glDetectEnable; }
     void discover() override { app.FindUnconnectedGlintars(); }
     int periodMs() const override { return app.timerPeriod(); }
+    void removeDueUnits() override
+    {
+        std::vector<GlintarPtr> due;
+        for (const GlintarPtr &unit : app.mConnected) {
+            if (unit->removalDue())
+                due.push_back(unit);
+        }
+        for (const GlintarPtr &unit : due) {
+            unit->removalRequestedAt = -1;
+            // Discovery finds the unit afresh once it has restarted.
+            app.GLDetectionDisable();
+            app.RemoveGlintar(*unit);
+            app.GLDetectionEnable();
+        }
+    }
 
 private:
     App &app;

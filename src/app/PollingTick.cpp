@@ -29,6 +29,7 @@ void PollingTick::USBCommManager(PollingTickUnits &units)
             && units.unitId(index).compare(selectedId, Qt::CaseInsensitive) != 0)
             units.stepUnit(index);
         ++mRotationIndex;
+        units.removeDueUnits();
     }
 
     if (CheckPendingComms(units))

@@ -25,6 +25,9 @@ public:
     virtual void discover() = 0;
     // Period of the polling timer in milliseconds.
     [[nodiscard]] virtual int periodMs() const = 0;
+    // Drops from the registry every unit whose requested removal is due (its last request has
+    // been written); runs after the tick's steps.
+    virtual void removeDueUnits() {}
 };
 
 // The two counters that persist from tick to tick, and the tick itself.

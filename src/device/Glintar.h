@@ -121,7 +121,6 @@ public:
     void ClearUserSetCntlQueue();
     [[nodiscard]] QString GetControlString(int controlNumber);
     void Rename(const QString &newName);
-    void SendConsoleCommand(const QString &text);
     void SendOculetSelectionReq();
     void SetAllToDefault();
     // value / valueString: an invalid QVariant means absent. value wins when both are present.
@@ -218,6 +217,15 @@ public:
 
     // Queues of unframed messages (type byte first), oldest first.
     QList<QByteArray> messageQueue;
+    // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
+    // written before the unit leaves the registry: the console asks here, and the polling tick
+    // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
+    void RequestRemovalWhenSent();
+    // Whether a requested removal is due now.
+    [[nodiscard]] bool removalDue() const;
+    [[nodiscard]] bool removalRequested() const { return removalRequestedAt >= 0; }
+    static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
+    qint64 removalRequestedAt = -1;
     QList<QByteArray> userSetControlQueue;
 
     // Menu download and refresh.

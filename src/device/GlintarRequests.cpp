@@ -135,7 +135,16 @@ void Glintar::SendOculetSelectionReq()
     SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
 }
 
-void Glintar::SendConsoleCommand(const QString &text)
+void Glintar::RequestRemovalWhenSent()
 {
-    Q_UNUSED(text);
+    if (removalRequestedAt < 0)
+        removalRequestedAt = UnitServices::clock().ticks();
+}
+
+bool Glintar::removalDue() const
+{
+    if (removalRequestedAt < 0)
+        return false;
+    return messageQueue.isEmpty()
+           || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
 }

@@ -6,6 +6,7 @@
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/RecordingCompanionLink.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -40,21 +41,7 @@ public:
     }
 };
 
-class RecordingCompanion final : public CompanionLink {
-public:
-    int currentStatus = 3;
-    int statusAfterShow = 2; // 3: the start fails at once
-    QStringList calls;
-    int status() const override { return currentStatus; }
-    void Init(AppPreferences &) override { calls << QStringLiteral("Init"); }
-    void Show(const std::shared_ptr<Glintar> &) override
-    {
-        calls << QStringLiteral("Show");
-        currentStatus = statusAfterShow;
-    }
-    void Hide() override { calls << QStringLiteral("Hide"); }
-    void QuitFramewick() override { calls << QStringLiteral("QuitFramewick"); }
-};
+using RecordingCompanion = GlintarTest::RecordingCompanionLink;
 
 class RecordingBugReporter final : public BugReporterSeam {
 public:

@@ -1,0 +1,77 @@
+#pragma once
+// Glintar Control's settings window: a General page (device-list order, simulated units at
+// start-up, clearing the menu cache) and a Selection page (Framewick's output screen and frame
+// colour). Every change is stored at once; there is no OK or Cancel. One window serves the whole
+// run: a close while the program runs only hides it.
+
+#include "app/AppSeams.h"
+#include "windows/HidingWindow.h"
+
+#include <QColor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class PictureButton;
+class PreferenceToolbar;
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+class PreferenceWindow : public HidingWindow, public PreferenceWindowView {
+    Q_OBJECT
+public:
+    // What the window reaches outside itself.
+    struct Services {
+        std::function<bool()> isQuitting;
+        // The companion link (frame colour, status, settings frame, display selector); may be
+        // null, then the Selection page has no selector and nothing is ever sent.
+        std::shared_ptr<CompanionLink> companion;
+        // App.cacheFolderItem: the menu-cache folder made at start-up; empty when none.
+        std::function<QString()> cacheFolder;
+        // The main window's UpdateGLList (re-sorts the device list).
+        std::function<void()> updateGLList;
+        // Holds the toolbar icons.
+        QString iconFolder;
+    };
+
+    explicit PreferenceWindow(Services services, QWidget *parent = nullptr);
+    ~PreferenceWindow() override;
+
+    // Shows page 0 for "GeneralPrefsTB" or page 1 for "ScreenSelectionPrefsTB" (any case), with
+    // exactly that toolbar button pressed.
+    void ShowPrefSection(const QString &section);
+    void ShowPrefSection(int index) override;
+
+    void SimOnOpen_Action();
+    void GLListSortSelect_Change();
+    void ClearMenuCache_Action();
+    void ChangeColorButton_Action();
+    void ColorPicker1_ColorSelected(const QColor &color);
+    void DisplaySelectionUpdateTimer_Action();
+    void Event_Activate() override;
+    bool Event_CancelClose(bool appQuitting) override;
+
+    // The swatch's colour (ColorIndicator's fill).
+    [[nodiscard]] QColor colorIndicatorFill() const;
+
+    PreferenceToolbar *myPreferenceToolbar = nullptr;
+    QStackedWidget *PrefPagePanel = nullptr;
+    QComboBox *GLListSortSelect = nullptr;
+    QCheckBox *SimOnOpen = nullptr;
+    QLabel *ClearMenuCacheLabel = nullptr;
+    QPushButton *ClearMenuCache = nullptr;
+    QLabel *SelectionScreenLabel = nullptr;
+    DisplaySelectorView *myDisplaySelectorControl = nullptr;
+    PictureButton *ChangeColorButton = nullptr;
+    QWidget *ColorIndicator = nullptr;
+    QTimer *DisplaySelectionUpdateTimer = nullptr;
+    QPointer<QColorDialog> ColorPicker1;
+
+private:
+    Services mServices;
+};

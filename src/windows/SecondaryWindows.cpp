@@ -1,0 +1,81 @@
+#include "windows/SecondaryWindows.h"
+
+#include "device/Glintar.h"
+#include "widgets/blocks/ValueTextField.h"
+#include "windows/AboutWindow.h"
+#include "windows/ConsoleWindow.h"
+#include "windows/InfoWindow.h"
+#include "windows/PreferenceWindow.h"
+#include "windows/RenameWindow.h"
+
+#include <QApplication>
+
+namespace {
+
+void bringUp(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The unit keeps its information window through this handle; the window goes with it.
+class InfoWindowHandle final : public UnitWindow, public UnitWindowShow {
+public:
+    explicit InfoWindowHandle(std::unique_ptr<InfoWindow> window) : window(std::move(window)) {}
+    void close() override { window->close(); }
+    void show() override { bringUp(window.get()); }
+    std::unique_ptr<InfoWindow> window;
+};
+
+class ConsoleWindowHandle final : public UnitConsole, public UnitWindowShow {
+public:
+    explicit ConsoleWindowHandle(std::unique_ptr<ConsoleWindow> window) : window(std::move(window)) {}
+    void close() override { window->close(); }
+    void show() override { bringUp(window.get()); }
+    void ReceiveData(const QByteArray &packet) override { window->ReceiveData(packet); }
+    std::unique_ptr<ConsoleWindow> window;
+};
+
+} // namespace
+
+SecondaryWindows::SecondaryWindows(Services services) : mServices(std::move(services)) {}
+
+QWidget *SecondaryWindows::makeAboutWindow()
+{
+    return new AboutWindow(mServices.shortVersion, mServices.nonReleaseVersion, mServices.stageCode,
+                           mServices.resourcesFolder);
+}
+
+QWidget *SecondaryWindows::makePreferenceWindow()
+{
+    PreferenceWindow::Services s;
+    s.isQuitting = mServices.isQuitting;
+    s.companion = mServices.companion;
+    s.cacheFolder = mServices.cacheFolder;
+    s.updateGLList = mServices.updateGLList;
+    s.iconFolder = mServices.resourcesFolder;
+    return new PreferenceWindow(std::move(s));
+}
+
+std::shared_ptr<UnitWindow> SecondaryWindows::makeInfoWindow(Glintar &unit)
+{
+    auto window = std::make_unique<InfoWindow>(mServices.isQuitting);
+    // The owner is set before the window can first become active.
+    window->setOwner(unit.shared_from_this());
+    return std::make_shared<InfoWindowHandle>(std::move(window));
+}
+
+std::shared_ptr<UnitConsole> SecondaryWindows::makeConsoleWindow(Glintar &unit)
+{
+    auto window = std::make_unique<ConsoleWindow>(mServices.isQuitting);
+    window->setOwner(unit.shared_from_this());
+    return std::make_shared<ConsoleWindowHandle>(std::move(window));
+}
+
+RenameWindowHandle SecondaryWindows::makeRenameWindow(Glintar &unit)
+{
+    auto *window = new RenameWindow(QApplication::activeWindow());
+    window->setOwner(unit.shared_from_this());
+    return {window, window->NameField};
+}

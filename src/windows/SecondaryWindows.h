@@ -1,0 +1,45 @@
+#pragma once
+// Where the application and its units get their secondary windows: the About and preferences
+// windows for App, and each unit's information, console and rename windows.
+
+#include "app/AppSeams.h"
+#include "panel/UnitWindowService.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class PreferenceWindow;
+
+class SecondaryWindows : public AppWindowFactory, public UnitWindowFactory {
+public:
+    struct Services {
+        // App::isQuitting: a close while the program runs only hides the long-lived windows.
+        std::function<bool()> isQuitting;
+        // The companion link for the Selection page; may be null.
+        std::shared_ptr<CompanionLink> companion;
+        // App.cacheFolderItem.
+        std::function<QString()> cacheFolder;
+        // The main window's UpdateGLList.
+        std::function<void()> updateGLList;
+        // The resources folder (icons).
+        QString resourcesFolder;
+        QString shortVersion;
+        int nonReleaseVersion = 0;
+        int stageCode = 3;
+    };
+
+    explicit SecondaryWindows(Services services);
+
+    // A new About window, deleted on close.
+    [[nodiscard]] QWidget *makeAboutWindow() override;
+    // A new preferences window (App keeps it for the run).
+    [[nodiscard]] QWidget *makePreferenceWindow() override;
+
+    [[nodiscard]] std::shared_ptr<UnitWindow> makeInfoWindow(Glintar &unit) override;
+    [[nodiscard]] std::shared_ptr<UnitConsole> makeConsoleWindow(Glintar &unit) override;
+    [[nodiscard]] RenameWindowHandle makeRenameWindow(Glintar &unit) override;
+
+private:
+    Services mServices;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// A companion link that records what App and the windows ask of it and answers from fields the
+// test sets: status, frame colour, active screen, and a display selector that counts updates.
+
+#include "app/AppSeams.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace GlintarTest {
+
+// A display selector that only counts its redraws.
+class CountingDisplaySelector final : public QWidget, public DisplaySelectorView {
+public:
+    explicit CountingDisplaySelector(QWidget *parent) : QWidget(parent) {}
+    int updates = 0;
+    QWidget *widget() override { return this; }
+    void Update() override { ++updates; }
+};
+
+class RecordingCompanionLink final : public CompanionLink {
+public:
+    int currentStatus = 3;
+    int statusAfterShow = 2; // 3: the start fails at once
+    quint32 color = 0x3F3F3F;
+    int screen = 0;
+    int settingsSent = 0;
+    QStringList calls;
+    CountingDisplaySelector *selector = nullptr; // the last one made
+
+    int status() const override { return currentStatus; }
+    void Init(AppPreferences &) override { calls << QStringLiteral("Init"); }
+    void Show(const std::shared_ptr<Glintar> &) override
+    {
+        calls << QStringLiteral("Show");
+        currentStatus = statusAfterShow;
+    }
+    void Hide() override { calls << QStringLiteral("Hide"); }
+    void QuitFramewick() override { calls << QStringLiteral("QuitFramewick"); }
+    quint32 frameColor() const override { return color; }
+    void setFrameColor(quint32 rgb) override { color = rgb & 0xFFFFFFu; }
+    int activeScreen() const override { return screen; }
+    void SendSettings() override
+    {
+        ++settingsSent;
+        calls << QStringLiteral("SendSettings");
+    }
+    DisplaySelectorView *makeDisplaySelector(QWidget *parent) override
+    {
+        selector = new CountingDisplaySelector(parent);
+        return selector;
+    }
+};
+
+} // namespace GlintarTest
