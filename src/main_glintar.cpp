@@ -10,6 +10,7 @@
 #include "panel/UnitWindowService.h"
 #include "platform/crash/CaughtException.h"
 #include "windows/SecondaryWindows.h"
+#include "update/UpdaterEngine.h"
 
 #include <GlintarVersion.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     AppEnvironment environment = AppEnvironment::forThisMachine();
     // The bug reporter sits above App in the link order, so it is installed here.
     environment.bugReporter = std::make_shared<BugReporterCrashSeam>(BugReporterServices::forThisMachine());
+    environment.updater =
+        std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
     DeviceFileDialogs::install(&fileDialogs);
     struct Uninstall {

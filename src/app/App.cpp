@@ -23,7 +23,6 @@ namespace {
 App *theApp = nullptr;
 // The program's preferences file: the maker's and the program's name, reverse-domain style.
 const QString kPrefsIdentifier = QStringLiteral("com.corvanebroadcast.glintarcontrol");
-const QString kUpdateHost = QStringLiteral("https://updates.corvanebroadcast.com");
 constexpr int kTimerPeriodMs = 2;
 } // namespace
 
@@ -105,7 +104,7 @@ int App::timerPeriod() const { return usbCommTimer ? usbCommTimer->period() : kT
 
 QString App::updateFeedAddress(int stageCode)
 {
-    return kUpdateHost
+    return QString::fromUtf8(GlintarVersion::kUpdateHost)
         + (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
                           : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
 }

@@ -1,0 +1,10 @@
+#include "update/MessageBoxSink.h"
+
+#include <QMessageBox>
+
+void MessageBoxSink::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Everything the update engine and its window reach outside themselves, handed in at start-up.
+// forThisMachine() gives the real ones; tests build their own.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class UserRegistry;
+class Resolver;
+class SystemProxy;
+class MessageSink;
+
+namespace UpdaterEngine {
+
+struct Environment {
+    std::shared_ptr<UserRegistry> registry;
+    std::shared_ptr<Resolver> resolver;
+    std::shared_ptr<SystemProxy> proxy;
+    std::shared_ptr<MessageSink> messages;
+    // App.ExecutableFile's name: on this platform the program's name as the desktop shows it.
+    QString executableName;
+    // App.ShortVersion: the running program's version.
+    QString shortVersion;
+    // The user's preferences folder, where "Updater.log" is written; created when missing.
+    QString preferencesFolder;
+    // The certificate authorities every transfer trusts in place of the system store (a PEM
+    // file); empty in the program,
+    // set by tests that run their own server. Verification itself is never switched off.
+    QString caFile;
+    // Starts the written installer as a process of its own, without arguments; false and an
+    // error code when it could not be started.
+    std::function<bool(const QString &path, int &errorCode)> launch;
+    // The framework's ordinary quit.
+    std::function<void()> quit;
+    // Opens a clicked release-notes link outside the program (only http and https get here).
+    std::function<void(const QUrl &)> openUrl;
+
+    // The real services: the INI registry, the system resolver, the environment's proxy, modal
+    // message boxes, QCoreApplication's name and quit, QProcess::startDetached, the desktop's
+    // browser, GenericConfigLocation for the log.
+    [[nodiscard]] static Environment forThisMachine();
+};
+
+} // namespace UpdaterEngine

@@ -1,0 +1,51 @@
+#pragma once
+// A small HTTPS server on 127.0.0.1 for the updater's transfer tests: canned replies by path,
+// answered on the test's own event loop. A reply can trickle its body, stop short, or reset the
+// connection mid-body. Every connection is closed after one reply.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <utility>
+
+namespace GlintarTest {
+
+class HttpsTestServer final : public QTcpServer {
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        // Bytes of body per 20 ms tick; 0 sends the body at once.
+        int chunkBytes = 0;
+        // Resets the connection (TCP RST) once this many body bytes are out; -1 never.
+        qint64 resetAfter = -1;
+    };
+
+    explicit HttpsTestServer(QObject *parent = nullptr);
+    // Listens on 127.0.0.1 (any free port) with the certificate and key; false when either does
+    // not load or the port cannot be had.
+    [[nodiscard]] bool start(const QString &certFile, const QString &keyFile);
+    void setReply(const QByteArray &path, const Reply &reply);
+    // A redirect from path to location (status 302).
+    void setRedirect(const QByteArray &path, const QByteArray &location);
+    // "https://localhost:<port>" followed by path.
+    [[nodiscard]] QByteArray url(const QByteArray &path) const;
+
+    // The paths asked for, in order.
+    QList<QByteArray> requestedPaths;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    QSslCertificate certificate;
+    QSslKey key;
+    QHash<QByteArray, Reply> replies;
+};
+
+} // namespace GlintarTest

@@ -1,0 +1,69 @@
+#pragma once
+// One engine environment for the updater tests: the real INI registry and log folder under a
+// temporary XDG_CONFIG_HOME (set once per process, before QSettings first looks), the resolver,
+// message and proxy stand-ins, and a launch and quit that only record.
+
+#include "support/UpdaterDoubles.h"
+#include "update/SettingsUserRegistry.h"
+#include "update/UpdaterEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace GlintarTest {
+
+struct UpdaterFixture {
+    QTemporaryDir config;
+    std::shared_ptr<TableResolver> resolver = std::make_shared<TableResolver>();
+    std::shared_ptr<RecordingMessageSink> messages = std::make_shared<RecordingMessageSink>();
+    std::shared_ptr<FixedProxy> proxy = std::make_shared<FixedProxy>();
+    std::shared_ptr<SettingsUserRegistry> registry = std::make_shared<SettingsUserRegistry>();
+    QStringList launched;
+    int quits = 0;
+
+    UpdaterFixture() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
+
+    [[nodiscard]] UpdaterEngine::Environment environment()
+    {
+        UpdaterEngine::Environment env;
+        env.registry = registry;
+        env.resolver = resolver;
+        env.proxy = proxy;
+        env.messages = messages;
+        env.executableName = QStringLiteral("Glintar Control");
+        env.shortVersion = QStringLiteral("3.2.2");
+        env.preferencesFolder = config.path();
+        env.launch = [this](const QString &path, int &) {
+            launched << path;
+            return true;
+        };
+        env.quit = [this] { ++quits; };
+        env.openUrl = [](const QUrl &) {};
+        return env;
+    }
+
+    [[nodiscard]] QString logPath() const
+    {
+        return QDir(config.path()).filePath(QStringLiteral("Updater.log"));
+    }
+    [[nodiscard]] QByteArray log() const
+    {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A fresh registry and log between test functions (the folder itself stays).
+    void reset()
+    {
+        QDir(config.path()).removeRecursively();
+        QDir().mkpath(config.path());
+        messages->shown.clear();
+        proxy->setting = {};
+        resolver->asked.clear();
+        launched.clear();
+        quits = 0;
+    }
+};
+
+} // namespace GlintarTest
