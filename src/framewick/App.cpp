@@ -86,10 +86,19 @@ void App::replaceVisibleFrame()
 {
     if (!myFramewick || !myFramewick->Visible())
         return;
-    myFramewick->Close();
-    myFramewick.reset();
+    DropMyFramewick();
     InitMyFramewick();
     myFramewick->UpdateShow();
+}
+
+void App::DropMyFramewick()
+{
+    if (!myFramewick)
+        return;
+    myFramewick->Close();
+    // Released once the event at hand is done: activation can arrive while the window system is
+    // still delivering events to this overlay.
+    myFramewick.release()->deleteLater();
 }
 
 void App::InitMyFramewick()

@@ -38,6 +38,8 @@ public:
     void Event_Deactivate();
     // Creates the frame when there is none, then (re-)initialises it on the output screen.
     void InitMyFramewick();
+    // Closes the frame and drops it; the next InitMyFramewick makes a new one.
+    void DropMyFramewick();
     void ReadPrefs() {}
     // One heartbeat tick: the frame's work, when a frame exists.
     void HeartBeatTimer_Action();

@@ -274,8 +274,7 @@ void OutputControlWindowPC::LockControl_Action()
     }
     // An overlay never takes clicks again once it ignored them: make a new one. The preference
     // goes first because the new frame's Init reads it.
-    m_app.myFramewick->Close();
-    m_app.myFramewick.reset();
+    m_app.DropMyFramewick();
     PrefManager::SetPref(QStringLiteral("selectFrameLock"), QStringLiteral("unlocked"));
     m_app.InitMyFramewick();
     m_app.myFramewick->DrawFrame();
