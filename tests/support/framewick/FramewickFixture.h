@@ -6,6 +6,7 @@
 
 #include "framewick/App.h"
 #include "framewick/Framewick.h"
+#include "framewick/QtTimerEngine.h"
 #include "support/framewick/FakeInputState.h"
 #include "support/framewick/ManualTimerEngine.h"
 #include "support/framewick/RecordingFramewickIPC.h"
@@ -25,14 +26,17 @@ inline ScreenInfo screen(int left, int top, int width, int height)
 
 class FramewickFixture {
 public:
-    FramewickFixture()
+    // With realTimer the control window's hold timer runs on a real QTimer.
+    explicit FramewickFixture(bool realTimer = false)
     {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         FramewickEnvironment env;
         env.ipc = &ipc;
         env.input = &input;
         env.screens = [this] { return screens; };
-        env.makeTimer = [this] {
+        env.makeTimer = [this, realTimer]() -> std::unique_ptr<TimerEngine> {
+            if (realTimer)
+                return std::make_unique<QtTimerEngine>();
             auto engine = std::make_unique<ManualTimerEngine>();
             timer = engine.get();
             return engine;
