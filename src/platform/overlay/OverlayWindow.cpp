@@ -92,11 +92,11 @@ void OverlayWindow::compose()
     const int h = m_bounds.height();
     if (m_composed.size() != QSize(w, h) || m_composed.format() != QImage::Format_ARGB32_Premultiplied)
         m_composed = QImage(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
-    m_composed.fill(Qt::transparent);
     const bool usable = m_content && m_maskPicture && !m_composed.isNull() && m_content->width() >= w &&
                         m_content->height() >= h && m_maskPicture->width() >= w &&
                         m_maskPicture->height() >= h;
     if (!usable) {
+        m_composed.fill(Qt::transparent);
         m_inputShape = QRegion(kNoInput);
         return;
     }
@@ -130,6 +130,7 @@ void OverlayWindow::compose()
         for (int x = 0; x < w; ++x) {
             const int g = qBlue(m[x]);
             if (g == 255) {
+                out[x] = 0; // see-through; one pass writes every pixel, no clearing pass first
                 if (runStart >= 0) {
                     runs.emplace_back(runStart, x);
                     runStart = -1;
