@@ -192,7 +192,7 @@ void Framewick::DrawFrame()
                                  .arg(m_app.screenHeight);
         QFont font;
         font.setBold(true);
-        font.setPointSize(13);
+        font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
         const QFontMetrics metrics(font);
         warningWidth = metrics.horizontalAdvance(text);
         warningHeight = metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();

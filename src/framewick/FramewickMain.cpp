@@ -16,7 +16,7 @@ void prepareFramewickPlatform()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
-int runFramewick(int argc, char *argv[], FramewickIPC *ipc)
+int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<void(App &)> &started)
 {
     prepareFramewickPlatform();
     QApplication qtApp(argc, argv);
@@ -32,5 +32,7 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc)
     QtInputState input;
     App app(FramewickEnvironment::forThisMachine(ipc ? ipc : &noLink, &input));
     app.Event_Open();
+    if (started)
+        started(app);
     return qtApp.exec();
 }

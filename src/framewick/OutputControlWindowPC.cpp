@@ -29,10 +29,12 @@ constexpr int kHoldMs = 1000;
 const QColor kLit(0x00, 0x99, 0x00);
 const QColor kUnlit(0xE5, 0xE5, 0xE5);
 
-QFont sized(const QWidget *w, int points, bool bold = false)
+// The design's font sizes are in the platform's default unit, one pixel per unit: pixel sizes
+// keep the texts inside the design's boxes whatever the screen's DPI.
+QFont sized(const QWidget *w, int size, bool bold = false)
 {
     QFont f = w->font();
-    f.setPointSize(points);
+    f.setPixelSize(size);
     f.setBold(bold);
     return f;
 }
