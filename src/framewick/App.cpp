@@ -4,11 +4,9 @@
 #include "core/PrefManager.h"
 #include "core/ScreenInfo.h"
 #include "core/VorloCore.h"
-#include "core/VorloCoreGUI.h"
 #include "framewick/Framewick.h"
 #include "framewick/FramewickIPC.h"
 #include "framewick/OutputControlWindowPC.h"
-#include "framewick/QtTimerEngine.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,18 +16,6 @@ namespace {
 constexpr int kHeartbeatMs = 25;
 constexpr int kHttpPort = 5201;
 } // namespace
-
-FramewickEnvironment FramewickEnvironment::forThisMachine(FramewickIPC *ipc, InputState *input)
-{
-    FramewickEnvironment env;
-    env.ipc = ipc;
-    env.input = input;
-    env.screens = [] { return VorloCoreGUI::currentScreens(); };
-    env.makeTimer = [] { return std::make_unique<QtTimerEngine>(); };
-    env.quit = [](int code) { QCoreApplication::exit(code); };
-    env.prefsName = QStringLiteral("com.vorlo.framewick");
-    return env;
-}
 
 App::App(FramewickEnvironment environment) : m_env(std::move(environment))
 {

@@ -67,15 +67,14 @@ geom() {
 }
 visible_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 
-# A free display.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-export DISPLAY=$display
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb picks a free number and tells it (no race with other servers).
+Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not answer on $DISPLAY"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 pids+=($openbox_pid)
