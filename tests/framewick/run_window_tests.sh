@@ -184,11 +184,15 @@ pass "a band click sends busy then the selection and leaves the focus alone"
 
 # A drag: busy, nothing while held, then exactly the moved selection.
 sel() { # the selection frame for edges l r t b and aspect a, as the wire carries it
-  python3 -c "import sys
-v=[int(x) for x in sys.argv[1:]]
-p=bytes([1,1,0])+b''.join((x & 0xFFFF).to_bytes(2,'big') for x in v[:4])+bytes([v[4] & 0xFF])
-f=bytes([len(p)+2])+p
-print((f+bytes([(-sum(f)) & 0xFF])).hex().upper())" "$@"
+  local bytes=(14 1 1 0) v sum=0
+  for v in "$1" "$2" "$3" "$4"; do
+    v=$((v & 0xFFFF))
+    bytes+=($((v >> 8)) $((v & 255)))
+  done
+  bytes+=($(($5 & 255)))
+  for v in "${bytes[@]}"; do sum=$((sum + v)); done
+  bytes+=($(((256 - sum % 256) % 256)))
+  printf '%02X' "${bytes[@]}"
 }
 send "state"
 wait_for "^state crop" 3 || fail "no state"
