@@ -7,6 +7,7 @@
 // Commands: report <left> <right> <top> <bottom> <aspect> <videoWidth> <videoHeight> <reg0> <reg1>
 //           settings <RRGGBB> <screen> | quit | lost | state | shot <png path>
 
+#include "core/WholeFile.h"
 #include "framewick/App.h"
 #include "framewick/Framewick.h"
 #include "framewick/FramewickIPC.h"
@@ -14,6 +15,7 @@
 #include "framewick/OutputControlWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -110,7 +112,11 @@ private:
                     .arg(f ? f->status : -1)
                     .arg(f && f->IgnoreMouseClicks() ? 1 : 0));
         } else if (w[0] == QLatin1String("shot") && w.size() == 2) {
-            const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(w[1], "PNG");
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(&buffer, "PNG") &&
+                            WholeFile::write(w[1], png).ok;
             say(QStringLiteral("shot %1").arg(ok ? QStringLiteral("saved") : QStringLiteral("failed")));
         } else {
             say(QStringLiteral("unknown command: ") + w.join(QLatin1Char(' ')));
