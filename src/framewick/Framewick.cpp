@@ -239,8 +239,8 @@ void Framewick::DrawFrame()
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
 {
-    const qint64 left = m_app.cropLeft, right = m_app.cropRight, top = m_app.cropTop,
-                 bottom = m_app.cropBottom;
+    const qint64 left = held(m_app.cropLeft), right = held(m_app.cropRight), top = held(m_app.cropTop),
+                 bottom = held(m_app.cropBottom);
     if (x < left + 4 && y < top + 4)
         return 1;
     if (x > right - 4 && y < top + 4)
@@ -270,6 +270,11 @@ void Framewick::SelectionOpen(qint64 x, qint64 y)
     clickPosY = y;
     moveX = true;
     moveY = true;
+    // Edges from outside are held to the int range before the drag does arithmetic on them.
+    m_app.cropLeft = held(m_app.cropLeft);
+    m_app.cropRight = held(m_app.cropRight);
+    m_app.cropTop = held(m_app.cropTop);
+    m_app.cropBottom = held(m_app.cropBottom);
     previousCropLeft = m_app.cropLeft;
     previousCropRight = m_app.cropRight;
     previousCropTop = m_app.cropTop;

@@ -7,6 +7,7 @@
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace FramewickTest;
 
@@ -329,6 +330,27 @@ private slots:
         const qint64 before = fw.overlayMask.cacheKey();
         tick(0, 0);
         QCOMPARE(fw.overlayMask.cacheKey(), before);
+    }
+
+    void hugeEdgesNeverOverflow()
+    {
+        // Edges far outside any screen (a later control page may send any number): the hit test and
+        // a drag on every zone run without overflow (the sanitizer build checks the arithmetic).
+        frameWith(1);
+        constexpr qint64 huge = std::numeric_limits<qint64>::max();
+        for (int zone = 1; zone <= 9; ++zone) {
+            f->app->cropLeft = -huge;
+            f->app->cropRight = huge;
+            f->app->cropTop = huge;
+            f->app->cropBottom = -huge - 1;
+            QVERIFY(f->frame().GetLocation(huge, -huge) >= 1);
+            f->frame().SelectionOpen(5, 5);
+            f->frame().activeHandle = zone;
+            f->input.shift = zone % 2;
+            tick(700, 900);
+            f->frame().SelectionClose();
+            QVERIFY(std::abs(f->app->cropLeft) < huge / 2);
+        }
     }
 
     void initDuringAGrabStopsTheDrag()
