@@ -270,7 +270,7 @@ wait_for "^shot saved" 5 || fail "no screenshot of the control window"
 geom "$control"
 moved_x=$X moved_y=$Y
 xdotool windowactivate --sync "$control" >/dev/null 2>&1
-xdotool key --window "$control" alt+F4
+xdotool key alt+F4 # the window manager closes the active window
 wait_exit
 for key in top left width height screen; do
   grep -qx "Framewick-win-$key" "$prefs" || fail "closing did not write Framewick-win-$key"
