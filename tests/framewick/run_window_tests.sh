@@ -202,7 +202,7 @@ sleep 0.2
 xdotool mousemove 342 330
 sleep 0.2
 xdotool mousemove 392 350
-sleep 0.4
+sleep 0.6 # several 25 ms heartbeat ticks, also on a loaded machine
 held=$(tail -n +$((n + 1)) "$work/out.log" | grep -c '^sent')
 [ "$held" -eq 1 ] || fail "while held, $held frames went out (expected the busy frame alone)"
 xdotool mouseup 1
@@ -219,7 +219,7 @@ sleep 0.2
 xdotool mousedown 1
 sleep 0.2
 xdotool mousemove 492 370
-sleep 0.4
+sleep 0.6
 xdotool mouseup 1
 sleep 0.2
 xdotool keyup shift
