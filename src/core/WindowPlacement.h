@@ -19,17 +19,19 @@ public:
     // The outer rectangle in desktop points (right and bottom exclusive).
     virtual QRect outerRect() const = 0;
 
-    int trueLeft() const { return contentRect().left(); }
-    int trueWidth() const { return contentRect().width(); }
-    int trueHeight() const { return outerRect().height(); }
-    int trueTop() const { return contentRect().top() - frameExtraHeight(); }
+    // Virtual so that a program with another meaning of the "true" values (Framewick's are the
+    // whole outer rectangle) can bring its own; these are Glintar Control's.
+    virtual int trueLeft() const { return contentRect().left(); }
+    virtual int trueWidth() const { return contentRect().width(); }
+    virtual int trueHeight() const { return outerRect().height(); }
+    virtual int trueTop() const { return contentRect().top() - frameExtraHeight(); }
 
     // Each assignment changes exactly one of the window's own Left, Top, Width, Height and
     // keeps the frame's extra height as it was measured just before.
-    void setTrueLeft(int value);
-    void setTrueWidth(int value);
-    void setTrueHeight(int value);
-    void setTrueTop(int value);
+    virtual void setTrueLeft(int value);
+    virtual void setTrueWidth(int value);
+    virtual void setTrueHeight(int value);
+    virtual void setTrueTop(int value);
 
 private:
     int frameExtraHeight() const { return trueHeight() - contentRect().height(); }

@@ -1,0 +1,183 @@
+#include "framewick/App.h"
+
+#include "GlintarVersion.h"
+#include "core/PrefManager.h"
+#include "core/ScreenInfo.h"
+#include "core/VorloCore.h"
+#include "framewick/Framewick.h"
+#include "framewick/FramewickIPC.h"
+#include "framewick/OutputControlWindowPC.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <stdexcept>
+
+namespace {
+constexpr int kHeartbeatMs = 25;
+constexpr int kHttpPort = 5201;
+} // namespace
+
+App::App(FramewickEnvironment environment) : m_env(std::move(environment))
+{
+    if (!m_env.ipc || !m_env.input || !m_env.screens || !m_env.makeTimer || !m_env.quit)
+        throw std::invalid_argument("Framewick App: incomplete environment");
+    connect(&myHeartbeat, &QTimer::timeout, this, &App::HeartBeatTimer_Action);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Event_Activate();
+            else if (state == Qt::ApplicationInactive)
+                Event_Deactivate();
+        });
+    }
+}
+
+App::~App()
+{
+    // The frame reads the application's state; it goes first.
+    myFramewick.reset();
+    outputControlWin.reset();
+}
+
+void App::Event_Open()
+{
+    VorloCore::programName = QStringLiteral("Framewick");
+    // Development, alpha and beta builds log from level 1, a final build from level 3.
+    VorloCore::logLevel = GlintarVersion::kIsRelease ? VorloCore::kError : VorloCore::kInfo;
+    PrefManager::InitPrefs(m_env.prefsName);
+    ReadPrefs();
+    aspect = -1;
+    outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
+    m_env.ipc->Init();
+    m_env.ipc->InitHTTP(kHttpPort);
+    myHeartbeat.setSingleShot(false);
+    myHeartbeat.setInterval(kHeartbeatMs);
+    myHeartbeat.setTimerType(Qt::PreciseTimer);
+    myHeartbeat.start();
+}
+
+void App::Event_Activate()
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Activated"));
+    replaceVisibleFrame();
+}
+
+void App::Event_Deactivate()
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Deactivated"));
+    replaceVisibleFrame();
+}
+
+void App::replaceVisibleFrame()
+{
+    if (!myFramewick || !myFramewick->Visible())
+        return;
+    DropMyFramewick();
+    InitMyFramewick();
+    myFramewick->UpdateShow();
+}
+
+void App::DropMyFramewick()
+{
+    if (!myFramewick)
+        return;
+    myFramewick->Close();
+    // Released once the event at hand is done: activation can arrive while the window system is
+    // still delivering events to this overlay.
+    myFramewick.release()->deleteLater();
+}
+
+void App::InitMyFramewick()
+{
+    if (!myFramewick)
+        myFramewick = std::make_unique<Framewick>(*this);
+    myFramewick->Init();
+}
+
+void App::HeartBeatTimer_Action()
+{
+    if (myFramewick)
+        myFramewick->Refresh();
+}
+
+void App::makeFrameIfNone()
+{
+    if (myFramewick)
+        return;
+    InitMyFramewick();
+    myFramewick->Hide();
+    if (outputControlWin)
+        outputControlWin->show();
+}
+
+void App::ReceiveSelectionReport(const SelectionReport &report)
+{
+    makeFrameIfNone();
+
+    // The repeat rule: after a recall nothing is applied until the same report has come more than
+    // five times in a row; otherwise a report equal to the one before is not applied again.
+    FramewickIPC &link = *m_env.ipc;
+    const bool repeated = m_lastReport && *m_lastReport == report;
+    link.msgRepeatCount = repeated ? link.msgRepeatCount + 1 : 0;
+    m_lastReport = report;
+    if (link.listenStatus == 1) {
+        if (link.msgRepeatCount <= 5)
+            return;
+        link.listenStatus = 0;
+    } else if (repeated) {
+        return;
+    }
+
+    if (!myFramewick || myFramewick->status != 0)
+        return; // the user holds the frame: the release sends the new selection anyway
+    cropLeft = report.cropLeft;
+    cropRight = report.cropRight;
+    cropTop = report.cropTop;
+    cropBottom = report.cropBottom;
+    aspect = report.aspect;
+    screenWidth = report.screenWidth;
+    screenHeight = report.screenHeight;
+    QByteArray registers;
+    registers.append(static_cast<char>(report.register0));
+    registers.append(static_cast<char>(report.register1));
+    activeRegister = registers;
+    selectionReportApplied = true;
+    myFramewick->DrawFrame();
+    myFramewick->UpdateShow();
+    if (outputControlWin)
+        outputControlWin->UpdateControls();
+}
+
+void App::ReceiveSettingsFrame(const QColor &color, int screen)
+{
+    makeFrameIfNone();
+    frameColor = color;
+    if (screen != outputScreen) {
+        outputScreen = screen;
+        InitMyFramewick();
+    }
+    if (myFramewick)
+        myFramewick->SmartUpdate(0, 0, true);
+}
+
+void App::ReceiveQuit()
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Quit requested by Glintar Control"));
+    Quit();
+}
+
+void App::ReceiveConnectionLost()
+{
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("IPC Listen: GL Application Quit"));
+    Quit();
+}
+
+void App::Quit()
+{
+    m_env.quit(0);
+}
+
+QList<ScreenInfo> App::Screens() const
+{
+    return m_env.screens();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Framewick's application object: starts the program, holds the selection state every part of
+// Framewick reads and writes, and owns the frame overlay, the control window and the heartbeat.
+//
+// The state is plain fields, as the receiver, the frame, the drag and the control window all
+// write them on the GUI thread. Nothing here checks the order or range of the edges: each
+// writer applies its own rules.
+
+#include "framewick/FramewickEnvironment.h"
+#include "framewick/SelectionReport.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class Framewick;
+class FramewickIPC;
+class InputState;
+class OutputControlWindow;
+struct ScreenInfo;
+
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    explicit App(FramewickEnvironment environment);
+    ~App() override;
+
+    // Start-up: log name and threshold, preferences file, aspect -1, the hidden control window,
+    // the link and the control page, then the 25 ms heartbeat. Creates no frame.
+    void Event_Open();
+    // Framewick became, or stopped being, the active application: a visible frame is replaced by
+    // a new one, shown on the output screen.
+    void Event_Activate();
+    void Event_Deactivate();
+    // Creates the frame when there is none, then (re-)initialises it on the output screen.
+    void InitMyFramewick();
+    // Closes the frame and drops it; the next InitMyFramewick makes a new one.
+    void DropMyFramewick();
+    void ReadPrefs() {}
+    // One heartbeat tick: the frame's work, when a frame exists.
+    void HeartBeatTimer_Action();
+
+    // What the receiver of Glintar Control's frames calls. A report or a settings frame while no
+    // frame exists first makes the frame (hidden) and shows the control window. A report passes
+    // the repeat rule (see FramewickIPC::listenStatus) and is applied only while nobody holds the
+    // frame: the state is set, the frame redrawn and shown, the controls brought up to date.
+    void ReceiveSelectionReport(const SelectionReport &report);
+    // A settings frame: the frame colour and the output screen (a new screen re-lays the frame).
+    void ReceiveSettingsFrame(const QColor &color, int screen);
+    // The quit frame, and the connection to Glintar Control lost: the program ends (exit 0).
+    void ReceiveQuit();
+    void ReceiveConnectionLost();
+
+    // Ends the program with exit code 0.
+    void Quit();
+
+    [[nodiscard]] QList<ScreenInfo> Screens() const;
+    [[nodiscard]] FramewickIPC &ipc() const { return *m_env.ipc; }
+    [[nodiscard]] InputState &input() const { return *m_env.input; }
+    [[nodiscard]] const FramewickEnvironment &environment() const { return m_env; }
+
+    // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner.
+    qint64 cropLeft = 0;
+    qint64 cropRight = 0;
+    qint64 cropTop = 0;
+    qint64 cropBottom = 0;
+    // -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9".
+    qint64 aspect = 0;
+    // The video size the unit receives; 0 until the first report.
+    qint64 screenWidth = 0;
+    qint64 screenHeight = 0;
+    // The lit memory registers as last reported (two bytes), none before the first report.
+    std::optional<QByteArray> activeRegister;
+    QColor frameColor = QColor(0, 0, 0);
+    // Index of the screen the frame covers.
+    qint64 outputScreen = 0;
+    // Whether a selection report has been applied: until then a video size of 0 means "not known
+    // yet", not "gone", so a frame made by the settings frame alone keeps the program running.
+    bool selectionReportApplied = false;
+
+    std::unique_ptr<Framewick> myFramewick;
+    std::unique_ptr<OutputControlWindow> outputControlWin;
+    QTimer myHeartbeat;
+
+private:
+    void replaceVisibleFrame();
+    void makeFrameIfNone();
+
+    FramewickEnvironment m_env;
+    std::optional<SelectionReport> m_lastReport;
+};

@@ -1,0 +1,44 @@
+#include "framewick/BevelButton.h"
+
+#include <QMouseEvent>
+
+BevelButton::BevelButton(int index, const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent), m_index(index)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoDefault(false);
+}
+
+void BevelButton::setValue(bool pressed)
+{
+    m_value = pressed;
+    setDown(pressed);
+}
+
+void BevelButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    emit mouseDown(this, p.x(), p.y());
+    event->accept();
+}
+
+void BevelButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    emit mouseUp(this, p.x(), p.y());
+    event->accept();
+}
+
+void BevelButton::mouseMoveEvent(QMouseEvent *event)
+{
+    // The pressed look follows Value only, not whether the pointer is still over the button.
+    event->accept();
+}

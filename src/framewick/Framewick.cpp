@@ -1,0 +1,506 @@
+#include "framewick/Framewick.h"
+
+#include "core/PrefManager.h"
+#include "core/ScreenGeometry.h"
+#include "core/ScreenInfo.h"
+#include "framewick/App.h"
+#include "framewick/DarkenColor.h"
+#include "framewick/FramePainter.h"
+#include "framewick/FramewickIPC.h"
+#include "platform/overlay/AppCursor.h"
+#include "platform/overlay/InputState.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr double kAlpha = 0.85;
+constexpr double kAlphaLocked = 0.3;
+constexpr int kMinimumWidth = 100;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kRing = 0xFF808080;
+constexpr QRgb kMark = 0xFF606060;
+constexpr QRgb kWarningRed = 0xFFFF3333;
+
+// A double edge as an integer, truncated toward zero; outside numbers are held to the int range.
+qint64 toEdge(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return static_cast<qint64>(std::trunc(std::clamp(value, lo, hi)));
+}
+
+// Edges from outside (a report, the control page) held to the int range before any arithmetic.
+qint64 held(qint64 value)
+{
+    return std::clamp<qint64>(value, std::numeric_limits<int>::min() / 4,
+                              std::numeric_limits<int>::max() / 4);
+}
+
+Qt::CursorShape cursorFor(int zone)
+{
+    switch (zone) {
+    case 1:
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 3:
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 2:
+    case 7:
+        return Qt::SizeVerCursor;
+    case 4:
+    case 5:
+        return Qt::SizeHorCursor;
+    case 9:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+struct Handle {
+    int number;
+    bool manualOnly;
+};
+
+} // namespace
+
+Framewick::Framewick(App &app) : MyOverlay(0, 0, 0, 0, true, true), m_app(app) {}
+
+int Framewick::minimumHeight(qint64 aspect)
+{
+    if (aspect == 0)
+        return 75;
+    if (aspect == 2)
+        return 56;
+    return 100;
+}
+
+void Framewick::Init()
+{
+    QList<ScreenInfo> screens = m_app.Screens();
+    if (m_app.outputScreen < 0 || m_app.outputScreen >= screens.size())
+        m_app.outputScreen = 0;
+    const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(m_app.outputScreen)].bounds;
+
+    // New pictures start white: all see-through until the first selection is drawn.
+    overlayContent = QImage(std::max(screen.width(), 0), std::max(screen.height(), 0), QImage::Format_RGB32);
+    overlayContent.fill(kWhite);
+    overlayMask = QImage(overlayContent.size(), QImage::Format_RGB32);
+    overlayMask.fill(kWhite);
+
+    setHasShadow(false);
+    setTop(screen.top());
+    setLeft(screen.left());
+    setWidth(screen.width());
+    setHeight(screen.height());
+    setPict(&overlayContent);
+    setMask(&overlayMask);
+    setAutoCaptureMouse(true);
+    setAlpha(kAlpha);
+    if (PrefManager::GetPref(QStringLiteral("selectFrameLock"))
+            .compare(QStringLiteral("locked"), Qt::CaseInsensitive) == 0) {
+        setIgnoreMouseClicks(true);
+        setAlpha(kAlphaLocked);
+    }
+    DrawFrame();
+    Update();
+    status = 0;
+}
+
+void Framewick::SmartUpdate(qint64 x, qint64 y, bool force)
+{
+    if (x == lastX && y == lastY && !force)
+        return;
+    lastX = x;
+    lastY = y;
+    DrawFrame();
+    Update();
+}
+
+void Framewick::DrawFrame()
+{
+    const qint64 left = held(m_app.cropLeft), right = held(m_app.cropRight);
+    const qint64 top = held(m_app.cropTop), bottom = held(m_app.cropBottom);
+    if (left + right + top + bottom == 0)
+        return; // nothing selected yet
+
+    colorActive = VorloCore::DarkenColor(m_app.frameColor, 3.0);
+    colorInactive = m_app.frameColor;
+    const bool manual = m_app.aspect == 1;
+    const double L = static_cast<double>(left - 1);
+    const double T = static_cast<double>(top - 1);
+    const double W = static_cast<double>(right - left + 2);
+    const double H = static_cast<double>(bottom - top + 2);
+    const double Mx = L + W / 2.0;
+    const double My = T + H / 2.0;
+    const double pw = overlayContent.width();
+    const double ph = overlayContent.height();
+
+    // Disc, band piece and rim of each handle, by handle number.
+    struct Geometry {
+        double discX, discY, pieceX, pieceY, pieceW, pieceH, rimX, rimY;
+    };
+    const std::array<Geometry, 9> handle = {{
+        {},
+        {L - 20, T - 20, L - 14, T - 14, 18, 18, L - 21, T - 21},
+        {Mx - 12, T - 20, Mx - 12, T - 14, 24, 14, Mx - 13, T - 21},
+        {L + W - 4, T - 20, L + W - 4, T - 14, 18, 18, L + W - 5, T - 21},
+        {L - 20, My - 12, L - 14, My - 12, 14, 24, L - 21, My - 13},
+        {L + W - 4, My - 12, L + W, My - 12, 14, 24, L + W - 5, My - 13},
+        {L - 20, T + H - 4, L - 14, T + H - 4, 18, 18, L - 21, T + H - 5},
+        {Mx - 12, T + H - 4, Mx - 12, T + H, 24, 14, Mx - 13, T + H - 5},
+        {L + W - 4, T + H - 4, L + W - 4, T + H - 4, 18, 18, L + W - 5, T + H - 5},
+    }};
+    auto drawn = [manual](int n) { return manual || n == 1 || n == 3 || n == 6 || n == 8; };
+    auto colorOf = [this](int n) {
+        return (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
+    };
+
+    // The content picture.
+    FramePainter::fill(overlayContent, 0, 0, pw, ph, kWhite);
+    FramePainter::fill(overlayContent, L - 14, T - 14, W + 28, H + 28, m_app.frameColor.rgb() | 0xFF000000);
+    for (int n = 1; n <= 8; ++n) {
+        if (!drawn(n))
+            continue;
+        const Geometry &g = handle[n];
+        FramePainter::oval(overlayContent, g.discX, g.discY, 24, 24, colorOf(n));
+        FramePainter::fill(overlayContent, g.pieceX, g.pieceY, g.pieceW, g.pieceH, colorOf(n));
+    }
+
+    const QList<ScreenInfo> screens = m_app.Screens();
+    const QSize screenSize = m_app.outputScreen >= 0 && m_app.outputScreen < screens.size()
+                                 ? screens[static_cast<int>(m_app.outputScreen)].bounds.size()
+                                 : overlayContent.size();
+    const bool warn = m_app.screenWidth != screenSize.width() || m_app.screenHeight != screenSize.height();
+    warningWidth = warningHeight = 0;
+    if (warn) {
+        const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
+                                 .arg(screenSize.width())
+                                 .arg(screenSize.height())
+                                 .arg(m_app.screenWidth)
+                                 .arg(m_app.screenHeight);
+        QFont font;
+        font.setBold(true);
+        font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
+        const QFontMetrics metrics(font);
+        warningWidth = metrics.horizontalAdvance(text);
+        warningHeight = metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
+        FramePainter::fill(overlayContent, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
+                           kWarningRed);
+        // Only a label that can meet the picture is handed to the text painter.
+        const qint64 textX = FramePainter::snap(L + 15), baseline = FramePainter::snap(T - 11);
+        if (textX < pw && textX + warningWidth > 0 && baseline > 0 && baseline - warningHeight < ph) {
+            QPainter painter(&overlayContent);
+            painter.setFont(font);
+            painter.setPen(QColor(255, 255, 255));
+            painter.drawText(QPoint(static_cast<int>(textX), static_cast<int>(baseline)), text);
+        }
+    }
+    FramePainter::fill(overlayContent, L - 1, T - 1, W + 2, H + 2, kWhite);
+
+    // The mask picture: black opaque, white see-through, greys in between.
+    FramePainter::fill(overlayMask, 0, 0, pw, ph, kWhite);
+    FramePainter::outline(overlayMask, L - 15, T - 15, W + 30, H + 30, kRing);
+    for (int n : {1, 2, 3, 5, 4, 6, 7, 8}) {
+        if (!drawn(n))
+            continue;
+        const Geometry &g = handle[n];
+        FramePainter::oval(overlayMask, g.rimX, g.rimY, 26, 26, kRing);
+        FramePainter::oval(overlayMask, g.discX, g.discY, 24, 24, kBlack);
+    }
+    FramePainter::fill(overlayMask, L - 14, T - 14, W + 28, H + 28, kBlack);
+    FramePainter::line(overlayMask, L - 14, T + H - 5, L + W + 13, T + H - 5, kMark);
+    FramePainter::line(overlayMask, L - 14, T + 4, L + W + 13, T + 4, kMark);
+    FramePainter::line(overlayMask, L + 4, T - 14, L + 4, T + H + 13, kMark);
+    FramePainter::line(overlayMask, L + W - 5, T - 14, L + W - 5, T + H + 13, kMark);
+    if (manual) {
+        FramePainter::line(overlayMask, L - 14, My - 13, L + W + 13, My - 13, kMark);
+        FramePainter::line(overlayMask, L - 14, My + 12, L + W + 13, My + 12, kMark);
+        FramePainter::line(overlayMask, Mx - 13, T - 14, Mx - 13, T + H + 13, kMark);
+        FramePainter::line(overlayMask, Mx + 12, T - 14, Mx + 12, T + H + 13, kMark);
+    }
+    FramePainter::outline(overlayMask, L - 1, T - 1, W + 2, H + 2, kRing);
+    if (warn)
+        FramePainter::fill(overlayMask, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
+                           kBlack);
+    FramePainter::fill(overlayMask, L, T, W, H, kWhite);
+}
+
+int Framewick::GetLocation(qint64 x, qint64 y) const
+{
+    const qint64 left = held(m_app.cropLeft), right = held(m_app.cropRight), top = held(m_app.cropTop),
+                 bottom = held(m_app.cropBottom);
+    if (x < left + 4 && y < top + 4)
+        return 1;
+    if (x > right - 4 && y < top + 4)
+        return 3;
+    if (x < left + 4 && y > bottom - 4)
+        return 6;
+    if (x > right - 4 && y > bottom - 4)
+        return 8;
+    if (m_app.aspect != 1)
+        return 9;
+    const double midX = left + (right - left) / 2.0;
+    const double midY = top + (bottom - top) / 2.0;
+    const double fx = static_cast<double>(x), fy = static_cast<double>(y);
+    if (midX - 10 < fx && fx < midX + 10)
+        return y < top ? 2 : 7;
+    if (midY - 10 < fy && fy < midY + 10)
+        return x < right ? 4 : 5;
+    return 9;
+}
+
+void Framewick::SelectionOpen(qint64 x, qint64 y)
+{
+    status = 1;
+    m_app.ipc().SendBusySignal();
+    setAlpha(kAlpha * kAlpha);
+    clickPosX = x;
+    clickPosY = y;
+    moveX = true;
+    moveY = true;
+    // Edges from outside are held to the int range before the drag does arithmetic on them.
+    m_app.cropLeft = held(m_app.cropLeft);
+    m_app.cropRight = held(m_app.cropRight);
+    m_app.cropTop = held(m_app.cropTop);
+    m_app.cropBottom = held(m_app.cropBottom);
+    previousCropLeft = m_app.cropLeft;
+    previousCropRight = m_app.cropRight;
+    previousCropTop = m_app.cropTop;
+    previousCropBottom = m_app.cropBottom;
+    const int zone = GetLocation(x, y);
+    AppCursor::set(cursorFor(zone));
+    activeHandle = zone;
+}
+
+void Framewick::SelectionClose()
+{
+    setAlpha(kAlpha);
+    AppCursor::set(Qt::ArrowCursor);
+    activeHandle = 0;
+    DrawFrame();
+    Update();
+    m_app.ipc().SendSelection(m_app.cropLeft, m_app.cropRight, m_app.cropTop, m_app.cropBottom, m_app.aspect);
+    status = 0;
+}
+
+bool Framewick::Event_MouseDown(int x, int y, int)
+{
+    SelectionOpen(x, y);
+    return true;
+}
+
+bool Framewick::Event_MouseMoved(int, int, int)
+{
+    if (!m_app.input().mouseButtonDown())
+        AppCursor::set(Qt::ArrowCursor);
+    return false;
+}
+
+bool Framewick::Event_MouseUp(int, int, int)
+{
+    SelectionClose();
+    return true;
+}
+
+void Framewick::Refresh()
+{
+    const QList<ScreenInfo> screens = m_app.Screens();
+    if (m_app.outputScreen < 0 || m_app.outputScreen >= screens.size()) {
+        Hide();
+        m_app.Quit();
+        return; // no screen left to work on while the program ends
+    }
+    const QRect screen = screens[static_cast<int>(m_app.outputScreen)].bounds;
+    if (Width() != screen.width() || Height() != screen.height()) {
+        Hide();
+        Init();
+        return;
+    }
+    if (m_app.screenHeight == 0 || m_app.screenWidth == 0) {
+        // Before the first report the video size is simply not known yet.
+        if (!m_app.selectionReportApplied)
+            return;
+        Hide();
+        m_app.Quit();
+    }
+    if (status != 1)
+        return;
+
+    const QPoint mouse = m_app.input().globalMouse();
+    if (ScreenGeometry::WhatScreen(screens, mouse.x(), mouse.y(), false) != m_app.outputScreen)
+        return;
+    qint64 x = std::abs(static_cast<qint64>(mouse.x()) - screen.left());
+    qint64 y = std::abs(static_cast<qint64>(mouse.y()) - screen.top());
+    const qint64 dx = clickPosX - x;
+    const qint64 dy = clickPosY - y;
+
+    switch (activeHandle) {
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+        dragCorner(dx, dy);
+        break;
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+        dragEdge(dx, dy);
+        break;
+    case 9:
+        dragWhole(x, y);
+        break;
+    default:
+        break;
+    }
+    SmartUpdate(x, y, false);
+}
+
+void Framewick::dragCorner(qint64 dx, qint64 dy)
+{
+    App &a = m_app;
+    const int zone = activeHandle;
+    const bool leftCorner = zone == 1 || zone == 6;
+    const bool topCorner = zone == 1 || zone == 3;
+    const int h = minimumHeight(a.aspect);
+
+    if (leftCorner)
+        a.cropLeft = previousCropLeft - dx;
+    else
+        a.cropRight = previousCropRight - dx;
+
+    std::optional<double> ratio;
+    if (a.aspect == 0)
+        ratio = 0.75;
+    else if (a.aspect == 2)
+        ratio = 0.5625;
+    else if (a.aspect == 1 && a.input().shiftKey() && previousCropRight != previousCropLeft)
+        ratio = static_cast<double>(previousCropBottom - previousCropTop) /
+                static_cast<double>(previousCropRight - previousCropLeft);
+
+    auto minimumWidth = [&] {
+        if (leftCorner) {
+            if (a.cropRight < a.cropLeft + kMinimumWidth)
+                a.cropLeft = a.cropRight - kMinimumWidth;
+        } else if (a.cropRight - kMinimumWidth < a.cropLeft) {
+            a.cropRight = a.cropLeft + kMinimumWidth;
+        }
+    };
+
+    if (ratio) {
+        // The width is held to its minimum before the height is derived from it, so a fixed
+        // aspect keeps its ratio and the frame never turns inside out.
+        minimumWidth();
+        const double width = static_cast<double>(a.cropRight - a.cropLeft);
+        if (topCorner)
+            a.cropTop = toEdge(static_cast<double>(a.cropBottom) - width * *ratio);
+        else
+            a.cropBottom = toEdge(static_cast<double>(a.cropTop) + width * *ratio);
+    } else {
+        if (topCorner)
+            a.cropTop = previousCropTop - dy;
+        else
+            a.cropBottom = previousCropBottom - dy;
+        minimumWidth();
+    }
+
+    if (topCorner) {
+        if (a.aspect == 1 && a.cropBottom < a.cropTop + h)
+            a.cropTop = a.cropBottom - h;
+    } else if ((zone == 8 || a.aspect == 1) && a.cropBottom - h < a.cropTop) {
+        a.cropBottom = a.cropTop + h;
+    }
+}
+
+void Framewick::dragEdge(qint64 dx, qint64 dy)
+{
+    App &a = m_app;
+    if (a.aspect != 1)
+        return;
+    constexpr int h = 100;
+    switch (activeHandle) {
+    case 2:
+        a.cropTop = previousCropTop - dy;
+        if (a.cropBottom < a.cropTop + h)
+            a.cropTop = a.cropBottom - h;
+        break;
+    case 7:
+        a.cropBottom = previousCropBottom - dy;
+        if (a.cropBottom - h < a.cropTop)
+            a.cropBottom = a.cropTop + h;
+        break;
+    case 4:
+        a.cropLeft = previousCropLeft - dx;
+        if (a.cropRight < a.cropLeft + kMinimumWidth)
+            a.cropLeft = a.cropRight - kMinimumWidth;
+        break;
+    case 5:
+        a.cropRight = previousCropRight - dx;
+        if (a.cropRight - kMinimumWidth < a.cropLeft)
+            a.cropRight = a.cropLeft + kMinimumWidth;
+        break;
+    default:
+        break;
+    }
+}
+
+void Framewick::dragWhole(qint64 &x, qint64 &y)
+{
+    App &a = m_app;
+    qint64 dx = clickPosX - x;
+    qint64 dy = clickPosY - y;
+    if (!a.input().asyncShiftKey()) {
+        moveX = true;
+        moveY = true;
+    } else {
+        const double adx = std::fabs(static_cast<double>(dx));
+        const double ady = std::fabs(static_cast<double>(dy));
+        if (adx > ady) {
+            y = clickPosY;
+            if (moveX && moveY)
+                moveY = false;
+        } else if (ady > adx) {
+            x = clickPosX;
+            if (moveX && moveY)
+                moveX = false;
+        }
+        dx = clickPosX - x;
+        dy = clickPosY - y;
+    }
+    if (moveX) {
+        a.cropLeft = previousCropLeft - dx;
+        a.cropRight = previousCropRight - dx;
+    }
+    if (moveY) {
+        a.cropTop = previousCropTop - dy;
+        a.cropBottom = previousCropBottom - dy;
+    }
+    if (a.cropTop < 0) {
+        a.cropTop = 0;
+        a.cropBottom = previousCropBottom - previousCropTop;
+    }
+    if (Height() < a.cropBottom) {
+        a.cropTop = Height() - (previousCropBottom - previousCropTop);
+        a.cropBottom = Height();
+    }
+    if (a.cropLeft < 0) {
+        a.cropLeft = 0;
+        a.cropRight = previousCropRight - previousCropLeft;
+    }
+    if (Width() < a.cropRight) {
+        a.cropLeft = Width() - (previousCropRight - previousCropLeft);
+        a.cropRight = Width();
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The selection frame overlay: lays itself over the output screen, paints the frame from the
+// application's selection state into a content and a mask picture, tells which zone a press
+// hit, follows the pointer while the user holds the frame (one step per heartbeat tick) and sends
+// the selection when the button comes up.
+//
+// Zones: 0 none, 1 top-left, 2 top, 3 top-right, 4 left, 5 right, 6 bottom-left, 7 bottom,
+// 8 bottom-right, 9 the whole frame; the edge zones exist only with the aspect "Manual".
+
+#include "framewick/MyOverlay.h"
+
+#include <QColor>
+#include <QImage>
+#include <QtGlobal>
+
+class App;
+
+class Framewick : public MyOverlay {
+    Q_OBJECT
+
+public:
+    // A hidden overlay with no bounds yet; Init() lays it out. The application outlives it.
+    explicit Framewick(App &app);
+
+    // Covers the output screen (screen 0 when that one is gone), makes new white pictures,
+    // applies the opacity and the Ignore Clicks preference, draws and updates; status 0.
+    void Init() override;
+    // One heartbeat tick: checks the screen and the video size, then drags while grabbed.
+    void Refresh() override;
+
+    // Repaints both pictures from the selection state; shows nothing by itself. Does nothing
+    // while the four edges add up to 0 (no selection yet).
+    void DrawFrame();
+    // The zone of a point; changes nothing.
+    [[nodiscard]] int GetLocation(qint64 x, qint64 y) const;
+    // The press: grabs the zone under the point and tells Glintar Control the user is busy.
+    void SelectionOpen(qint64 x, qint64 y);
+    // The release: redraws without the active handle and sends the selection.
+    void SelectionClose();
+    // Redraws and updates when (x, y) differs from the last point drawn, or when forced.
+    void SmartUpdate(qint64 x, qint64 y, bool force);
+
+    // The minimum height of a frame in this aspect (the minimum width is always 100).
+    [[nodiscard]] static int minimumHeight(qint64 aspect);
+
+    int status = 0;
+    int activeHandle = 0;
+    qint64 clickPosX = 0;
+    qint64 clickPosY = 0;
+    qint64 previousCropLeft = 0;
+    qint64 previousCropRight = 0;
+    qint64 previousCropTop = 0;
+    qint64 previousCropBottom = 0;
+    bool moveX = true;
+    bool moveY = true;
+    qint64 lastX = 0;
+    qint64 lastY = 0;
+    QColor colorActive = QColor(0, 0, 0);
+    QColor colorInactive = QColor(0, 0, 0);
+    QImage overlayContent;
+    QImage overlayMask;
+
+    // Size and text of the resolution warning as the last DrawFrame measured it (0 when none).
+    int warningWidth = 0;
+    int warningHeight = 0;
+
+protected:
+    bool Event_MouseDown(int x, int y, int third) override;
+    bool Event_MouseMoved(int x, int y, int third) override;
+    bool Event_MouseUp(int x, int y, int third) override;
+
+private:
+    void dragCorner(qint64 dx, qint64 dy);
+    void dragEdge(qint64 dx, qint64 dy);
+    void dragWhole(qint64 &x, qint64 &y);
+
+    App &m_app;
+};

@@ -1,0 +1,18 @@
+#include "framewick/FramewickEnvironment.h"
+
+#include "core/VorloCoreGUI.h"
+#include "framewick/QtTimerEngine.h"
+
+#include <QCoreApplication>
+
+FramewickEnvironment FramewickEnvironment::forThisMachine(FramewickIPC *ipc, InputState *input)
+{
+    FramewickEnvironment env;
+    env.ipc = ipc;
+    env.input = input;
+    env.screens = [] { return VorloCoreGUI::currentScreens(); };
+    env.makeTimer = [] { return std::make_unique<QtTimerEngine>(); };
+    env.quit = [](int code) { QCoreApplication::exit(code); };
+    env.prefsName = QStringLiteral("com.vorlo.framewick");
+    return env;
+}

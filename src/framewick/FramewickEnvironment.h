@@ -1,0 +1,30 @@
+#pragma once
+// What Framewick's application object is handed at start-up: the link to Glintar Control, the
+// pointer and keyboard, the screens, the clock of the control window's hold timer and how the
+// program ends. forThisMachine() gives the real ones; tests replace any of them. Pointers are not
+// owned and must outlive the application object.
+
+#include "core/ScreenInfo.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class FramewickIPC;
+class InputState;
+class TimerEngine;
+
+struct FramewickEnvironment {
+    FramewickIPC *ipc = nullptr;
+    InputState *input = nullptr;
+    // The screens, primary first, as Glintar Control numbers them.
+    std::function<QList<ScreenInfo>()> screens;
+    std::function<std::unique_ptr<TimerEngine>()> makeTimer;
+    // Ends the program with this exit code once control returns to the event loop.
+    std::function<void(int)> quit;
+    // The preferences file's name.
+    QString prefsName;
+
+    // The live screens, a real timer and QCoreApplication::exit; ipc and input stay to be given.
+    static FramewickEnvironment forThisMachine(FramewickIPC *ipc, InputState *input);
+};

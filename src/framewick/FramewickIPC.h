@@ -1,0 +1,52 @@
+#pragma once
+// What Framewick's frame and control window need of the link to Glintar Control: the six
+// commands they send and the two counters the register recall shares with the receiver.
+//
+// A frame on the link is [total length][payload][checksum]: the length byte counts the whole
+// frame and the checksum makes all its bytes sum to 0 modulo 256. Every payload Framewick sends
+// starts with 0x01 0x01 and a command byte. The senders build the payloads here; a link
+// implementation only has to carry whole frames (SendGLIPCMsg) and say whether it has a talker.
+// Nothing is acknowledged or repeated.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class FramewickIPC {
+public:
+    virtual ~FramewickIPC() = default;
+
+    // Opens the listener and starts the talker. Called once at start-up, after the control
+    // window exists. Failures arrive later (the receiver ends the program on a lost connection).
+    virtual void Init() = 0;
+    // Starts the local control page on port. Called once at start-up, after Init.
+    virtual void InitHTTP(int port) = 0;
+    // Whether a talker socket exists; without one the senders send nothing.
+    [[nodiscard]] virtual bool hasTalker() const = 0;
+    // Frames the payload (see above) and writes it to the talker; logs it at level 0 first.
+    void SendGLIPCMsg(const QByteArray &payload);
+
+    // The selection (each edge a signed 16-bit value, high byte first; the aspect's low 8 bits).
+    void SendSelection(qint64 cropLeft, qint64 cropRight, qint64 cropTop, qint64 cropBottom, qint64 aspect);
+    // The user holds the frame: 0x05 0x01 0x01 0xF2 0x07.
+    void SendBusySignal();
+    // Full screen: 0x05 0x01 0x01 0x03 0xF6.
+    void SendFullScreen();
+    // Store the unit's current selection in memory register n (1 to 8).
+    void SendRegisterSet(int n);
+    // Recall memory register n (1 to 8).
+    void SendRegisterRecall(int n);
+    // Ask Glintar Control to show its preferences at the screen-selection page.
+    void SendAppShowPrefsWindow();
+
+    // The whole frame for a payload: length byte, payload, checksum. Pure; for the link and tests.
+    [[nodiscard]] static QByteArray frameFor(const QByteArray &payload);
+
+    // Shared with the receiver: after a recall (listenStatus 1) selection reports are held back
+    // until one has arrived unchanged more than five times in a row (msgRepeatCount).
+    int listenStatus = 0;
+    int msgRepeatCount = 0;
+
+protected:
+    // Writes one whole frame to the talker. Only SendGLIPCMsg calls it, after hasTalker().
+    virtual void writeFrame(const QByteArray &frame) = 0;
+};

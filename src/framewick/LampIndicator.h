@@ -1,0 +1,23 @@
+#pragma once
+// A register lamp: a filled rectangle with a one-pixel border in &h878787.
+
+#include <QColor>
+#include <QWidget>
+
+class LampIndicator : public QWidget {
+    Q_OBJECT
+
+public:
+    LampIndicator(int index, QWidget *parent);
+
+    [[nodiscard]] int index() const { return m_index; }
+    void setFillColor(const QColor &color);
+    [[nodiscard]] QColor FillColor() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_index;
+    QColor m_fill = QColor(0xE5, 0xE5, 0xE5);
+};

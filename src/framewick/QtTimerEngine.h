@@ -1,0 +1,17 @@
+#pragma once
+// TimerEngine over a single-shot QTimer on the GUI thread.
+
+#include "framewick/TimerEngine.h"
+
+#include <QTimer>
+
+class QtTimerEngine : public TimerEngine {
+public:
+    QtTimerEngine();
+    void start(int milliseconds, std::function<void()> fire) override;
+    void stop() override;
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fire;
+};

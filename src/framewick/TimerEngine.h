@@ -1,0 +1,14 @@
+#pragma once
+// The clock under the control window's hold timer: it fires a callback once, a given number of
+// milliseconds after start(), on the event loop. Tests hand in a manual engine and advance it.
+
+#include <functional>
+
+class TimerEngine {
+public:
+    virtual ~TimerEngine() = default;
+    // Arms the engine; an earlier start() that has not fired is forgotten.
+    virtual void start(int milliseconds, std::function<void()> fire) = 0;
+    // Disarms the engine; nothing fires afterwards until the next start().
+    virtual void stop() = 0;
+};

@@ -1,8 +1,0 @@
-#include <QApplication>
-
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Framewick"));
-    return app.exec();
-}

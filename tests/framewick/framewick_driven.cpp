@@ -1,0 +1,171 @@
+// The real Framewick program with a test driver in place of its link to Glintar Control: the
+// driver reads one command per line from standard input and calls the application as the
+// receiver will, and prints every frame Framewick sends ("sent <HEX>"). With --clicker it is
+// instead a plain window that prints each press it gets ("clicked <x> <y>"), the window beneath
+// the overlay in the real-window tests.
+//
+// Commands: report <left> <right> <top> <bottom> <aspect> <videoWidth> <videoHeight> <reg0> <reg1>
+//           settings <RRGGBB> <screen> | quit | lost | state | shot <png path>
+
+#include "core/WholeFile.h"
+#include "framewick/App.h"
+#include "framewick/Framewick.h"
+#include "framewick/FramewickIPC.h"
+#include "framewick/FramewickMain.h"
+#include "framewick/OutputControlWindow.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+class PrintingIPC : public FramewickIPC {
+public:
+    void Init() override { say(QStringLiteral("ipc init")); }
+    void InitHTTP(int port) override { say(QStringLiteral("http init %1").arg(port)); }
+    bool hasTalker() const override { return true; }
+
+protected:
+    void writeFrame(const QByteArray &frame) override
+    {
+        say(QStringLiteral("sent ") + QString::fromLatin1(frame.toHex().toUpper()));
+    }
+};
+
+class StdinDriver : public QObject {
+public:
+    explicit StdinDriver(App &app) : m_app(app), m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
+    }
+
+private:
+    void readSome()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            m_notifier.setEnabled(false);
+            return;
+        }
+        m_pending.append(buffer, static_cast<int>(n));
+        int end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_pending.left(end)).trimmed();
+            m_pending.remove(0, end + 1);
+            run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        }
+    }
+
+    void run(const QStringList &w)
+    {
+        if (w.isEmpty())
+            return;
+        if (w[0] == QLatin1String("report") && w.size() == 10) {
+            SelectionReport r{w[1].toLongLong(),
+                              w[2].toLongLong(),
+                              w[3].toLongLong(),
+                              w[4].toLongLong(),
+                              w[5].toLongLong(),
+                              w[6].toLongLong(),
+                              w[7].toLongLong(),
+                              static_cast<quint8>(w[8].toUInt()),
+                              static_cast<quint8>(w[9].toUInt())};
+            m_app.ReceiveSelectionReport(r);
+        } else if (w[0] == QLatin1String("settings") && w.size() == 3) {
+            m_app.ReceiveSettingsFrame(QColor::fromRgb(w[1].toUInt(nullptr, 16)), w[2].toInt());
+        } else if (w[0] == QLatin1String("quit")) {
+            m_app.ReceiveQuit();
+        } else if (w[0] == QLatin1String("lost")) {
+            m_app.ReceiveConnectionLost();
+        } else if (w[0] == QLatin1String("state")) {
+            const Framewick *f = m_app.myFramewick.get();
+            const QWidget *w = m_app.outputControlWin.get();
+            say(QStringLiteral("control content %1,%2 outer %3,%4")
+                    .arg(w->geometry().x())
+                    .arg(w->geometry().y())
+                    .arg(w->frameGeometry().x())
+                    .arg(w->frameGeometry().y()));
+            say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8")
+                    .arg(m_app.cropLeft)
+                    .arg(m_app.cropRight)
+                    .arg(m_app.cropTop)
+                    .arg(m_app.cropBottom)
+                    .arg(m_app.aspect)
+                    .arg(f ? (f->Visible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                           : QStringLiteral("none"))
+                    .arg(f ? f->status : -1)
+                    .arg(f && f->IgnoreMouseClicks() ? 1 : 0));
+        } else if (w[0] == QLatin1String("shot") && w.size() == 2) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(&buffer, "PNG") &&
+                            WholeFile::write(w[1], png).ok;
+            say(QStringLiteral("shot %1").arg(ok ? QStringLiteral("saved") : QStringLiteral("failed")));
+        } else {
+            say(QStringLiteral("unknown command: ") + w.join(QLatin1Char(' ')));
+        }
+    }
+
+    App &m_app;
+    QSocketNotifier m_notifier;
+    QByteArray m_pending;
+};
+
+class Clicker : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPoint p = event->globalPosition().toPoint();
+        say(QStringLiteral("clicked %1 %2").arg(p.x()).arg(p.y()));
+    }
+    void paintEvent(QPaintEvent *) override {}
+};
+
+int runClicker(int argc, char *argv[])
+{
+    prepareFramewickPlatform();
+    QApplication app(argc, argv);
+    Clicker window;
+    window.setWindowTitle(QStringLiteral("Clicker"));
+    QPalette p = window.palette();
+    p.setColor(QPalette::Window, QColor(0x30, 0x50, 0x70));
+    window.setPalette(p);
+    window.setAutoFillBackground(true);
+    window.setGeometry(0, 0, 1600, 1000);
+    window.show();
+    say(QStringLiteral("clicker ready"));
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--clicker") == 0)
+        return runClicker(argc, argv);
+    PrintingIPC ipc;
+    std::unique_ptr<StdinDriver> driver;
+    const int code = runFramewick(argc, argv, &ipc, [&driver](App &app) {
+        driver = std::make_unique<StdinDriver>(app);
+        say(QStringLiteral("started"));
+    });
+    say(QStringLiteral("exit %1").arg(code));
+    return code;
+}

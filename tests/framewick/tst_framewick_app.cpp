@@ -1,0 +1,229 @@
+// Framewick's application object and overlay: the state after start-up, the frame made by the
+// first settings frame or report, the ways the heartbeat ends the program (and the settings frame
+// alone, which must not), re-initialisation on another or resized screen, activation replacing a
+// visible frame, the Ignore Clicks preference, the report rules, and what the overlay composes.
+
+#include "GlintarVersion.h"
+#include "core/VorloCore.h"
+#include "framewick/OutputControlWindow.h"
+#include "support/framewick/FramewickFixture.h"
+
+#include <QTest>
+
+using namespace FramewickTest;
+
+class TestFramewickApp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FramewickFixture> f;
+
+private slots:
+    void init() { f = std::make_unique<FramewickFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void startUp()
+    {
+        f->open();
+        App &app = *f->app;
+        QCOMPARE(VorloCore::programName, QStringLiteral("Framewick"));
+        QCOMPARE(VorloCore::logLevel, GlintarVersion::kIsRelease ? 3 : 1);
+        QCOMPARE(app.aspect, -1);
+        QCOMPARE(app.cropLeft + app.cropRight + app.cropTop + app.cropBottom, 0);
+        QCOMPARE(app.screenWidth, 0);
+        QCOMPARE(app.screenHeight, 0);
+        QVERIFY(!app.activeRegister);
+        QVERIFY(!app.myFramewick);
+        QVERIFY(app.outputControlWin);
+        QVERIFY(!app.outputControlWin->isVisible());
+        QVERIFY(app.myHeartbeat.isActive());
+        QCOMPARE(app.myHeartbeat.interval(), 25);
+        QVERIFY(!app.myHeartbeat.isSingleShot());
+        QCOMPARE(f->ipc.initCalls, 1);
+        QCOMPARE(f->ipc.httpPort, 5201);
+        app.HeartBeatTimer_Action(); // no frame: nothing
+        QCOMPARE(f->quits, 0);
+    }
+
+    void settingsFrameFirstKeepsRunningUntilAReportSaysTheVideoIsGone()
+    {
+        f->open();
+        App &app = *f->app;
+        app.ReceiveSettingsFrame(QColor(0x12, 0x34, 0x56), 0);
+        QVERIFY(app.myFramewick);
+        QVERIFY(!f->frame().Visible());
+        QVERIFY(app.outputControlWin->isVisible());
+        QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
+        for (int i = 0; i < 3; ++i)
+            app.HeartBeatTimer_Action();
+        QCOMPARE(f->quits, 0);
+
+        f->report(100, 500, 100, 400, 0);
+        QVERIFY(f->frame().Visible());
+        app.HeartBeatTimer_Action();
+        QCOMPARE(f->quits, 0);
+
+        f->report(100, 500, 100, 400, 0, 0, 1080); // the unit lost its video
+        app.HeartBeatTimer_Action();
+        QCOMPARE(f->quits, 1);
+        QCOMPARE(f->quitCode, 0);
+        QVERIFY(!f->frame().Visible());
+    }
+
+    void outputScreenGoneEndsTheProgram()
+    {
+        f->screens << screen(1920, 0, 1280, 1024);
+        f->open();
+        f->app->ReceiveSettingsFrame(Qt::red, 1);
+        f->report(10, 500, 10, 400, 1);
+        QCOMPARE(f->frame().Left(), 1920);
+        f->screens.removeLast();
+        f->app->HeartBeatTimer_Action();
+        QCOMPARE(f->quits, 1);
+        QVERIFY(!f->frame().Visible());
+    }
+
+    void resizedScreenReLaysTheFrame()
+    {
+        f->open();
+        f->report(100, 500, 100, 400, 1);
+        f->screens[0] = screen(0, 0, 1280, 1024);
+        f->app->HeartBeatTimer_Action();
+        QCOMPARE(f->quits, 0);
+        QCOMPARE(f->frame().Width(), 1280);
+        QCOMPARE(f->frame().Height(), 1024);
+        QCOMPARE(f->frame().overlayMask.size(), QSize(1280, 1024));
+        QVERIFY(!f->frame().Visible()); // hidden until the next report shows it
+        // The size the overlay was given is what counts, whatever the window system made of it.
+        f->frame().resize(10, 10);
+        f->app->HeartBeatTimer_Action();
+        QCOMPARE(f->frame().Width(), 1280);
+    }
+
+    void missingOutputScreenFallsBackToTheMainScreen()
+    {
+        f->screens << screen(-1280, 0, 1280, 1024);
+        f->open();
+        f->app->ReceiveSettingsFrame(Qt::red, 3);
+        QCOMPARE(f->app->outputScreen, 0);
+        QCOMPARE(f->frame().Left(), 0);
+        QCOMPARE(f->frame().Width(), 1920);
+        QCOMPARE(f->frame().overlayContent.size(), QSize(1920, 1080));
+    }
+
+    void ignoreClicksPreference_data()
+    {
+        QTest::addColumn<QString>("pref");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("locked") << QStringLiteral("locked") << true;
+        QTest::newRow("capitals") << QStringLiteral("LOCKED") << true;
+        QTest::newRow("mixed") << QStringLiteral("LoCkEd") << true;
+        QTest::newRow("unlocked") << QStringLiteral("unlocked") << false;
+        QTest::newRow("other") << QStringLiteral("locked!") << false;
+        QTest::newRow("empty") << QStringLiteral("") << false;
+        QTest::newRow("absent") << QString() << false;
+    }
+    void ignoreClicksPreference()
+    {
+        QFETCH(QString, pref);
+        QFETCH(bool, locked);
+        f->open(pref);
+        f->report(100, 500, 100, 400, 0);
+        QCOMPARE(f->frame().IgnoreMouseClicks(), locked);
+        QCOMPARE(f->frame().Alpha(), locked ? 0.3 : 0.85);
+        QCOMPARE(f->frame().testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                     f->frame().windowFlags().testFlag(Qt::WindowTransparentForInput),
+                 locked);
+    }
+
+    void activationReplacesOnlyAVisibleFrame()
+    {
+        f->open();
+        App &app = *f->app;
+        app.Event_Activate(); // no frame
+        QVERIFY(!app.myFramewick);
+        app.ReceiveSettingsFrame(Qt::blue, 0);
+        Framewick *hidden = app.myFramewick.get();
+        app.Event_Deactivate();
+        QCOMPARE(app.myFramewick.get(), hidden);
+        app.InitMyFramewick(); // an existing frame is initialised again, not replaced
+        QCOMPARE(app.myFramewick.get(), hidden);
+
+        f->report(100, 500, 100, 400, 1);
+        QPointer<Framewick> visible = app.myFramewick.get();
+        app.Event_Activate();
+        QVERIFY(app.myFramewick.get() != visible.data());
+        QVERIFY(visible && !visible->isVisible()); // closed, released later
+        QVERIFY(app.myFramewick->Visible());
+        QCOMPARE(app.myFramewick->Width(), 1920);
+        QCOMPARE(app.myFramewick->status, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!visible);
+    }
+
+    void reportRules()
+    {
+        f->open();
+        App &app = *f->app;
+        f->report(100, 500, 100, 400, 2, 1920, 1080, 0x05);
+        QCOMPARE(app.aspect, 2);
+        QCOMPARE(*app.activeRegister, QByteArray::fromHex("0005"));
+
+        // Held back while the user holds the frame.
+        f->frame().SelectionOpen(150, 150);
+        f->report(200, 600, 100, 400, 2);
+        QCOMPARE(app.cropLeft, 100);
+        f->frame().SelectionClose();
+
+        // After a recall: nothing until the same report has come more than five times running.
+        f->ipc.listenStatus = 1;
+        f->ipc.msgRepeatCount = 0;
+        f->report(300, 700, 100, 400, 2);
+        for (int i = 0; i < 4; ++i)
+            f->report(300, 700, 100, 400, 2);
+        f->report(301, 700, 100, 400, 2); // a different one starts the count again
+        for (int i = 0; i < 5; ++i)
+            f->report(301, 700, 100, 400, 2);
+        QCOMPARE(app.cropLeft, 100);
+        QCOMPARE(f->ipc.listenStatus, 1);
+        f->report(301, 700, 100, 400, 2);
+        QCOMPARE(app.cropLeft, 301);
+        QCOMPARE(f->ipc.listenStatus, 0);
+    }
+
+    void quitFrameAndLostConnectionEndTheProgram()
+    {
+        f->open();
+        f->app->ReceiveQuit();
+        f->app->ReceiveConnectionLost();
+        QCOMPARE(f->quits, 2);
+        QCOMPARE(f->quitCode, 0);
+    }
+
+    void overlayComposesMaskTimesAlphaAndShapesItsInput()
+    {
+        f->open();
+        f->app->ReceiveSettingsFrame(QColor(0, 0xFF, 0), 0);
+        Framewick &frame = f->frame();
+        QVERIFY(!frame.Visible());
+        f->report(100, 500, 100, 400, 0);
+        frame.Hide();
+        frame.Update(); // never shows a hidden overlay
+        QVERIFY(!frame.Visible());
+        const QImage &out = frame.composed();
+        QCOMPARE(out.size(), QSize(1920, 1080));
+        QCOMPARE(qAlpha(out.pixel(90, 250)), 217); // band: 255 x 0.85
+        QCOMPARE(qAlpha(out.pixel(84, 250)), 108); // ring: (255 - 128) x 0.85
+        QCOMPARE(qAlpha(out.pixel(300, 250)), 0);  // the selection
+        QCOMPARE(qGreen(out.pixel(90, 250)), 217); // premultiplied green
+        QVERIFY(frame.inputShape().contains(QPoint(90, 250)));
+        QVERIFY(frame.inputShape().contains(QPoint(84, 250)));
+        QVERIFY(!frame.inputShape().contains(QPoint(300, 250))); // clicks go to the window beneath
+        QVERIFY(!frame.inputShape().contains(QPoint(1000, 800)));
+        frame.setAlpha(0.3);
+        frame.Update();
+        QCOMPARE(qAlpha(frame.composed().pixel(90, 250)), 77);
+    }
+};
+
+QTEST_MAIN(TestFramewickApp)
+#include "tst_framewick_app.moc"

@@ -1,0 +1,255 @@
+// The control window: its design geometry after the Open-time shifts, the bytes each command
+// sends, the lamps and buttons that UpdateControls mirrors without sending, the register hold
+// timer on a manual clock (and once on a real one), Ignore Clicks with and without a frame, and
+// the placement: default corner, saved place, fixed size, the five keys written on close.
+
+#include "GlintarVersion.h"
+#include "core/PrefManager.h"
+#include "framewick/BevelButton.h"
+#include "framewick/LampIndicator.h"
+#include "framewick/OutputControlWindowPC.h"
+#include "support/framewick/FramewickFixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace FramewickTest;
+
+namespace {
+const QColor kLit(0x00, 0x99, 0x00);
+const QColor kUnlit(0xE5, 0xE5, 0xE5);
+} // namespace
+
+class TestFramewickControlWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FramewickFixture> f;
+
+    OutputControlWindowPC &win() const
+    {
+        return static_cast<OutputControlWindowPC &>(*f->app->outputControlWin);
+    }
+    QString pref(const QString &key) const { return PrefManager::GetPref(key); }
+
+private slots:
+    void init() { f = std::make_unique<FramewickFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void designGeometryAfterOpen()
+    {
+        f->open();
+        OutputControlWindowPC &w = win();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Framewick"));
+        QCOMPARE(w.size(), QSize(724, 62));
+        QCOMPARE(w.minimumSize(), QSize(724, 62));
+        QCOMPARE(w.maximumSize(), QSize(724, 62));
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w.AspectGroup()->geometry(), QRect(105, 12, 178, 36));
+        QCOMPARE(w.AspectButton(0)->geometry(), QRect(113, 30, 43, 18));
+        QCOMPARE(w.AspectButton(1)->geometry(), QRect(162, 30, 64, 18));
+        QCOMPARE(w.AspectButton(2)->geometry(), QRect(228, 30, 48, 18));
+        QCOMPARE(w.FullScreenButton()->geometry(), QRect(631, 6, 78, 18));
+        QCOMPARE(w.OptionsButton()->geometry(), QRect(631, 32, 78, 18));
+        const int lefts[] = {296, 337, 379, 420, 462, 503, 544, 586};
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(w.PresetButton(i)->geometry(), QRect(lefts[i], 18, 33, 30));
+            QCOMPARE(w.PresetButton(i)->text(), QString::number(i + 1));
+            QCOMPARE(w.PresetButton(i)->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(w.PresetIndicator(i)->geometry(), QRect(lefts[i] + 4, 52, 25, 6));
+            QCOMPARE(w.PresetIndicator(i)->FillColor(), kUnlit);
+        }
+        QCOMPARE(w.StaticText1()->geometry(), QRect(296, -2, 132, 20));
+        QCOMPARE(w.StaticText2()->text(), QStringLiteral("Aspect Ratio"));
+        QCOMPARE(w.StaticText3()->geometry().right() + 1, 619); // "Hold to Set" ends with button 8
+        QVERIFY(w.StaticText3()->alignment().testFlag(Qt::AlignRight));
+        QCOMPARE(w.LockControl()->text(), QStringLiteral("Ignore Clicks"));
+        QVERIFY(!w.LockControl()->isChecked());
+        QCOMPARE(w.bvLabel()->text(), QStringLiteral("v%1").arg(GlintarVersion::kBuild));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!w.AspectButton(i)->isChecked());
+        QCOMPARE(w.RegSetTimer().Period(), 1000);
+        QCOMPARE(w.RegSetTimer().RunMode(), 0);
+        QVERIFY(!w.RegSetTimer().running());
+    }
+
+    void commandsSendTheirFrames()
+    {
+        f->open();
+        f->app->cropLeft = 100;
+        f->app->cropRight = 1820;
+        f->app->cropTop = 50;
+        f->app->cropBottom = 1030;
+        win().FullScreenButton()->click();
+        win().OptionsButton()->click();
+        win().AspectButton(2)->click();
+        QCOMPARE(f->app->aspect, 2);
+        QCOMPARE(f->ipc.frames,
+                 (QByteArrayList{QByteArray::fromHex("05010103F6"), QByteArray::fromHex("050101F504"),
+                                 QByteArray::fromHex("0E0101000064071C00320406022B")}));
+        f->ipc.talker = false; // no talker: nothing goes out
+        win().FullScreenButton()->click();
+        QCOMPARE(f->ipc.frames.size(), 3);
+    }
+
+    void updateControlsMirrorsWithoutSending_data()
+    {
+        QTest::addColumn<quint8>("registers");
+        QTest::addColumn<QList<bool>>("lit");
+        QTest::newRow("0xFF 0x05") << quint8(0x05) << QList<bool>{1, 0, 1, 0, 0, 0, 0, 0};
+        QTest::newRow("0x00 0x80") << quint8(0x80) << QList<bool>{0, 0, 0, 0, 0, 0, 0, 1};
+    }
+    void updateControlsMirrorsWithoutSending()
+    {
+        QFETCH(quint8, registers);
+        QFETCH(QList<bool>, lit);
+        f->open();
+        f->app->ReceiveSelectionReport({100, 500, 100, 400, 1, 1920, 1080, 0xFF, registers});
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(win().PresetIndicator(i)->FillColor(), lit[i] ? kLit : kUnlit);
+        QVERIFY(win().AspectButton(1)->isChecked());
+        QVERIFY(f->ipc.frames.isEmpty());
+
+        // -1 leaves the buttons alone; a report shorter than two bytes leaves the lamps.
+        f->app->aspect = -1;
+        f->app->activeRegister = QByteArray(1, '\0');
+        win().UpdateControls();
+        QVERIFY(win().AspectButton(1)->isChecked());
+        QCOMPARE(win().PresetIndicator(7)->FillColor(), lit[7] ? kLit : kUnlit);
+
+        // "locked" ticks the box; nothing here ever unticks it.
+        PrefManager::SetPref(QStringLiteral("selectFrameLock"), QStringLiteral("Locked"));
+        win().UpdateControls();
+        QVERIFY(win().LockControl()->isChecked());
+        PrefManager::SetPref(QStringLiteral("selectFrameLock"), QStringLiteral("unlocked"));
+        win().UpdateControls();
+        QVERIFY(win().LockControl()->isChecked());
+        QVERIFY(f->ipc.frames.isEmpty());
+    }
+
+    void shortPressRecallsLongPressStores()
+    {
+        f->open();
+        f->report(100, 500, 100, 400, 0);
+        QVERIFY(f->frame().Visible());
+        BevelButton *three = win().PresetButton(2);
+        QTest::mousePress(three, Qt::LeftButton);
+        QVERIFY(three->Value());
+        f->timer->advance(400);
+        QTest::mouseRelease(three, Qt::LeftButton);
+        QVERIFY(!three->Value());
+        QVERIFY(!f->frame().Visible());
+        QCOMPARE(f->ipc.msgRepeatCount, 0);
+        QCOMPARE(f->ipc.listenStatus, 1);
+        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("06010105 03F0")});
+
+        f->ipc.frames.clear();
+        f->ipc.listenStatus = 0;
+        f->frame().UpdateShow();
+        BevelButton *one = win().PresetButton(0);
+        QTest::mousePress(one, Qt::LeftButton);
+        f->timer->advance(999);
+        QVERIFY(f->ipc.frames.isEmpty());
+        f->timer->advance(1);
+        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("06010104 01F3")});
+        f->timer->advance(500);
+        QTest::mouseRelease(one, Qt::LeftButton);
+        QCOMPARE(f->ipc.frames.size(), 1); // the release after a store sends nothing
+        QVERIFY(f->frame().Visible());
+        QCOMPARE(win().RegSetTimer().RunMode(), 0);
+
+        // Two quick presses: two recalls, the count set back each time.
+        f->ipc.frames.clear();
+        for (int i = 0; i < 2; ++i) {
+            f->ipc.msgRepeatCount = 4;
+            QTest::mousePress(win().PresetButton(7), Qt::LeftButton);
+            f->timer->advance(100);
+            QTest::mouseRelease(win().PresetButton(7), Qt::LeftButton);
+            QCOMPARE(f->ipc.msgRepeatCount, 0);
+        }
+        QCOMPARE(f->ipc.frames,
+                 (QByteArrayList{QByteArray::fromHex("0601010508EB"), QByteArray::fromHex("0601010508EB")}));
+    }
+
+    void recallWithoutFrameStillSends()
+    {
+        f->open();
+        win().PresetButton_MouseDown(4);
+        win().PresetButton_MouseUp(4);
+        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("0601010505EE")});
+        QCOMPARE(f->ipc.listenStatus, 1);
+    }
+
+    void holdOnARealTimer()
+    {
+        f = std::make_unique<FramewickFixture>(true);
+        f->open();
+        QTest::mousePress(win().PresetButton(5), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(f->ipc.frames.size(), 1, 3000);
+        QCOMPARE(f->ipc.frames.first(), QByteArray::fromHex("06010104 06EE"));
+        QTest::mouseRelease(win().PresetButton(5), Qt::LeftButton);
+        QCOMPARE(f->ipc.frames.size(), 1);
+    }
+
+    void ignoreClicks()
+    {
+        f->open();
+        win().LockControl()->click(); // no frame: nothing at all
+        QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("null"));
+        win().LockControl()->setChecked(false);
+
+        f->report(100, 500, 100, 400, 0);
+        win().LockControl()->click();
+        QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("locked"));
+        QVERIFY(f->frame().IgnoreMouseClicks());
+        QCOMPARE(f->frame().Alpha(), 0.3);
+        const Framewick *locked = f->app->myFramewick.get();
+
+        win().LockControl()->click();
+        QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("unlocked"));
+        QVERIFY(f->app->myFramewick.get() != locked);
+        QVERIFY(!f->frame().IgnoreMouseClicks());
+        QCOMPARE(f->frame().Alpha(), 0.85);
+        QVERIFY(f->frame().Visible());
+        QVERIFY(f->ipc.frames.isEmpty());
+    }
+
+    void defaultPlaceThenSavedPlaceFixedSizeAndClose()
+    {
+        f->open();
+        // Content 724 x 62 on 1920 x 1080: bottom-right corner 100 in from the screen's.
+        QCOMPARE(win().geometry().topLeft(), QPoint(1096, 918));
+
+        f = std::make_unique<FramewickFixture>();
+        PrefManager::InitPrefs(QStringLiteral("com.vorlo.framewick"));
+        PrefManager::SetPref(QStringLiteral("Framewick-win-top"), QStringLiteral("300"));
+        PrefManager::SetPref(QStringLiteral("Framewick-win-left"), QStringLiteral("200"));
+        PrefManager::SetPref(QStringLiteral("Framewick-win-width"), QStringLiteral("900"));
+        PrefManager::SetPref(QStringLiteral("Framewick-win-height"), QStringLiteral("90"));
+        PrefManager::SetPref(QStringLiteral("Framewick-win-screen"), QStringLiteral("0"));
+        f->app->Event_Open();
+        QCOMPARE(win().frameGeometry().topLeft(), QPoint(200, 300));
+        QCOMPARE(win().size(), QSize(724, 62)); // a restored size is undone too
+
+        win().show();
+        win().resize(800, 100);
+        QCOMPARE(win().size(), QSize(724, 62));
+        win().move(250, 320);
+        QCOMPARE(pref(QStringLiteral("Framewick-win-left")), QStringLiteral("250"));
+        QVERIFY(win().close());
+        QCOMPARE(f->quits, 1);
+        QCOMPARE(f->quitCode, 0);
+        const QRect outer = win().frameGeometry();
+        QCOMPARE(pref(QStringLiteral("Framewick-win-top")), QString::number(outer.top()));
+        QCOMPARE(pref(QStringLiteral("Framewick-win-left")), QString::number(outer.left()));
+        QCOMPARE(pref(QStringLiteral("Framewick-win-width")), QString::number(outer.width()));
+        QCOMPARE(pref(QStringLiteral("Framewick-win-height")), QString::number(outer.height()));
+        QCOMPARE(pref(QStringLiteral("Framewick-win-screen")), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestFramewickControlWindow)
+#include "tst_framewick_controlwindow.moc"
