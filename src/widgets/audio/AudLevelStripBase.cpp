@@ -3,6 +3,7 @@
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
+#include "widgets/blocks/ButtonFace.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ToggleButton.h"
 #include "widgets/blocks/ValueText.h"
@@ -10,7 +11,6 @@
 #include "widgets/blocks/glSlider.h"
 
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,38 +72,6 @@ private:
     const AudLevelStripBase *mStrip;
 };
 
-// The face of the "Default" button, drawn at 1x and 2x: a rounded light button, darker while
-// pressed. The caption is the button's own text, drawn over it.
-QPixmap drawFace(QSize size, qreal ratio, bool pressed)
-{
-    QPixmap pm(size * ratio);
-    pm.setDevicePixelRatio(ratio);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, pressed ? QColor(0xC4, 0xC4, 0xC4) : QColor(0xFA, 0xFA, 0xFA));
-    g.setColorAt(1, pressed ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xDE, 0xDE, 0xDE));
-    p.setBrush(g);
-    p.setPen(QPen(QColor(0x8A, 0x8A, 0x8A), 1));
-    p.drawRoundedRect(r, 3, 3);
-    return pm;
-}
-
-const QIcon &defaultButtonFace(QSize size)
-{
-    static const QIcon face = [size] {
-        QIcon icon;
-        for (qreal ratio : {1.0, 2.0}) {
-            icon.addPixmap(drawFace(size, ratio, false), QIcon::Normal);
-            icon.addPixmap(drawFace(size, ratio, true), QIcon::Active);
-        }
-        return icon;
-    }();
-    return face;
-}
-
 } // namespace
 
 AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent)
@@ -127,7 +95,7 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent)
     mDefaultButton->setGeometry(5, 206, 52, 18);
     mDefaultButton->setText(QStringLiteral("Default"));
     mDefaultButton->setFont(systemFont(10));
-    mDefaultButton->setIcon(defaultButtonFace(QSize(52, 18)));
+    mDefaultButton->setIcon(ButtonFace::forSize(QSize(52, 18)));
     mDefaultButton->setIconSize(QSize(52, 18));
 
     mSlider = new glSlider(mControlBox);
