@@ -404,13 +404,16 @@ void AudLevelStripBase::commitField()
 bool AudLevelStripBase::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mSlider) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *me = static_cast<QMouseEvent *>(event);
-            if (me->button() == Qt::LeftButton) {
-                const QPoint pos = me->position().toPoint();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
                 Slider_MouseDown(pos.x(), pos.y());
+                mFaderHeld = true;
             }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+            break;
+        case QEvent::MouseButtonRelease:
+            mFaderHeld = false;
             // A release that will not change the value (the thumb was not moved, or a groove
             // press has already been sent) disarms the fader and ends the edit here: a press
             // that changes nothing must not leave the next refresh to be echoed to the unit.
@@ -418,6 +421,15 @@ bool AudLevelStripBase::eventFilter(QObject *watched, QEvent *event)
                 mSlider->userInput = false;
                 userInput = false;
             }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            // The user moves the focused fader by key or wheel: that move is sent too, or the
+            // fader would show a level the unit never got.
+            mSlider->userInput = true;
+            break;
+        default:
+            break;
         }
     }
     return GLControlContainer::eventFilter(watched, event);
@@ -432,8 +444,9 @@ bool AudLevelStripBase::Slider_MouseDown(int, int)
 
 void AudLevelStripBase::Slider_ValueChanged()
 {
-    // Only the user's own move is sent: never a position the program set, armed or not.
-    if (!mSlider->userInput || mMovingFader)
+    // Only the user's own move is sent: never a position the program set, armed or not. While
+    // a groove press is held, each of its repeated steps is the user's.
+    if (mMovingFader || !(mSlider->userInput || mFaderHeld))
         return;
     const qint64 v = mSlider->ActualValue();
     showRaw(v);

@@ -127,4 +127,6 @@ private:
     ToggleButton *mInvert = nullptr;
     // Set while the program moves the fader, so that its change is never taken for the user's.
     bool mMovingFader = false;
+    // A mouse press on the fader is held.
+    bool mFaderHeld = false;
 };

@@ -530,6 +530,14 @@ void tst_AudioStrips::faderSendsOnlyTheUsersMove()
     rig.report(40, 30);
     QCOMPARE(rig.strip->ValueField()->text(), QStringLiteral("3"));
     QCOMPARE(queued(*rig.unit).size(), 1);
+    // The focused fader moved by key: Up raises the level, and the move is sent.
+    s->setFocus();
+    QTest::keyClick(s, Qt::Key_Up);
+    QCOMPARE(queued(*rig.unit).last(), setValue(40, 31));
+    QTest::keyClick(s, Qt::Key_PageDown);
+    QCOMPARE(queued(*rig.unit).last(), setValue(40, 11));
+    QCOMPARE(s->ActualValue(), qint64(11));
+    QCOMPARE(queued(*rig.unit).size(), 3);
 }
 
 void tst_AudioStrips::faderPressWithoutMoveDisarms()
