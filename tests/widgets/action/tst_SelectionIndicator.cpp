@@ -63,6 +63,7 @@ private slots:
     void labelStates();
     void lastOpenedIsRedrawn();
     void reportOnHiddenPageShowsLater();
+    void selectingTheUnitDrawsTheLastReport();
 };
 
 void tst_SelectionIndicator::pictureSize_data()
@@ -303,6 +304,31 @@ void tst_SelectionIndicator::reportOnHiddenPageShowsLater()
     rig.link->report = reportOf(1024, 768, 100, 899, 50, 649);
     rig.link->SpecialUpdateIndicator();
     QCOMPARE(w->selText, QStringLiteral("961px by 541px"));
+}
+
+void tst_SelectionIndicator::selectingTheUnitDrawsTheLastReport()
+{
+    // Built by the real panel builder: opening registers the indicator, and selecting the unit
+    // has the link redraw it from its last report.
+    PanelFixture f;
+    auto unit = f.makeUnit(false, QStringLiteral("GL 400 Oculet"));
+    auto link = std::make_shared<RecordingOculet>();
+    unit->myOculet = link;
+    PanelFixture::addControl(*unit, 0, 23, QStringLiteral("Selection"));
+    PanelFixture::addMenu(*unit, QStringLiteral("Selection"), {0});
+    unit->menuSelected = 0;
+    unit->BuildInterface();
+    auto *w =
+        qobject_cast<ControlScreenSelectionInd *>(unit->GLControls[0]->controlInstances.first().object());
+    QVERIFY(w);
+    QCOMPARE(link->indicator(), static_cast<SelectionIndicatorView *>(w));
+    QVERIFY(!w->LoadingStatic()->isHidden());
+    link->report = reportOf(1280, 1024, 0, 639, 0, 511);
+    f.host.selected = unit.get();
+    unit->Selected(true);
+    QVERIFY(w->LoadingStatic()->isHidden());
+    QCOMPARE(w->sdCanvas()->size(), QSize(250, 200));
+    QCOMPARE(w->selText, QStringLiteral("640px by 512px"));
 }
 
 QTEST_MAIN(tst_SelectionIndicator)
