@@ -44,7 +44,7 @@ private slots:
             QVERIFY(app.Event_Open());
             QVERIFY(window);
             QVERIFY(window->isVisible());
-            QCOMPARE(app.connectedGlintars().size(), 3u);
+            QCOMPARE(app.connectedGlintars().size(), std::size_t(bundledNames().size()));
             QVERIFY(fx.ask->messages.isEmpty());
 
             // Selecting a unit builds its panel (simulated: on first selection) and shows it at
@@ -52,7 +52,7 @@ private slots:
             app.SelectGlintar(app.connectedGlintars()[1]);
             QCOMPARE(app.connectedGlintars()[1]->interfaceStatus, 1);
             const auto views = window->findChildren<MenuContainer *>();
-            QCOMPARE(views.size(), 3);
+            QCOMPARE(views.size(), bundledNames().size());
             int visible = 0;
             for (MenuContainer *view : views) {
                 if (view->isVisible()) {

@@ -11,6 +11,7 @@
 #include "panel/base/GLControlContainer.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 
 class RecordingHost : public UnitHost {
@@ -29,11 +30,36 @@ public:
     bool isSelected(const Glintar &unit) const override { return selected == &unit; }
 };
 
+// A selection link that records what the widgets ask of it and answers with a report the test
+// sets. Like the real link it redraws the indicator registered last, and forgets a deleted one.
 class RecordingOculet : public UnitOculet {
 public:
     int indicatorRedraws = 0;
+    SelectionReport report;
+    QStringList selections; // SendSelection calls, "left,right,top,bottom,aspect"
+
     void ReceiveControlBlock(const QByteArray &) override {}
-    void SpecialUpdateIndicator() override { ++indicatorRedraws; }
+    void SpecialUpdateIndicator() override
+    {
+        ++indicatorRedraws;
+        if (SelectionIndicatorView *view = indicator())
+            view->SpecialUpdateDisplay();
+    }
+    void setIndicator(QObject *object, SelectionIndicatorView *view) override
+    {
+        indicatorObject = object;
+        indicatorView = view;
+    }
+    SelectionIndicatorView *indicator() const override { return indicatorObject ? indicatorView : nullptr; }
+    SelectionReport lastReport() const override { return report; }
+    void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override
+    {
+        selections << QStringLiteral("%1,%2,%3,%4,%5").arg(left).arg(right).arg(top).arg(bottom).arg(aspect);
+    }
+
+private:
+    QPointer<QObject> indicatorObject;
+    SelectionIndicatorView *indicatorView = nullptr;
 };
 
 struct PanelFixture {

@@ -423,7 +423,14 @@ QList<QByteArray> UnitEmulator::onSetValue(const QByteArray &frame)
     EmulatedControl *c = desc.control(byteAt(frame, 2));
     if (!c || frame.size() < 6)
         return one(makeFrame(msgNotAcknowledged));
-    c->value = std::clamp(shortAt(frame, 3), c->minimum, c->maximum);
+    if (byteAt(frame, 5) == 6) {
+        // Flag 6 names one bit of the control's word (an output-bus assignment): the unit
+        // flips it and reports the new word.
+        c->value = static_cast<std::int16_t>(static_cast<std::uint16_t>(c->value) ^
+                                             static_cast<std::uint16_t>(shortAt(frame, 3)));
+    } else {
+        c->value = std::clamp(shortAt(frame, 3), c->minimum, c->maximum);
+    }
     return one(valueFrame(*c));
 }
 

@@ -56,7 +56,8 @@
 //   14 n -> 15 definition         16 n i -> 17 value-list item
 //   18 n -> 19 value (7-byte frame with the status byte when withStatus)
 //   1B n -> 1C string (+ display byte when protocolVersion >= 3); 03 for an unknown control
-//   1A n hi lo flag [zeros] -> 19 with the value clamped to [minimum, maximum] and stored
+//   1A n hi lo flag [zeros] -> 19 with the value clamped to [minimum, maximum] and stored;
+//     with flag 6 the value names bits of the word, which are flipped instead
 //   1D n text 00 [zeros] -> 1C with the stored text
 //   09 name 00 -> 0A, and the new name in every later 06
 //   56 -> 57, 80 10 -> 80 11, 5C -> 5D, 54 -> 55 [sRecordStatus], 58 -> 59, 80 F0 -> 80 F1,

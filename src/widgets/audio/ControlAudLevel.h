@@ -1,15 +1,12 @@
 #pragma once
-// Placeholder until the real widget is built: a plain box of the widget's own size (120 x 230).
-// The real class keeps this name, the default constructor and the GLControlContainer base.
+// The audio level strip with four output buses, "Ch 1" to "Ch 4" in one column. Its toggles
+// are made in the order 1, 3, 2, 4; each still stands at its own bus's place.
 
-#include "panel/base/PlaceholderControl.h"
+#include "widgets/audio/AudLevelStripBase.h"
 
-class ControlAudLevel : public PlaceholderControl {
+class ControlAudLevel : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    static constexpr int kOwnWidth = 120;
-    static constexpr int kOwnHeight = 230;
-
-    explicit ControlAudLevel(QWidget *parent = nullptr) : PlaceholderControl(kOwnWidth, kOwnHeight, parent) {}
+    explicit ControlAudLevel(QWidget *parent = nullptr);
 };

@@ -1,17 +1,11 @@
 #pragma once
-// Placeholder until the real widget is built: a plain box of the widget's own size (120 x 230).
-// The real class keeps this name, the default constructor and the GLControlContainer base.
+// The audio level strip with two output buses ("Ch 1", "Ch 2"), for the models that have only two.
 
-#include "panel/base/PlaceholderControl.h"
+#include "widgets/audio/AudLevelStripBase.h"
 
-class ControlAudLevel2 : public PlaceholderControl {
+class ControlAudLevel2 : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    static constexpr int kOwnWidth = 120;
-    static constexpr int kOwnHeight = 230;
-
-    explicit ControlAudLevel2(QWidget *parent = nullptr) : PlaceholderControl(kOwnWidth, kOwnHeight, parent)
-    {
-    }
+    explicit ControlAudLevel2(QWidget *parent = nullptr);
 };

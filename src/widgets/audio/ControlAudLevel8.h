@@ -1,17 +1,12 @@
 #pragma once
-// Placeholder until the real widget is built: a plain box of the widget's own size (120 x 230).
-// The real class keeps this name, the default constructor and the GLControlContainer base.
+// The audio level strip with eight output buses, "1" to "8" in two columns of four. Buses 5
+// to 8 sit on bits 7 to 10 of the assignment word, above Tie and Invert.
 
-#include "panel/base/PlaceholderControl.h"
+#include "widgets/audio/AudLevelStripBase.h"
 
-class ControlAudLevel8 : public PlaceholderControl {
+class ControlAudLevel8 : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    static constexpr int kOwnWidth = 120;
-    static constexpr int kOwnHeight = 230;
-
-    explicit ControlAudLevel8(QWidget *parent = nullptr) : PlaceholderControl(kOwnWidth, kOwnHeight, parent)
-    {
-    }
+    explicit ControlAudLevel8(QWidget *parent = nullptr);
 };
