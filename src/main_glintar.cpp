@@ -2,6 +2,7 @@
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
+#include "firmware/FirmwareSetup.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
@@ -26,13 +27,16 @@ int main(int argc, char *argv[])
     } uninstall;
     environment.menuIconsInit = [] { MenuIcons::Init(); };
     MainWindow *mainWindow = nullptr;
-    environment.makeMainWindow = [&fileDialogs, &mainWindow](App &app) {
-        auto window = std::make_unique<MainWindow>(app);
+    const std::shared_ptr<KBootTool> kbootTool = FirmwareSetup::makeKBootTool();
+    environment.makeMainWindow = [&fileDialogs, &mainWindow, kbootTool](App &app) {
+        auto window = std::make_unique<MainWindow>(app, MainWindowServices{nullptr, kbootTool, {}});
         mainWindow = window.get();
         fileDialogs.setParentWindow(window.get());
         return window;
     };
     App app(std::move(environment));
+    // The firmware update, installed as the units' FirmwareHost.
+    FirmwareSetup firmware(app, kbootTool);
 
     // Each unit's panel sits in the main window, right of the device list.
     GlintarPanelBuilder panels;
