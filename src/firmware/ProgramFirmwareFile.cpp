@@ -118,13 +118,16 @@ bool ProgramFirmware::ParseSoftwareFile()
             compatibility += QChar(13);
         compatibility += line;
     }
-    if (!blockEnded)
+    if (!blockEnded) {
+        // The file ended before the block did: there is no block to check the unit against.
         verdict = 4;
-    // An empty hardware version would be "found" in any block.
-    if (targetHWVersion.isEmpty() || !compatibility.contains(targetHWVersion, Qt::CaseInsensitive))
-        verdict = 3;
-    if (targetHasWrenlet && !compatibility.contains(QLatin1String("WrenletSupport"), Qt::CaseInsensitive))
-        verdict = 2;
+    } else {
+        // An empty hardware version would be "found" in any block.
+        if (targetHWVersion.isEmpty() || !compatibility.contains(targetHWVersion, Qt::CaseInsensitive))
+            verdict = 3;
+        if (targetHasWrenlet && !compatibility.contains(QLatin1String("WrenletSupport"), Qt::CaseInsensitive))
+            verdict = 2;
+    }
 
     if (verdict == 4 || verdict == 5) {
         Script.clear();
