@@ -134,8 +134,11 @@ void LoadSoftwareWindow::showUnit(const QString &title, const QString &model, co
 void LoadSoftwareWindow::LogToWindow(const QString &text)
 {
     // One CR between lines, none before the first: the field's text is the log as it was always kept.
-    const QString current = LogField->toPlainText();
-    LogField->setPlainText(current.isEmpty() ? text : current + QChar(13) + text);
+    mlogText = mlogText.isEmpty() ? text : mlogText + QChar(13) + text;
+    LogField->moveCursor(QTextCursor::End);
+    if (!LogField->document()->isEmpty())
+        LogField->insertPlainText(QStringLiteral("\n"));
+    LogField->insertPlainText(text);
     LogField->moveCursor(QTextCursor::End);
 }
 

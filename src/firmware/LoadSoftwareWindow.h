@@ -50,6 +50,9 @@ public:
     QPushButton *ExitButton = nullptr;
     QPushButton *LoadSoftwareButton = nullptr;
     QPlainTextEdit *LogField = nullptr;
+    // The log field's text as the update wrote it: its lines joined with CR (the text area shows
+    // each CR as a line break).
+    [[nodiscard]] const QString &logText() const { return mlogText; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -58,4 +61,5 @@ protected:
 private:
     ProgramFirmware &firmware;
     bool closing = false;
+    QString mlogText;
 };
