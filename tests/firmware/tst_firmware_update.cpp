@@ -236,6 +236,7 @@ private slots:
     void faults_data();
     void faults();
     void cancelWhileWaitingForTheBootloader();
+    void screenshots();
 };
 
 void TestFirmwareUpdate::unitWithoutModule()
@@ -400,6 +401,26 @@ void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
     QVERIFY(up.toolRuns().isEmpty());
     QCOMPARE(up.wf.rowNames().size(), 1);
     QVERIFY(up.firmware->wrenletImageFile.isEmpty());
+}
+
+void TestFirmwareUpdate::screenshots()
+{
+    const QString folder = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("GLINTAR_SCREENSHOT_DIR not set");
+    QDir().mkpath(folder);
+    QByteArray bytes = "pause 1\nerase\nhexdump\nreset\nendscript\nvstart\nHW 3\nend\nstart hex\n";
+    for (int i = 0; i < 40; ++i)
+        bytes += "S1130000285F245F2212226A000424290008237C2A\n";
+    bytes += "S9030000FC\nend\n";
+    Update up(false, bytes);
+    up.start();
+    QVERIFY(
+        up.tick([&] { return up.window->ProgressTextStatic->text() == QLatin1String("20 of 40 complete"); }));
+    QVERIFY(up.window->grab().save(QDir(folder).filePath(QStringLiteral("load-window-downloading.png"))));
+    QVERIFY(up.tick([&] { return up.done(); }));
+    QVERIFY(up.window->grab().save(QDir(folder).filePath(QStringLiteral("load-window-done.png"))));
+    up.finish();
 }
 
 QTEST_MAIN(TestFirmwareUpdate)
