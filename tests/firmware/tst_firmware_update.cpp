@@ -233,6 +233,7 @@ private slots:
     void unitWithoutModule();
     void unitWithModule();
     void cautionAnswers();
+    void rejectedFileKeepsTheAcceptedOne();
     void faults_data();
     void faults();
     void cancelWhileWaitingForTheBootloader();
@@ -314,6 +315,37 @@ void TestFirmwareUpdate::cautionAnswers()
         QVERIFY(up.wf.window->isVisible());
         QVERIFY(up.firmware->targetSerialNumber().isEmpty());
     }
+}
+
+void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
+{
+    Update up(false, softwareFile("erase\nendscript\n"));
+    up.wf.app->_UpdateSoftware_Action();
+    // A rejected first choice leaves Load Software disabled.
+    const QString good = up.gls;
+    up.gls = up.wf.fx.path(QStringLiteral("broken.gls"));
+    QFile broken(up.gls);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("endscript\nvstart\nHW 3\nend\n");
+    broken.close();
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    QVERIFY(!up.window->LoadSoftwareButton->isEnabled());
+    QVERIFY(up.window->SoftwareFileField->text().isEmpty());
+    // Accepted, then rejected, then cancelled: the accepted file stays in force.
+    up.gls = good;
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.gls = up.wf.fx.path(QStringLiteral("broken.gls"));
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.gls.clear();
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    QCOMPARE(up.ask->messages.size(), 2);
+    QVERIFY(up.window->LoadSoftwareButton->isEnabled());
+    QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
+    QCOMPARE(up.firmware->softwareFile, good);
+    QCOMPARE(up.firmware->Script.size(), 2);
+    QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);
+    QVERIFY(up.tick([&] { return up.done(); }));
+    up.finish();
 }
 
 void TestFirmwareUpdate::faults_data()

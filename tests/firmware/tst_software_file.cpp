@@ -4,6 +4,7 @@
 
 #include "core/VorloCore.h"
 #include "firmware/FirmwareDoubles.h"
+#include "firmware/FirmwareTemp.h"
 #include "firmware/ProgramFirmware.h"
 #include "firmware/SoftwareLineStream.h"
 #include "support/LogCapture.h"
@@ -73,6 +74,7 @@ private slots:
     void moduleImage();
     void moduleImageWrittenWithCrLf();
     void readersAtEndOfFile();
+    void privateFolder();
 };
 
 void TestSoftwareFile::verdicts_data()
@@ -306,6 +308,18 @@ void TestSoftwareFile::readersAtEndOfFile()
     SoftwareLineStream found(QByteArray("a\r\nb\r\nEnd\r\nc"));
     QCOMPARE(ProgramFirmware::ReadUntil(found, QStringLiteral("end")), QStringLiteral("a\r\nb\r\n"));
     QCOMPARE(found.readLine(), QStringLiteral("c"));
+}
+
+void TestSoftwareFile::privateFolder()
+{
+    // The image files go into a folder of this run that only its owner can enter.
+    const QString folder = FirmwareTemp::folder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(FirmwareTemp::folder(), folder);
+    const QFileInfo info(folder);
+    QVERIFY(info.isDir());
+    QCOMPARE(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestSoftwareFile)
