@@ -234,6 +234,7 @@ private slots:
     void unitWithModule();
     void cautionAnswers();
     void rejectedFileKeepsTheAcceptedOne();
+    void keysOfTheLoadWindow();
     void faults_data();
     void faults();
     void cancelWhileWaitingForTheBootloader();
@@ -346,6 +347,29 @@ void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
     QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);
     QVERIFY(up.tick([&] { return up.done(); }));
     up.finish();
+}
+
+void TestFirmwareUpdate::keysOfTheLoadWindow()
+{
+    {
+        // Before the start Return presses Cancel, the default button.
+        Update up(false, softwareFile());
+        up.wf.app->_UpdateSoftware_Action();
+        QTest::keyClick(up.window, Qt::Key_Return);
+        QVERIFY(!up.window->isVisible());
+        QVERIFY(up.wf.window->isVisible());
+    }
+    // While the update runs Return does nothing, Escape still cancels.
+    Update up(false, softwareFile());
+    up.start();
+    QVERIFY(up.tick([&] { return up.firmware->updateState() == 6; }));
+    QTest::keyClick(up.window, Qt::Key_Return);
+    QCOMPARE(up.firmware->updateState(), 6);
+    QTest::keyClick(up.window, Qt::Key_Escape);
+    QVERIFY(!up.window->isVisible());
+    QCOMPARE(up.firmware->updateState(), 0);
+    QVERIFY(up.wf.window->isVisible());
+    QVERIFY(up.tick([&] { return up.unit() && up.unit()->name == QLatin1String("Studio A"); }, 5000));
 }
 
 void TestFirmwareUpdate::faults_data()

@@ -216,6 +216,8 @@ void TestKBootTool::manualProgrammer()
     QVERIFY(window->isVisible());
     QCOMPARE(window->StatusLabel->text(), QStringLiteral("Manual"));
     QVERIFY(!window->DoneButton->isVisible());
+    QTest::keyRelease(window, Qt::Key_Return); // no Done button yet: stays open
+    QVERIFY(window->isVisible());
 
     const QString image = fx.dir.filePath(QStringLiteral("image one.s19"));
     QTest::keyClicks(window->SerialNumberField, QStringLiteral("abc"));
@@ -242,7 +244,12 @@ void TestKBootTool::manualProgrammer()
     QTest::mouseClick(window->ProgramBtn1, Qt::LeftButton);
     QCOMPARE(fx.runs().mid(5), (QList<QStringList>{args({"get-property", "1"}), args({"reset"})}));
 
-    // Done closes (hides) the window and rebuilds the list; the close box only hides.
+    // Return closes the window once Done shows; Done also rebuilds the list; the close box
+    // only hides.
+    QTest::keyRelease(window, Qt::Key_Return);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fx.rebuilds, 0);
+    window->show();
     QTest::mouseClick(window->DoneButton, Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(fx.rebuilds, 1);
