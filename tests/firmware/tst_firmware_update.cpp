@@ -5,11 +5,11 @@
 // injected fault ends as it must, never with "Done." after a failed step.
 
 #include "firmware/AppFirmwareRegistry.h"
-#include "firmware/FirmwareDoubles.h"
 #include "firmware/KBootTool.h"
 #include "firmware/LoadSoftwareWindow.h"
 #include "firmware/ProgramFirmware.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

@@ -3,9 +3,9 @@
 // refused with the failure message; the window is disabled while the download waits. With
 // GLINTAR_SCREENSHOT_DIR set it also saves pictures of the window (run it under xvfb-run).
 
-#include "firmware/FirmwareDoubles.h"
 #include "firmware/KBootTool.h"
 #include "firmware/kbootWindow.h"
+#include "support/FirmwareDoubles.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // of the module programming and of the manual programmer, an awkward path kept as one argument,
 // the failure rule, the time-out, a missing tool, and the first failed step ending the sequence.
 
-#include "firmware/FirmwareDoubles.h"
 #include "firmware/KBootTool.h"
 #include "firmware/kbootWindow.h"
+#include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QElapsedTimer>

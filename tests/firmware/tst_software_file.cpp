@@ -3,10 +3,10 @@
 // image written with CR LF, and the three line-end conventions.
 
 #include "core/VorloCore.h"
-#include "firmware/FirmwareDoubles.h"
 #include "firmware/FirmwareTemp.h"
 #include "firmware/ProgramFirmware.h"
 #include "firmware/SoftwareLineStream.h"
+#include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // firmware section, and Cancel leaving nothing of the update behind.
 
 #include "device/Glintar.h"
-#include "firmware/FirmwareDoubles.h"
 #include "firmware/ProgramFirmware.h"
+#include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 #pragma once
-// Doubles for the firmware update's neighbours: recorded answers for message boxes and the
-// caution, a software-load window that records what it is told, a manual clock in 1/60 s ticks
-// and deferred calls that run when the test's clock passes them.
+// Doubles for the firmware update's neighbours (header-only, for tests that link
+// glintar_firmware): recorded answers for message boxes and the caution, a software-load window
+// that records what it is told, a manual clock in 1/60 s ticks and deferred calls that run when
+// the test's clock passes them.
 
 #include "app/AskUser.h"
 #include "device/UnitHost.h"
