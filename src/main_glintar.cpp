@@ -3,14 +3,15 @@
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
 #include "bugreport/BugReporterCrashSeam.h"
+#include "firmware/FirmwareSetup.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
 #include "panel/UnitWindowService.h"
 #include "platform/crash/CaughtException.h"
-#include "windows/SecondaryWindows.h"
 #include "update/UpdaterEngine.h"
+#include "windows/SecondaryWindows.h"
 
 #include <GlintarVersion.h>
 
@@ -34,8 +35,9 @@ int main(int argc, char *argv[])
     } uninstall;
     environment.menuIconsInit = [] { MenuIcons::Init(); };
     MainWindow *mainWindow = nullptr;
-    environment.makeMainWindow = [&fileDialogs, &mainWindow](App &app) {
-        auto window = std::make_unique<MainWindow>(app);
+    const std::shared_ptr<KBootTool> kbootTool = FirmwareSetup::makeKBootTool();
+    environment.makeMainWindow = [&fileDialogs, &mainWindow, kbootTool](App &app) {
+        auto window = std::make_unique<MainWindow>(app, MainWindowServices{nullptr, kbootTool, {}});
         mainWindow = window.get();
         fileDialogs.setParentWindow(window.get());
         return window;
@@ -65,6 +67,8 @@ int main(int argc, char *argv[])
     struct UninstallWindows {
         ~UninstallWindows() { UnitServices::setWindows(nullptr); }
     } uninstallWindows;
+    // The firmware update, installed as the units' FirmwareHost.
+    FirmwareSetup firmware(app, kbootTool);
 
     // Each unit's panel sits in the main window, right of the device list.
     GlintarPanelBuilder panels;

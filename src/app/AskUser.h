@@ -6,13 +6,23 @@
 class AskUser {
 public:
     enum class Icon { Stop, Warning, Note };
+    // The answers of the three-button caution: its action button, its cancel button (the
+    // default) and its alternate button.
+    enum class CautionAnswer { Action, Cancel, Alternate };
     virtual ~AskUser() = default;
     // A modal message with an OK button.
     virtual void showMessage(Icon icon, const QString &text) = 0;
+    // A modal caution with a message, an explanation, an action button, the standard cancel
+    // button (the default) and an alternate button. The default answers Cancel, so a box that
+    // cannot be shown never lets the caller go ahead.
+    [[nodiscard]] virtual CautionAnswer askCaution(const QString &message, const QString &explanation,
+                                                   const QString &action, const QString &alternate);
 };
 
 // The real one: a QMessageBox.
 class MessageBoxAskUser final : public AskUser {
 public:
     void showMessage(Icon icon, const QString &text) override;
+    [[nodiscard]] CautionAnswer askCaution(const QString &message, const QString &explanation,
+                                           const QString &action, const QString &alternate) override;
 };

@@ -49,6 +49,8 @@ std::shared_ptr<UnitEmulator> EmulatedHidBackend::addUnit(const UnitDescription 
 {
     auto unit = std::make_shared<UnitEmulator>(description, QStringLiteral("emulated:%1").arg(nextId++));
     plugged.push_back(unit);
+    if (clock)
+        hookModeChanges(unit);
     return unit;
 }
 
@@ -68,9 +70,100 @@ std::shared_ptr<UnitEmulator> EmulatedHidBackend::unit(const QString &path) cons
     return nullptr;
 }
 
+void EmulatedHidBackend::followModeChanges(std::function<qint64()> clockMs)
+{
+    clock = std::move(clockMs);
+    for (const auto &u : plugged)
+        hookModeChanges(u);
+}
+
+void EmulatedHidBackend::hookModeChanges(const std::shared_ptr<UnitEmulator> &unit)
+{
+    std::weak_ptr<UnitEmulator> weak = unit;
+    unit->onHostClose = [this, weak] {
+        if (const auto u = weak.lock();
+            u && u->pluggedIn() && u->pendingModeChange() != UnitEmulator::ModeChange::None)
+            leaveForMode(u);
+    };
+}
+
+void EmulatedHidBackend::leaveForMode(const std::shared_ptr<UnitEmulator> &unit)
+{
+    const qint64 now = clock ? clock() : 0;
+    UnitDescription next = unit->description();
+    bool kernelHeader = false;
+    qint64 due = now + kResetReturnMs;
+    switch (unit->pendingModeChange()) {
+    case UnitEmulator::ModeChange::Kernel:
+        next.inKernel = true;
+        kernelHeader = true;
+        due = now + kKernelReturnMs;
+        break;
+    case UnitEmulator::ModeChange::Reset:
+        next.inKernel = false;
+        break;
+    case UnitEmulator::ModeChange::Bootloader: {
+        UnitDescription origin = next;
+        origin.inKernel = false;
+        next = UnitDescription{};
+        next.productString = QStringLiteral("Kinetis Bootloader");
+        next.vendorId = 0x15a2;
+        next.productId = 0x0073;
+        next.manufacturer = QStringLiteral("Freescale");
+        next.serial.clear();
+        next.inKernel = false;
+        waiting.push_back({due, next, false});
+        // Remembered under the description's product id: the bootloader form is found by it.
+        pendingOrigin = origin;
+        unit->setPendingModeChange(UnitEmulator::ModeChange::None);
+        unplug(unit);
+        return;
+    }
+    case UnitEmulator::ModeChange::None:
+        return;
+    }
+    waiting.push_back({due, next, kernelHeader});
+    unit->setPendingModeChange(UnitEmulator::ModeChange::None);
+    unplug(unit);
+}
+
+void EmulatedHidBackend::resetBootloader(const std::shared_ptr<UnitEmulator> &bootloader)
+{
+    const auto origin = bootloaderOrigin.find(bootloader->path());
+    if (origin == bootloaderOrigin.end())
+        return;
+    waiting.push_back({(clock ? clock() : 0) + kResetReturnMs, origin->second, false});
+    bootloaderOrigin.erase(origin);
+    unplug(bootloader);
+}
+
+void EmulatedHidBackend::plugDueUnits()
+{
+    const qint64 now = clock ? clock() : 0;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->dueMs > now) {
+            ++it;
+            continue;
+        }
+        const Waiting w = *it;
+        it = waiting.erase(it);
+        auto unit = addUnit(w.description);
+        if (w.description.productString == QLatin1String("Kinetis Bootloader")) {
+            // The bootloader speaks its own protocol, never ours: no answer to anything.
+            for (int key = 0; key < 0x200; ++key)
+                unit->setReplyFrames(key, {});
+            bootloaderOrigin[unit->path()] = pendingOrigin;
+        }
+        if (w.kernelHeader)
+            unit->sendKernelHeader();
+        it = waiting.begin();
+    }
+}
+
 std::vector<Hid::DeviceInfo> EmulatedHidBackend::enumerate()
 {
     ++enumerations;
+    plugDueUnits();
     std::vector<Hid::DeviceInfo> list;
     for (const auto &u : plugged) {
         const UnitDescription &d = u->description();

@@ -1,10 +1,22 @@
 #pragma once
 // EmulatedHidBackend: a Hid::HidBackend whose devices are UnitEmulator objects (see
 // UnitEmulator.h for the whole API). Plug units in with addUnit(), pull them with unplug().
+//
+// Mode changes (followModeChanges): a unit that was asked to change mode leaves the bus when the
+// host closes it, and its next form is plugged in as a new device once its time has come (checked
+// at every enumerate(), against the clock handed in):
+//   go to the kernel -> after kKernelReturnMs, the same unit in its kernel, which sends its
+//                       kernel header 0x5B unasked;
+//   reset            -> after kResetReturnMs, the unit in its normal firmware, same serial;
+//   80 F0            -> after kResetReturnMs, the module's bootloader "Kinetis Bootloader"
+//                       0x15a2:0x0073, which answers nothing; resetBootloader() then brings
+//                       the unit back in its normal firmware after kResetReturnMs.
 
 #include "platform/hid/HidBackend.h"
 #include "support/UnitEmulator.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,7 +41,31 @@ public:
     [[nodiscard]] std::unique_ptr<Hid::HidDevice> openPath(const QString &path) override;
     [[nodiscard]] int enumerateCount() const { return enumerations; }
 
+    // Turns the mode changes on; clockMs gives the time in milliseconds.
+    void followModeChanges(std::function<qint64()> clockMs);
+    // The bootloader device restarts the module: it leaves, and the unit it came from returns.
+    void resetBootloader(const std::shared_ptr<UnitEmulator> &bootloader);
+    // Plugs in every form whose time has come (enumerate() does this first).
+    void plugDueUnits();
+    // Forms waiting to be plugged in.
+    [[nodiscard]] int pendingPlugIns() const { return static_cast<int>(waiting.size()); }
+    static constexpr qint64 kKernelReturnMs = 1100;
+    static constexpr qint64 kResetReturnMs = 500;
+
 private:
+    struct Waiting {
+        qint64 dueMs;
+        UnitDescription description;
+        bool kernelHeader;
+    };
+    void hookModeChanges(const std::shared_ptr<UnitEmulator> &unit);
+    void leaveForMode(const std::shared_ptr<UnitEmulator> &unit);
+    std::function<qint64()> clock;
+    std::vector<Waiting> waiting;
+    // The normal form each bootloader device came from, by its path.
+    std::map<QString, UnitDescription> bootloaderOrigin;
+    UnitDescription pendingOrigin;
+
     std::vector<std::shared_ptr<UnitEmulator>> plugged;
     int nextId = 0;
     int enumerations = 0;

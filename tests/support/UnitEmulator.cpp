@@ -314,15 +314,43 @@ void UnitEmulator::installDefaultReplies()
     replies[msgSetString] = [this](const QByteArray &frame) { return onSetString(frame); };
 
     // Firmware hand-over and console.
-    replies[msgGoKernel] = [](const QByteArray &) { return one(makeFrame(msgGoKernelAck)); };
-    replies[msgErase] = [](const QByteArray &) { return one(makeFrame(msgEraseAck)); };
-    replies[msgSRecord] = [this](const QByteArray &) {
-        return one(makeFrame(msgSRecordAck, QByteArray(1, byteOf(desc.sRecordStatus))));
+    replies[msgGoKernel] = [this](const QByteArray &) {
+        modeChange = ModeChange::Kernel;
+        return one(makeFrame(msgGoKernelAck));
     };
-    replies[msgReset] = [](const QByteArray &) { return one(makeFrame(msgResetAck)); };
-    replies[moduleKey(modGoKernel)] = [](const QByteArray &) { return one(makeModuleFrame(modGoKernelAck)); };
-    replies[moduleKey(modGoBoot)] = [](const QByteArray &) { return one(makeModuleFrame(modGoBootAck)); };
-    replies[moduleKey(modReset)] = [](const QByteArray &) { return one(makeModuleFrame(modResetAck)); };
+    replies[msgErase] = [](const QByteArray &) { return one(makeFrame(msgEraseAck)); };
+    replies[msgSRecord] = [this](const QByteArray &frame) {
+        // The line: from byte 2 up to its 0x00 (or the checksum).
+        QByteArray line = frame.mid(2, frame.size() - 3);
+        if (const auto zero = line.indexOf('\0'); zero >= 0)
+            line.truncate(zero);
+        const int index = static_cast<int>(sRecords.size());
+        sRecords << line;
+        int status = desc.sRecordStatus;
+        if (line.startsWith("S7") || line.startsWith("S8") || line.startsWith("S9"))
+            status = 255;
+        if (const auto at = desc.sRecordStatusAt.find(index); at != desc.sRecordStatusAt.end())
+            status = at->second;
+        if (status < 0)
+            return QList<QByteArray>{};
+        return one(makeFrame(msgSRecordAck, QByteArray(1, byteOf(status))));
+    };
+    replies[msgReset] = [this](const QByteArray &) {
+        modeChange = ModeChange::Reset;
+        return one(makeFrame(msgResetAck));
+    };
+    replies[moduleKey(modGoKernel)] = [this](const QByteArray &) {
+        modeChange = ModeChange::Kernel;
+        return one(makeModuleFrame(modGoKernelAck));
+    };
+    replies[moduleKey(modGoBoot)] = [this](const QByteArray &) {
+        modeChange = ModeChange::Bootloader;
+        return one(makeModuleFrame(modGoBootAck));
+    };
+    replies[moduleKey(modReset)] = [this](const QByteArray &) {
+        modeChange = ModeChange::Reset;
+        return one(makeModuleFrame(modResetAck));
+    };
     replies[msgConsole] = [this](const QByteArray &) {
         return one(makeFrame(msgConsole, desc.consoleOutput));
     };

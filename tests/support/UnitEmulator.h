@@ -60,8 +60,16 @@
 //     with flag 6 the value names bits of the word, which are flipped instead
 //   1D n text 00 [zeros] -> 1C with the stored text
 //   09 name 00 -> 0A, and the new name in every later 06
-//   56 -> 57, 80 10 -> 80 11, 5C -> 5D, 54 -> 55 [sRecordStatus], 58 -> 59, 80 F0 -> 80 F1,
+//   56 -> 57, 80 10 -> 80 11, 5C -> 5D, 54 -> 55 [status], 58 -> 59, 80 F0 -> 80 F1,
 //   80 F2 -> 80 F3, 62 text -> 62 consoleOutput
+//   The S-record status is per line: sRecordStatusAt[n] for the n-th line received (0-based;
+//   -1 there: no answer), else 255 for an end record (a line starting "S7", "S8" or "S9"), else
+//   sRecordStatus.
+//
+// Mode changes. 56 and 80 10 (go to the kernel), 58 and 80 F2 (reset) and 80 F0 (the module's
+// bootloader) mark the unit as leaving the bus when the host next closes it; the backend then
+// unplugs it and, with followModeChanges() on, plugs in the unit's next form as a new device (see
+// EmulatedHidBackend.h).
 // Unasked messages: sendUnasked(frame) or the helpers sendKernelHeader() (5B),
 // sendModuleStartupNotice() (80 02), sendConsoleOutput() (62), sendModalDialogSetup() (66),
 // sendModalDialogResponse() (67).
@@ -183,8 +191,10 @@ struct UnitDescription {
     // Kernel header 0x5B (sendKernelHeader): kernel version; hardware version and serial above.
     QByteArray kernelVersion = "K1.2";
     EmulatedSelection selection;
-    int sRecordStatus = 0;           // status byte of the S-record acknowledgement 0x55
-    QByteArray consoleOutput = "OK"; // text of the console output 0x62 answering a console command
+    int sRecordStatus = 0;              // status byte of the S-record acknowledgement 0x55
+    std::map<int, int> sRecordStatusAt; // per received line (0-based): status, -1 for no answer
+    bool inKernel = false;              // the unit runs its kernel: sends 0x5B when plugged in
+    QByteArray consoleOutput = "OK";    // text of the console output 0x62 answering a console command
 
     std::vector<EmulatedMenu> menus;
     std::vector<EmulatedControl> controls;
@@ -256,6 +266,16 @@ public:
     // Control blocks the host sent in 0x40 messages, in order (selection requests included).
     [[nodiscard]] const QList<QByteArray> &controlBlocksReceived() const { return blocks; }
 
+    // --- mode changes ---
+    enum class ModeChange { None, Kernel, Reset, Bootloader };
+    // The mode the unit goes to when the host next closes it (set by the requests above).
+    [[nodiscard]] ModeChange pendingModeChange() const { return modeChange; }
+    void setPendingModeChange(ModeChange change) { modeChange = change; }
+    // Called when the host closes a device on the unit (the backend's mode-change hook).
+    std::function<void()> onHostClose;
+    // S-record lines received (54 frames).
+    [[nodiscard]] const QList<QByteArray> &sRecordLines() const { return sRecords; }
+
     // --- faults ---
     void injectFault(Fault fault, std::optional<int> key = std::nullopt, int times = 1);
     void delayReply(int reads, std::optional<int> key = std::nullopt, int times = 1);
@@ -282,7 +302,12 @@ public:
     [[nodiscard]] std::optional<QByteArray> hostRead(int maxLength);
     [[nodiscard]] QString hostErrorText() const { return errorText; }
     [[nodiscard]] bool hostOpen();
-    void hostClose() { ++closes; }
+    void hostClose()
+    {
+        ++closes;
+        if (onHostClose)
+            onHostClose();
+    }
     void unplug();
 
     // The request key of a received frame (type, or moduleKey(sub-code) for 0x80); -1 if too short.
@@ -328,6 +353,8 @@ private:
     bool openFails = false;
     QString openError;
     bool unplugged = false;
+    ModeChange modeChange = ModeChange::None;
+    QList<QByteArray> sRecords;
 };
 
 } // namespace GlintarTest

@@ -1,0 +1,73 @@
+#include "firmware/FirmwareSetup.h"
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "device/Glintar.h"
+#include "firmware/LoadSoftwareWindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+
+namespace {
+
+QString openFile(const QString &title, const FileType &type)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), type.dialogFilter());
+}
+
+} // namespace
+
+std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool()
+{
+    KBootToolEnvironment env;
+    env.ask = std::make_shared<MessageBoxAskUser>();
+    env.kbootDeviceCount = [] {
+        int count = 0;
+        if (App *app = App::instance()) {
+            for (const auto &unit : app->connectedGlintars())
+                count += unit->kboot ? 1 : 0;
+        }
+        return count;
+    };
+    env.rebuildList = [] {
+        if (App *app = App::instance())
+            app->RebuildList();
+    };
+    env.chooseImageFile = [] {
+        return openFile(QStringLiteral("Choose File\u2026"), FileTypes::ApplicationOctetStream());
+    };
+    env.quitting = [] { return App::instance() && App::instance()->isQuitting(); };
+    return std::make_shared<KBootTool>(std::move(env));
+}
+
+FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
+    : registry(app), tool(std::move(kbootTool))
+{
+    ProgramFirmwareEnvironment env;
+    env.registry = &registry;
+    env.ask = app.environment().ask ? app.environment().ask : std::make_shared<MessageBoxAskUser>();
+    env.makeWindow = [](ProgramFirmware &firmware) -> std::shared_ptr<FirmwareWindow> {
+        // Deleted later: the window is closed from inside its own button's handler.
+        return std::shared_ptr<LoadSoftwareWindow>(new LoadSoftwareWindow(firmware),
+                                                   [](LoadSoftwareWindow *window) { window->deleteLater(); });
+    };
+    env.chooseSoftwareFile = [](const QString &title) {
+        return openFile(title, FileTypes::GlintarSoftwareFile());
+    };
+    env.openUrl = [&app](const QUrl &url) {
+        if (app.environment().windows)
+            app.environment().windows->openUrl(url);
+        else
+            QDesktopServices::openUrl(url);
+    };
+    env.programmer = tool.get();
+    env.supportPage = QUrl(App::kSupportPage);
+    firmware = std::make_unique<ProgramFirmware>(std::move(env));
+    UnitServices::setFirmware(firmware.get());
+}
+
+FirmwareSetup::~FirmwareSetup()
+{
+    UnitServices::setFirmware(nullptr);
+}

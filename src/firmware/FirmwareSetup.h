@@ -1,0 +1,29 @@
+#pragma once
+// The program's firmware update as it runs for real: ProgramFirmware over App, message boxes,
+// the open-file dialogs and the software-load window, with KBootTool running the bootloader tool
+// from the resources folder. Installed as the units' FirmwareHost for its lifetime.
+
+#include "firmware/AppFirmwareRegistry.h"
+#include "firmware/KBootTool.h"
+#include "firmware/ProgramFirmware.h"
+
+#include <memory>
+
+class App;
+
+class FirmwareSetup {
+public:
+    // The bootloader tool, made before the main window (which starts the manual programmer).
+    [[nodiscard]] static std::shared_ptr<KBootTool> makeKBootTool();
+    FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool);
+    ~FirmwareSetup();
+    FirmwareSetup(const FirmwareSetup &) = delete;
+    FirmwareSetup &operator=(const FirmwareSetup &) = delete;
+
+    [[nodiscard]] ProgramFirmware &programFirmware() { return *firmware; }
+
+private:
+    AppFirmwareRegistry registry;
+    std::shared_ptr<KBootTool> tool;
+    std::unique_ptr<ProgramFirmware> firmware;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The lines of a software file, read from its bytes in memory. A line ends at LF, CR LF or a CR
+// alone; the line end is not part of the line, and nothing else is trimmed. Lines are read as
+// UTF-8 (the keywords and S-records are plain ASCII).
+
+#include <QByteArray>
+#include <QString>
+
+class SoftwareLineStream {
+public:
+    explicit SoftwareLineStream(QByteArray bytes) : data(std::move(bytes)) {}
+    // True once every line has been read.
+    [[nodiscard]] bool atEnd() const { return pos >= data.size(); }
+    // The next line; the empty text at the end.
+    [[nodiscard]] QString readLine();
+
+    // Reads a software file whole into a stream. Nothing when the file cannot be opened or read,
+    // or is larger than maxBytes.
+    [[nodiscard]] static bool open(const QString &path, SoftwareLineStream &stream);
+    static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+private:
+    QByteArray data;
+    qsizetype pos = 0;
+};

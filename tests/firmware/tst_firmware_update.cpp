@@ -1,0 +1,483 @@
+// A firmware update end to end: the real App and main window, real Glintar objects over emulated
+// units that leave the bus and come back at every change of mode, the real software-load window,
+// the bootloader tool through the stand-in, a test-driven tick and a manual clock. From the menu
+// command through Choose File and Load Software to "Done." and the unit back in the list; every
+// injected fault ends as it must, never with "Done." after a failed step.
+
+#include "firmware/AppFirmwareRegistry.h"
+#include "firmware/KBootTool.h"
+#include "firmware/LoadSoftwareWindow.h"
+#include "firmware/ProgramFirmware.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "support/FirmwareDoubles.h"
+#include "support/LogCapture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace FirmwareTest;
+using GlintarTest::UnitEmulator;
+
+namespace {
+
+const QByteArray kHexLines[] = {"S00600004844521B", "S1130000285F245F2212226A000424290008237C2A",
+                                "S9030000FC"};
+
+QByteArray softwareFile(const QByteArray &script = "gokernel\npause 30\nerase\nhexdump\nreset\nendscript\n",
+                        bool module = false)
+{
+    QByteArray bytes = script + "vstart\nHW 3\nWrenletSupport\nend\nstart hex\n";
+    for (const QByteArray &line : kHexLines)
+        bytes += line + "\n";
+    bytes += "end\n";
+    if (module)
+        bytes += "startWrenletHeader\n{\"version\": \"2.2\"}\nendWrenletHeader\nstartWrenletHex\nS0030000FC\n"
+                 "S9030000FC\nendWrenletHex\n";
+    return bytes;
+}
+
+GlintarTest::UnitDescription unitDescription(bool module)
+{
+    GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
+    d.productString = module ? QStringLiteral("Glintar Enhanced") : QStringLiteral("Glintar 3.0");
+    d.hasModule = module;
+    d.name = "Studio A";
+    d.modelNumber = "GL300";
+    d.serial = "GA1001";
+    d.hwVersion = "3";
+    d.swVersion = "1.4";
+    d.moduleSwVersion = "2.1";
+    d.moduleSerial = "W77";
+    d.moduleHwVersion = "1";
+    return d;
+}
+
+struct Update {
+    MainWindowTest::WindowFixture wf;
+    ManualTime time;
+    std::shared_ptr<AnsweringAsk> ask = std::make_shared<AnsweringAsk>();
+    QStringList log;
+    std::unique_ptr<GlintarTest::LogCapture> capture;
+    std::unique_ptr<AppFirmwareRegistry> registry;
+    std::unique_ptr<KBootTool> kboot;
+    std::unique_ptr<ProgramFirmware> firmware;
+    QPointer<LoadSoftwareWindow> window;
+    QString gls;
+    QString toolLog;
+    QString resetFile;
+    // Every form the unit took on the bus, in order.
+    std::vector<std::shared_ptr<UnitEmulator>> forms;
+
+    explicit Update(bool module, const QByteArray &file)
+    {
+        UnitServices::setClock(&time);
+        wf.fx.hid->followModeChanges([this] { return time.ms; });
+        wf.open();
+        capture = std::make_unique<GlintarTest::LogCapture>(log);
+        registry = std::make_unique<AppFirmwareRegistry>(*wf.app);
+
+        const QString tools = wf.fx.path(QStringLiteral("tools"));
+        QDir().mkpath(tools);
+        QFile::copy(QStringLiteral(GLINTAR_TEST_BLHOST), tools + QStringLiteral("/blhost"));
+        QFile::setPermissions(tools + QStringLiteral("/blhost"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        toolLog = wf.fx.path(QStringLiteral("blhost.log"));
+        resetFile = wf.fx.path(QStringLiteral("module-reset"));
+        qputenv("BLHOST_LOG", toolLog.toUtf8());
+        qputenv("BLHOST_RESET_FILE", resetFile.toUtf8());
+        qputenv("BLHOST_PLAN", "");
+        KBootToolEnvironment kenv;
+        kenv.toolPath = tools + QStringLiteral("/blhost");
+        kenv.pause = [](int) {};
+        kenv.ask = ask;
+        kboot = std::make_unique<KBootTool>(std::move(kenv));
+
+        gls = wf.fx.path(QStringLiteral("Studio Update.gls"));
+        QFile f(gls);
+        if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size())
+            qFatal("cannot write the software file");
+        f.close();
+
+        ProgramFirmwareEnvironment env;
+        env.registry = registry.get();
+        env.ask = ask;
+        env.makeWindow = [this](ProgramFirmware &pf) -> std::shared_ptr<FirmwareWindow> {
+            auto *made = new LoadSoftwareWindow(pf);
+            window = made;
+            return std::shared_ptr<LoadSoftwareWindow>(made, [](LoadSoftwareWindow *w) { w->deleteLater(); });
+        };
+        env.chooseSoftwareFile = [this](const QString &) { return gls; };
+        env.defer = [this](int ms, std::function<void()> fn) { time.defer(ms, std::move(fn)); };
+        env.programmer = kboot.get();
+        env.tempFolder = wf.fx.path(QStringLiteral("private"));
+        QDir().mkpath(env.tempFolder);
+        firmware = std::make_unique<ProgramFirmware>(std::move(env));
+        UnitServices::setFirmware(firmware.get());
+
+        wf.fx.hid->addUnit(unitDescription(module));
+        wf.app->FindUnconnectedGlintars();
+        QVERIFY2(tick([this, module] {
+                     const auto u = unit();
+                     return u && u->name == QLatin1String("Studio A") && !u->serialNumber.isEmpty() &&
+                            (!module || !u->wrenletSWVersion.isEmpty());
+                 }),
+                 "the unit did not come up");
+    }
+    ~Update()
+    {
+        UnitServices::setFirmware(nullptr);
+        firmware.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UnitServices::setClock(nullptr);
+        capture.reset();
+    }
+
+    [[nodiscard]] std::shared_ptr<Glintar> unit() const
+    {
+        const auto &units = wf.app->connectedGlintars();
+        return units.empty() ? nullptr : units.front();
+    }
+
+    // One polling tick of 2 ms, with the unit forms that appeared and a module reset by the tool.
+    void step()
+    {
+        time.advance(2);
+        wf.fx.clock = time.ms;
+        wf.app->USBCommManager();
+        for (const auto &u : wf.fx.hid->units())
+            if (std::find(forms.begin(), forms.end(), u) == forms.end())
+                forms.push_back(u);
+        if (QFile::exists(resetFile)) {
+            QFile::remove(resetFile);
+            for (const auto &u : wf.fx.hid->units())
+                if (u->description().productString == QLatin1String("Kinetis Bootloader"))
+                    wf.fx.hid->resetBootloader(u);
+        }
+    }
+    template <class Cond> bool tick(Cond cond, int limit = 20000)
+    {
+        for (int i = 0; i < limit && !cond(); ++i)
+            step();
+        return cond();
+    }
+
+    void start()
+    {
+        wf.app->SelectGlintar(unit());
+        wf.app->_UpdateSoftware_Action();
+        QVERIFY(window);
+        QTest::mouseClick(window->ChooseFileButton, Qt::LeftButton);
+        QVERIFY(window->LoadSoftwareButton->isEnabled());
+        QTest::mouseClick(window->LoadSoftwareButton, Qt::LeftButton);
+    }
+    [[nodiscard]] QStringList windowLog() const
+    {
+        return window ? window->logText().split(QChar(13)) : QStringList();
+    }
+    [[nodiscard]] bool done() const { return windowLog().contains(QStringLiteral("Done.")); }
+    // The firmware messages the unit's forms received, in order (type, or 0x100 | sub-code).
+    [[nodiscard]] QList<int> firmwareFrames() const
+    {
+        static const QList<int> keys{0x54, 0x56, 0x58, 0x5C, 0x110, 0x1F0, 0x1F2};
+        QList<int> found;
+        for (const auto &form : forms)
+            for (int key : form->requestLog())
+                if (keys.contains(key))
+                    found << key;
+        return found;
+    }
+    [[nodiscard]] QStringList toolRuns() const
+    {
+        QFile f(toolLog);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    [[nodiscard]] bool logged(const QString &text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const QString &l) { return l == text; });
+    }
+    // Done (or Cancel): the update ends, the main window is back with the unit in its list.
+    // A module left in its bootloader comes back as the bootloader device.
+    void finish(bool inBootloader = false)
+    {
+        QTest::mouseClick(window->ExitButton, Qt::LeftButton);
+        QVERIFY(wf.window->isVisible());
+        QVERIFY(firmware->targetSerialNumber().isEmpty());
+        QCOMPARE(firmware->updateState(), 0);
+        QVERIFY(tick(
+            [this, inBootloader] {
+                const auto u = unit();
+                return u && (inBootloader ? u->kboot : u->name == QLatin1String("Studio A"));
+            },
+            5000));
+        QCOMPARE(wf.rowNames().size(), 1);
+    }
+};
+
+const QStringList kDoneLog{"Update started.",  "Sending Glintar to Kernel.", "Waiting for 5 seconds.",
+                           "Erasing Glintar.", "Code download started.",     "Code Download Complete.",
+                           "Glintar reset.",   "Glintar starting up.",       "Done."};
+
+} // namespace
+
+class TestFirmwareUpdate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unitWithoutModule();
+    void unitWithModule();
+    void cautionAnswers();
+    void rejectedFileKeepsTheAcceptedOne();
+    void keysOfTheLoadWindow();
+    void faults_data();
+    void faults();
+    void cancelWhileWaitingForTheBootloader();
+    void screenshots();
+};
+
+void TestFirmwareUpdate::unitWithoutModule()
+{
+    Update up(false, softwareFile());
+    up.start();
+    QCOMPARE(up.ask->cautions.size(), 1);
+    QVERIFY(up.ask->cautions.first().startsWith(QStringLiteral(
+        "Caution|If your computer has USB 3.0 (or higher), updating this Glintar (GL300, GA1001) may "
+        "fail, leaving it inoperable.\n\nA USB Enhancement Upgrade")));
+    QVERIFY(!up.wf.window->isVisible());
+    QCOMPARE(up.window->windowTitle(), QStringLiteral("Update Software for Studio A"));
+    QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
+
+    QVERIFY(up.tick([&] { return up.done(); }));
+    QCOMPARE(up.windowLog(), kDoneLog);
+    QCOMPARE(up.firmwareFrames(), (QList<int>{0x56, 0x5C, 0x54, 0x54, 0x54, 0x58}));
+    QCOMPARE(up.forms.size(), std::size_t{3}); // normal, kernel, normal again
+    QVERIFY(up.forms.at(1)->description().inKernel);
+    // The lines went out as text with their zero byte, one message each.
+    QCOMPARE(up.forms.at(1)->sRecordLines(), (QList<QByteArray>{kHexLines[0], kHexLines[1], kHexLines[2]}));
+    QVERIFY(up.logged(QStringLiteral("_ERR: ProgramFirmware.Manager(): Skip gokernel")));
+    QVERIFY(up.logged(
+        QStringLiteral("INFO: ProgramFirmware.Manager(): Kernel wait pause only needs to be 5 sec.")));
+    QVERIFY(up.logged(QStringLiteral("INFO: Glintar Ack'd EOF")));
+    QCOMPARE(up.window->StatusTextStatic->text(), QStringLiteral("Done"));
+    QCOMPARE(up.window->ExitButton->text(), QStringLiteral("Done"));
+    QVERIFY(up.window->ExitButton->isDefault());
+    QVERIFY(!up.window->ChooseFileButton->isEnabled());
+    QVERIFY(!up.window->LoadSoftwareButton->isEnabled());
+    QCOMPARE(up.window->Progress->maximum(), 100);
+    QVERIFY(up.toolRuns().isEmpty());
+    up.finish();
+}
+
+void TestFirmwareUpdate::unitWithModule()
+{
+    Update up(true, softwareFile("erase\nhexdump\nreset\nendscript\n", true));
+    QCOMPARE(up.unit()->wrenletSWVersion, QStringLiteral("2.1"));
+    up.start();
+    QVERIFY(up.ask->cautions.isEmpty()); // a unit with the module gets no caution
+    QVERIFY(up.tick([&] { return up.done(); }, 30000));
+    QCOMPARE(up.ask->messages, QStringList{QStringLiteral("Updating to Wrenlet Version 2.2")});
+    QCOMPARE(up.windowLog(),
+             (QStringList{"Update started.", "USB Enhancement Module Firmware Needs Update.",
+                          "Entering USB Enhancement Bootloader.", "USB Enhancement Module Update Complete.",
+                          "Sending Glintar to Kernel.", "Erasing Glintar.", "Code download started.",
+                          "Code Download Complete.", "Glintar reset.", "Glintar starting up.", "Done."}));
+    // Module to its bootloader, the unit to its kernel through the module, and its reset.
+    QCOMPARE(up.firmwareFrames(), (QList<int>{0x1F0, 0x110, 0x5C, 0x54, 0x54, 0x54, 0x1F2}));
+    // The bootloader device saw no traffic of ours.
+    const auto bootloader = std::find_if(up.forms.begin(), up.forms.end(), [](const auto &f) {
+        return f->description().productString == QLatin1String("Kinetis Bootloader");
+    });
+    QVERIFY(bootloader != up.forms.end());
+    QVERIFY((*bootloader)->frameLog().isEmpty());
+    const QString image = up.wf.fx.path(QStringLiteral("private/wrenlet-update.s19"));
+    QCOMPARE(up.toolRuns(),
+             (QStringList{R"(["-u","0x15a2,0x0073","flash-erase-all-unsecure"])",
+                          QStringLiteral(R"(["-u","0x15a2,0x0073","flash-image","%1"])").arg(image),
+                          R"(["-u","0x15a2,0x0073","write-memory","0x0001FF00","{{57373700}}"])",
+                          R"(["-u","0x15a2,0x0073","write-memory","0x0001FF10","{{3100}}"])",
+                          R"(["-u","0x15a2,0x0073","reset"])"}));
+    up.finish();
+}
+
+void TestFirmwareUpdate::cautionAnswers()
+{
+    for (const auto answer : {AskUser::CautionAnswer::Cancel, AskUser::CautionAnswer::Alternate}) {
+        Update up(false, softwareFile());
+        up.ask->answer = answer;
+        up.wf.app->_UpdateSoftware_Action();
+        QVERIFY(!up.window);
+        QVERIFY(up.unit()->commControlState != Glintar::kStateFirmware);
+        QVERIFY(up.wf.window->isVisible());
+        QVERIFY(up.firmware->targetSerialNumber().isEmpty());
+    }
+}
+
+void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
+{
+    Update up(false, softwareFile("erase\nendscript\n"));
+    up.wf.app->_UpdateSoftware_Action();
+    // A rejected first choice leaves Load Software disabled.
+    const QString good = up.gls;
+    up.gls = up.wf.fx.path(QStringLiteral("broken.gls"));
+    QFile broken(up.gls);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("endscript\nvstart\nHW 3\nend\n");
+    broken.close();
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    QVERIFY(!up.window->LoadSoftwareButton->isEnabled());
+    QVERIFY(up.window->SoftwareFileField->text().isEmpty());
+    // Accepted, then rejected, then cancelled: the accepted file stays in force.
+    up.gls = good;
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.gls = up.wf.fx.path(QStringLiteral("broken.gls"));
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.gls.clear();
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    QCOMPARE(up.ask->messages.size(), 2);
+    QVERIFY(up.window->LoadSoftwareButton->isEnabled());
+    QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
+    QCOMPARE(up.firmware->softwareFile, good);
+    QCOMPARE(up.firmware->Script.size(), 2);
+    QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);
+    QVERIFY(up.tick([&] { return up.done(); }));
+    up.finish();
+}
+
+void TestFirmwareUpdate::keysOfTheLoadWindow()
+{
+    {
+        // Before the start Return presses Cancel, the default button.
+        Update up(false, softwareFile());
+        up.wf.app->_UpdateSoftware_Action();
+        QTest::keyClick(up.window, Qt::Key_Return);
+        QVERIFY(!up.window->isVisible());
+        QVERIFY(up.wf.window->isVisible());
+    }
+    // While the update runs Return does nothing, Escape still cancels.
+    Update up(false, softwareFile());
+    up.start();
+    QVERIFY(up.tick([&] { return up.firmware->updateState() == 6; }));
+    QTest::keyClick(up.window, Qt::Key_Return);
+    QCOMPARE(up.firmware->updateState(), 6);
+    QTest::keyClick(up.window, Qt::Key_Escape);
+    QVERIFY(!up.window->isVisible());
+    QCOMPARE(up.firmware->updateState(), 0);
+    QVERIFY(up.wf.window->isVisible());
+    QVERIFY(up.tick([&] { return up.unit() && up.unit()->name == QLatin1String("Studio A"); }, 5000));
+}
+
+void TestFirmwareUpdate::faults_data()
+{
+    QTest::addColumn<bool>("module");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("line");   // the S-record line whose status is set, -1: none
+    QTest::addColumn<int>("status"); // its status, -1: no answer
+    QTest::addColumn<QByteArray>("toolPlan");
+    QTest::addColumn<int>("state"); // where the update stays
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("logLine");
+
+    const QByteArray script = "erase\nhexdump\nreset\nendscript\n";
+    QTest::newRow("checksum error waits")
+        << false << script << 1 << 2 << QByteArray() << 10 << "Code download started."
+        << "_ERR: S Record Bad Ack Checksum Error";
+    QTest::newRow("no answer waits") << false << script << 0 << -1 << QByteArray() << 10
+                                     << "Code download started."
+                                     << "";
+    QTest::newRow("malformed ends the script")
+        << false << script << 2 << 7 << QByteArray() << 0 << "Code download started."
+        << "_ERR: Malformed S Record Ack Received";
+    QTest::newRow("0 on the last line is the end")
+        << false << script << 2 << 0 << QByteArray() << 0 << "Done."
+        << "WARN: S Record Ack 0 on the last line, taken as end of data";
+    QTest::newRow("unknown command") << false << QByteArray("erase\nflash\nendscript\n") << -1 << 0
+                                     << QByteArray() << 0 << "Error, unknown command \"flash\"."
+                                     << "_ERR: ProgramFirmware.Manager(): Unknown command \"flash\".";
+    QTest::newRow("gokernel later stalls") << false << QByteArray("erase\ngokernel\nendscript\n") << -1 << 0
+                                           << QByteArray() << 7 << "Erasing Glintar."
+                                           << "_ERR: ProgramFirmware.Manager(): Unexpected gokernel.";
+    QTest::newRow("tool fails the image") << true << script << -1 << 0 << QByteArray("flash-image 1 0 x") << 0
+                                          << "USB Enhancement Module Update Failed."
+                                          << "_ERR: flash-image failed: Error code: 1";
+}
+
+void TestFirmwareUpdate::faults()
+{
+    QFETCH(bool, module);
+    QFETCH(QByteArray, script);
+    QFETCH(int, line);
+    QFETCH(int, status);
+    QFETCH(QByteArray, toolPlan);
+    QFETCH(int, state);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, logLine);
+    Update up(module, softwareFile(script, module));
+    qputenv("BLHOST_PLAN", toolPlan);
+    up.wf.fx.hid->units().front()->description().sRecordStatusAt[line] = status;
+    up.start();
+    // Kernel forms inherit the description, the per-line statuses included.
+    up.tick([&] { return up.done() || up.windowLog().contains(lastLine); }, 30000);
+    up.tick([] { return false; }, 3000); // and the update stays where it is
+    QCOMPARE(up.windowLog().last(), lastLine);
+    QCOMPARE(up.firmware->updateState(), state);
+    if (lastLine != QLatin1String("Done."))
+        QVERIFY(!up.done());
+    if (!logLine.isEmpty())
+        QVERIFY2(up.logged(logLine), qPrintable(logLine));
+    if (module) {
+        QCOMPARE(up.window->StatusTextStatic->text(), QStringLiteral("Failed"));
+        QCOMPARE(up.window->Progress->value(), 0);
+        QCOMPARE(up.toolRuns().size(), 2); // nothing after the failed step
+        QVERIFY(!up.firmwareFrames().contains(0x110));
+    }
+    up.finish(module);
+}
+
+void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
+{
+    Update up(true, softwareFile("erase\nendscript\n", true));
+    up.start();
+    QVERIFY(
+        up.tick([&] { return up.firmware->updateState() == 18 && up.wf.app->connectedGlintars().empty(); }));
+    QTest::mouseClick(up.window->ExitButton, Qt::LeftButton);
+    QCOMPARE(up.firmware->updateState(), 0);
+    QVERIFY(up.wf.window->isVisible());
+    // The module's bootloader device turns up after the cancel: it is listed and left alone.
+    QVERIFY(up.tick([&] {
+        const auto u = up.unit();
+        return u && u->kboot;
+    }));
+    up.tick([] { return false; }, 2000);
+    QVERIFY(up.toolRuns().isEmpty());
+    QCOMPARE(up.wf.rowNames().size(), 1);
+    QVERIFY(up.firmware->wrenletImageFile.isEmpty());
+}
+
+void TestFirmwareUpdate::screenshots()
+{
+    const QString folder = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("GLINTAR_SCREENSHOT_DIR not set");
+    QDir().mkpath(folder);
+    QByteArray bytes = "pause 1\nerase\nhexdump\nreset\nendscript\nvstart\nHW 3\nend\nstart hex\n";
+    for (int i = 0; i < 40; ++i)
+        bytes += "S1130000285F245F2212226A000424290008237C2A\n";
+    bytes += "S9030000FC\nend\n";
+    Update up(false, bytes);
+    up.start();
+    QVERIFY(
+        up.tick([&] { return up.window->ProgressTextStatic->text() == QLatin1String("20 of 40 complete"); }));
+    QVERIFY(up.window->grab().save(QDir(folder).filePath(QStringLiteral("load-window-downloading.png"))));
+    QVERIFY(up.tick([&] { return up.done(); }));
+    QVERIFY(up.window->grab().save(QDir(folder).filePath(QStringLiteral("load-window-done.png"))));
+    up.finish();
+}
+
+QTEST_MAIN(TestFirmwareUpdate)
+#include "tst_firmware_update.moc"

@@ -1,0 +1,326 @@
+// The software file: the verdicts of the check with their log lines and boxes, every rejection
+// of a broken file (no read runs past the end of the file), the firmware section, the module
+// image written with CR LF, and the three line-end conventions.
+
+#include "core/VorloCore.h"
+#include "firmware/FirmwareTemp.h"
+#include "firmware/ProgramFirmware.h"
+#include "firmware/SoftwareLineStream.h"
+#include "support/FirmwareDoubles.h"
+#include "support/LogCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using FirmwareTest::AnsweringAsk;
+
+namespace {
+
+const QByteArray kScript = "gokernel\npause 5\nerase\nhexdump\nreset\nendscript\n";
+const QByteArray kHex =
+    "start hex\nS00600004844521B\nS1130000285F245F2212226A000424290008237C2A\nS9030000FC\nend\n";
+const QByteArray kModule = "startWrenletHeader\n{\"version\": \"2.2\"}\nendWrenletHeader\n"
+                           "startWrenletHex\nS0030000FC\nS9030000FC\nendWrenletHex\n";
+
+QByteArray file(const QByteArray &script, const QByteArray &block, const QByteArray &rest = kHex)
+{
+    return script + "vstart\n" + block + "end\n" + rest;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<AnsweringAsk> ask = std::make_shared<AnsweringAsk>();
+    QStringList log;
+    GlintarTest::LogCapture capture{log};
+    std::unique_ptr<ProgramFirmware> firmware;
+
+    Fixture()
+    {
+        ProgramFirmwareEnvironment env;
+        env.ask = ask;
+        env.tempFolder = dir.filePath(QStringLiteral("private"));
+        QDir().mkpath(env.tempFolder);
+        firmware = std::make_unique<ProgramFirmware>(std::move(env));
+    }
+    // Writes the file as name and makes it the chosen software file.
+    void choose(const QByteArray &bytes, const QString &name = QStringLiteral("update.gls"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        firmware->softwareFile = path;
+    }
+    [[nodiscard]] bool logged(const QString &text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const QString &l) { return l.endsWith(text); });
+    }
+};
+
+} // namespace
+
+class TestSoftwareFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void verdicts_data();
+    void verdicts();
+    void scriptSteps();
+    void lineEnds_data();
+    void lineEnds();
+    void hexSection();
+    void moduleImage_data();
+    void moduleImage();
+    void moduleImageWrittenWithCrLf();
+    void readersAtEndOfFile();
+    void privateFolder();
+};
+
+void TestSoftwareFile::verdicts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("hw");
+    QTest::addColumn<bool>("wrenlet");
+    // "ok", "damaged", "incompatible" or "format".
+    QTest::addColumn<QString>("verdict");
+
+    const QByteArray block = "HW 12\nWrenletSupport\n";
+    QTest::newRow("usable") << file(kScript, block) << "12" << false << "ok";
+    QTest::newRow("usable with module image") << file(kScript, block, kHex + kModule) << "12" << true << "ok";
+    QTest::newRow("hw version found inside a longer one")
+        << file(kScript, "only 12\n") << "2" << false << "ok";
+    QTest::newRow("keywords in capitals")
+        << QByteArray("GOKERNEL\nERASE\nENDSCRIPT\nVSTART\nhw 12\nEND\nSTART HEX\nS0\nS9\nEND\n") << "12"
+        << false << "ok";
+    QTest::newRow("endscript with a trailing blank is a step")
+        << file("erase\nendscript \nhexdump\nendscript\n", block) << "12" << false << "ok";
+    QTest::newRow("leading blank gives an empty command")
+        << file(" erase\nendscript\n", block) << "12" << false << "ok";
+    QTest::newRow("module unit ignores the line without module")
+        << file(kScript, "12\n") << "12" << false << "ok";
+
+    QTest::newRow("empty line in the script")
+        << file("erase\n\nendscript\n", block) << "12" << false << "damaged";
+    QTest::newRow("two blanks") << file("pause  5\nendscript\n", block) << "12" << false << "damaged";
+    QTest::newRow("second argument") << file("pause 5 6\nendscript\n", block) << "12" << false << "damaged";
+    QTest::newRow("endscript alone") << file("endscript\n", block) << "12" << false << "damaged";
+    QTest::newRow("line before vstart")
+        << QByteArray(kScript + "x\nvstart\n12\nend\n" + kHex) << "12" << false << "damaged";
+    QTest::newRow("file ends in the script") << QByteArray("erase\npause 5\n") << "12" << false << "damaged";
+    QTest::newRow("file ends in the block")
+        << QByteArray(kScript + "vstart\n12\n") << "12" << false << "damaged";
+    QTest::newRow("empty file") << QByteArray() << "12" << false << "damaged";
+
+    QTest::newRow("hw version not listed") << file(kScript, "HW 3\n") << "12" << false << "incompatible";
+    QTest::newRow("empty hw version") << file(kScript, block) << "" << false << "incompatible";
+    QTest::newRow("module unit without module support")
+        << file(kScript, "12\n") << "12" << true << "incompatible";
+    QTest::newRow("damaged and incompatible")
+        << file("endscript\n", "3\n") << "12" << false << "incompatible";
+
+    QTest::newRow("no hex section") << file(kScript, block, "") << "12" << false << "format";
+    QTest::newRow("hex section of one line")
+        << file(kScript, block, "start hex\nS9030000FC\nend\n") << "12" << false << "format";
+    QTest::newRow("hex section not closed")
+        << file(kScript, block, "start hex\nS0\nS9\n") << "12" << false << "format";
+    QTest::newRow("hex line over 58 characters")
+        << file(kScript, block, "start hex\nS0\n" + QByteArray(59, '1') + "\nend\n") << "12" << false
+        << "format";
+    QTest::newRow("module header no JSON")
+        << file(kScript, block,
+                kHex + "startWrenletHeader\n{version\nendWrenletHeader\nstartWrenletHex\nS0\n"
+                       "endWrenletHex\n")
+        << "12" << true << "format";
+    QTest::newRow("module header without version")
+        << file(kScript, block,
+                kHex + "startWrenletHeader\n{\"v\": 1}\nendWrenletHeader\nstartWrenletHex\nS0\n"
+                       "endWrenletHex\n")
+        << "12" << true << "format";
+    QTest::newRow("module image empty")
+        << file(kScript, block,
+                kHex + "startWrenletHeader\n{\"version\": \"3\"}\nendWrenletHeader\n"
+                       "startWrenletHex\nendWrenletHex\n")
+        << "12" << true << "format";
+    QTest::newRow("module image not closed")
+        << file(kScript, block,
+                kHex + "startWrenletHeader\n{\"version\": \"3\"}\nendWrenletHeader\n"
+                       "startWrenletHex\nS0\n")
+        << "12" << true << "format";
+    QTest::newRow("module image before its header")
+        << file(kScript, block,
+                kHex + "startWrenletHex\nS0\nendWrenletHex\nstartWrenletHeader\n{\"version\": "
+                       "\"3\"}\nendWrenletHeader\n")
+        << "12" << true << "format";
+}
+
+void TestSoftwareFile::verdicts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, hw);
+    QFETCH(bool, wrenlet);
+    QFETCH(QString, verdict);
+    Fixture fx;
+    fx.firmware->targetHWVersion = hw;
+    fx.firmware->targetHasWrenlet = wrenlet;
+    fx.choose(bytes);
+
+    const bool accepted = fx.firmware->ParseSoftwareFile();
+    QCOMPARE(accepted, verdict == QLatin1String("ok"));
+    QCOMPARE(fx.firmware->Script.isEmpty(), !accepted);
+    if (verdict == QLatin1String("ok")) {
+        QVERIFY(fx.ask->messages.isEmpty());
+        QVERIFY(fx.logged(QStringLiteral("INFO: File: update.gls was parsed without errors.")));
+        QCOMPARE(fx.firmware->Script.last().command.toLower(), QStringLiteral("endscript"));
+    } else if (verdict == QLatin1String("damaged")) {
+        QCOMPARE(fx.ask->messages,
+                 QStringList{QStringLiteral(
+                     "The programming script of the software file update.gls appears to be damaged.")});
+        QVERIFY(fx.logged(QStringLiteral("_ERR: File: update.gls contained errors in its script.")));
+    } else if (verdict == QLatin1String("incompatible")) {
+        QCOMPARE(fx.ask->messages, QStringList{QStringLiteral(
+                                       "The software file update.gls is incompatible with this Glintar.")});
+        QVERIFY(fx.logged(
+            QStringLiteral("_ERR: File: update.gls appears to be incompatible with this Glintar.")));
+    } else {
+        QCOMPARE(fx.ask->messages, QStringList{QStringLiteral("Software file incorrectly formatted.")});
+        QVERIFY(fx.logged(QStringLiteral("_ERR: Software file incorrectly formatted.")));
+    }
+}
+
+void TestSoftwareFile::scriptSteps()
+{
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    fx.choose(file("pause 5\nerase\n erase\nhexdump\nendscript\n", "12\n"));
+    QVERIFY(fx.firmware->ParseSoftwareFile());
+    QStringList steps;
+    for (const ProgramStep &step : fx.firmware->Script)
+        steps << step.command + QLatin1Char('|') + step.argument;
+    QCOMPARE(steps, (QStringList{"pause|5", "erase|", "|erase", "hexdump|", "endscript|"}));
+    // The check leaves no section loaded: the update reads it when the script gets there.
+    QVERIFY(fx.firmware->HexLines.isEmpty());
+}
+
+void TestSoftwareFile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestSoftwareFile::lineEnds()
+{
+    QFETCH(QByteArray, lineEnd);
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    QByteArray bytes = file(kScript, "12\n");
+    bytes.replace("\n", lineEnd);
+    fx.choose(bytes);
+    QVERIFY(fx.firmware->ParseSoftwareFile());
+    QCOMPARE(fx.firmware->Script.size(), 6);
+    QVERIFY(fx.firmware->GetHexSection(QStringLiteral("hex")));
+    QCOMPARE(fx.firmware->HexLines,
+             (QStringList{"S00600004844521B", "S1130000285F245F2212226A000424290008237C2A", "S9030000FC"}));
+    QCOMPARE(fx.firmware->HexLastIndex, 2);
+}
+
+void TestSoftwareFile::hexSection()
+{
+    Fixture fx;
+    QVERIFY(!fx.firmware->GetHexSection(QStringLiteral("hex")));
+    QVERIFY(fx.logged(QStringLiteral("_ERR: Software File not specified.")));
+    QCOMPARE(fx.firmware->HexLastIndex, 0);
+
+    fx.choose(file(kScript, "12\n", "start hex\nS9030000FC\nend\n"));
+    QVERIFY(!fx.firmware->GetHexSection(QStringLiteral("hex")));
+    QCOMPARE(fx.firmware->HexLines, QStringList{QStringLiteral("S9030000FC")});
+    QCOMPARE(fx.firmware->HexLastIndex, 0);
+
+    fx.choose(file(kScript, "12\n", "start other\nS0\nS9\nend\n"));
+    QVERIFY(!fx.firmware->GetHexSection(QStringLiteral("hex")));
+    QVERIFY(fx.firmware->HexLines.isEmpty());
+    QCOMPARE(fx.firmware->HexLastIndex, -1);
+    QVERIFY(fx.firmware->GetHexSection(QStringLiteral("other")));
+}
+
+void TestSoftwareFile::moduleImage_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("newer") << QByteArray("{\"version\": \"2.2\"}") << "2.1" << true
+                           << QStringList{"Updating to Wrenlet Version 2.2"};
+    QTest::newRow("equal") << QByteArray("{\"version\": \"2.1\"}") << "2.1" << false << QStringList{};
+    QTest::newRow("1.2 against 1.2.0")
+        << QByteArray("{\"version\": \"1.2\"}") << "1.2.0" << false << QStringList{};
+    QTest::newRow("1.2.0 against 1.2") << QByteArray("{\"version\": \"1.2.0\"}") << "1.2" << true
+                                       << QStringList{"Updating to Wrenlet Version 1.2.0"};
+    QTest::newRow("no JSON") << QByteArray("{version") << "1" << false << QStringList{};
+}
+
+void TestSoftwareFile::moduleImage()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, device);
+    QFETCH(bool, newer);
+    QFETCH(QStringList, messages);
+    Fixture fx;
+    fx.choose(file(kScript, "12\n",
+                   kHex + "startWrenletHeader\n" + header +
+                       "\nendWrenletHeader\nstartWrenletHex\nS0030000FC\nendWrenletHex\n"));
+    QCOMPARE(fx.firmware->CheckWrenletUpdate(device), newer);
+    QCOMPARE(fx.ask->messages, messages);
+    QFile image(fx.firmware->wrenletImageFile);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), newer ? QByteArray("S0030000FC\r\n") : QByteArray());
+}
+
+void TestSoftwareFile::moduleImageWrittenWithCrLf()
+{
+    Fixture fx;
+    fx.choose(file(kScript, "12\n", kHex + kModule).replace("\n", "\r"));
+    QVERIFY(fx.firmware->CheckWrenletUpdate(QStringLiteral("2.1")));
+    QCOMPARE(QFileInfo(fx.firmware->wrenletImageFile).fileName(), QStringLiteral("wrenlet-update.s19"));
+    QCOMPARE(QFileInfo(fx.firmware->wrenletImageFile).absolutePath(),
+             fx.dir.filePath(QStringLiteral("private")));
+    QFile image(fx.firmware->wrenletImageFile);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), QByteArray("S0030000FC\r\nS9030000FC\r\n"));
+
+    // A newer header with no image after it: the message, False, and an empty image file.
+    fx.ask->messages.clear();
+    fx.choose(file(kScript, "12\n", kHex + "startWrenletHeader\n{\"version\": \"9\"}\nendWrenletHeader\n"));
+    QVERIFY(!fx.firmware->CheckWrenletUpdate(QStringLiteral("2.1")));
+    QCOMPARE(fx.ask->messages, QStringList{QStringLiteral("Updating to Wrenlet Version 9")});
+    QCOMPARE(QFileInfo(fx.firmware->wrenletImageFile).size(), 0);
+}
+
+void TestSoftwareFile::readersAtEndOfFile()
+{
+    SoftwareLineStream many(QByteArray("a\nb\nc\n"));
+    QCOMPARE(ProgramFirmware::ReadUntil(many, QStringLiteral("end")), QString());
+    QVERIFY(many.atEnd());
+    SoftwareLineStream none(QByteArray("a\nb\n"));
+    QVERIFY(!ProgramFirmware::AdvanceToLine(none, QStringLiteral("END")));
+    SoftwareLineStream found(QByteArray("a\r\nb\r\nEnd\r\nc"));
+    QCOMPARE(ProgramFirmware::ReadUntil(found, QStringLiteral("end")), QStringLiteral("a\r\nb\r\n"));
+    QCOMPARE(found.readLine(), QStringLiteral("c"));
+}
+
+void TestSoftwareFile::privateFolder()
+{
+    // The image files go into a folder of this run that only its owner can enter.
+    const QString folder = FirmwareTemp::folder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(FirmwareTemp::folder(), folder);
+    const QFileInfo info(folder);
+    QVERIFY(info.isDir());
+    QCOMPARE(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(TestSoftwareFile)
+#include "tst_software_file.moc"
