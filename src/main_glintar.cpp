@@ -2,6 +2,7 @@
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
+#include "companion_link/FramewickIPC.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
@@ -12,8 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
     FileTypes::_InitFileTypes();
@@ -25,6 +25,15 @@ int main(int argc, char *argv[])
         ~Uninstall() { DeviceFileDialogs::install(nullptr); }
     } uninstall;
     environment.menuIconsInit = [] { MenuIcons::Init(); };
+    // The companion link: Framewick from the resources folder, stopped with App at the latest.
+    FramewickIPC::Environment framewickEnv = FramewickIPC::Environment::forThisMachine();
+    framewickEnv.executable = environment.resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    const auto framewick = std::make_shared<FramewickIPC>(std::move(framewickEnv));
+    environment.companion = framewick;
+    UnitServices::setCompanion(framewick.get());
+    struct UninstallCompanion {
+        ~UninstallCompanion() { UnitServices::setCompanion(nullptr); }
+    } uninstallCompanion;
     MainWindow *mainWindow = nullptr;
     environment.makeMainWindow = [&fileDialogs, &mainWindow](App &app) {
         auto window = std::make_unique<MainWindow>(app);
@@ -55,8 +64,7 @@ int main(int argc, char *argv[])
         documents.removeFirst();
         app.OpenDocuments(documents);
     } catch (const std::exception &e) {
-        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()),
-                                          QString::fromUtf8(e.what())))
+        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())))
             throw;
         return 1;
     }

@@ -2,9 +2,9 @@
 
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
-#include "device/GLCUSBCommTimer.h"
 #include "core/VorloCore.h"
 #include "core/VorloCoreGUI.h"
+#include "device/GLCUSBCommTimer.h"
 #include "device/Glintar.h"
 #include "platform/hid/HidapiBackend.h"
 #include "platform/process/ProcProcessList.h"
@@ -70,13 +70,12 @@ App::App(AppEnvironment environment, QObject *parent)
     theApp = this;
     UnitServices::setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        Event_Activate();
-                    else
-                        Event_Deactivate();
-                });
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Event_Activate();
+            else
+                Event_Deactivate();
+        });
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
             if (Event_CancelClose())
                 manager.cancel();
@@ -97,17 +96,25 @@ App::~App()
         theApp = nullptr;
 }
 
-App *App::instance() { return theApp; }
+App *App::instance()
+{
+    return theApp;
+}
 
-qint64 App::nowMs() const { return env.clockMs ? env.clockMs() : 0; }
+qint64 App::nowMs() const
+{
+    return env.clockMs ? env.clockMs() : 0;
+}
 
-int App::timerPeriod() const { return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs; }
+int App::timerPeriod() const
+{
+    return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs;
+}
 
 QString App::updateFeedAddress(int stageCode)
 {
-    return kUpdateHost
-        + (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
-                          : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
+    return kUpdateHost + (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
+                                         : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
 }
 
 bool App::Event_Open()
@@ -146,8 +153,7 @@ bool App::Event_Open()
         separator->setVisible(false);
 
     if (env.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
-            .compare(QStringLiteral("True"), Qt::CaseInsensitive)
-        == 0) {
+            .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
         LoadBundledSimGlintars();
         UpdateGLList();
     }
@@ -217,8 +223,8 @@ bool App::Event_UnhandledException(const QString &className, const QString &deta
 {
     if (!env.bugReporter)
         return false;
-    const QString context = QStringLiteral("Run time: %1 s").arg(GetApplicationRunTime())
-        + QChar(13) + glListString();
+    const QString context =
+        QStringLiteral("Run time: %1 s").arg(GetApplicationRunTime()) + QChar(13) + glListString();
     return env.bugReporter->UnhandledException(className, details, context);
 }
 
@@ -271,7 +277,39 @@ void App::EnableMenuItem(const QString &name, bool enabled)
         item->setEnabled(enabled);
 }
 
-void App::SetScreenSelectCaption(const QString &caption) { setShowFramewickCaptions(caption); }
+void App::SetScreenSelectCaption(const QString &caption)
+{
+    setShowFramewickCaptions(caption);
+}
+
+void App::SetScreenSelectToolCaption(const QString &caption)
+{
+    if (mainWin)
+        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
+}
+
+void App::SetShowFramewickMenuText(const QString &text)
+{
+    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+        item->setText(text);
+}
+
+void App::ShowSelectionPreferences()
+{
+    if (!prefWin && env.windows)
+        prefWin = env.windows->makePreferenceWindow();
+    if (!prefWin) {
+        UnitHost::ShowSelectionPreferences();
+        return;
+    }
+    prefWin->show();
+    // The Selection page: index 1 of the preferences toolbar ("ScreenSelectionPrefsTB").
+    if (auto *view = dynamic_cast<PreferenceWindowView *>(prefWin.data()))
+        view->ShowPrefSection(1);
+    prefWin->repaint();
+    prefWin->raise();
+    prefWin->activateWindow();
+}
 
 void App::setShowFramewickCaptions(const QString &caption)
 {
@@ -281,4 +319,7 @@ void App::setShowFramewickCaptions(const QString &caption)
         item->setText(caption);
 }
 
-bool App::isSelected(const Glintar &unit) const { return mselectedGL.get() == &unit; }
+bool App::isSelected(const Glintar &unit) const
+{
+    return mselectedGL.get() == &unit;
+}

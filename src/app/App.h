@@ -23,9 +23,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Glintar;
@@ -173,6 +173,9 @@ public:
     void EnableToolItem(const QString &name, bool enabled) override;
     void EnableMenuItem(const QString &name, bool enabled) override;
     void SetScreenSelectCaption(const QString &caption) override;
+    void SetScreenSelectToolCaption(const QString &caption) override;
+    void SetShowFramewickMenuText(const QString &text) override;
+    void ShowSelectionPreferences() override;
     [[nodiscard]] QString cacheFolder() const override { return cacheFolderItem; }
     [[nodiscard]] bool isSelected(const Glintar &unit) const override;
 
