@@ -13,7 +13,8 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
     FileTypes::_InitFileTypes();
@@ -64,7 +65,8 @@ int main(int argc, char *argv[])
         documents.removeFirst();
         app.OpenDocuments(documents);
     } catch (const std::exception &e) {
-        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())))
+        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()),
+                                          QString::fromUtf8(e.what())))
             throw;
         return 1;
     }
