@@ -216,7 +216,6 @@ void FramewickIPC::LaunchFramewick()
     QProcess *child = launch.child;
     child->setProgram(exe.absoluteFilePath());
     child->setProcessChannelMode(QProcess::ForwardedChannels);
-    child->setInputChannelMode(QProcess::ForwardedInputChannel);
     connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && current && current->child == child)
             peerLeft(QStringLiteral("Framewick could not be started: ") + child->errorString());
@@ -227,7 +226,7 @@ void FramewickIPC::LaunchFramewick()
             peerLeft(QStringLiteral("Framewick ended before it connected, exit code %1").arg(code));
     });
     launch.connectTimer->start(env.connectTimeoutMs);
-    child->start(QIODevice::NotOpen);
+    child->start();
 }
 
 // --- the sockets ------------------------------------------------------------------------------
