@@ -137,11 +137,22 @@ void FramewickIPC::Show(const std::shared_ptr<Glintar> &unit)
 
 void FramewickIPC::Hide()
 {
+    const bool restarting = restartWanted && !current;
     restartWanted = false;
     restartUnit.reset();
     restartTimer->stop();
     linkedDevice.reset();
     QuitFramewick();
+    if (restarting) {
+        // The old launch was let go without its leaving steps; with the new one called off,
+        // nothing else would bring the status back to 3.
+        Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
+        UnitHost &h = host();
+        h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
+        h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
+        h.EnableToolItem(QStringLiteral("Info"), true);
+        setStatus(3);
+    }
 }
 
 void FramewickIPC::QuitFramewick()

@@ -161,6 +161,27 @@ private slots:
             [&] { return rig.frames().value(0) == QStringLiteral("0a0101f401003f3f3f42"); }, 3000));
         QVERIFY(rig.host.calls.isEmpty()); // the old child's leaving touched no caption
     }
+
+    // Hiding while the restart waits calls it off and still ends at 3 with the captions back.
+    void hide_during_restart()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
+        rig.host.calls.clear();
+        link.RestartFramewick();
+        QVERIFY(link.restartPending());
+        link.Hide();
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.status(), 3);
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 3000));
+        QTest::qWait(400); // past the restart delay: nothing starts
+        QCOMPARE(link.childPid(), 0);
+        QCOMPARE(link.status(), 3);
+    }
 };
 
 QTEST_MAIN(TestDisplaySelector)
