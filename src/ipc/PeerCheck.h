@@ -1,8 +1,8 @@
 #pragma once
 // The test both programs make on a local socket before they read from it or write to it: the
 // other end must belong to our own user and, where known, be the one process we expect (the
-// child we started; for Framewick, the program that started it). The credential source is
-// handed in, so tests can play another user.
+// child we started; for Framewick, the program that started it, Peer::parentProcessId()). The
+// credential source is handed in, so tests can play another user.
 
 #include "platform/peer/PeerCredentials.h"
 

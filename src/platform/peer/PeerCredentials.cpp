@@ -28,6 +28,11 @@ qint64 SystemCredentialSource::currentUserId() const
     return static_cast<qint64>(::getuid());
 }
 
+qint64 parentProcessId()
+{
+    return static_cast<qint64>(::getppid());
+}
+
 bool isOwnSocketFile(const QString &path)
 {
     struct stat info {};

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] qint64 currentUserId() const override;
 };
 
+// The id of the process that started the calling one (Framewick checks its peer against it).
+[[nodiscard]] qint64 parentProcessId();
+
 // True when path names a socket file (not following a symbolic link) owned by the calling user.
 // False for anything else, a missing file included.
 [[nodiscard]] bool isOwnSocketFile(const QString &path);
