@@ -137,26 +137,27 @@ void FramewickIPC::Show(const std::shared_ptr<Glintar> &unit)
 
 void FramewickIPC::Hide()
 {
-    const bool restarting = restartWanted && !current;
-    restartWanted = false;
-    restartUnit.reset();
-    restartTimer->stop();
     linkedDevice.reset();
     QuitFramewick();
-    if (restarting) {
-        // The old launch was let go without its leaving steps; with the new one called off,
-        // nothing else would bring the status back to 3.
-        Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
-        UnitHost &h = host();
-        h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
-        h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-        h.EnableToolItem(QStringLiteral("Info"), true);
-        setStatus(3);
-    }
 }
 
 void FramewickIPC::QuitFramewick()
 {
+    if (restartWanted) {
+        // A stop calls off a restart under way. The old launch was let go without its leaving
+        // steps, so they run here: nothing else would bring the status back to 3.
+        restartWanted = false;
+        restartUnit.reset();
+        restartTimer->stop();
+        if (!current) {
+            Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
+            UnitHost &h = host();
+            h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
+            h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
+            h.EnableToolItem(QStringLiteral("Info"), true);
+            setStatus(3);
+        }
+    }
     if (!current)
         return;
     if (current->talkerReady)

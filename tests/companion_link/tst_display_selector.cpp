@@ -181,6 +181,15 @@ private slots:
         QTest::qWait(400); // past the restart delay: nothing starts
         QCOMPARE(link.childPid(), 0);
         QCOMPARE(link.status(), 3);
+
+        // The linked unit closing (QuitFramewick) calls a restart off the same way.
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
+        link.RestartFramewick();
+        link.QuitFramewick();
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.status(), 3);
     }
 };
 
