@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 #include "app/GlintarApplication.h"
 #include "bugreport/BugReporterCrashSeam.h"
+#include "companion_link/FramewickIPC.h"
 #include "firmware/FirmwareSetup.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
@@ -34,6 +35,15 @@ int main(int argc, char *argv[])
         ~Uninstall() { DeviceFileDialogs::install(nullptr); }
     } uninstall;
     environment.menuIconsInit = [] { MenuIcons::Init(); };
+    // The companion link: Framewick from the resources folder, stopped with App at the latest.
+    FramewickIPC::Environment framewickEnv = FramewickIPC::Environment::forThisMachine();
+    framewickEnv.executable = environment.resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    const auto framewick = std::make_shared<FramewickIPC>(std::move(framewickEnv));
+    environment.companion = framewick;
+    UnitServices::setCompanion(framewick.get());
+    struct UninstallCompanion {
+        ~UninstallCompanion() { UnitServices::setCompanion(nullptr); }
+    } uninstallCompanion;
     MainWindow *mainWindow = nullptr;
     const std::shared_ptr<KBootTool> kbootTool = FirmwareSetup::makeKBootTool();
     environment.makeMainWindow = [&fileDialogs, &mainWindow, kbootTool](App &app) {

@@ -270,6 +270,35 @@ void App::EnableMenuItem(const QString &name, bool enabled)
 
 void App::SetScreenSelectCaption(const QString &caption) { setShowFramewickCaptions(caption); }
 
+void App::SetScreenSelectToolCaption(const QString &caption)
+{
+    if (mainWin)
+        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
+}
+
+void App::SetShowFramewickMenuText(const QString &text)
+{
+    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+        item->setText(text);
+}
+
+void App::ShowSelectionPreferences()
+{
+    if (!prefWin && env.windows)
+        prefWin = env.windows->makePreferenceWindow();
+    if (!prefWin) {
+        UnitHost::ShowSelectionPreferences();
+        return;
+    }
+    prefWin->show();
+    // The Selection page: index 1 of the preferences toolbar ("ScreenSelectionPrefsTB").
+    if (auto *view = dynamic_cast<PreferenceWindowView *>(prefWin.data()))
+        view->ShowPrefSection(1);
+    prefWin->repaint();
+    prefWin->raise();
+    prefWin->activateWindow();
+}
+
 void App::setShowFramewickCaptions(const QString &caption)
 {
     if (mainWin)

@@ -174,6 +174,9 @@ public:
     void EnableToolItem(const QString &name, bool enabled) override;
     void EnableMenuItem(const QString &name, bool enabled) override;
     void SetScreenSelectCaption(const QString &caption) override;
+    void SetScreenSelectToolCaption(const QString &caption) override;
+    void SetShowFramewickMenuText(const QString &text) override;
+    void ShowSelectionPreferences() override;
     [[nodiscard]] QString cacheFolder() const override { return cacheFolderItem; }
     [[nodiscard]] bool isSelected(const Glintar &unit) const override;
 

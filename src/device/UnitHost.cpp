@@ -1,6 +1,14 @@
 #include "device/UnitHost.h"
 
+#include "core/VorloCore.h"
+
 #include <QElapsedTimer>
+
+void UnitHost::ShowSelectionPreferences()
+{
+    VorloCore::Log(VorloCore::kInfo,
+                   QStringLiteral("No preferences window to show the Selection page."));
+}
 
 qint64 UnitClock::ticks() const
 {

@@ -125,6 +125,14 @@ public:
     // Sets the caption of the "ScreenSelectTB" tool item and the text of MI_ShowFramewick
     // ("Show Selection" / "Hide Selection").
     virtual void SetScreenSelectCaption(const QString &caption) { Q_UNUSED(caption); }
+    // The two texts set apart, for when the companion has gone: the "ScreenSelectTB" tool item
+    // gets "Show Selection" while MI_ShowFramewick reads "Show Framewick".
+    virtual void SetScreenSelectToolCaption(const QString &caption) { Q_UNUSED(caption); }
+    virtual void SetShowFramewickMenuText(const QString &text) { Q_UNUSED(text); }
+    // The companion's options request: App.prefWin (made by the application's window factory
+    // when absent) shown at "ScreenSelectionPrefsTB", repainted, raised and activated. The
+    // default says in the log that there is no preferences window.
+    virtual void ShowSelectionPreferences();
     // App.cacheFolderItem: the menu-cache folder; empty while none is set.
     [[nodiscard]] virtual QString cacheFolder() const { return {}; }
     // Whether the unit is the application's selected unit.

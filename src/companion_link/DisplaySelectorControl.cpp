@@ -1,0 +1,130 @@
+#include "companion_link/DisplaySelectorControl.h"
+
+#include "companion_link/FramewickIPC.h"
+#include "core/VorloCore.h"
+#include "core/VorloCoreGUI.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+DisplaySelectorControl::DisplaySelectorControl(FramewickIPC &link, QWidget *parent)
+    : QWidget(parent), link(link), screens([] { return VorloCoreGUI::currentScreens(); })
+{
+    setObjectName(QStringLiteral("DisplaySelectorControl"));
+    resize(480, 320);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const QImage &DisplaySelectorControl::framewickIcon()
+{
+    static const QImage icon(VorloCore::GetResourcesFolder() + QStringLiteral("/Toolbar_Icon_Framewick.png"));
+    return icon;
+}
+
+bool DisplaySelectorControl::darkMode() const
+{
+    const QPalette &p = palette();
+    return p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
+}
+
+QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size, int activeScreen,
+                                      bool darkMode, const QImage &icon)
+{
+    const DisplaySelectorLayout l = DisplaySelectorLayout::compute(list, size, activeScreen);
+    const QColor background = QColor::fromRgb(darkMode ? kDark : kLight);
+    // Outlines lie inside their rectangle, one pixel wide.
+    const auto outline = [](QPainter &g, const QRect &r, QRgb colour) {
+        if (r.width() <= 0 || r.height() <= 0)
+            return;
+        g.setPen(QPen(QColor::fromRgb(colour), 1));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(r.adjusted(0, 0, -1, -1));
+    };
+
+    QImage buffer(size, QImage::Format_RGB32);
+    buffer.fill(background);
+    QPainter g(&buffer);
+    outline(g, QRect(QPoint(0, 0), size), kFrame);
+
+    if (!l.pictureSize.isEmpty()) {
+        QImage picture(l.pictureSize, QImage::Format_RGB32);
+        picture.fill(background);
+        QPainter p(&picture);
+        for (int i = 0; i < l.screens.size(); ++i) {
+            const QRect &r = l.screens.at(i);
+            if (i == l.chosen) {
+                p.fillRect(r, QColor::fromRgb(kChosen));
+                if (!icon.isNull())
+                    p.drawImage(QPointF((r.width() - icon.width()) / 2.0 + r.x(),
+                                        r.y() + DisplaySelectorLayout::kIconTop),
+                                icon);
+            } else {
+                p.fillRect(r, QColor::fromRgb(kOther));
+            }
+            outline(p, r, kOutline);
+            if (i == 0) {
+                p.fillRect(l.strip, QColor::fromRgb(kStrip));
+                outline(p, l.strip, kOutline);
+            }
+        }
+        p.end();
+        g.drawImage(l.picturePos, picture);
+    }
+    return buffer;
+}
+
+void DisplaySelectorControl::Update()
+{
+    drawnScreens = screens ? screens() : QList<ScreenInfo>{};
+    const QSize size = mbuffer.isNull() ? this->size() : mbuffer.size();
+    mlayout = DisplaySelectorLayout::compute(drawnScreens, size, link.activeScreen());
+    mbuffer = render(drawnScreens, size, link.activeScreen(), darkMode(), framewickIcon());
+}
+
+void DisplaySelectorControl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (opened)
+        return;
+    // Event_Open: the picture is made once at the size the control has now.
+    opened = true;
+    Update();
+    update();
+}
+
+void DisplaySelectorControl::paintEvent(QPaintEvent *)
+{
+    QPainter g(this);
+    if (!mbuffer.isNull())
+        g.drawImage(QPoint(0, 0), mbuffer);
+}
+
+void DisplaySelectorControl::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void DisplaySelectorControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    Event_MouseUp(event->position().toPoint());
+}
+
+void DisplaySelectorControl::Event_MouseUp(QPoint at)
+{
+    // A restart under way finishes first; a click meanwhile would stop the new child early.
+    if (link.restartPending())
+        return;
+    const int n = mlayout.screenAt(drawnScreens, at);
+    if (n < 0)
+        return;
+    link.setActiveScreen(n);
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("Selected Screen: ") + QString::number(n));
+    link.storePref(QStringLiteral("active-screen"), QString::number(n));
+    Update();
+    repaint();
+    if (link.talkerConnected())
+        link.RestartFramewick();
+}

@@ -1,0 +1,597 @@
+#include "companion_link/FramewickIPC.h"
+
+#include "app/AppPreferences.h"
+#include "companion_link/DisplaySelectorControl.h"
+#include "companion_link/Oculet.h"
+#include "core/MemoryBlockOperations.h"
+#include "core/PrefManager.h"
+#include "core/VorloCore.h"
+#include "core/VorloCoreGUI.h"
+#include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
+#include "ipc/PeerCheck.h"
+#include "ipc/SocketFolder.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+
+namespace CB = ControlBlock;
+using VorloCore::Log;
+
+namespace {
+// Framewick's listener may still be coming up when it connects to ours: a few tries, 100 ms
+// apart, before the talker gives up.
+constexpr int kTalkerTries = 20;
+constexpr int kTalkerRetryMs = 100;
+// Frames held for Framewick while the talker connects; the settings frame is the first.
+constexpr int kMaxPendingFrames = 64;
+// Bytes taken from the listener per poll; a frame is at most 20.
+constexpr qint64 kMaxReadPerPoll = 4096;
+const char *const kStopping = "glintarStopping";
+
+// A preference's number: decimal (sign and fraction allowed, the whole part taken) or
+// hexadecimal after "&h"; the longest prefix that reads as a number, 0 when none does.
+qint64 prefNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
+        const auto m = QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{1,16}")).match(t.mid(2));
+        return m.hasMatch() ? static_cast<qint64>(m.captured().toULongLong(nullptr, 16)) : 0;
+    }
+    const auto m =
+        QRegularExpression(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?")).match(t);
+    if (!m.hasMatch())
+        return 0;
+    const double value = std::trunc(m.captured().toDouble());
+    if (!std::isfinite(value) || std::fabs(value) > 9.0e18)
+        return 0;
+    return static_cast<qint64>(value);
+}
+} // namespace
+
+struct FramewickIPC::Launch {
+    QString listenPath;
+    QString talkPath;
+    QLocalServer *Listen = nullptr;
+    QPointer<QLocalSocket> peer; // the one accepted connection of this launch
+    QLocalSocket *Talk = nullptr;
+    QProcess *child = nullptr;
+    QTimer *connectTimer = nullptr;
+    bool ended = false;
+    bool talkerWanted = false; // the connect was asked for (Framewick has connected to us)
+    bool talkerReady = false;  // connected, and the peer checked
+    int talkerTries = 0;
+    QList<QByteArray> pending;
+};
+
+FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
+{
+    Environment e;
+    e.executable = VorloCore::GetResourcesFolder() + QStringLiteral("/Framewick/Framewick");
+    e.screenCount = [] { return static_cast<int>(VorloCoreGUI::currentScreens().size()); };
+    e.setPref = [](const QString &key, const QString &value) { PrefManager::SetPref(key, value); };
+    return e;
+}
+
+FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
+    : QObject(parent), env(std::move(environment))
+{
+    if (!env.credentials)
+        env.credentials = &systemCredentials;
+    restartTimer = new QTimer(this);
+    restartTimer->setSingleShot(true);
+    connect(restartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
+}
+
+FramewickIPC::~FramewickIPC()
+{
+    stopAllBlocking();
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
+}
+
+UnitHost &FramewickIPC::host() const
+{
+    return env.host ? *env.host : UnitServices::host();
+}
+
+void FramewickIPC::setStatus(int status)
+{
+    if (mstatus == status)
+        return;
+    mstatus = status;
+    emit statusChanged(status);
+}
+
+// --- start-up, show, hide ---------------------------------------------------------------------
+
+void FramewickIPC::Init(AppPreferences &prefs)
+{
+    setStatus(3);
+    const QString screen = prefs.GetPref(QStringLiteral("active-screen"));
+    mactiveScreen = 0;
+    if (screen != QLatin1String("null")) {
+        const qint64 n = prefNumber(screen);
+        const int count = env.screenCount ? env.screenCount() : 1;
+        mactiveScreen = n >= 0 && n < count ? static_cast<int>(n) : 0;
+    }
+    const QString colour = prefs.GetPref(QStringLiteral("frameColor"));
+    // An absent colour is dark grey, not the start value green.
+    setFrameColor(colour == QLatin1String("null")
+                      ? 0x3F3F3Fu
+                      : static_cast<quint32>(static_cast<quint64>(prefNumber(colour)) & 0xFFFFFFFFu));
+}
+
+void FramewickIPC::Show(const std::shared_ptr<Glintar> &unit)
+{
+    // The unit is set first: a launch that fails at once runs Hide, which must forget it.
+    linkedDevice = unit;
+    setStatus(2);
+    LaunchFramewick();
+}
+
+void FramewickIPC::Hide()
+{
+    linkedDevice.reset();
+    QuitFramewick();
+}
+
+void FramewickIPC::QuitFramewick()
+{
+    if (restartWanted) {
+        // A stop calls off a restart under way. The old launch was let go without its leaving
+        // steps, so they run here: nothing else would bring the status back to 3.
+        restartWanted = false;
+        restartUnit.reset();
+        restartTimer->stop();
+        if (!current) {
+            Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
+            UnitHost &h = host();
+            h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
+            h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
+            h.EnableToolItem(QStringLiteral("Info"), true);
+            setStatus(3);
+        }
+    }
+    if (!current)
+        return;
+    if (current->talkerReady)
+        writeTalker(CB::build(CB::kQuit));
+    stopChild(current->child);
+}
+
+void FramewickIPC::LaunchFramewick()
+{
+    // A launch replaces the one before: its signals go first, so the old peer's leaving cannot
+    // stop the new child or reset the captions.
+    retire(std::move(current));
+    receiveBuffer.clear();
+    current = std::make_unique<Launch>();
+    Launch &launch = *current;
+
+    const SocketFolder::Location where = SocketFolder::locate();
+    if (!where.ok()) {
+        peerLeft(QStringLiteral("Framewick not started: ") + where.error);
+        return;
+    }
+    launch.listenPath = SocketFolder::listenerPath(where.folder);
+    launch.talkPath = SocketFolder::talkerPath(where.folder);
+    if (QString why; !SocketFolder::removeStaleSocket(launch.listenPath, &why)) {
+        peerLeft(QStringLiteral("Framewick not started: ") + why);
+        return;
+    }
+
+    launch.Listen = new QLocalServer(this);
+    launch.Listen->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(launch.Listen, &QLocalServer::newConnection, this, &FramewickIPC::onNewConnection);
+    if (!launch.Listen->listen(launch.listenPath)) {
+        peerLeft(QStringLiteral("IPC Listen Error: ") + launch.Listen->errorString());
+        return;
+    }
+
+    launch.Talk = new QLocalSocket(this);
+    connect(launch.Talk, &QLocalSocket::connected, this, &FramewickIPC::onTalkerConnected);
+    connect(launch.Talk, &QLocalSocket::errorOccurred, this,
+            [this, talk = launch.Talk](QLocalSocket::LocalSocketError error) {
+                if (!current || current->Talk != talk || current->talkerReady)
+                    return;
+                if (current->peer && ++current->talkerTries < kTalkerTries) {
+                    QTimer::singleShot(kTalkerRetryMs, talk, [this, talk] {
+                        if (current && current->Talk == talk && !current->talkerReady)
+                            talk->connectToServer(current->talkPath);
+                    });
+                    return;
+                }
+                Log(VorloCore::kError,
+                    QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(talk->errorString()));
+            });
+
+    const QFileInfo exe(env.executable);
+    if (!exe.isAbsolute() || !exe.isFile() || !exe.isExecutable()) {
+        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + env.executable);
+        return;
+    }
+
+    launch.connectTimer = new QTimer(this);
+    launch.connectTimer->setSingleShot(true);
+    connect(launch.connectTimer, &QTimer::timeout, this, [this] {
+        peerLeft(QStringLiteral("Framewick did not connect within %1 s, stopped")
+                     .arg(env.connectTimeoutMs / 1000.0));
+    });
+
+    launch.child = new QProcess(this);
+    QProcess *child = launch.child;
+    child->setProgram(exe.absoluteFilePath());
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && current && current->child == child)
+            peerLeft(QStringLiteral("Framewick could not be started: ") + child->errorString());
+    });
+    connect(child, &QProcess::finished, this, [this, child](int code, QProcess::ExitStatus) {
+        // Once connected, the socket's closing runs the leaving steps.
+        if (current && current->child == child && !current->peer)
+            peerLeft(QStringLiteral("Framewick ended before it connected, exit code %1").arg(code));
+    });
+    launch.connectTimer->start(env.connectTimeoutMs);
+    child->start();
+}
+
+// --- the sockets ------------------------------------------------------------------------------
+
+void FramewickIPC::onNewConnection()
+{
+    auto *server = qobject_cast<QLocalServer *>(sender());
+    while (server && server->hasPendingConnections()) {
+        QLocalSocket *socket = server->nextPendingConnection();
+        const auto refuse = [socket](const QString &why) {
+            Log(VorloCore::kWarning, QStringLiteral("IPC connection refused: ") + why);
+            socket->abort();
+            socket->deleteLater();
+        };
+        if (!current || current->Listen != server || current->ended) {
+            refuse(QStringLiteral("no launch waits for it"));
+            continue;
+        }
+        if (current->peer) {
+            refuse(QStringLiteral("one connection per launch"));
+            continue;
+        }
+        const PeerCheck check(*env.credentials);
+        const PeerCheck::Verdict verdict = check.check(socket->socketDescriptor(), childPid());
+        if (verdict != PeerCheck::Verdict::Accepted || childPid() == 0) {
+            refuse(check.describe(socket->socketDescriptor(), verdict));
+            continue;
+        }
+        current->peer = socket;
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            if (current && current->peer == socket)
+                peerLeft({});
+        });
+        connect(socket, &QLocalSocket::errorOccurred, this, [](QLocalSocket::LocalSocketError error) {
+            if (error != QLocalSocket::PeerClosedError)
+                Log(VorloCore::kError, QStringLiteral("IPC Listen Error: %1").arg(int(error)));
+        });
+        if (current->connectTimer)
+            current->connectTimer->stop();
+        // OculetListener.Event_Connected.
+        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + current->listenPath);
+        setStatus(0);
+        connectTalker();
+        SendSettings();
+    }
+}
+
+void FramewickIPC::connectTalker()
+{
+    if (!current || !current->Talk)
+        return;
+    current->talkerWanted = true;
+    current->Talk->connectToServer(current->talkPath);
+}
+
+void FramewickIPC::onTalkerConnected()
+{
+    if (!current || current->Talk != sender())
+        return;
+    const PeerCheck check(*env.credentials);
+    const qintptr fd = current->Talk->socketDescriptor();
+    const PeerCheck::Verdict verdict = check.check(fd, childPid());
+    if (verdict != PeerCheck::Verdict::Accepted) {
+        Log(VorloCore::kWarning, QStringLiteral("IPC Talk refused: ") + check.describe(fd, verdict));
+        current->pending.clear();
+        current->Talk->abort();
+        return;
+    }
+    current->talkerReady = true;
+    const QList<QByteArray> held = std::exchange(current->pending, {});
+    for (const QByteArray &block : held)
+        writeTalker(block);
+}
+
+void FramewickIPC::writeTalker(const QByteArray &block)
+{
+    if (!current || !current->Talk) {
+        Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not started: ") +
+                                   MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(block)));
+        return;
+    }
+    if (current->talkerReady) {
+        current->Talk->write(block);
+        current->Talk->flush();
+        return;
+    }
+    if (current->talkerWanted && current->pending.size() < kMaxPendingFrames) {
+        current->pending.append(block);
+        return;
+    }
+    Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not connected: ") +
+                               MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(block)));
+}
+
+bool FramewickIPC::talkerConnected() const
+{
+    return current && current->Talk && current->talkerReady &&
+           current->Talk->state() == QLocalSocket::ConnectedState;
+}
+
+void FramewickIPC::SendOculetIPCMsg(const QByteArray &data, bool frame)
+{
+    writeTalker(frame ? CB::build(data) : data);
+}
+
+void FramewickIPC::SendSettings()
+{
+    writeTalker(CB::settings(mactiveScreen, mframeColor));
+}
+
+// --- leaving and stopping ---------------------------------------------------------------------
+
+void FramewickIPC::peerLeft(const QString &reason)
+{
+    if (!current || current->ended)
+        return;
+    current->ended = true;
+    if (reason.isEmpty()) {
+        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: 102"));
+        Log(VorloCore::kInfo, QStringLiteral("IPC Listen: Framewick Quit"));
+    } else {
+        Log(VorloCore::kError, reason);
+    }
+    Hide();
+    UnitHost &h = host();
+    h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
+    h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
+    h.EnableToolItem(QStringLiteral("Info"), true);
+    retire(std::move(current));
+    setStatus(3);
+}
+
+void FramewickIPC::retire(std::unique_ptr<Launch> launch)
+{
+    if (!launch)
+        return;
+    const auto detach = [this](QObject *object) {
+        if (object)
+            disconnect(object, nullptr, this, nullptr);
+    };
+    detach(launch->Listen);
+    detach(launch->peer);
+    detach(launch->Talk);
+    detach(launch->connectTimer);
+    detach(launch->child);
+    if (launch->connectTimer) {
+        launch->connectTimer->stop();
+        launch->connectTimer->deleteLater();
+    }
+    if (launch->peer) {
+        launch->peer->abort();
+        launch->peer->deleteLater();
+    }
+    if (launch->Talk) {
+        launch->Talk->abort();
+        launch->Talk->deleteLater();
+    }
+    // Closed now, not later: the next launch listens on the same path.
+    if (launch->Listen) {
+        launch->Listen->close();
+        launch->Listen->deleteLater();
+    }
+    if (QProcess *child = launch->child) {
+        if (child->state() == QProcess::NotRunning) {
+            child->deleteLater();
+        } else {
+            stopChild(child);
+            stopping.emplace_back(child);
+            connect(child, &QProcess::finished, this, [this, child] {
+                std::erase_if(stopping, [child](const QPointer<QProcess> &p) { return p == child; });
+                child->deleteLater();
+            });
+        }
+    }
+}
+
+void FramewickIPC::stopChild(QProcess *child)
+{
+    if (!child || child->state() == QProcess::NotRunning || child->property(kStopping).toBool())
+        return;
+    child->setProperty(kStopping, true);
+    // The quit frame asks first; a child that does not end is terminated, then killed.
+    QTimer::singleShot(env.quitGraceMs, child, [child] {
+        if (child->state() != QProcess::NotRunning)
+            child->terminate();
+    });
+    QTimer::singleShot(env.quitGraceMs + env.killGraceMs, child, [child] {
+        if (child->state() != QProcess::NotRunning)
+            child->kill();
+    });
+}
+
+void FramewickIPC::stopAllBlocking()
+{
+    restartWanted = false;
+    restartTimer->stop();
+    std::vector<QProcess *> children;
+    if (current) {
+        if (current->talkerReady) {
+            current->Talk->write(CB::build(CB::kQuit));
+            current->Talk->waitForBytesWritten(100);
+        }
+        if (current->child)
+            children.push_back(current->child);
+    }
+    for (const auto &p : stopping)
+        if (p)
+            children.push_back(p);
+    for (QProcess *child : children) {
+        if (child->state() == QProcess::NotRunning)
+            continue;
+        if (child->waitForFinished(env.quitGraceMs))
+            continue;
+        child->terminate();
+        if (child->waitForFinished(env.killGraceMs))
+            continue;
+        child->kill();
+        child->waitForFinished(500);
+    }
+}
+
+bool FramewickIPC::childRunning() const
+{
+    if (current && current->child && current->child->state() != QProcess::NotRunning)
+        return true;
+    for (const auto &p : stopping)
+        if (p && p->state() != QProcess::NotRunning)
+            return true;
+    return false;
+}
+
+qint64 FramewickIPC::childPid() const
+{
+    return current && current->child ? current->child->processId() : 0;
+}
+
+// --- restart for another output screen --------------------------------------------------------
+
+void FramewickIPC::RestartFramewick()
+{
+    if (restartWanted)
+        return;
+    std::shared_ptr<Glintar> unit = linkedDevice;
+    Hide();
+    retire(std::move(current));
+    restartWanted = true;
+    restartUnit = std::move(unit);
+    restartTimer->start(env.restartDelayMs);
+}
+
+void FramewickIPC::continueRestart()
+{
+    if (!restartWanted)
+        return;
+    // The old child has had its quit frame; the new one starts only once it has gone.
+    if (childRunning()) {
+        restartTimer->start(50);
+        return;
+    }
+    restartWanted = false;
+    const std::shared_ptr<Glintar> unit = std::move(restartUnit);
+    Show(unit);
+    emit restarted();
+}
+
+void FramewickIPC::storePref(const QString &key, const QString &value)
+{
+    if (env.setPref)
+        env.setPref(key, value);
+}
+
+DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
+{
+    return new DisplaySelectorControl(*this, parent);
+}
+
+// --- CompanionHost ----------------------------------------------------------------------------
+
+bool FramewickIPC::isLinkedDevice(const Glintar &unit) const
+{
+    return linkedDevice.get() == &unit;
+}
+
+std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)
+{
+    return std::make_shared<Oculet>(unit.shared_from_this(), *this);
+}
+
+QByteArray FramewickIPC::readListener()
+{
+    if (!current || !current->peer || current->peer->state() != QLocalSocket::ConnectedState ||
+        current->peer->bytesAvailable() <= 0)
+        return {};
+    return current->peer->read(kMaxReadPerPoll);
+}
+
+void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    Log(VorloCore::kDebug,
+        QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
+    const IpcFrameBuffer::Result result = receiveBuffer.append(data);
+    for (const QByteArray &frame : result.frames)
+        dispatch(frame);
+    switch (result.fault) {
+    case IpcFrameBuffer::Fault::None:
+        break;
+    case IpcFrameBuffer::Fault::BadChecksum:
+        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Oculet App"));
+        break;
+    case IpcFrameBuffer::Fault::BadLength:
+        Log(VorloCore::kError,
+            QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(result.faultLength));
+        break;
+    }
+}
+
+void FramewickIPC::dispatch(const QByteArray &frame)
+{
+    const quint8 command = CB::byteAt(frame, CB::kCommandAt);
+    switch (command) {
+    case CB::kSelection:
+    case CB::kSelectionRequest:
+    case CB::kFullScreen:
+    case CB::kRegisterSet:
+    case CB::kRegisterRecall:
+        // Exactly the validated frame goes to the unit, and only at its command's length.
+        if (frame.size() != CB::lengthOf(command)) {
+            Log(VorloCore::kError,
+                QStringLiteral("Wrong length for IPC Message from Oculet Application: command %1, "
+                               "length %2")
+                    .arg(command)
+                    .arg(frame.size()));
+            return;
+        }
+        if (linkedDevice)
+            linkedDevice->userSetControlQueue.append(QByteArray(1, '\x40') + frame);
+        setStatus(0);
+        return;
+    case CB::kRequestNow:
+        if (linkedDevice)
+            linkedDevice->SendOculetSelectionReq();
+        setStatus(0);
+        return;
+    case CB::kBusy:
+        setStatus(4);
+        return;
+    case CB::kShowPreferences:
+        host().ShowSelectionPreferences();
+        return;
+    default:
+        Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Oculet Application"));
+        return;
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+// Glintar Control's side of the link to the companion program Framewick: starts Framewick for
+// one unit (the linked device), owns the two local sockets, keeps the link status, relays what
+// Framewick sends to the unit, and stops Framewick again.
+//
+// Sockets: Glintar Control listens on "glintar" and Framewick connects; Glintar Control then
+// connects to Framewick's "glintaroculet". Both live in the private per-user folder of
+// SocketFolder. A connection is trusted only when its peer is our own user and the very child
+// this object started (PeerCheck); one connection is accepted per launch.
+//
+// Status: 3 not running, 2 started and waiting for the connection, 0 connected, 4 Framewick's
+// user is dragging the frame. Every path out of 2 and 0 (the peer leaving, a failed start, an
+// exit before connecting, a connect time-out) runs the same leaving steps back to 3.
+//
+// Stopping only ever touches the QProcess child started here (never a process found by name):
+// the quit frame, about 1 s for it to end, terminate, kill a second later. At program end the
+// same runs with bounded blocking waits, so no child outlives us.
+//
+// Everything runs on the GUI thread; the listener is read only by a unit's refresh step
+// (readListener + ReceiveOculetMsg), never by a readyRead handler.
+
+#include "app/AppSeams.h"
+#include "companion_link/OculetRelay.h"
+#include "device/UnitHost.h"
+#include "ipc/IpcFrameBuffer.h"
+#include "platform/peer/PeerCredentials.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Glintar;
+class QLocalServer;
+class QLocalSocket;
+class QProcess;
+class QTimer;
+
+class FramewickIPC final : public QObject, public CompanionLink, public CompanionHost, public OculetRelay {
+    Q_OBJECT
+
+public:
+    // What the link reaches outside itself; forThisMachine() gives the real ones.
+    struct Environment {
+        // Absolute path of the companion's executable.
+        QString executable;
+        // How many screens there are now (for the range of "active-screen").
+        std::function<int()> screenCount;
+        // Stores a preference (the display selector's "active-screen").
+        std::function<void(const QString &key, const QString &value)> setPref;
+        // Who is on the other end of a socket; not owned, must outlive the link.
+        const Peer::CredentialSource *credentials = nullptr;
+        // The application and its main window; nullptr: UnitServices::host() at each use.
+        UnitHost *host = nullptr;
+        // Timings in milliseconds.
+        int connectTimeoutMs = 10000;
+        int quitGraceMs = 1000;
+        int killGraceMs = 1000;
+        int restartDelayMs = 250;
+        // The executable in "<resources>/Framewick/Framewick", the live screens, PrefManager,
+        // the kernel's credentials.
+        static Environment forThisMachine();
+    };
+
+    explicit FramewickIPC(Environment environment, QObject *parent = nullptr);
+    // Stops a running child with bounded blocking waits.
+    ~FramewickIPC() override;
+
+    // --- CompanionLink ---------------------------------------------------------------------
+
+    [[nodiscard]] int status() const override { return mstatus; }
+    // Status 3; "active-screen" (decimal or &h; outside 0..count-1 is 0) and "frameColor"
+    // (absent: 0x3F3F3F).
+    void Init(AppPreferences &prefs) override;
+    // Status 2, then the sockets and the child. A start that fails returns to 3 at once.
+    void Show(const std::shared_ptr<Glintar> &unit) override;
+    void Hide() override;
+    void QuitFramewick() override;
+    [[nodiscard]] quint32 frameColor() const override { return mframeColor; }
+    void setFrameColor(quint32 rgb) override { mframeColor = rgb & 0x00FFFFFFu; }
+    [[nodiscard]] int activeScreen() const override { return mactiveScreen; }
+    void SendSettings() override;
+    [[nodiscard]] DisplaySelectorView *makeDisplaySelector(QWidget *parent) override;
+
+    // --- CompanionHost ---------------------------------------------------------------------
+
+    [[nodiscard]] bool isLinkedDevice(const Glintar &unit) const override;
+    [[nodiscard]] std::shared_ptr<UnitOculet> CreateOculet(Glintar &unit) override;
+    [[nodiscard]] QByteArray readListener() override;
+    // Takes every whole frame out of data (plus what an earlier read left) and acts on each.
+    void ReceiveOculetMsg(const QByteArray &data) override;
+
+    // --- OculetRelay -----------------------------------------------------------------------
+
+    [[nodiscard]] std::shared_ptr<Glintar> linkedUnit() const override { return linkedDevice; }
+    void SendOculetIPCMsg(const QByteArray &data, bool frame) override;
+
+    // --- for the display selector ----------------------------------------------------------
+
+    void setActiveScreen(int index) { mactiveScreen = index; }
+    // Stores a preference through the environment.
+    void storePref(const QString &key, const QString &value);
+    // Whether the talker socket to Framewick exists and is connected.
+    [[nodiscard]] bool talkerConnected() const;
+    // Stops Framewick and, once restartDelayMs have passed and the old child has ended, starts
+    // it again for the same unit; the old child's leaving neither touches the captions nor the
+    // new child. Returns at once.
+    void RestartFramewick();
+    [[nodiscard]] bool restartPending() const { return restartWanted; }
+    // Whether a child started here is still running (the current one or one being stopped).
+    [[nodiscard]] bool childRunning() const;
+    // The current child's process id, 0 when there is none.
+    [[nodiscard]] qint64 childPid() const;
+
+    FramewickIPC(const FramewickIPC &) = delete;
+    FramewickIPC &operator=(const FramewickIPC &) = delete;
+
+signals:
+    // The status changed (for tests and views that follow it).
+    void statusChanged(int status);
+    // A restart of RestartFramewick has started the new child (or failed to).
+    void restarted();
+
+private:
+    struct Launch;
+
+    UnitHost &host() const;
+    void setStatus(int status);
+    void LaunchFramewick();
+    // Disconnects the launch from this object, closes its sockets, and leaves its child to stop.
+    void retire(std::unique_ptr<Launch> launch);
+    // Non-blocking stop of a child: quit grace, terminate, kill. Deletes it once it has ended.
+    void stopChild(QProcess *child);
+    void onNewConnection();
+    void onTalkerConnected();
+    void connectTalker();
+    // The leaving steps: Hide, captions back, Info enabled, status 3. reason is logged at
+    // level 3; an empty reason is the peer closing its end (the Part's error 102 lines).
+    void peerLeft(const QString &reason);
+    void dispatch(const QByteArray &frame);
+    void writeTalker(const QByteArray &block);
+    void continueRestart();
+    void stopAllBlocking();
+
+    Environment env;
+    Peer::SystemCredentialSource systemCredentials;
+    int mstatus = 0;
+    int mactiveScreen = 0;
+    quint32 mframeColor = 0x00FF00;
+    std::shared_ptr<Glintar> linkedDevice;
+    std::unique_ptr<Launch> current;
+    // Children of earlier launches still being stopped; each removes itself when it ends.
+    std::vector<QPointer<QProcess>> stopping;
+    IpcFrameBuffer receiveBuffer;
+    bool restartWanted = false;
+    std::shared_ptr<Glintar> restartUnit;
+    QTimer *restartTimer = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "companion_link/Oculet.h"
+
+#include "core/VorloCore.h"
+#include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
+
+namespace CB = ControlBlock;
+
+Oculet::Oculet(const std::shared_ptr<Glintar> &owner, OculetRelay &relay) : mowner(owner), relay(relay) {}
+
+void Oculet::ReceiveControlBlock(const QByteArray &block)
+{
+    const std::shared_ptr<Glintar> unit = mowner.lock();
+    if (const std::shared_ptr<Glintar> linked = relay.linkedUnit();
+        linked && unit && linked->serialNumber.compare(unit->serialNumber, Qt::CaseInsensitive) == 0)
+        relay.SendOculetIPCMsg(block, false);
+
+    // The copy is as long as the block says, zero-filled beyond what arrived.
+    const QByteArray copy = CB::cut(block);
+    if (copy.size() < CB::kMinLength)
+        return;
+    switch (CB::byteAt(copy, CB::kCommandAt)) {
+    case CB::kSelectionReport:
+        if (copy.size() < CB::lengthOf(CB::kSelectionReport)) {
+            VorloCore::Log(VorloCore::kError, QStringLiteral("Malformed selection report, length: ") +
+                                                  QString::number(copy.size()));
+            return;
+        }
+        cropLeft = CB::shortAt(copy, CB::kLeftAt);
+        cropRight = CB::shortAt(copy, CB::kRightAt);
+        cropTop = CB::shortAt(copy, CB::kTopAt);
+        cropBottom = CB::shortAt(copy, CB::kBottomAt);
+        aspect = CB::byteAt(copy, CB::kAspectAt);
+        screenWidth = CB::shortAt(copy, CB::kVideoWidthAt);
+        screenHeight = CB::shortAt(copy, CB::kVideoHeightAt);
+        // The unit repeats its report after every refresh; only a change costs a redraw.
+        if (copy != mlastSelectionCB) {
+            if (SelectionIndicatorView *view = indicator())
+                view->SpecialUpdateDisplay();
+            mlastSelectionCB = copy;
+        }
+        return;
+    case CB::kQuit:
+        return;
+    default:
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Control"));
+        return;
+    }
+}
+
+void Oculet::SpecialUpdateIndicator()
+{
+    if (SelectionIndicatorView *view = indicator())
+        view->SpecialUpdateDisplay();
+}
+
+void Oculet::setIndicator(QObject *object, SelectionIndicatorView *view)
+{
+    indicatorObject = object;
+    indicatorView = object ? view : nullptr;
+}
+
+SelectionIndicatorView *Oculet::indicator() const
+{
+    return indicatorObject ? indicatorView : nullptr;
+}
+
+SelectionReport Oculet::lastReport() const
+{
+    return {cropLeft, cropRight, cropTop, cropBottom, aspect, screenWidth, screenHeight};
+}
+
+void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect)
+{
+    const std::shared_ptr<Glintar> unit = mowner.lock();
+    if (!unit)
+        return;
+    unit->userSetControlQueue.append(QByteArray(1, '\x40') + CB::selection(left, right, top, bottom, aspect));
+    VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
+}

@@ -1,0 +1,81 @@
+// The whole road of a selection with an emulated unit and the fake companion: the unit takes
+// the screen-selection role through its real start-up, FramewickIPC makes its Oculet, the
+// companion's selection reaches the unit as a 0x40 message through the refresh step's poll, and
+// the unit's next report comes back to the companion unchanged.
+
+#include "CompanionFixture.h"
+
+#include "device/GLHID.h"
+#include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
+#include "support/EmulatedHidBackend.h"
+#include "support/ScopedUnitServices.h"
+#include "support/UnitEmulator.h"
+
+#include <QCoreApplication>
+
+using namespace CompanionTest;
+namespace CB = ControlBlock;
+
+class TestCompanionEmulatedUnit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selection_round_trip()
+    {
+        const QByteArray selection = CB::selection(100, 740, 50, 530, 2);
+        Rig rig(QStringLiteral("send:") + QString::fromLatin1(selection.toHex()));
+        FramewickIPC &link = rig.make();
+        PanelBuilder panel;
+        FirmwareHost firmware;
+        UnitClock clock;
+        GlintarTest::ScopedUnitServices services(rig.host, panel, firmware, link, clock);
+
+        auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
+        GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
+        d.hasSelectionBlock = true;
+        d.serial = "sel-0001";
+        auto emu = backend->addUnit(d);
+        std::shared_ptr<Glintar> unit;
+        for (const auto &info : backend->enumerate())
+            if (info.path == emu->path())
+                unit = Glintar::create(std::make_shared<GLHID>(info, backend));
+        QVERIFY(unit);
+        unit->Startup();
+        const auto step = [&](const std::function<bool()> &done) {
+            return QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < 200; ++i)
+                        unit->GLCommControl();
+                    QCoreApplication::processEvents();
+                    return done();
+                },
+                10000);
+        };
+        QVERIFY(step([&] { return unit->myOculet && unit->commControlState >= 21; }));
+
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        // The companion's selection, read by the refresh step, goes to the unit as it came.
+        QVERIFY(step([&] { return emu->controlBlocksReceived().contains(selection); }));
+        // ... and the unit's report of it comes back to the companion byte for byte.
+        QVERIFY(step([&] {
+            const QStringList frames = rig.frames();
+            return std::any_of(frames.begin(), frames.end(), [](const QString &f) {
+                const QByteArray b = QByteArray::fromHex(f.toLatin1());
+                return CB::byteAt(b, 3) == CB::kSelectionReport && CB::shortAt(b, CB::kLeftAt) == 100 &&
+                       CB::shortAt(b, CB::kBottomAt) == 530 && CB::byteAt(b, CB::kAspectAt) == 2;
+            });
+        }));
+        const SelectionReport r = unit->myOculet->lastReport();
+        QCOMPARE(r.cropRight, 740);
+        QCOMPARE(r.screenWidth, 1920);
+
+        link.Hide();
+        QVERIFY(rig.waitForStatus(3));
+        unit->Close(false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompanionEmulatedUnit)
+#include "tst_companion_emulated_unit.moc"

@@ -1,0 +1,197 @@
+// The display selector: its geometry as a pure function over made-up screen lists, its picture
+// (negative offsets, dark mode, a choice that names no screen), and a click that stores the
+// screen and restarts a connected companion for the same unit without blocking.
+
+#include "CompanionFixture.h"
+
+#include "companion_link/DisplaySelectorControl.h"
+#include "companion_link/DisplaySelectorLayout.h"
+#include "device/Glintar.h"
+
+using namespace CompanionTest;
+
+namespace {
+ScreenInfo screen(int x, int y, int w, int h)
+{
+    return {QRect(x, y, w, h), QRect(x, y, w, h), 1.0};
+}
+const QList<ScreenInfo> kOne{screen(0, 0, 1920, 1080)};
+// The main screen, and a second one left of it.
+const QList<ScreenInfo> kTwo{screen(0, 0, 1920, 1080), screen(-1280, 0, 1280, 1024)};
+const QSize kControl(480, 320);
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+QImage redIcon()
+{
+    QImage icon(10, 10, QImage::Format_RGB32);
+    icon.fill(Qt::red);
+    return icon;
+}
+} // namespace
+
+class TestDisplaySelector : public QObject {
+    Q_OBJECT
+
+private slots:
+    void geometry()
+    {
+        const auto one = DisplaySelectorLayout::compute(kOne, kControl, 0);
+        QCOMPARE(one.scaleRatio, 0.234375);
+        QCOMPARE(one.pictureSize, QSize(450, 253));
+        QCOMPARE(one.picturePos, QPoint(15, 33));
+        QCOMPARE(one.screens, QList<QRect>{QRect(0, 0, 450, 253)});
+        QCOMPARE(one.strip.top(), 246);
+
+        const auto two = DisplaySelectorLayout::compute(kTwo, kControl, 1);
+        QCOMPARE(two.desktop.totalWidth, 3200);
+        QCOMPARE(two.desktop.totalHeight, 1080);
+        QCOMPARE(two.desktop.shiftX, 1280);
+        QCOMPARE(two.desktop.shiftY, 0);
+        QCOMPARE(two.scaleRatio, 0.140625);
+        QCOMPARE(two.pictureSize, QSize(450, 151));
+        QCOMPARE(two.picturePos, QPoint(15, 84));
+        QCOMPARE(two.screens, (QList<QRect>{QRect(180, 0, 270, 151), QRect(0, 0, 180, 144)}));
+        QCOMPARE(two.strip, QRect(180, 144, 270, 7));
+        QCOMPARE(two.chosen, 1);
+        QCOMPARE(DisplaySelectorLayout::compute(kTwo, kControl, 2).chosen, -1);
+        QCOMPARE(DisplaySelectorLayout::compute({}, kControl, 0).screenAt({}, QPoint(240, 160)), -1);
+    }
+
+    void clicks_map_to_screens_data()
+    {
+        QTest::addColumn<QPoint>("click");
+        QTest::addColumn<QPoint>("desktop");
+        QTest::addColumn<int>("screen");
+        QTest::newRow("second screen") << QPoint(100, 100) << QPoint(-675, 113) << 1;
+        QTest::newRow("the margin") << QPoint(5, 5) << QPoint(-1351, -561) << -1;
+        QTest::newRow("shared edge goes to the lower index") << QPoint(195, 100) << QPoint(0, 113) << 0;
+        QTest::newRow("below the second screen, inside the extent")
+            << QPoint(100, 233) << QPoint(-675, 1059) << -1;
+    }
+    void clicks_map_to_screens()
+    {
+        QFETCH(QPoint, click);
+        QFETCH(QPoint, desktop);
+        QFETCH(int, screen);
+        const auto l = DisplaySelectorLayout::compute(kTwo, kControl, 0);
+        QCOMPARE(l.toDesktop(click), desktop);
+        QCOMPARE(l.screenAt(kTwo, click), screen);
+    }
+
+    void picture()
+    {
+        using C = DisplaySelectorControl;
+        const QImage light = C::render(kOne, kControl, 0, false, redIcon());
+        QCOMPARE(light.size(), kControl);
+        QCOMPARE(at(light, 0, 0), C::kFrame);
+        QCOMPARE(at(light, 479, 319), C::kFrame);
+        QCOMPARE(at(light, 5, 5), C::kLight);
+        QCOMPARE(at(light, 25, 43), C::kChosen);
+        QCOMPARE(at(light, 15, 133), C::kOutline);
+        QCOMPARE(at(light, 25, 33 + 250), C::kStrip);
+        QCOMPARE(at(light, 240, 58), QRgb(0xFF0000)); // the icon, centred, 20 below the top
+
+        const QImage dark = C::render(kOne, kControl, 0, true, redIcon());
+        QCOMPARE(at(dark, 5, 5), C::kDark);
+        QCOMPARE(at(dark, 0, 0), C::kFrame);
+        QCOMPARE(at(dark, 25, 43), C::kChosen);
+
+        // The choice names no screen: nothing highlighted, no icon.
+        const QImage none = C::render(kOne, kControl, 1, false, redIcon());
+        QCOMPARE(at(none, 25, 43), C::kOther);
+        QCOMPARE(at(none, 240, 58), C::kOther);
+
+        // A screen left of the main one.
+        const QImage two = C::render(kTwo, kControl, 1, false, redIcon());
+        QCOMPARE(at(two, 15 + 90, 84 + 70), C::kChosen);
+        QCOMPARE(at(two, 15 + 300, 84 + 70), C::kOther);
+        QCOMPARE(at(two, 15 + 300, 84 + 147), C::kStrip);
+        QCOMPARE(at(two, 15 + 90, 84 + 148), C::kLight); // below the shorter screen
+    }
+
+    void click_while_not_running_only_stores()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        DisplaySelectorControl control(link);
+        control.setScreenSource([] { return kTwo; });
+        control.Update();
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(link.activeScreen(), 1);
+        QCOMPARE(rig.stored.value(QStringLiteral("active-screen")), QStringLiteral("1"));
+        QVERIFY(rig.log.contains(QStringLiteral("INFO: Selected Screen: 1")));
+        QVERIFY(!link.restartPending());
+        QCOMPARE(control.layout().chosen, 1);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 5)); // the margin: nothing
+        QCOMPARE(link.activeScreen(), 1);
+    }
+
+    void click_restarts_connected_companion()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(nullptr);
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
+        const qint64 oldChild = link.childPid();
+        rig.host.calls.clear();
+
+        std::unique_ptr<DisplaySelectorView> view(link.makeDisplaySelector(nullptr));
+        auto *control = static_cast<DisplaySelectorControl *>(view->widget());
+        control->setScreenSource([] { return kTwo; });
+        control->Update();
+        QSignalSpy restarted(&link, &FramewickIPC::restarted);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(100, 100));
+        // The click returned at once; the restart is under way.
+        QVERIFY(link.restartPending());
+        QCOMPARE(restarted.count(), 0);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(300, 150)); // ignored meanwhile
+        QCOMPARE(link.activeScreen(), 1);
+
+        QVERIFY(restarted.wait(5000));
+        QVERIFY(link.childPid() != oldChild);
+        QVERIFY(link.isLinkedDevice(*unit));
+        QVERIFY(rig.waitForStatus(0));
+        // The new child's first frame: the settings for screen 1.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return rig.frames().value(0) == QStringLiteral("0a0101f401003f3f3f42"); }, 3000));
+        QVERIFY(rig.host.calls.isEmpty()); // the old child's leaving touched no caption
+    }
+
+    // Hiding while the restart waits calls it off and still ends at 3 with the captions back.
+    void hide_during_restart()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
+        rig.host.calls.clear();
+        link.RestartFramewick();
+        QVERIFY(link.restartPending());
+        link.Hide();
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.status(), 3);
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 3000));
+        QTest::qWait(400); // past the restart delay: nothing starts
+        QCOMPARE(link.childPid(), 0);
+        QCOMPARE(link.status(), 3);
+
+        // The linked unit closing (QuitFramewick) calls a restart off the same way.
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
+        link.RestartFramewick();
+        link.QuitFramewick();
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.status(), 3);
+    }
+};
+
+QTEST_MAIN(TestDisplaySelector)
+#include "tst_display_selector.moc"

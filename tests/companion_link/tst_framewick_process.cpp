@@ -1,0 +1,261 @@
+// The companion process and its sockets, end to end against the fake companion: the settings
+// frame first, the stop through our own child only (a same-named decoy lives on), the ways a
+// start fails back to status 3, the peers that are refused, the relay in both directions, and
+// no child outliving the link.
+
+#include "CompanionFixture.h"
+
+#include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+
+using namespace CompanionTest;
+namespace CB = ControlBlock;
+
+namespace {
+// The kernel's answers, with the peer's user id off by one.
+class OtherUserSource final : public Peer::CredentialSource {
+public:
+    std::optional<Peer::Credentials> ofSocket(qintptr fd) const override
+    {
+        auto c = real.ofSocket(fd);
+        if (c)
+            c->uid += 1;
+        return c;
+    }
+    qint64 currentUserId() const override { return real.currentUserId(); }
+    Peer::SystemCredentialSource real;
+};
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+const QString kSelection = QStringLiteral("0e010100006402e4003202120060");
+} // namespace
+
+class TestFramewickProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void show_connect_settings_first_hide_spares_decoy()
+    {
+        Rig rig;
+        rig.prefs.values.insert(QStringLiteral("active-screen"), QStringLiteral("1"));
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(nullptr);
+
+        link.Show(unit);
+        QCOMPARE(link.status(), 2);
+        QVERIFY(link.isLinkedDevice(*unit));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(rig.log.contains(QStringLiteral("INFO: IPC Connected on: ") + rig.dir.path() +
+                                 QStringLiteral("/ipc/glintar")));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.frames().isEmpty(); }, 5000));
+        QCOMPARE(rig.frames().first(), QStringLiteral("0a0101f401003f3f3f42"));
+        QVERIFY(link.talkerConnected());
+
+        // A program of the same name that is not our child.
+        QTemporaryDir decoyDir;
+        QProcess decoy;
+        QProcessEnvironment decoyEnv = QProcessEnvironment::systemEnvironment();
+        decoyEnv.insert(QStringLiteral("FAKE_FRAMEWICK_SCRIPT"), QStringLiteral("never-connect"));
+        decoyEnv.insert(QString::fromLatin1(SocketFolder::kOverrideVariable),
+                        decoyDir.path() + QStringLiteral("/ipc"));
+        decoyEnv.remove(QStringLiteral("FAKE_FRAMEWICK_RECORD"));
+        decoy.setProcessEnvironment(decoyEnv);
+        decoy.start(fakeFramewick(), {});
+        QVERIFY(decoy.waitForStarted(3000));
+
+        const qint64 child = link.childPid();
+        rig.host.calls.clear();
+        link.Hide();
+        QVERIFY(!link.isLinkedDevice(*unit));
+        QCOMPARE(link.status(), 0); // Hide leaves the status to the peer's leaving
+        QVERIFY(rig.waitForStatus(3));
+        QCOMPARE(rig.frames().last(), QStringLiteral("050101f009"));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(child); }, 3000));
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+        QVERIFY(rig.log.contains(QStringLiteral("_ERR: IPC Listen Error: 102")));
+        QVERIFY(rig.log.contains(QStringLiteral("INFO: IPC Listen: Framewick Quit")));
+        QCOMPARE(decoy.state(), QProcess::Running);
+        decoy.kill();
+        decoy.waitForFinished(3000);
+
+        // From 3 it starts again.
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+    }
+
+    void failed_starts_return_to_3_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("missingExecutable");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("missing executable")
+            << QString() << true
+            << QStringLiteral("_ERR: Framewick could not be started, no executable at: ");
+        QTest::newRow("exit before connecting")
+            << QStringLiteral("exit-early") << false
+            << QStringLiteral("_ERR: Framewick ended before it connected, exit code 3");
+        QTest::newRow("never connects")
+            << QStringLiteral("never-connect") << false
+            << QStringLiteral("_ERR: Framewick did not connect within 0.4 s, stopped");
+    }
+    void failed_starts_return_to_3()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, missingExecutable);
+        QFETCH(QString, logLine);
+        Rig rig(script);
+        if (missingExecutable)
+            rig.env.executable = rig.dir.path() + QStringLiteral("/Framewick/Framewick");
+        rig.env.connectTimeoutMs = 400;
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        if (missingExecutable)
+            QCOMPARE(link.status(), 3); // at once, so the show command's captions stay
+        QVERIFY(rig.waitForStatus(3));
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+        QVERIFY(!link.linkedUnit());
+        QCOMPARE(rig.log.filter(logLine).size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 3000));
+    }
+
+    void refuses_non_child_and_second_client()
+    {
+        {
+            Rig rig(QStringLiteral("never-connect"));
+            FramewickIPC &link = rig.make();
+            link.Show(Glintar::create(nullptr));
+            QLocalSocket stranger;
+            stranger.connectToServer(rig.dir.path() + QStringLiteral("/ipc/glintar"));
+            QVERIFY(stranger.waitForConnected(2000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 3000));
+            QCOMPARE(link.status(), 2);
+            QCOMPARE(rig.log.filter(QStringLiteral("WARN: IPC connection refused: peer is not our companion"))
+                         .size(),
+                     1);
+        }
+        {
+            Rig rig;
+            FramewickIPC &link = rig.make();
+            link.Show(Glintar::create(nullptr));
+            QVERIFY(rig.waitForStatus(0));
+            QLocalSocket second;
+            second.connectToServer(rig.dir.path() + QStringLiteral("/ipc/glintar"));
+            QVERIFY(second.waitForConnected(2000));
+            QVERIFY(QTest::qWaitFor([&] { return second.state() == QLocalSocket::UnconnectedState; }, 3000));
+            QCOMPARE(link.status(), 0);
+            QVERIFY(
+                rig.log.contains(QStringLiteral("WARN: IPC connection refused: one connection per launch")));
+        }
+    }
+
+    void refuses_peer_of_another_user()
+    {
+        Rig rig;
+        OtherUserSource other;
+        rig.env.credentials = &other;
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        // The fake sees its connection closed and ends; the link goes back to 3.
+        QVERIFY(rig.waitForStatus(3));
+        QVERIFY(rig.log.filter(QStringLiteral("WARN: IPC connection refused: peer of another user")).size() ==
+                1);
+        QVERIFY(rig.frames().isEmpty());
+    }
+
+    void relays_both_ways()
+    {
+        Rig rig(QStringLiteral("send:") + kSelection + QStringLiteral(";send:050101f207"));
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(nullptr);
+        unit->serialNumber = QStringLiteral("ABC1");
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        // The refresh step's poll: read what has arrived and hand it on.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.ReceiveOculetMsg(link.readListener());
+                return link.status() == 4;
+            },
+            5000));
+        QCOMPARE(unit->userSetControlQueue,
+                 QList<QByteArray>{QByteArray(1, '\x40') + QByteArray::fromHex(kSelection.toLatin1())});
+
+        // A unit's report reaches Framewick as it came, for a serial number in another case.
+        const auto sameUnit = Glintar::create(nullptr);
+        sameUnit->serialNumber = QStringLiteral("abc1");
+        const auto oculet = link.CreateOculet(*sameUnit);
+        const QByteArray report = QByteArray::fromHex("14010102006402E4003202120007800438000590");
+        oculet->ReceiveControlBlock(report);
+        QVERIFY(QTest::qWaitFor([&] { return rig.frames().contains(QString::fromLatin1(report.toHex())); },
+                                3000));
+        QCOMPARE(rig.frames().first().left(8), QStringLiteral("0a0101f4"));
+    }
+
+    void framewick_quitting_by_itself()
+    {
+        Rig rig(QStringLiteral("quit-after-send"));
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(rig.waitForStatus(3));
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+    }
+
+    // A child that ignores the quit frame and SIGTERM is killed after the two grace periods.
+    void stubborn_child_is_killed()
+    {
+        Rig rig(QStringLiteral("ignore-quit;ignore-term"));
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        const qint64 child = link.childPid();
+        link.Hide();
+        QVERIFY(rig.waitForStatus(3, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(child); }, 3000));
+    }
+
+    void no_child_outlives_the_link()
+    {
+        Rig rig(QStringLiteral("ignore-quit"));
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        const qint64 child = link.childPid();
+        link.QuitFramewick(); // the program's quit: no wait of its own
+        rig.link.reset();     // ... then the blocking stop at the end
+        QVERIFY(!processAlive(child));
+    }
+
+    // A new launch replaces a running one: the old peer's leaving neither resets the captions
+    // nor touches the new child.
+    void replacing_a_launch()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(nullptr);
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        const qint64 first = link.childPid();
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        const qint64 second = link.childPid();
+        QVERIFY(second != first);
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(first); }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(link.status(), 0);
+        QVERIFY(processAlive(second));
+        QVERIFY(rig.host.calls.isEmpty());
+        QVERIFY(link.isLinkedDevice(*unit));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFramewickProcess)
+#include "tst_framewick_process.moc"
