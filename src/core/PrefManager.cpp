@@ -2,6 +2,7 @@
 
 #include "core/ScreenGeometry.h"
 #include "core/VorloCore.h"
+#include "core/WholeFile.h"
 #include "core/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -65,15 +65,8 @@ bool WritePrefFile()
     QByteArray text = QCoreApplication::applicationVersion().toUtf8() + '\n';
     for (const auto &[key, value] : *prefDict)
         text += key.toUtf8() + '\n' + value.toUtf8() + '\n';
-    QSaveFile file(prefFile);
-    // Flush before commit and check it: a short write at flush time (disk full, size limit) is
-    // not reported by commit() on every Qt version, which would then rename a cut-off file over
-    // the good one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
-        file.cancelWriting();
-        return false; // the old file stays as it was
-    }
-    return file.commit();
+    // Whole or not at all: a failed write leaves the previous file as it was.
+    return bool(WholeFile::write(prefFile, text));
 }
 
 // Each call returns the next line without its line end; at the end of the text it returns

@@ -4,6 +4,7 @@
 #include "FilesTestSupport.h"
 #include "GlintarVersion.h"
 #include "device/files/MenuCacheFolder.h"
+#include "support/FileSizeLimitedChild.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@ private slots:
     void writesCompactUtf8Whole();
     void replacesExistingFile();
     void failedWriteLeavesTarget();
+    void fullDiskKeepsOldFile();
     void readFailures_data();
     void readFailures();
     void rejectSetsFileAside();
@@ -97,6 +99,26 @@ void TestDescriptionFiles::failedWriteLeavesTarget()
     ScriptedDialogs dialogs;
     QVERIFY(!smallUnit()->MenuCacheWrite(QString()));
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+// A disk that fills part-way through the write: false and a logged reason, and the cache (or
+// simulator file) from before stays byte for byte, so the next connect still finds it.
+void TestDescriptionFiles::fullDiskKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GL-100_1.4_3.cached.json"));
+    QVERIFY(smallUnit(QStringLiteral("Old name")).get()->MenuCacheWrite(path));
+    const QByteArray before = readAll(path);
+    const auto unit = smallUnit();
+    const int result = FileSizeLimitedChild::run(64, [&] {
+        LogCapture log;
+        if (unit->MenuCacheWrite(path))
+            return 1;
+        return log.hasStart(QStringLiteral("_ERR: Could not write description file ") + path) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestDescriptionFiles::readFailures_data()
