@@ -4,6 +4,7 @@
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
 #include "core/WindowPlacement.h"
+#include "platform/folders/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,11 +47,12 @@ void store(const QString &key, const QString &value)
         prefDict->append({key, value});
 }
 
-// The configuration folder as the platform reports it; it is not created here.
+// The user's preferences folder as the platform hands it out: on a fresh account the platform
+// creates it (as a program must before writing there); empty only when it cannot be made.
 bool locateFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    const QString folder = UserFolders::preferencesFolder();
+    if (folder.isEmpty()) {
         VorloCore::writeDebugLog(kNoFolder);
         return false;
     }
