@@ -1,3 +1,4 @@
+#include "GlintarVersion.h"
 #include "app/App.h"
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
@@ -12,10 +13,10 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
+    QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 
     AppEnvironment environment = AppEnvironment::forThisMachine();
@@ -55,8 +56,7 @@ int main(int argc, char *argv[])
         documents.removeFirst();
         app.OpenDocuments(documents);
     } catch (const std::exception &e) {
-        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()),
-                                          QString::fromUtf8(e.what())))
+        if (!app.Event_UnhandledException(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())))
             throw;
         return 1;
     }
