@@ -72,8 +72,9 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
+        // The saved place is restored once the window is on screen and its frame is known.
+        QTRY_COMPARE(win.geometry().left(), 30);
         QCOMPARE(win.size(), QSize(1000, 572));
-        QCOMPARE(win.geometry().left(), 30);
         const int fullHeight = QGuiApplication::primaryScreen()->geometry().height();
         qInfo("screen %dx%d", QGuiApplication::primaryScreen()->geometry().width(), fullHeight);
         QCOMPARE(win.myToolbar()->isVisibleTo(&win), fullHeight > 600);
