@@ -42,6 +42,7 @@ private slots:
     void replacesExistingFile();
     void failedWriteLeavesTarget();
     void fullDiskKeepsOldFile();
+    void fullDiskKeepsOldSimCopy();
     void readFailures_data();
     void readFailures();
     void rejectSetsFileAside();
@@ -119,6 +120,29 @@ void TestDescriptionFiles::fullDiskKeepsOldFile()
     QCOMPARE(result, 0);
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The JSON copy an older text-form file gets beside it: on a full disk the unit still loads, the
+// copy from before stays byte for byte, and the warning names it.
+void TestDescriptionFiles::fullDiskKeepsOldSimCopy()
+{
+    QTemporaryDir dir;
+    const QString sim = dir.filePath(QStringLiteral("Demo.sim"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("Demo.sim")), sim));
+    const QString copy = dir.filePath(QStringLiteral("Demo.json.sim"));
+    const QByteArray before = "{\"format\":1,\"name\":\"the copy from before\"}";
+    QVERIFY(writeAll(copy, before));
+    const int result = FileSizeLimitedChild::run(32, [&] {
+        LogCapture log;
+        auto unit = Glintar::create(nullptr);
+        QString reason;
+        if (!unit->SimulatorLoad(sim, true, &reason))
+            return 1;
+        return log.has(QStringLiteral("WARN: Sim file: JSON copy not written: ") + copy) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readAll(copy), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestDescriptionFiles::readFailures_data()
