@@ -160,7 +160,11 @@ void TestDescriptionFiles::readFailures()
 {
     QFETCH(QString, file);
     QFETCH(QString, ownLine);
-    const QString path = fixture(file);
+    // Read from a copy: a failed read may set the file aside, which must not touch the checkout.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    if (QFile::exists(fixture(file)))
+        QVERIFY(QFile::copy(fixture(file), path));
     auto unit = Glintar::create(nullptr);
     LogCapture log;
     QVERIFY(!unit->MenuCacheRead(path, true));
