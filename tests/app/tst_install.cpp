@@ -25,6 +25,18 @@ struct Run {
     QByteArray output; // standard output and error together
 };
 
+// Another copy of the program running here (the single-instance rule would refuse ours).
+bool anotherCopyRuns()
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
+            return true;
+    }
+    return false;
+}
+
 Run run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -44,6 +56,32 @@ class TestInstall : public QObject {
 
     QTemporaryDir prefix;
     QString at(const QString &relative) const { return prefix.filePath(relative); }
+
+    // Starts the installed program with an empty home until its start-up is over (its
+    // preferences file is written, then a moment for the rest of the opening) and returns what
+    // it logged.
+    QByteArray startupLog() const
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(at(QStringLiteral("bin/glintar-control")), {});
+        if (!program.waitForStarted(10000))
+            return "did not start";
+        const QString prefs = home.filePath(QStringLiteral(".config/com.corvanebroadcast.glintarcontrol"));
+        for (int wait = 0; wait < 200 && !QFile::exists(prefs) && program.state() == QProcess::Running;
+             ++wait)
+            program.waitForFinished(50);
+        program.waitForFinished(500); // the rest of the opening runs in the same turn
+        program.kill();
+        program.waitForFinished(5000);
+        return program.readAllStandardError();
+    }
 
 private slots:
     void initTestCase()
@@ -114,6 +152,21 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;application/"
                                          "x-glintar-settings;application/x-glintar-software;\n"));
+    }
+
+    // The installed program itself, on a fresh account: it reads its icon map from the installed
+    // resources folder. The same start with that folder moved away shows the check sees a miss.
+    void installedProgramReadsItsResources()
+    {
+        if (anotherCopyRuns())
+            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+        const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
+        QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);
+        QVERIFY(QDir().rename(resources, resources + QStringLiteral(".away")));
+        const QByteArray missing = startupLog();
+        QVERIFY(QDir().rename(resources + QStringLiteral(".away"), resources));
+        QVERIFY2(missing.contains("_ERR: MenuIcons.Init(): cannot read menuNameIconMap.json"),
+                 missing.constData());
     }
 
     // The program looks for its resources beside itself (as built) and then where the install
