@@ -1,5 +1,5 @@
 #pragma once
-// Runs a piece of a test in a forked child whose files cannot grow beyond a size limit
+// Runs one step of a test in a forked child whose files cannot grow beyond a size limit
 // (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails with EFBIG instead of killing
 // the child). This is how a full disk is made for a writer: it works as root too, where a
 // read-only folder would not stop a write, and the limit never reaches the test process.
