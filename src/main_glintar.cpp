@@ -1,3 +1,4 @@
+#include "GlintarVersion.h"
 #include "app/App.h"
 #include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
@@ -18,10 +19,10 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glintar Control"));
+    QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 
     AppEnvironment environment = AppEnvironment::forThisMachine();

@@ -2,14 +2,15 @@
 
 #include "core/ScreenGeometry.h"
 #include "core/VorloCore.h"
+#include "core/WholeFile.h"
 #include "core/WindowPlacement.h"
+#include "platform/folders/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -46,11 +47,12 @@ void store(const QString &key, const QString &value)
         prefDict->append({key, value});
 }
 
-// The configuration folder as the platform reports it; it is not created here.
+// The user's preferences folder as the platform hands it out: on a fresh account the platform
+// creates it (as a program must before writing there); empty only when it cannot be made.
 bool locateFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    const QString folder = UserFolders::preferencesFolder();
+    if (folder.isEmpty()) {
         VorloCore::writeDebugLog(kNoFolder);
         return false;
     }
@@ -65,15 +67,8 @@ bool WritePrefFile()
     QByteArray text = QCoreApplication::applicationVersion().toUtf8() + '\n';
     for (const auto &[key, value] : *prefDict)
         text += key.toUtf8() + '\n' + value.toUtf8() + '\n';
-    QSaveFile file(prefFile);
-    // Flush before commit and check it: a short write at flush time (disk full, size limit) is
-    // not reported by commit() on every Qt version, which would then rename a cut-off file over
-    // the good one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
-        file.cancelWriting();
-        return false; // the old file stays as it was
-    }
-    return file.commit();
+    // Whole or not at all: a failed write leaves the previous file as it was.
+    return bool(WholeFile::write(prefFile, text));
 }
 
 // Each call returns the next line without its line end; at the end of the text it returns

@@ -4,7 +4,73 @@
 #include "core/VorloCoreGUI.h"
 #include "core/WidgetPlacement.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <stdexcept>
+
 namespace PrefManager {
+
+namespace {
+
+// Waits for the window's first exposure (Show gives the native window, Expose the frame), runs
+// the restore once, then removes itself. A child of the window: it goes with the window.
+class RestoreWhenShown final : public QObject {
+public:
+    RestoreWhenShown(QWidget *window, bool restoreSize, QString name)
+        : QObject(window), m_window(window), m_restoreSize(restoreSize), m_name(std::move(name))
+    {
+        window->installEventFilter(this);
+        watchNativeWindow();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            watchNativeWindow();
+        else if (watched == m_native && event->type() == QEvent::Expose && m_native->isExposed())
+            restoreNow();
+        return false;
+    }
+
+private:
+    void watchNativeWindow()
+    {
+        QWindow *native = m_window->windowHandle();
+        if (!native || native == m_native)
+            return;
+        if (m_native)
+            m_native->removeEventFilter(this);
+        m_native = native;
+        m_native->installEventFilter(this);
+    }
+
+    // Deferred by one turn of the event loop: the expose is still being delivered, and the
+    // window's geometry may not be changed from inside it.
+    void restoreNow()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_window)
+                    GetWindowPosition(m_window, m_restoreSize, m_name);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_native;
+    bool m_restoreSize;
+    QString m_name;
+    bool m_done = false;
+};
+
+} // namespace
 
 void SetWindowPosition(QWidget *window, bool saveSize, const QString &name)
 {
@@ -16,6 +82,17 @@ bool GetWindowPosition(QWidget *window, bool restoreSize, const QString &name)
 {
     WidgetPlacement placement(window);
     return GetWindowPosition(placement, restoreSize, name, VorloCoreGUI::currentScreens());
+}
+
+void GetWindowPositionWhenShown(QWidget *window, bool restoreSize, const QString &name)
+{
+    if (!window)
+        throw std::invalid_argument("GetWindowPositionWhenShown: no window");
+    if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+        GetWindowPosition(window, restoreSize, name);
+        return;
+    }
+    new RestoreWhenShown(window, restoreSize, name); // owned by the window
 }
 
 } // namespace PrefManager

@@ -16,4 +16,11 @@ void SetWindowPosition(QWidget *window, bool saveSize, const QString &name = QSt
 // lands on. False, window untouched, when nothing was saved or the saved screen is gone.
 bool GetWindowPosition(QWidget *window, bool restoreSize, const QString &name = QString());
 
+// GetWindowPosition for a window that is still being set up. The saved top and height include
+// the frame, which a window manager adds only once the window is mapped (until then the frame
+// measures 0, and a restore would put the window one title bar higher and taller on every
+// start). So the restore runs when the window is first exposed, or at once when it already is.
+// Throws std::invalid_argument for a null window.
+void GetWindowPositionWhenShown(QWidget *window, bool restoreSize, const QString &name = QString());
+
 } // namespace PrefManager

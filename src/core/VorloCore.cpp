@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
 #include <cstdio>
@@ -123,7 +124,19 @@ QString GetResourcesFolder()
 {
     if (!QCoreApplication::instance())
         throw std::logic_error("GetResourcesFolder: no application object");
-    return QDir(QCoreApplication::applicationDirPath()).filePath(programName + QStringLiteral(" Resources"));
+    return ResourcesFolderFor(QCoreApplication::applicationDirPath(), programName);
+}
+
+QString ResourcesFolderFor(const QString &programFolder, const QString &programName)
+{
+    const QString name = programName + QStringLiteral(" Resources");
+    const QString beside = QDir(programFolder).filePath(name);
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // GLINTAR_INSTALLED_DATA: the installed data folder relative to the installed programs.
+    const QString installed =
+        QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(GLINTAR_INSTALLED_DATA "/") + name));
+    return QFileInfo(installed).isDir() ? installed : beside;
 }
 
 QVariantList NaturalSortKey(const QString &text)

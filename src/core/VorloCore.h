@@ -57,9 +57,15 @@ int GetByteOfShort(int value, int index);
 // The smaller of a and b (a when they are equal).
 qint64 MinInteger(qint64 a, qint64 b);
 
-// Absolute path of the folder named programName + " Resources" beside the running executable.
-// Does not check that it exists. Throws std::logic_error when there is no application object.
+// Absolute path of the folder named programName + " Resources" of the running executable (see
+// ResourcesFolderFor). Throws std::logic_error when there is no application object.
 QString GetResourcesFolder();
+
+// The resources folder of a program in programFolder: the folder beside it (as built, in
+// build/bin), else the installed one, <prefix>/share/glintar-control/<name> Resources for a
+// program in <prefix>/bin. When neither exists, the one beside the program (whoever uses it
+// reports it missing).
+QString ResourcesFolderFor(const QString &programFolder, const QString &programName);
 
 // Sort key that orders names with numbers naturally: the text split into runs of the digits
 // 0-9 (each as a double) and runs of anything else (each as a QString). "Unit 12b" gives

@@ -2,6 +2,7 @@
 
 #include "core/VorloCore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,6 +28,28 @@ void appendEncoded(QString &out, const QString &character)
     }
 }
 
+// A file name may hold 255 bytes, and the whole-file writer first writes to the name plus
+// ".XXXXXX"; a name that fits with that is kept as it is, so existing caches still match.
+constexpr qsizetype kLongestKeptName = 255 - 7;
+// A shortened name leaves room for the writer's temporary name and for ".bad" when the file is
+// set aside: 240 = 12 (".cached.json") + 17 ("-" + hash) + 2 ("_") + 3 x 69.
+constexpr qsizetype kLongestPart = 69;
+constexpr qsizetype kHashDigits = 16;
+
+const QString kSuffix = QStringLiteral(".cached.json");
+
+// The encoded text cut to kLongestPart, never through a "%XX" escape.
+QString cutPart(const QString &encoded)
+{
+    if (encoded.size() <= kLongestPart)
+        return encoded;
+    qsizetype end = kLongestPart;
+    const qsizetype percent = encoded.lastIndexOf(u'%', end - 1);
+    if (percent >= 0 && percent + 3 > end)
+        end = percent;
+    return encoded.left(end);
+}
+
 } // namespace
 
 QString encodeComponent(const QString &text)
@@ -47,8 +70,17 @@ QString encodeComponent(const QString &text)
 
 QString fileName(const QString &modelNumber, const QString &swVersion, const QString &hwVersion)
 {
-    return encodeComponent(modelNumber) + QLatin1Char('_') + encodeComponent(swVersion) + QLatin1Char('_') +
-           encodeComponent(hwVersion) + QStringLiteral(".cached.json");
+    const QString model = encodeComponent(modelNumber);
+    const QString sw = encodeComponent(swVersion);
+    const QString hw = encodeComponent(hwVersion);
+    const QString whole = model + QLatin1Char('_') + sw + QLatin1Char('_') + hw;
+    if (whole.size() + kSuffix.size() <= kLongestKeptName)
+        return whole + kSuffix;
+    // Too long for a file name: each long part is cut, and a hash of the whole uncut name keeps
+    // units that differ only past the cut apart, so each still finds its own cache.
+    const QByteArray hash = QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return cutPart(model) + QLatin1Char('_') + cutPart(sw) + QLatin1Char('_') + cutPart(hw) +
+           QLatin1Char('-') + QString::fromLatin1(hash.left(kHashDigits)) + kSuffix;
 }
 
 QString filePath(const QString &cacheFolder, const QString &modelNumber, const QString &swVersion,

@@ -13,6 +13,9 @@ namespace MenuCacheName {
 QString encodeComponent(const QString &text);
 
 // "X1_1.0_3.cached.json" for model X1, software 1.0, hardware 3; each part encoded as above.
+// A name too long for a file (with room for the writer's temporary name) has each part cut to
+// 69 characters and "-" + 16 hex digits of a SHA-256 of the whole uncut name added before the
+// suffix: at most 240 characters, the same for the same unit on every connect.
 QString fileName(const QString &modelNumber, const QString &swVersion, const QString &hwVersion);
 
 // The absolute path of the cache file inside cacheFolder, or the empty text when the folder is

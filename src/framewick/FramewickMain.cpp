@@ -21,10 +21,7 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
     prepareFramewickPlatform();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Framewick"));
-    QApplication::setApplicationVersion(QStringLiteral("%1 (%2) %3")
-                                            .arg(QString::fromLatin1(GlintarVersion::kShortVersion))
-                                            .arg(GlintarVersion::kBuild)
-                                            .arg(QString::fromLatin1(GlintarVersion::kStage)));
+    QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     // The control window is the only ordinary window; the program ends through App::Quit.
     QApplication::setQuitOnLastWindowClosed(false);
 

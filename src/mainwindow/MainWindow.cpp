@@ -180,7 +180,9 @@ void MainWindow::Constructor()
     // One pixel below the grey line along the top of the surface.
     list->move(0, 1);
     layoutSurface();
-    PrefManager::GetWindowPosition(this, true);
+    // The saved place includes the frame, which the window manager adds only once the window is
+    // on screen.
+    PrefManager::GetWindowPositionWhenShown(this, true);
     WindowMenu::AddWindow(this);
 }
 

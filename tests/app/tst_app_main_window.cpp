@@ -4,17 +4,43 @@
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
+#include "panel/MenuIcons.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
 using namespace AppTest;
 
+namespace {
+// Copies the folder with everything in it (a copy: loading a text-form unit writes beside it).
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+QString fileNamePart(QString text)
+{
+    for (QChar &c : text)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    return text;
+}
+} // namespace
+
 class TestAppMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void screenshots();
     void bundledUnitsAreListedAndShowTheirPanel()
     {
         Fixture fx;
@@ -62,24 +88,64 @@ private slots:
             }
             QCOMPARE(visible, 1);
 
-            // For people: each bundled unit's panel, saved when a folder is given.
-            const QString shots = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
-            if (!shots.isEmpty()) {
-                QDir().mkpath(shots);
-                for (const auto &unit : app.connectedGlintars()) {
-                    app.SelectGlintar(unit);
-                    QTest::qWait(50);
-                    const QString file = QStringLiteral("panel-%1.png").arg(unit->name).replace(QLatin1Char(' '), QLatin1Char('-'));
-                    QVERIFY(window->grab().save(QDir(shots).filePath(file)));
-                }
-            }
-
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());
         }
         UnitServices::setPanel(nullptr);
     }
 };
+
+// For people (scripts/screenshot): every page of every bundled unit's panel, drawn with the real
+// resources folder (device, toolbar and menu icons), saved as panel-<unit>-<menu>.png.
+void TestAppMainWindow::screenshots()
+{
+    const QString shots = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        QSKIP("GLINTAR_SCREENSHOT_DIR not set");
+    QVERIFY(QDir().mkpath(shots));
+    Fixture fx;
+    const QString resources = fx.path(QStringLiteral("Glintar Control Resources"));
+    QVERIFY(copyTree(QStringLiteral(GLINTAR_TEST_RESOURCES), resources));
+    fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
+
+    auto env = fx.environment(false);
+    env.menuIconsInit = [resources] { MenuIcons::InitFrom(resources); };
+    MainWindow *window = nullptr;
+    env.makeMainWindow = [&window](App &app) {
+        auto w = std::make_unique<MainWindow>(app);
+        window = w.get();
+        return w;
+    };
+    GlintarPanelBuilder panels;
+    panels.setPlacement([&window](MenuContainer &view, Glintar &) {
+        if (window)
+            window->EmbedPanel(&view);
+    });
+    UnitServices::setPanel(&panels);
+    {
+        App app(std::move(env));
+        QVERIFY(app.Event_Open());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(!app.connectedGlintars().empty());
+        int pages = 0;
+        for (const auto &unit : app.connectedGlintars()) {
+            app.SelectGlintar(unit);
+            MenuContainer *view = MenuContainer::of(*unit);
+            QVERIFY2(view, qPrintable(unit->name));
+            for (const GLMenuPtr &menu : unit->GLMenus) {
+                view->SelectMenu(menu->menuNumber);
+                QTest::qWait(50);
+                const QString file = QStringLiteral("panel-%1-%2.png")
+                                         .arg(fileNamePart(unit->name), fileNamePart(menu->menuName));
+                QVERIFY(window->grab().save(QDir(shots).filePath(file)));
+                ++pages;
+            }
+        }
+        qInfo("%d panel pages saved", pages);
+        app.Quit();
+    }
+    UnitServices::setPanel(nullptr);
+}
 
 QTEST_MAIN(TestAppMainWindow)
 #include "tst_app_main_window.moc"

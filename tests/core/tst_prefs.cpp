@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 const QString kFileName = QStringLiteral("com.vorlo.glintar-control");
@@ -59,12 +60,17 @@ class TestPrefs : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> home;
     QStringList debugLines;
+    QByteArray savedHome;
 
     QString configDir() const { return home->filePath(QStringLiteral("config")); }
     QString prefPath() const { return QDir(configDir()).filePath(kFileName); }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("3.2.2 (873) release")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.2.2 (873) release"));
+        savedHome = qgetenv("HOME");
+    }
 
     void init()
     {
@@ -77,7 +83,11 @@ private slots:
         VorloCore::setDebugLogSink([this](const QString &line) { debugLines.append(line); });
         PrefManager::InitPrefs(kFileName);
     }
-    void cleanup() { VorloCore::setDebugLogSink({}); }
+    void cleanup()
+    {
+        VorloCore::setDebugLogSink({});
+        qputenv("HOME", savedHome);
+    }
 
     void firstStartCreatesVersionLineOnly()
     {
@@ -181,10 +191,60 @@ private slots:
                  stored.isEmpty() ? QStringLiteral("null") : QString(stored));
     }
 
-    void missingFolderLogsAndKeepsValuesInMemory()
+    // A fresh account has no ~/.config yet: the platform's folder is made (owner-only) and the
+    // file written on the first request, as the platform's own programs do.
+    void freshAccountCreatesTheFolder_data()
     {
-        const QString missing = home->filePath(QStringLiteral("no-such-config"));
-        qputenv("XDG_CONFIG_HOME", missing.toUtf8());
+        QTest::addColumn<bool>("useXdg");
+        QTest::newRow("empty home") << false;
+        QTest::newRow("XDG_CONFIG_HOME two levels missing") << true;
+    }
+    void freshAccountCreatesTheFolder()
+    {
+        QFETCH(bool, useXdg);
+        const QString emptyHome = home->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(emptyHome));
+        qputenv("HOME", emptyHome.toUtf8());
+        const QString folder =
+            useXdg ? emptyHome + QStringLiteral("/cfg/deeper") : emptyHome + QStringLiteral("/.config");
+        if (useXdg)
+            qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
+        PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(debugLines, QStringList());
+        QCOMPARE(QFile::permissions(folder) & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(readAll(QDir(folder).filePath(kFileName)), QByteArray("3.2.2 (873) release\nk\nv\n"));
+    }
+
+    // A folder that cannot be made: the message, values kept for the run, nothing written.
+    void folderThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("homeKind");
+        QTest::newRow("home is a file") << "file";
+        QTest::newRow("read-only home") << "read-only";
+        QTest::newRow("XDG_CONFIG_HOME below a file") << "xdg-below-file";
+    }
+    void folderThatCannotBeMade()
+    {
+        QFETCH(QString, homeKind);
+        const QString homePath = home->filePath(QStringLiteral("home"));
+        qunsetenv("XDG_CONFIG_HOME");
+        if (homeKind == QStringLiteral("read-only")) {
+            if (::geteuid() == 0)
+                QSKIP("a read-only folder does not stop root; the other rows cover root");
+            QVERIFY(QDir().mkpath(homePath));
+            QVERIFY(QFile::setPermissions(homePath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else {
+            QVERIFY(writeAll(homePath, "not a folder"));
+        }
+        if (homeKind == QStringLiteral("xdg-below-file"))
+            qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/config")).toUtf8());
+        qputenv("HOME", homePath.toUtf8());
+
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
         QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to read pref file.")}));
         debugLines.clear();
@@ -192,8 +252,12 @@ private slots:
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
         QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to write pref file.")}));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
-        QVERIFY(!QFileInfo::exists(missing)); // the folder is not created
         QVERIFY(VorloCore::recentLog.isEmpty());
+        if (homeKind == QStringLiteral("read-only")) {
+            QVERIFY(QDir(homePath).isEmpty());
+            QFile::setPermissions(homePath,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     }
 
     void failedWriteLeavesOldFile()

@@ -7,6 +7,7 @@
 #include "mainwindow/GLListModel.h"
 #include "mainwindow/MainWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -91,7 +92,14 @@ struct WindowFixture {
 
     std::shared_ptr<Glintar> simulated(const QString &file)
     {
-        app->LoadSimulatedGlintar(QStringLiteral(GLINTAR_TEST_SIMFILES "/") + file);
+        // A copy: loading an older text-form file writes its JSON copy beside it, which must
+        // not land in the checkout.
+        const QString folder = fx.path(QStringLiteral("sims"));
+        QDir().mkpath(folder);
+        const QString copy = folder + QLatin1Char('/') + file;
+        if (!QFile::exists(copy))
+            QFile::copy(QStringLiteral(GLINTAR_TEST_SIMFILES "/") + file, copy);
+        app->LoadSimulatedGlintar(copy);
         app->UpdateGLList();
         return app->connectedGlintars().back();
     }

@@ -11,30 +11,52 @@
 #include "mainwindow/QPainterRowCanvas.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 using namespace MainWindowTest;
 
 namespace {
-// A loading unit whose description has `complete` of 10 controls done.
-void setLoading(Glintar &unit, int complete)
+// The download as the row's bar counts it: controls with their name and whole value list, of
+// all controls known so far.
+struct Download {
+    int done = 0;
+    int total = 0;
+};
+Download downloadOf(const Glintar &unit)
 {
-    unit.interfaceStatus = 0;
-    unit.cachedMenu = false;
-    unit.bootProgress = -1;
-    unit.menuCount = static_cast<quint8>(unit.GLMenus.size());
-    int seen = 0;
-    for (GLControlPtr &control : unit.GLControls) {
+    Download d;
+    for (const GLControlPtr &control : unit.GLControls) {
         if (!control)
             continue;
-        control->controlValueListCount = static_cast<quint8>(control->controlValueList.size());
-        if (seen++ >= complete)
-            control->controlName.clear();
+        ++d.total;
+        if (!control->controlName.isEmpty() &&
+            control->controlValueListCount == control->controlValueList.size())
+            ++d.done;
     }
+    return d;
+}
+
+// An emulated unit of ten controls in one menu, under its own model so that no cache of another
+// unit stands in for its download.
+GlintarTest::UnitDescription tenControlUnit()
+{
+    GlintarTest::UnitDescription d = GlintarTest::largeUnit(1, 10);
+    d.productString = QStringLiteral("Glintar 3.0");
+    d.modelNumber = "GL-LOAD";
+    d.name = "Loading Unit";
+    return d;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QImage drawRow(const Glintar &unit, bool selected, int &step)
@@ -72,8 +94,9 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
+        // The saved place is restored once the window is on screen and its frame is known.
+        QTRY_COMPARE(win.geometry().left(), 30);
         QCOMPARE(win.size(), QSize(1000, 572));
-        QCOMPARE(win.geometry().left(), 30);
         const int fullHeight = QGuiApplication::primaryScreen()->geometry().height();
         qInfo("screen %dx%d", QGuiApplication::primaryScreen()->geometry().width(), fullHeight);
         QCOMPARE(win.myToolbar()->isVisibleTo(&win), fullHeight > 600);
@@ -91,35 +114,68 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         const auto full = w.plug("Studio A");
-        const auto loading = w.plug("Loading Unit");
+        QVERIFY(full && w.tickUntil([&] { return full->commControlState == Glintar::kStateRefresh; }));
+        full->interfaceStatus = 1; // what building its panel does; this window has no panel builder
+        full->serialNumber = QStringLiteral("A17");
         const auto starting = w.plug("Starting Unit");
         const auto kboot = w.plug("Kinetis Bootloader");
-        QVERIFY(full && loading && starting && kboot);
-        w.simulated(QStringLiteral("Demo Scaler.sim"));
-        full->interfaceStatus = 1;
-        full->serialNumber = QStringLiteral("A17");
-        setLoading(*loading, 4);
-        setLoading(*starting, 0);
-        starting->bootProgress = 0;
+        QVERIFY(starting && kboot);
+        const auto simulated = w.simulated(QStringLiteral("Demo Scaler.sim"));
         kboot->kboot = true;
-        w.app->UpdateGLList();
-        win.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&win));
-        QTest::qWait(100);
-        QVERIFY(win.grab().save(out.filePath(QStringLiteral("mainwindow.png"))));
-
         int step = 0;
-        QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));
-        QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
-        QVERIFY(drawRow(*w.app->connectedGlintars().back(), false, step)
-                    .save(out.filePath(QStringLiteral("row-full-simulated.png"))));
-        for (int complete : {0, 4, 10}) {
-            setLoading(*loading, complete);
-            QVERIFY(drawRow(*loading, false, step)
-                        .save(out.filePath(QStringLiteral("row-loading-%1-of-10.png").arg(complete))));
+
+        // A real download of ten controls, stopped tick by tick when 0, 4 and 10 are complete: each
+        // picture is taken at the stage its name gives.
+        w.fx.hid->addUnit(tenControlUnit());
+        w.app->FindUnconnectedGlintars();
+        std::shared_ptr<Glintar> loading;
+        QVERIFY(w.tickUntil([&] {
+            for (const auto &unit : w.app->connectedGlintars())
+                if (unit->name == QStringLiteral("Loading Unit"))
+                    loading = unit;
+            return loading != nullptr;
+        }));
+        QStringList saved;
+        const auto atStage = [&](int done) {
+            return w.tickUntil([&] {
+                const Download d = downloadOf(*loading);
+                return loading->menuCount > 0 && loading->GLMenus.size() == loading->menuCount &&
+                       d.done == done;
+            });
+        };
+        for (const int done : {0, 4, 10}) {
+            QVERIFY2(atStage(done), qPrintable(QStringLiteral("the download never had %1 done").arg(done)));
+            QCOMPARE(loading->interfaceStatus, 0);
+            // Named by what the bar counts at that moment: done of the controls known so far.
+            const QString file =
+                QStringLiteral("row-loading-%1-of-%2.png").arg(done).arg(downloadOf(*loading).total);
+            QVERIFY(drawRow(*loading, false, step).save(out.filePath(file)));
+            saved << file;
+            if (done == 4) {
+                // The whole window with the download under way and the other kinds of rows.
+                starting->interfaceStatus = 0;
+                starting->bootProgress = 0;
+                w.app->UpdateGLList();
+                win.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&win));
+                QTest::qWait(100);
+                QVERIFY(win.grab().save(out.filePath(QStringLiteral("mainwindow.png"))));
+            }
         }
+        // Each stage looks different (the bar grows).
+        QCOMPARE(QSet<QByteArray>({readFile(out.filePath(saved[0])), readFile(out.filePath(saved[1])),
+                                   readFile(out.filePath(saved[2]))})
+                     .size(),
+                 3);
         loading->cachedMenu = true;
         QVERIFY(drawRow(*loading, false, step).save(out.filePath(QStringLiteral("row-loading-cached.png"))));
+
+        QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));
+        QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
+        QVERIFY(
+            drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
+        starting->interfaceStatus = 0;
+        starting->bootProgress = 0;
         step = 0;
         for (int paint = 0; paint < 3; ++paint)
             QVERIFY(drawRow(*starting, false, step)

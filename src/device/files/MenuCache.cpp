@@ -6,11 +6,11 @@
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
+#include "core/WholeFile.h"
 #include "device/files/DeviceFileDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -100,13 +100,10 @@ bool Glintar::MenuCacheWrite(const QString &file)
     const std::string text =
         description.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !out.commit()) {
+    const WholeFile::Result written = WholeFile::write(file, QByteArray::fromStdString(text));
+    if (!written) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Could not write description file ") + file +
-                                              QStringLiteral(": ") + out.errorString());
-        out.cancelWriting();
+                                              QStringLiteral(": ") + written.error);
         return false;
     }
     return true;

@@ -6,12 +6,12 @@
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
+#include "core/WholeFile.h"
 #include "device/files/DeviceFileDialogs.h"
 #include "device/files/SettingsFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,11 +54,10 @@ void Glintar::SettingsSave()
     }
 
     const QByteArray bytes = SettingsFile::compose(lines);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const WholeFile::Result written = WholeFile::write(path, bytes);
+    if (!written) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Could not write settings file ") + path +
-                                              QStringLiteral(": ") + out.errorString());
-        out.cancelWriting();
+                                              QStringLiteral(": ") + written.error);
         dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be written."));
     }
 }

@@ -4,6 +4,7 @@
 #include "FilesTestSupport.h"
 #include "GlintarVersion.h"
 #include "device/files/MenuCacheFolder.h"
+#include "support/FileSizeLimitedChild.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ private slots:
     void writesCompactUtf8Whole();
     void replacesExistingFile();
     void failedWriteLeavesTarget();
+    void fullDiskKeepsOldFile();
+    void fullDiskKeepsOldSimCopy();
     void readFailures_data();
     void readFailures();
     void rejectSetsFileAside();
@@ -99,6 +102,49 @@ void TestDescriptionFiles::failedWriteLeavesTarget()
     QVERIFY(dialogs.shown.isEmpty());
 }
 
+// A disk that fills part-way through the write: false and a logged reason, and the cache (or
+// simulator file) from before stays byte for byte, so the next connect still finds it.
+void TestDescriptionFiles::fullDiskKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GL-100_1.4_3.cached.json"));
+    QVERIFY(smallUnit(QStringLiteral("Old name")).get()->MenuCacheWrite(path));
+    const QByteArray before = readAll(path);
+    const auto unit = smallUnit();
+    const int result = FileSizeLimitedChild::run(64, [&] {
+        LogCapture log;
+        if (unit->MenuCacheWrite(path))
+            return 1;
+        return log.hasStart(QStringLiteral("_ERR: Could not write description file ") + path) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The JSON copy an older text-form file gets beside it: on a full disk the unit still loads, the
+// copy from before stays byte for byte, and the warning names it.
+void TestDescriptionFiles::fullDiskKeepsOldSimCopy()
+{
+    QTemporaryDir dir;
+    const QString sim = dir.filePath(QStringLiteral("Demo.sim"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("Demo.sim")), sim));
+    const QString copy = dir.filePath(QStringLiteral("Demo.json.sim"));
+    const QByteArray before = "{\"format\":1,\"name\":\"the copy from before\"}";
+    QVERIFY(writeAll(copy, before));
+    const int result = FileSizeLimitedChild::run(32, [&] {
+        LogCapture log;
+        auto unit = Glintar::create(nullptr);
+        QString reason;
+        if (!unit->SimulatorLoad(sim, true, &reason))
+            return 1;
+        return log.has(QStringLiteral("WARN: Sim file: JSON copy not written: ") + copy) ? 0 : 2;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readAll(copy), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 void TestDescriptionFiles::readFailures_data()
 {
     QTest::addColumn<QString>("file");
@@ -114,7 +160,11 @@ void TestDescriptionFiles::readFailures()
 {
     QFETCH(QString, file);
     QFETCH(QString, ownLine);
-    const QString path = fixture(file);
+    // Read from a copy: a failed read may set the file aside, which must not touch the checkout.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    if (QFile::exists(fixture(file)))
+        QVERIFY(QFile::copy(fixture(file), path));
     auto unit = Glintar::create(nullptr);
     LogCapture log;
     QVERIFY(!unit->MenuCacheRead(path, true));

@@ -5,7 +5,9 @@
 #include "GlintarVersion.h"
 #include "device/files/SettingsFile.h"
 #include "panel_model/GLMenuPage.h"
+#include "support/FileSizeLimitedChild.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +88,7 @@ private slots:
     void readsHeader();
     void savesEveryControlUpTo200();
     void saveCancelledWritesNothing();
+    void saveOnFullDiskWarnsAndKeepsOldFile();
     void saveRoundTripsUnitTexts();
     void refusals_data();
     void refusals();
@@ -184,6 +187,30 @@ void TestSettingsFile::saveCancelledWritesNothing()
     u.unit->SettingsSave();
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// The disk fills part-way through the save: the user is told, and the settings file they chose
+// to replace is still the one they had.
+void TestSettingsFile::saveOnFullDiskWarnsAndKeepsOldFile()
+{
+    QTemporaryDir dir;
+    LoadedUnit u;
+    ScriptedDialogs dialogs;
+    dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
+    const QByteArray before = settingsFile({kHeader, "Old", "GL-100", "1.4", "0,5"});
+    QVERIFY(writeAll(dialogs.savePath, before));
+    const int result = FileSizeLimitedChild::run(40, [&] {
+        LogCapture log;
+        u.unit->SettingsSave();
+        if (dialogs.shown.size() != 2 || dialogs.shown[1].kind != QStringLiteral("warn"))
+            return 1;
+        if (dialogs.shown[1].text != QStringLiteral("The file \"s.glm\" could not be written."))
+            return 2;
+        return log.hasStart(QStringLiteral("_ERR: Could not write settings file ")) ? 0 : 3;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(readAll(dialogs.savePath), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestSettingsFile::saveRoundTripsUnitTexts()

@@ -1,9 +1,13 @@
 // The menu-cache file name: ordinary names exactly as always, device texts that could leave the
 // folder or hide the file encoded, and the path kept inside the cache folder.
 
+#include "core/WholeFile.h"
 #include "device/MenuCacheName.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestMenuCacheName : public QObject {
@@ -56,6 +60,57 @@ private slots:
         const QString folder = QDir::tempPath() + "/cache";
         const QString path = MenuCacheName::filePath(folder, model, sw, hw);
         QCOMPARE(path, QDir::cleanPath(folder) + "/" + name);
+    }
+
+    // Names past what a file name can hold: each long part cut (never inside an escape), a hash
+    // of the whole name added, the same on every call, written and found again on a real disk.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("sw");
+        QTest::addColumn<QString>("hw");
+        QTest::addColumn<QString>("prefix"); // what the shortened name starts with
+        const QString a300(300, u'A');
+        QTest::newRow("long model") << a300 << "1.0"
+                                    << "3" << QString(69, u'A') + "_1.0_3-";
+        QTest::newRow("three long parts")
+            << a300 << QString(100, u'b') << QString(90, u'c')
+            << QString(69, u'A') + "_" + QString(69, u'b') + "_" + QString(69, u'c') + "-";
+        // "ab" + 80 x "%C3%A9": 69 would end one character into an escape, so the cut is at 68.
+        QTest::newRow("escape at the cut") << "ab" + QString(80, QChar(0xE9)) << "1"
+                                           << "2"
+                                           << "ab" + QString("%C3%A9").repeated(11) + "_1_2-";
+    }
+    void longNames()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, sw);
+        QFETCH(QString, hw);
+        QFETCH(QString, prefix);
+        const QString name = MenuCacheName::fileName(model, sw, hw);
+        QVERIFY2(name.startsWith(prefix), qPrintable(name));
+        static const QRegularExpression tail(QStringLiteral("-[0-9a-f]{16}\\.cached\\.json$"));
+        QVERIFY2(tail.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(name.size() <= 240);
+        QCOMPARE(MenuCacheName::fileName(model, sw, hw), name);
+
+        QTemporaryDir cache;
+        const QString path = MenuCacheName::filePath(cache.path(), model, sw, hw);
+        QVERIFY(!path.isEmpty());
+        const WholeFile::Result written = WholeFile::write(path, "{}");
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(QFile::exists(MenuCacheName::filePath(cache.path(), model, sw, hw)));
+    }
+
+    void longNamesKeepUnitsApart()
+    {
+        const QString base(300, u'M');
+        QVERIFY(MenuCacheName::fileName(base + "1", "1", "2") !=
+                MenuCacheName::fileName(base + "2", "1", "2"));
+        // The longest name kept as it is: 248 characters, the limit minus the writer's ".XXXXXX".
+        const QString kept(248 - 16, u'k');
+        QCOMPARE(MenuCacheName::fileName(kept, "1", "2"), kept + "_1_2.cached.json");
+        QVERIFY(MenuCacheName::fileName(kept + "k", "1", "2").size() < 248);
     }
 
     void noFolderNoPath() { QCOMPARE(MenuCacheName::filePath(QString(), "X1", "1", "2"), QString()); }

@@ -1,0 +1,204 @@
+// Installing like a Linux program: `cmake --install` into a temporary prefix puts every part in
+// its standard place, the desktop entry and the file types pass the freedesktop checkers, and the
+// installed program's folder leads to the installed resources folder as the build's does.
+#include "core/VorloCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const QStringList kTools{QStringLiteral("desktop-file-validate"), QStringLiteral("xmllint"),
+                         QStringLiteral("update-mime-database")};
+
+struct Run {
+    int exitCode = -1;
+    QByteArray output; // standard output and error together
+};
+
+// Another copy of the program running here (the single-instance rule would refuse ours).
+bool anotherCopyRuns()
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
+            return true;
+    }
+    return false;
+}
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {-1, "did not finish: " + program.toUtf8()};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+}
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir prefix;
+    QString at(const QString &relative) const { return prefix.filePath(relative); }
+
+    // Starts the installed program with an empty home until its start-up is over (its
+    // preferences file is written, then a moment for the rest of the opening) and returns what
+    // it logged.
+    QByteArray startupLog() const
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(at(QStringLiteral("bin/glintar-control")), {});
+        if (!program.waitForStarted(10000))
+            return "did not start";
+        const QString prefs = home.filePath(QStringLiteral(".config/com.corvanebroadcast.glintarcontrol"));
+        for (int wait = 0; wait < 200 && !QFile::exists(prefs) && program.state() == QProcess::Running;
+             ++wait)
+            program.waitForFinished(50);
+        program.waitForFinished(500); // the rest of the opening runs in the same turn
+        program.kill();
+        program.waitForFinished(5000);
+        return program.readAllStandardError();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(prefix.isValid());
+        const Run install = run(QStringLiteral(GLINTAR_CMAKE),
+                                {QStringLiteral("--install"), QStringLiteral(GLINTAR_BUILD_DIR),
+                                 QStringLiteral("--prefix"), prefix.path()});
+        QVERIFY2(install.exitCode == 0, install.output.constData());
+    }
+
+    void partsInTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("executable");
+        const QString res = QStringLiteral("share/glintar-control/Glintar Control Resources/");
+        QTest::newRow("program") << "bin/glintar-control" << true;
+        QTest::newRow("companion") << "bin/framewick" << true;
+        QTest::newRow("resources: icon map") << res + "menuNameIconMap.json" << false;
+        QTest::newRow("resources: toolbar icon") << res + "Toolbar_Icon_Info.png" << false;
+        QTest::newRow("resources: simulated unit") << res + "SimFiles/Demo Scaler.sim" << false;
+        QTest::newRow("udev rule") << "lib/udev/rules.d/70-glintar.rules" << false;
+        QTest::newRow("desktop entry") << "share/applications/glintar-control.desktop" << false;
+        QTest::newRow("file types") << "share/mime/packages/glintar-control.xml" << false;
+    }
+    void partsInTheirPlaces()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, executable);
+        const QFileInfo info(at(path));
+        QVERIFY2(info.isFile(), qPrintable(path));
+        QCOMPARE(info.isExecutable(), executable);
+    }
+
+    void iconInEveryHicolorSize()
+    {
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString path =
+                at(QStringLiteral("share/icons/hicolor/%1x%1/apps/glintar-control.png").arg(size));
+            QImageReader reader(path);
+            QVERIFY2(reader.canRead(), qPrintable(path));
+            QCOMPARE(reader.size(), QSize(size, size));
+        }
+    }
+
+    void desktopEntryAndFileTypesPassTheCheckers()
+    {
+        const QString desktop = at(QStringLiteral("share/applications/glintar-control.desktop"));
+        const Run validate = run(QStringLiteral("desktop-file-validate"), {desktop});
+        QVERIFY2(validate.exitCode == 0 && validate.output.isEmpty(), validate.output.constData());
+        const Run lint =
+            run(QStringLiteral("xmllint"),
+                {QStringLiteral("--noout"), at(QStringLiteral("share/mime/packages/glintar-control.xml"))});
+        QVERIFY2(lint.exitCode == 0 && lint.output.isEmpty(), lint.output.constData());
+
+        // The MIME database built from the package knows each extension, and the desktop entry
+        // offers exactly the types the package declares.
+        const Run update = run(QStringLiteral("update-mime-database"), {at(QStringLiteral("share/mime"))});
+        QVERIFY2(update.exitCode == 0, update.output.constData());
+        QFile globs(at(QStringLiteral("share/mime/globs2")));
+        QVERIFY(globs.open(QIODevice::ReadOnly));
+        const QByteArray globText = globs.readAll();
+        for (const char *line :
+             {":application/x-glintar-sim:*.sim", ":application/x-glintar-settings:*.glm",
+              ":application/x-glintar-settings:*.glc", ":application/x-glintar-software:*.gls"})
+            QVERIFY2(globText.contains(line), line);
+        QFile entry(desktop);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;application/"
+                                         "x-glintar-settings;application/x-glintar-software;\n"));
+    }
+
+    // The installed program itself, on a fresh account: it reads its icon map from the installed
+    // resources folder. The same start with that folder moved away shows the check sees a miss.
+    void installedProgramReadsItsResources()
+    {
+        if (anotherCopyRuns())
+            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+        const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
+        QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);
+        QVERIFY(QDir().rename(resources, resources + QStringLiteral(".away")));
+        const QByteArray missing = startupLog();
+        QVERIFY(QDir().rename(resources + QStringLiteral(".away"), resources));
+        QVERIFY2(missing.contains("_ERR: MenuIcons.Init(): cannot read menuNameIconMap.json"),
+                 missing.constData());
+    }
+
+    // The program looks for its resources beside itself (as built) and then where the install
+    // puts them; a program with neither gets the folder beside it, reported missing by its user.
+    void programFindsItsResources()
+    {
+        QCOMPARE(VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control")),
+                 QDir::cleanPath(at(QStringLiteral("share/glintar-control/Glintar Control Resources"))));
+        const QString built = QStringLiteral(GLINTAR_BUILD_DIR "/bin");
+        QCOMPARE(VorloCore::ResourcesFolderFor(built, QStringLiteral("Glintar Control")),
+                 built + QStringLiteral("/Glintar Control Resources"));
+        QTemporaryDir nowhere;
+        QCOMPARE(VorloCore::ResourcesFolderFor(nowhere.path(), QStringLiteral("Glintar Control")),
+                 nowhere.filePath(QStringLiteral("Glintar Control Resources")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The checkers come with scripts/install-deps --test: missing ones fail in CI, skip elsewhere.
+    for (const QString &tool : kTools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            const char *ci = std::getenv("CI");
+            const bool inCi = ci && std::strcmp(ci, "true") == 0;
+            std::fprintf(stderr, "tst_install: %s is not installed (scripts/install-deps --test)%s\n",
+                         qPrintable(tool), inCi ? "; failing because CI=true" : "; skipped");
+            return inCi ? 1 : 77;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    TestInstall test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_install.moc"

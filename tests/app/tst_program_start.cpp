@@ -1,0 +1,76 @@
+// The real program started on a fresh account (an empty home folder): it makes the user's
+// preferences folder and writes its preferences file, whose line 1 is the program's version.
+// Catches a program that never sets its version (line 1 empty) and one that gives up on a
+// missing ~/.config.
+#include "GlintarVersion.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Another copy of the program running on this machine for this user (the single-instance rule
+// would refuse ours): found through /proc, as the program's own check does.
+bool anotherCopyRuns()
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestProgramStart : public QObject {
+    Q_OBJECT
+private slots:
+    void freshAccountGetsPreferencesWithVersion()
+    {
+        if (anotherCopyRuns())
+            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(GLINTAR_PROGRAM), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+
+        // The file appears during start-up; the program then runs until it is stopped.
+        const QString prefs = home.filePath(QStringLiteral(".config/com.corvanebroadcast.glintarcontrol"));
+        QDeadlineTimer deadline(20000);
+        QByteArray text;
+        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+            QFile file(prefs);
+            if (file.open(QIODevice::ReadOnly) && (text = file.readAll()).endsWith('\n'))
+                break;
+            program.waitForFinished(100); // polls the child's state without busy-waiting
+        }
+        const bool stillRunning = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished(5000);
+        QVERIFY2(stillRunning, "the program ended during start-up");
+
+        QCOMPARE(text, QByteArray(GlintarVersion::kLongVersion) + '\n');
+        QCOMPARE(QFile::permissions(home.filePath(QStringLiteral(".config"))) & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramStart)
+#include "tst_program_start.moc"

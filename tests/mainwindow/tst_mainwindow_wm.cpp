@@ -1,0 +1,83 @@
+// The main window under a real window manager, which frames it only once it is mapped: moved,
+// closed and opened again three times, it comes back to the same outer rectangle and saves the
+// same keys. Catches a restore that measures the frame before it exists (the window then grows
+// and climbs by the title bar's height on every start).
+#include "MainWindowFixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace MainWindowTest;
+
+namespace {
+const QStringList kKeys{QStringLiteral("top"), QStringLiteral("left"), QStringLiteral("width"),
+                        QStringLiteral("height"), QStringLiteral("screen")};
+
+QStringList savedKeys()
+{
+    QStringList values;
+    for (const QString &key : kKeys)
+        values << PrefManager::GetPref(QStringLiteral("Glintar Control-win-") + key);
+    return values;
+}
+
+// Waits (bounded) until the window manager has framed the window and the outer rectangle has
+// stopped changing for a few rounds of the event loop.
+bool settled(QWidget &window)
+{
+    QRect last;
+    int steady = 0;
+    for (int round = 0; round < 200 && steady < 4; ++round) {
+        QTest::qWait(25);
+        const QRect now = window.frameGeometry();
+        const bool framed = now.height() > window.geometry().height();
+        steady = framed && now == last ? steady + 1 : 0;
+        last = now;
+    }
+    return steady >= 4;
+}
+} // namespace
+
+class TestMainWindowWm : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home; // the fixture's preferences live here, not in the user's home
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs X with a window manager (runs under tests/support/run-with-wm)");
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+    }
+
+    void placeSurvivesRestarts()
+    {
+        WindowFixture w;
+        w.open();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        QVERIFY2(settled(*w.window), "the window manager never framed the window");
+        w.window->move(240, 130); // the outer top-left, as a user drags the title bar
+        QVERIFY(settled(*w.window));
+        const QRect outer = w.window->frameGeometry();
+        QCOMPARE(outer.topLeft(), QPoint(240, 130));
+        QVERIFY(!w.window->Event_CancelClose(true)); // closed as on quitting: saves its place
+        const QStringList keys = savedKeys();
+        QVERIFY2(!keys.contains(QStringLiteral("null")), qPrintable(keys.join(u' ')));
+
+        for (int start = 1; start <= 3; ++start) {
+            w.app.reset();
+            PrefManager::InitPrefs(QStringLiteral("glintar-mainwindow-test")); // the next run reads the file
+            w.open();
+            QVERIFY(QTest::qWaitForWindowExposed(w.window));
+            QVERIFY(settled(*w.window));
+            QCOMPARE(w.window->frameGeometry(), outer);
+            QVERIFY(!w.window->Event_CancelClose(true));
+            QCOMPARE(savedKeys(), keys);
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindowWm)
+#include "tst_mainwindow_wm.moc"
