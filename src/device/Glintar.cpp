@@ -170,7 +170,7 @@ int Glintar::GetShort(int position, const QByteArray &packet, qint16 &value) con
 
 int Glintar::GetString(int position, const QByteArray &packet, QString &value) const
 {
-    return GLFrame::GetString(position, packet, value);
+    return GLFrame::GetFrameText(position, packet, value);
 }
 
 void Glintar::BuildInterface() { UnitServices::panel().BuildInterface(*this); }
