@@ -46,8 +46,11 @@ public:
     [[nodiscard]] std::optional<QByteArray> Read();
     // Writes the frame as one report of exactly the device's input-report length:
     // [0x00][frame][0x00 ...]. Returns the device's result (-1 on failure, which sets writeError),
-    // -1 at once once writeError is set, 0 without a description, -1 without an open device.
+    // -1 at once once writeError is set, 0 without a description, -1 without an open device, and
+    // kDoesNotFit for a frame longer than the report holds (nothing written or counted; the link
+    // itself stays good).
     [[nodiscard]] int Write(const QByteArray &frame);
+    static constexpr int kDoesNotFit = -2;
 
     // A reply is outstanding: fewer reads returned data than writes were handed to the device.
     [[nodiscard]] bool inReadWait() const { return countReads < countWrites; }

@@ -187,6 +187,34 @@ private slots:
         QCOMPARE(p.emulator->closeCount(), 1);
     }
 
+    // A unit with short reports cannot take a long frame: the message is dropped once with a
+    // level-3 line, nothing is written or counted, and the link goes on with the next message.
+    void frameLongerThanTheReportIsDroppedOnce()
+    {
+        LinkFixture f;
+        auto backend = std::make_shared<EmulatedHidBackend>();
+        UnitDescription d = sampleUnit();
+        d.inputReportLength = 9;
+        auto emulator = backend->addUnit(d);
+        auto unit = f.addUnit(std::make_shared<GLHID>(backend->enumerate().front(), backend));
+        unit->Startup();
+        unit->SendGLMsg(0, hex("1D0141424344454600")); // 9 bytes: an 11-byte frame
+        unit->SendGLMsg(2, hex("1805"));
+
+        QVERIFY(unit->PopMsgQueue());
+        QVERIFY(f.logged(QStringLiteral("_ERR: PopMsgQueue(): Frame of 11 bytes does not fit the unit's "
+                                        "report of 9 bytes, message dropped.")));
+        QCOMPARE(unit->messageQueue, QList<QByteArray>{hex("1805")});
+        QCOMPARE(unit->myHID->countWrites, 0);
+        QVERIFY(!unit->myHID->writeError);
+        QVERIFY(emulator->reportLog().isEmpty());
+        QVERIFY(f.host.listed(*unit));
+
+        QVERIFY(unit->PopMsgQueue());
+        QCOMPARE(emulator->frameLog(), QList<QByteArray>{hex("041805DF")});
+        QCOMPARE(unit->myHID->countWrites, 1);
+    }
+
     void writeFailureOfTheUnitUnderUpdateKeepsIt()
     {
         LinkFixture f;
