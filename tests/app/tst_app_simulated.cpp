@@ -96,6 +96,13 @@ private slots:
         QTest::newRow("menus not an array") << QByteArray(
             "{\"format\":1,\"modelNumber\":\"a\",\"modelName\":\"b\",\"name\":\"c\",\"swVersion\":\"d\","
             "\"menu\":7,\"control\":[]}\n");
+        // Not the older text form either: it has no signature, only its layout.
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one word") << QByteArray("hello\n");
+        QTest::newRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010") +
+                                       QByteArray(8, '\n');
+        QTest::newRow("prose") << QByteArray(
+            "Dear user,\n\nthese are\nsome notes\nabout\nthe\nunits\nand more\n");
     }
     void badFileIsReportedAndTheOthersLoad()
     {
@@ -112,6 +119,8 @@ private slots:
         QVERIFY(!errors.isEmpty());
         QVERIFY(errors.last().startsWith(QStringLiteral("_ERR: Sim file: ")));
         QVERIFY(errors.last().contains(QStringLiteral("2 bad.sim")));
+        // Nothing is written beside a bad file, so it cannot turn into a unit on the next start.
+        QCOMPARE(QDir(simFolder).entryList(QDir::Files).size(), 3);
     }
 
     void missingSimFilesFolderIsReported()
