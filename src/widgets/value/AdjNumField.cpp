@@ -1,5 +1,6 @@
 #include "widgets/value/AdjNumField.h"
 
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
@@ -65,8 +66,8 @@ void AdjNumField::Event_Open()
     if (!owner() || !record)
         return;
     userInput = false;
-    mControlBox->setTitle(record->controlName);
-    mUnitLabel->setText(record->controlUnitName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
+    PlainText::setLabel(mUnitLabel, record->controlUnitName);
     mUpDown->repeatRate = mRepeatRate;
     UpdateDisplay();
 }

@@ -1,5 +1,6 @@
 #include "widgets/value/ControlSlider.h"
 
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
@@ -146,10 +147,10 @@ void ControlSlider::Event_Open()
         myControl = control();
     if (!myControl)
         return;
-    mControlBox->setTitle(myControl->controlName);
+    mControlBox->setTitle(PlainText::caption(myControl->controlName));
     mSlider->setMaximum(myControl->controlValueMax);
     mSlider->setMinimum(myControl->controlValueMin);
-    mUnitLabel->setText(myControl->controlUnitName);
+    PlainText::setLabel(mUnitLabel, myControl->controlUnitName);
     UpdateDisplay();
 }
 
