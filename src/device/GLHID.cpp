@@ -22,12 +22,12 @@ bool GLHID::openConnection(Glintar *owner)
         return false;
     hid = backend ? backend->openPath(hidInfo->path) : nullptr;
     if (!hid) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection, Self.hid == Nil."));
+        VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection, Self.hid == Nil."));
         return false;
     }
     const QString error = hid->errorText();
     if (error != kSuccess) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection failed: ") + error);
+        VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection failed: ") + error);
         return false;
     }
     hid->setNonBlocking(true);

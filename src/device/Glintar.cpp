@@ -104,7 +104,8 @@ void Glintar::Startup()
         return;
     }
 
-    Log(VorloCore::kError, QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
+    Log(myHID ? myHID->openFailureLevel() : VorloCore::kError,
+        QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
     if (menuContainer)
         menuContainer->close();
