@@ -37,8 +37,8 @@ void Glintar::SendGLMsg(int count, const QByteArray &message)
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
     if (simulated || glintarStatus == 2) {
-        Log(VorloCore::kDebug, QStringLiteral("SendGLMsg(): ") + name +
-                                   QStringLiteral(" is not on a live link, message dropped."));
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + name +
+                                  QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
     messageQueue.append(entry);

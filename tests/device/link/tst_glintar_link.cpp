@@ -144,13 +144,20 @@ private slots:
         auto sim = f.addUnit(nullptr);
         sim->simulated = true;
         sim->Startup();
+        sim->name = QStringLiteral("Sim");
         sim->SendGLMsg(0, hex("0941"));
         QVERIFY(sim->messageQueue.isEmpty());
 
         Plugged p = started(f);
+        p.unit->name = QStringLiteral("Gone");
         p.unit->Close(false);
         p.unit->SendGLMsg(0, hex("05"));
         QVERIFY(p.unit->messageQueue.isEmpty());
+        // Each drop is logged once, at level 1.
+        for (const QString name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
+            QCOMPARE(f.log.count(QStringLiteral("INFO: SendGLMsg(): ") + name +
+                                 QStringLiteral(" is not on a live link, message dropped.")),
+                     1);
     }
 
     // A failure on the way out closes and removes the unit; the entry stays at the head.
