@@ -154,7 +154,7 @@ private slots:
         p.unit->SendGLMsg(0, hex("05"));
         QVERIFY(p.unit->messageQueue.isEmpty());
         // Each drop is logged once, at level 1.
-        for (const QString name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
+        for (const QString &name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
             QCOMPARE(f.log.count(QStringLiteral("INFO: SendGLMsg(): ") + name +
                                  QStringLiteral(" is not on a live link, message dropped.")),
                      1);
