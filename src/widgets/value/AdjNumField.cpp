@@ -1,5 +1,6 @@
 #include "widgets/value/AdjNumField.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
@@ -25,7 +26,7 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (layout.valueFieldPoints > 0) {
         QFont f = mValueField->font();
-        f.setPointSize(layout.valueFieldPoints);
+        DesignFont::setSize(f, layout.valueFieldPoints);
         mValueField->setFont(f);
     }
     QPalette fieldPalette = mValueField->palette();

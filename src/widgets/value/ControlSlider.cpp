@@ -1,5 +1,6 @@
 #include "widgets/value/ControlSlider.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
@@ -51,8 +52,7 @@ private:
 QFont systemFont(int points)
 {
     QFont f;
-    if (points > 0)
-        f.setPointSize(points);
+    DesignFont::setSize(f, points);
     return f;
 }
 } // namespace
