@@ -458,6 +458,26 @@ private slots:
         QVERIFY(tool("RebuildList")->isEnabled());
     }
 
+    // Between the toolbar's items and the device list there is one line, the window's own grey
+    // one at the top of its surface: the toolbar draws no border of its own above it.
+    void oneLineUnderTheToolbar()
+    {
+        QWidget *surface = win().centralWidget();
+        const QImage image = win().grab().toImage();
+        const QColor background = win().palette().color(QPalette::Window);
+        const int x = 500; // in the toolbar's flexible space, over the panel area
+        const int top = win().myToolbar()->geometry().center().y();
+        const int lineY = surface->mapTo(&win(), QPoint(0, 0)).y();
+        QList<int> lines;
+        for (int y = top; y <= lineY + 2; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 12)
+                lines << y;
+        }
+        QCOMPARE(lines, QList<int>{lineY});
+        QCOMPARE(image.pixel(x, lineY) & 0xFFFFFF, 0x8F8F8Fu);
+    }
+
     void screenSelectButtonShowsOrHidesByStatus_data()
     {
         QTest::addColumn<int>("status");
