@@ -62,6 +62,7 @@ private slots:
     void truncatedMenuStopsReading();
     void loadsTextFormAndWritesJsonCopy();
     void jsonCopyLoadsTheSamePanel();
+    void bundledAudioIsItsTextFormConverted();
     void brokenFiles_data();
     void brokenFiles();
     void unwritableCopyKeepsUnit();
@@ -264,6 +265,23 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
     QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
     // No copy of a copy: a JSON-form file writes nothing beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The bundled Demo Audio ships in the JSON form the loader wrote from its older text form (kept as
+// a fixture): both describe the same unit.
+void TestSimFiles::bundledAudioIsItsTextFormConverted()
+{
+    QTemporaryDir dir;
+    auto fromText = Glintar::create(nullptr);
+    QVERIFY(fromText->SimulatorLoad(copyFixture(dir, QStringLiteral("AudioText.sim")), false));
+    auto bundled = Glintar::create(nullptr);
+    QVERIFY(bundled->SimulatorLoad(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"), false));
+    QVERIFY(SimTextForm::isJsonForm(readAll(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"))));
+    auto a = fromText->JSON();
+    auto b = bundled->JSON();
+    a.erase("serialNumber"); // "Simulated" from the text form, "N/A" from a JSON-form unit
+    b.erase("serialNumber");
+    QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
 }
 
 void TestSimFiles::brokenFiles_data()
