@@ -158,6 +158,11 @@ void App::FindUnconnectedGlintars()
             continue;
 
         auto link = std::make_shared<GLHID>(device, env.hid);
+        // Only the first failure of a path is an error; its retries log below the release
+        // threshold.
+        const bool failedBefore = failure != openFailures.cend();
+        if (failedBefore)
+            link->setOpenFailureLevel(VorloCore::kInfo);
         const GlintarPtr unit = Glintar::create(link);
         mConnected.push_back(unit);
         created = true;
@@ -166,6 +171,9 @@ void App::FindUnconnectedGlintars()
         // A unit whose link would not open has taken itself out again.
         const bool listed = std::find(mConnected.begin(), mConnected.end(), unit) != mConnected.end();
         if (listed) {
+            if (failedBefore)
+                VorloCore::Log(VorloCore::kWarning, QStringLiteral("The Glintar at ") + device.path +
+                                                        QStringLiteral(" opened after failing before."));
             openFailures.remove(device.path);
         } else {
             if (!openFailures.contains(device.path))

@@ -1,21 +1,14 @@
 #include "core/WindowMenuItem.h"
 
-#include <QApplication>
+#include "core/PlainText.h"
 
-namespace {
-// A window title is shown as it is: "&" would otherwise turn into a shortcut marker.
-QString menuText(const QString &title)
-{
-    QString text = title;
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-} // namespace
+#include <QApplication>
 
 WindowMenuItem::WindowMenuItem(QWidget *window, QObject *parent) : QAction(parent), myWin(window)
 {
     setCheckable(true);
     if (window)
-        setText(menuText(window->windowTitle()));
+        setText(PlainText::caption(window->windowTitle()));
     connect(this, &QAction::triggered, this, [this] { Event_Action(); });
 }
 
@@ -36,7 +29,7 @@ void WindowMenuItem::Event_EnableMenu()
     if (!myWin)
         return;
     setEnabled(true);
-    setText(menuText(myWin->windowTitle()));
+    setText(PlainText::caption(myWin->windowTitle()));
     setChecked(QApplication::activeWindow() == myWin);
     if (myWin->isMinimized() || !myWin->isVisible())
         setChecked(false);

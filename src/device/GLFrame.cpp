@@ -73,6 +73,21 @@ int GetString(int position, const QByteArray &packet, QString &value)
     return 0;
 }
 
+int GetFrameText(int position, const QByteArray &packet, QString &value)
+{
+    value.clear();
+    const int length = packet.isEmpty() ? 0 : static_cast<quint8>(packet.at(0));
+    const qsizetype end = std::min<qsizetype>(std::max(length - 1, 0), packet.size());
+    if (position < 0 || position >= end)
+        throw MalformedFrame(position);
+    const int next = GetString(position, packet.left(end), value);
+    if (next == 0) {
+        value.clear();
+        throw MalformedFrame(static_cast<int>(end));
+    }
+    return next;
+}
+
 QString hexString(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());

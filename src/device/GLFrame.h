@@ -42,6 +42,11 @@ int GetShort(int position, const QByteArray &packet, qint16 &value);
 // A text ended by 0x00, one character per byte (Latin-1). Returns the position after the 0x00, or
 // 0 when the packet ends first; the text then keeps the characters read so far.
 int GetString(int position, const QByteArray &packet, QString &value);
+// A text field of a received frame, as the reply parser reads it: like GetString, but the 0x00
+// must lie inside the frame's payload (before the checksum byte at L-1, L from byte 0). A text
+// that runs into the checksum or the report's fill throws MalformedFrame, so a reply with a
+// missing terminator is dropped rather than stored with the next field read from byte 0.
+int GetFrameText(int position, const QByteArray &packet, QString &value);
 
 // Two upper-case hex digits per byte, no separators (the form every "Bad Packet: " line uses).
 [[nodiscard]] QString hexString(const QByteArray &bytes);
@@ -55,9 +60,9 @@ enum class Check {
 };
 struct Verdict {
     Check check = Check::Ok;
-    int length = 0;        // L, byte 0 (0 for an empty report)
-    quint8 received = 0;   // byte L-1, when it exists
-    quint8 computed = 0;   // CalculateChecksum of the packet
+    int length = 0;      // L, byte 0 (0 for an empty report)
+    quint8 received = 0; // byte L-1, when it exists
+    quint8 computed = 0; // CalculateChecksum of the packet
 };
 // Tests the length byte, that the report holds all L bytes, and the checksum.
 [[nodiscard]] Verdict verify(const QByteArray &packet);

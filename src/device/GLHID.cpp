@@ -22,12 +22,12 @@ bool GLHID::openConnection(Glintar *owner)
         return false;
     hid = backend ? backend->openPath(hidInfo->path) : nullptr;
     if (!hid) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection, Self.hid == Nil."));
+        VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection, Self.hid == Nil."));
         return false;
     }
     const QString error = hid->errorText();
     if (error != kSuccess) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("openConnection failed: ") + error);
+        VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection failed: ") + error);
         return false;
     }
     hid->setNonBlocking(true);
@@ -82,13 +82,10 @@ int GLHID::Write(const QByteArray &frame)
     // The units expect reports of their input-report length, not their output-report length.
     const int reportLength = hid->inputReportLength();
     const QByteArray report = GLFrame::buildReport(frame, reportLength);
-    if (report.isEmpty()) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("GLHID.Write(): Frame of %1 bytes does not fit a "
-                                                         "report of %2 bytes, not sent.")
-                                              .arg(frame.size())
-                                              .arg(reportLength));
-        return 0;
-    }
+    // No frame the program builds is longer than 64 bytes, but a unit may declare shorter reports;
+    // such a frame can never be sent, so it is reported to the caller rather than as success.
+    if (report.isEmpty())
+        return kDoesNotFit;
     const int result = hid->write(report);
     ++countWrites;
     if (result == -1)

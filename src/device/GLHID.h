@@ -28,9 +28,15 @@ public:
     GLHID(const GLHID &) = delete;
     GLHID &operator=(const GLHID &) = delete;
 
-    // Opens the device by path and switches it to non-blocking reads. False (logged) when it
-    // cannot be opened or its error text is not "Success". owner is not used.
+    // Opens the device by path and switches it to non-blocking reads. False (logged at
+    // openFailureLevel()) when it cannot be opened or its error text is not "Success". owner is
+    // not used.
     [[nodiscard]] bool openConnection(Glintar *owner = nullptr);
+    // The log level of the lines an open failure writes, here and in Glintar::Startup: 3 unless
+    // the discovery that made the link lowers it for a path that has failed before, so that a
+    // device that will not open is reported once and not on every retry.
+    void setOpenFailureLevel(int level) { mOpenFailureLevel = level; }
+    [[nodiscard]] int openFailureLevel() const { return mOpenFailureLevel; }
     // Closes the device and drops the handle; later reads raise NilObjectException, writes -1.
     void Close();
     // The device's error text of its last operation: "Success" means no error. Empty without a
@@ -46,8 +52,11 @@ public:
     [[nodiscard]] std::optional<QByteArray> Read();
     // Writes the frame as one report of exactly the device's input-report length:
     // [0x00][frame][0x00 ...]. Returns the device's result (-1 on failure, which sets writeError),
-    // -1 at once once writeError is set, 0 without a description, -1 without an open device.
+    // -1 at once once writeError is set, 0 without a description, -1 without an open device, and
+    // kDoesNotFit for a frame longer than the report holds (nothing written or counted; the link
+    // itself stays good).
     [[nodiscard]] int Write(const QByteArray &frame);
+    static constexpr int kDoesNotFit = -2;
 
     // A reply is outstanding: fewer reads returned data than writes were handed to the device.
     [[nodiscard]] bool inReadWait() const { return countReads < countWrites; }
@@ -62,4 +71,5 @@ public:
 
 private:
     std::shared_ptr<Hid::HidBackend> backend;
+    int mOpenFailureLevel = 3;
 };

@@ -104,7 +104,8 @@ void Glintar::Startup()
         return;
     }
 
-    Log(VorloCore::kError, QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
+    Log(myHID ? myHID->openFailureLevel() : VorloCore::kError,
+        QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
     if (menuContainer)
         menuContainer->close();
@@ -170,7 +171,7 @@ int Glintar::GetShort(int position, const QByteArray &packet, qint16 &value) con
 
 int Glintar::GetString(int position, const QByteArray &packet, QString &value) const
 {
-    return GLFrame::GetString(position, packet, value);
+    return GLFrame::GetFrameText(position, packet, value);
 }
 
 void Glintar::BuildInterface() { UnitServices::panel().BuildInterface(*this); }

@@ -77,7 +77,7 @@ public:
     [[nodiscard]] quint8 CalculateChecksum(const QByteArray &packet);
     int GetByte(int position, const QByteArray &packet, quint8 &value) const;
     int GetShort(int position, const QByteArray &packet, qint16 &value) const;
-    // Returns 0 when the packet ends before the text's 0x00 (the text keeps what was read).
+    // Throws GLFrame::MalformedFrame when the text's 0x00 is not inside the frame's payload.
     int GetString(int position, const QByteArray &packet, QString &value) const;
 
     // --- send queue and receive path -----------------------------------------------------------

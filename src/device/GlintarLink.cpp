@@ -37,8 +37,8 @@ void Glintar::SendGLMsg(int count, const QByteArray &message)
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
     if (simulated || glintarStatus == 2) {
-        Log(VorloCore::kDebug, QStringLiteral("SendGLMsg(): ") + name +
-                                   QStringLiteral(" is not on a live link, message dropped."));
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + name +
+                                  QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
     messageQueue.append(entry);
@@ -64,7 +64,17 @@ bool Glintar::PopMsgQueue()
         Close(true);
         return false;
     }
-    if (myHID->Write(frame) == -1) {
+    const int written = myHID->Write(frame);
+    if (written == GLHID::kDoesNotFit) {
+        // It would not fit on any later try either: drop it, the link stays open.
+        Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): Frame of %1 bytes does not fit the unit's "
+                                              "report of %2 bytes, message dropped.")
+                                   .arg(frame.size())
+                                   .arg(myHID->hid ? myHID->hid->inputReportLength() : 0));
+        messageQueue.removeFirst();
+        return true;
+    }
+    if (written == -1) {
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Write Error!"));
         myHID->writeError = true;
         Close(true);

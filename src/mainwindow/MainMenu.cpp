@@ -54,8 +54,8 @@ QAction *MainMenu::addItem(const QString &menuName, const QString &name, const Q
     action->setProperty("autoEnabled", autoEnabled);
     action->setProperty("itemClass", itemClass);
     if (caption == QStringLiteral("-")) {
+        // A separator has no text: with one, styles that draw menu sections show it as a label.
         action->setSeparator(true);
-        action->setText(caption);
     } else {
         action->setText(caption);
         action->setProperty("shortcutText", shortcut);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Pictures.h"
 
+#include <QPainter>
 #include <QWidget>
 #include <QWidgetAction>
 
@@ -72,4 +73,10 @@ QAction *MainToolbar::item(const QString &name) const
             return a;
     }
     return nullptr;
+}
+
+void MainToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
 }

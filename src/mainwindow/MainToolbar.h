@@ -14,4 +14,9 @@ public:
 
     // The first item of that name without regard to case, or nullptr.
     [[nodiscard]] QAction *item(const QString &name) const;
+
+protected:
+    // Only the window's background: the one grey line below the toolbar is the window's own, at
+    // the top of its surface, and the style's toolbar border would draw a second one above it.
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/App.h"
+#include "core/PlainText.h"
 #include "core/PrefManagerWindows.h"
 #include "core/VorloCore.h"
 #include "core/VorloCoreGUI.h"
@@ -28,15 +29,6 @@
 
 namespace {
 const QString kEllipsis = QString(QChar(0x2026));
-
-// A unit's text inside a caption: shown as it is, never as an access key.
-QString plain(const QString &text)
-{
-    QString shown = text;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return shown;
-}
 
 bool isEditItem(const QString &name)
 {
@@ -505,7 +497,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     if (!unit || unit->kboot)
         return false;
 
-    const QString n = plain(unit->name);
+    const QString n = PlainText::caption(unit->name);
     const bool altInEvent = services.keyboard->AltKey();
     const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
@@ -525,7 +517,8 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
         item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, QStringLiteral("GetInfo"));
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[4] =
-        item(altInEvent ? QStringLiteral("Save simulator file for ") + plain(unit->modelNumber) + kEllipsis
+        item(altInEvent ? QStringLiteral("Save simulator file for ") + PlainText::caption(unit->modelNumber) +
+                              kEllipsis
                         : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
              QStringLiteral("SaveGlintarSettingstoFile"));
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
@@ -639,8 +632,8 @@ void MainWindow::Event_EnableMenuItems()
     if (!unit || unit != app.selectedGL())
         return;
 
-    const QString n = plain(unit->name);
-    const QString m = plain(unit->modelNumber);
+    const QString n = PlainText::caption(unit->name);
+    const QString m = PlainText::caption(unit->modelNumber);
     const bool altInEvent = services.keyboard->AltKey();
     const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
     const auto enable = [&item](const char *name) {

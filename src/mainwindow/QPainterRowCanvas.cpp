@@ -1,5 +1,6 @@
 #include "mainwindow/QPainterRowCanvas.h"
 
+#include "core/DesignFont.h"
 #include "mainwindow/Pictures.h"
 
 #include <QFontDatabase>
@@ -29,7 +30,7 @@ void QPainterRowCanvas::setFont(const QString &name, int points, bool bold, bool
                                             : QFont(name);
     // The row's baselines, 13 pixels apart in a 52-pixel row, were laid out for sizes counted
     // in pixels; a point at this screen's resolution would be a third larger and overlap.
-    font.setPixelSize(points);
+    DesignFont::setSize(font, points);
     font.setBold(bold);
     font.setItalic(italic);
 }

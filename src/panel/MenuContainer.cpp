@@ -1,5 +1,6 @@
 #include "panel/MenuContainer.h"
 
+#include "core/DesignFont.h"
 #include "core/VorloCoreGUI.h"
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
@@ -70,7 +71,7 @@ public:
             icon.paint(p, QRect(cell.left() + kIconOffset, cell.top() + kIconOffset, kIconSize, kIconSize));
 
         QFont font = QApplication::font();
-        font.setPointSize(14);
+        DesignFont::setSize(font, 14);
         font.setBold(true);
         font.setItalic(false);
         p->setFont(font);

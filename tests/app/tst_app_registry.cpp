@@ -126,15 +126,27 @@ private slots:
         app->FindUnconnectedGlintars();
         QCOMPARE(fx->logLines(QStringLiteral("Open Hid Connection Failed")).size(), startupFailures);
 
-        fx->clock += 1;
-        app->FindUnconnectedGlintars();
-        QCOMPARE(fx->logLines(QStringLiteral("Open Hid Connection Failed")).size(), startupFailures + 1);
+        // Only the first failure of the path is an error; the retries log below the threshold.
+        const QStringList errorsAfterFirst = fx->logLines(QStringLiteral("_ERR: "));
+        QCOMPARE(errorsAfterFirst.size(), 3); // the link's, the unit's and the registry's line
+        for (int retry = 0; retry < 3; ++retry) {
+            fx->clock += 10000;
+            app->FindUnconnectedGlintars();
+        }
+        QCOMPARE(fx->logLines(QStringLiteral("Open Hid Connection Failed")).size(), startupFailures + 3);
+        QCOMPARE(fx->logLines(QStringLiteral("INFO: Glintar.Startup(): Open Hid Connection Failed")).size(),
+                 3);
+        QCOMPARE(fx->logLines(QStringLiteral("INFO: openConnection, Self.hid == Nil.")).size(), 3);
+        QCOMPARE(fx->logLines(QStringLiteral("_ERR: ")), errorsAfterFirst);
         QCOMPARE(fx->logLines(QStringLiteral("Cannot open the Glintar at")).size(), 1); // once per path
 
         unit->failOpen(false);
         fx->clock += 10000;
         app->FindUnconnectedGlintars();
         QCOMPARE(app->connectedGlintars().size(), 1u);
+        QCOMPARE(fx->logLines(QStringLiteral("opened after failing before")),
+                 QStringList{QStringLiteral("WARN: The Glintar at ") + unit->path() +
+                             QStringLiteral(" opened after failing before.")});
     }
 
     void plugAndUnplugMakeUnitsAppearAndDisappear()

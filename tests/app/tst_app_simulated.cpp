@@ -96,6 +96,13 @@ private slots:
         QTest::newRow("menus not an array") << QByteArray(
             "{\"format\":1,\"modelNumber\":\"a\",\"modelName\":\"b\",\"name\":\"c\",\"swVersion\":\"d\","
             "\"menu\":7,\"control\":[]}\n");
+        // Not the older text form either: it has no signature, only its layout.
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one word") << QByteArray("hello\n");
+        QTest::newRow("binary") << QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010") +
+                                       QByteArray(8, '\n');
+        QTest::newRow("prose") << QByteArray(
+            "Dear user,\n\nthese are\nsome notes\nabout\nthe\nunits\nand more\n");
     }
     void badFileIsReportedAndTheOthersLoad()
     {
@@ -112,6 +119,8 @@ private slots:
         QVERIFY(!errors.isEmpty());
         QVERIFY(errors.last().startsWith(QStringLiteral("_ERR: Sim file: ")));
         QVERIFY(errors.last().contains(QStringLiteral("2 bad.sim")));
+        // Nothing is written beside a bad file, so it cannot turn into a unit on the next start.
+        QCOMPARE(QDir(simFolder).entryList(QDir::Files).size(), 3);
     }
 
     void missingSimFilesFolderIsReported()
@@ -157,7 +166,8 @@ private slots:
         bool textForm = false;
         for (const auto &unit : app->connectedGlintars()) {
             menus += static_cast<int>(unit->GLMenus.size());
-            textForm = textForm || unit->hwVersion == QStringLiteral("Simulated");
+            // A text-form unit reports "Simulated" as its serial number, a JSON-form one "N/A".
+            textForm = textForm || unit->serialNumber == QStringLiteral("Simulated");
             for (const auto &menu : unit->GLMenus) {
                 for (qint64 entry : menu->controlNumbers) {
                     if (entry >= 252)
@@ -170,12 +180,17 @@ private slots:
                 }
             }
         }
-        const QSet<int> builderCodes{0, 1, 2, 3, 4, 6, 9, 10, 12, 14, 17, 19, 21, 22, 23, 24, 25, 27};
+        // Every code of the builder's table but the read-only text box (1): the two status
+        // readings that used it are numbers with no value list, which only a number display shows.
+        const QSet<int> builderCodes{0, 2, 3, 4, 6, 9, 10, 12, 14, 17, 19, 21, 22, 23, 24, 25, 27};
         QCOMPARE(codes & builderCodes, builderCodes);
         QVERIFY(menus >= 6);
         QVERIFY(valueLists >= 4);
         QVERIFY(texts >= 3);
-        QVERIFY(textForm); // the older text form is among them
+        // All ship in the JSON form: loading them writes no copy into the resources folder, which
+        // would list every such unit twice from the next load on.
+        QVERIFY(!textForm);
+        QCOMPARE(QDir(simFolder).entryList(QDir::Files), names);
     }
 };
 

@@ -158,44 +158,45 @@ private slots:
     {
         QStringList got;
         for (QAction *a : MainMenu::instance()->items())
-            got << a->objectName() + "|" + a->text() + "|" + a->property("shortcutText").toString() + "|" +
+            got << a->objectName() + "|" + (a->isSeparator() ? "(separator)" + a->text() : a->text()) + "|" +
+                       a->property("shortcutText").toString() + "|" +
                        (a->property("autoEnabled").toBool() ? "auto" : "") +
                        (a->isVisible() ? "" : "|hidden");
         const QStringList expected{"CloseWindow|Close Window|Ctrl+W|auto",
-                                   "UntitledSeparator3|-||auto",
+                                   "UntitledSeparator3|(separator)||auto",
                                    "RebuildListMenuItem|Rebuild List" + E + "|Ctrl+R|auto",
-                                   "UntitledSeparator|-||auto",
+                                   "UntitledSeparator|(separator)||auto",
                                    "Rename|Rename" + E + "|Ctrl+Alt+R|",
                                    "GetInfo|Get Info" + E + "|Ctrl+I|",
                                    "MI_OpenConsoleWin|Open Console" + E + "|Ctrl+Shift+O|",
                                    "MI_ShowFramewick|Show Framewick||",
-                                   "UntitledSeparator2|-||auto",
+                                   "UntitledSeparator2|(separator)||auto",
                                    "SaveGlintarSettingstoFile|Save Glintar Settings to File" + E + "|Ctrl+S|",
                                    "LoadGlintarSettingsfromFile|Load Glintar Settings from File" + E +
                                        "|Ctrl+O|",
                                    "MI_SetDefaults|Reset Glintar Settings to Default||",
-                                   "UntitledSeparator1|-||auto",
+                                   "UntitledSeparator1|(separator)||auto",
                                    "UpdateSoftware|Update Glintar Software" + E + "||",
                                    "GetSoftwareUpdates|Get Glintar Software Updates" + E + "||",
-                                   "UntitledSeparator4|-||auto",
+                                   "UntitledSeparator4|(separator)||auto",
                                    "OpenPrefWin|Preferences" + E + "|Ctrl+,|auto",
                                    "LoadSimulated|Load Simulated Glintars||auto",
-                                   "UntitledSeparator0|-||auto",
+                                   "UntitledSeparator0|(separator)||auto",
                                    "FileQuit|E&xit||auto",
                                    "EditUndo|&Undo|Ctrl+Z|auto",
-                                   "UntitledMenu1|-||auto",
+                                   "UntitledMenu1|(separator)||auto",
                                    "EditCut|Cu&t|Ctrl+X|auto",
                                    "EditCopy|&Copy|Ctrl+C|auto",
                                    "EditPaste|&Paste|Ctrl+V|auto",
                                    "EditClear|&Delete||auto",
-                                   "UntitledMenu0|-||auto",
+                                   "UntitledMenu0|(separator)||auto",
                                    "EditSelectAll|Select &All|Ctrl+A|auto",
                                    "MinimizeWindow|Minimize|Ctrl+M|auto",
-                                   "UntitledSeparator5|-||auto",
+                                   "UntitledSeparator5|(separator)||auto",
                                    "MenuItemAbout|About Glintar Control" + E + "||auto",
-                                   "AppleMenuSep1|-||auto|hidden",
+                                   "AppleMenuSep1|(separator)||auto|hidden",
                                    "CheckForUpdates|Check for Updates" + E + "||auto",
-                                   "HelpMenuSep2|-||auto",
+                                   "HelpMenuSep2|(separator)||auto",
                                    "MI_GetSupport|Get Glintar Support Online" + E + "||auto",
                                    "MI_Lumisnap|Get Lumisnap Bookmarklet" + E + "|||hidden"};
         QCOMPARE(got, expected);
@@ -455,6 +456,26 @@ private slots:
         win().EnableToolItem(QStringLiteral("NavitorTB"), false);
         QVERIFY(tool("Info")->isEnabled());
         QVERIFY(tool("RebuildList")->isEnabled());
+    }
+
+    // Between the toolbar's items and the device list there is one line, the window's own grey
+    // one at the top of its surface: the toolbar draws no border of its own above it.
+    void oneLineUnderTheToolbar()
+    {
+        QWidget *surface = win().centralWidget();
+        const QImage image = win().grab().toImage();
+        const QColor background = win().palette().color(QPalette::Window);
+        const int x = 500; // in the toolbar's flexible space, over the panel area
+        const int top = win().myToolbar()->geometry().center().y();
+        const int lineY = surface->mapTo(&win(), QPoint(0, 0)).y();
+        QList<int> lines;
+        for (int y = top; y <= lineY + 2; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 12)
+                lines << y;
+        }
+        QCOMPARE(lines, QList<int>{lineY});
+        QCOMPARE(image.pixel(x, lineY) & 0xFFFFFF, 0x8F8F8Fu);
     }
 
     void screenSelectButtonShowsOrHidesByStatus_data()

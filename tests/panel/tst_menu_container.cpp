@@ -222,6 +222,27 @@ private slots:
         QCOMPARE(image.pixel(24, 6) & 0xFFFFFF, 0x9F9F9Fu);
     }
 
+    // The menu names are bold headings of size 14 counted in pixels, like the device rows beside
+    // them: as points the text is a third wider and "Audio Levels" runs up to the list's edge.
+    void headingIsFourteenPixels()
+    {
+        ViewFixture f(1, {QStringLiteral("Audio Levels")});
+        f.view->activeStyle = [](const MenuContainer &) { return true; };
+        f.view->show();
+        MenuListBox *list = f.view->MenuListBox();
+        const QImage image = list->viewport()->grab().toImage();
+        QFont heading = QApplication::font();
+        heading.setPixelSize(14);
+        heading.setBold(true);
+        const int advance = QFontMetrics(heading).horizontalAdvance(QStringLiteral("Audio Levels"));
+        int inkRight = -1;
+        for (int x = 57; x < image.width() - 2; ++x)
+            if (hasColour(image, QRect(x, 8, 1, 36), 0x000000))
+                inkRight = x;
+        QVERIFY2(inkRight >= 57 + advance - 4 && inkRight <= 57 + advance + 1,
+                 qPrintable(QStringLiteral("ink to %1, 14 px text to %2").arg(inkRight).arg(57 + advance)));
+    }
+
     void noSeparatorWithScrollBar()
     {
         ViewFixture f(20);

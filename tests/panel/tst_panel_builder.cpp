@@ -4,6 +4,9 @@
 #include "PanelFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,6 +61,34 @@ class TestPanelBuilder : public QObject {
     Q_OBJECT
 
 private slots:
+    // The units that come with the program build their whole panel without one error line: a
+    // control shown by a widget that cannot show its value (a text box over a number with no
+    // value list, for one) logs an error and shows an empty field.
+    void bundledUnitsBuildWithoutErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QStringList names =
+            QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void bundledUnitsBuildWithoutErrors()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir; // loading may write beside the file
+        const QString file = dir.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(GLINTAR_TEST_SIMFILES "/") + name, file));
+        PanelFixture f;
+        auto unit = Glintar::create(nullptr);
+        QString reason;
+        QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
+        unit->menuContainer = f.builder.CreateMenuContainer(*unit);
+        unit->BuildInterface();
+        QVERIFY(!unit->GLMenus.isEmpty());
+        QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: ")), 0);
+    }
+
     void layout_data()
     {
         QTest::addColumn<QString>("tokens");

@@ -7,6 +7,35 @@ namespace SimTextForm {
 
 namespace {
 
+// A decimal number at the start of the line, after blanks and tabs: an optional sign, then a
+// digit or a point and a digit.
+bool startsWithNumber(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < line.size() && (line[i] == QLatin1Char('-') || line[i] == QLatin1Char('+')))
+        ++i;
+    if (i < line.size() && line[i] == QLatin1Char('.'))
+        ++i;
+    return i < line.size() && line[i].isDigit() && line[i].unicode() < 0x80;
+}
+
+// Control characters other than tab (line ends are gone by now), and the replacement character
+// of a failed decode, mark bytes that are not text.
+bool looksLikeText(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFD)
+                return false;
+        }
+    return true;
+}
+
+constexpr int kHeaderLines = 8;
+
 class LineReader {
 public:
     explicit LineReader(const QByteArray &bytes)
@@ -14,6 +43,10 @@ public:
     {
     }
     bool atEnd() const { return next_ >= lines_.size(); }
+    // The next line, when present, holds a number (a count the layout needs). A missing line is
+    // the file ending early, which the reader tolerates.
+    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(lines_.at(next_)); }
+    const QStringList &lines() const { return lines_; }
     QString text() { return atEnd() ? QString() : lines_.at(next_++); }
     std::int64_t number() { return DeviceFileText::leadingInteger(text()); }
     void skip() { ++next_; }
@@ -37,6 +70,18 @@ Unit parse(const QByteArray &bytes)
     using DeviceFileText::toUInt8;
     LineReader in(bytes);
     Unit unit;
+    if (!looksLikeText(in.lines())) {
+        unit.notTextForm = QStringLiteral("not a text file");
+        return unit;
+    }
+    if (in.lines().size() < kHeaderLines) {
+        unit.notTextForm = QStringLiteral("not a simulated-unit file (no eight-line header)");
+        return unit;
+    }
+    const auto notACount = [&unit](const QString &what) {
+        unit.notTextForm =
+            QStringLiteral("not a simulated-unit file (no number for ") + what + QLatin1Char(')');
+    };
     in.skip();
     unit.modelNumber = in.text();
     unit.modelName = in.text();
@@ -44,17 +89,29 @@ Unit parse(const QByteArray &bytes)
     unit.swVersion = in.text();
     in.skip();
     in.skip();
+    if (!in.nextIsNumberOrEnd()) {
+        notACount(QStringLiteral("the menu count"));
+        return unit;
+    }
     unit.menuCount = toUInt8(in.number());
     unit.menus.reserve(unit.menuCount);
     for (int k = 0; k < unit.menuCount; ++k) {
         Menu &menu = unit.menus.emplace_back();
         menu.name = in.text();
+        if (!in.nextIsNumberOrEnd()) {
+            notACount(QStringLiteral("the entry count of menu ") + QString::number(k));
+            return unit;
+        }
         const std::int64_t entries = in.number();
         for (std::int64_t e = 0; e < entries; ++e) {
             // A hostile count must not spin through empty blocks long after the file ended.
             if (in.atEnd()) {
                 unit.truncated = true;
                 break;
+            }
+            if (!in.nextIsNumberOrEnd()) {
+                notACount(QStringLiteral("a control number in menu ") + QString::number(k));
+                return unit;
             }
             const std::int64_t number = in.number();
             if (number < 0 || number > 255) {
@@ -73,6 +130,10 @@ Unit parse(const QByteArray &bytes)
             c.valueDefault = toInt16(in.number());
             c.pui = toUInt8(in.number());
             c.decimalPlaces = toUInt8(in.number());
+            if (!in.nextIsNumberOrEnd()) {
+                notACount(QStringLiteral("the value-list count of control ") + QString::number(c.number));
+                return unit;
+            }
             c.valueListCount = toUInt8(in.number());
             for (int i = 0; i < c.valueListCount; ++i)
                 c.valueList.append(in.text());

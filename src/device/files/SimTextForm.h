@@ -11,6 +11,11 @@
 //
 // Number lines take the integer part of a leading decimal number (0 when there is none) at the
 // width of their field. Lines past the end of the file read as empty texts.
+//
+// The form has no signature of its own, so a file is taken for it only when its layout is there:
+// text without control characters, all eight header lines, and a number on every count line
+// present (menu count, entry counts, control numbers, value-list counts). An empty, binary or
+// one-word file is then a bad file, not a nameless unit.
 
 #include <QByteArray>
 #include <QString>
@@ -54,12 +59,15 @@ struct Unit {
     // Set when the read stopped at a control number outside 0..255; what was read before it
     // is kept (the menu being read holds the blocks before the bad one).
     QString error;
+    // Set when the bytes do not have the text form's layout (see above); the read stopped there
+    // and nothing of the unit may be used.
+    QString notTextForm;
 };
 
 // True when the file is in the JSON form: the first character of its first line is "{".
 bool isJsonForm(const QByteArray &bytes);
 
-// Reads the text form. Never fails; see Unit::error and Unit::truncated.
+// Reads the text form. Never throws; see Unit::notTextForm, Unit::error and Unit::truncated.
 Unit parse(const QByteArray &bytes);
 
 } // namespace SimTextForm

@@ -50,6 +50,9 @@ bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
     }
 
     const SimTextForm::Unit unit = SimTextForm::parse(bytes);
+    // Anything without the text form's layout is a bad file: nothing stored, no copy written.
+    if (!unit.notTextForm.isEmpty())
+        return fail(file, unit.notTextForm, reason);
     if (!definitionsOnly) {
         modelNumber = unit.modelNumber;
         modelName = unit.modelName;

@@ -1,5 +1,6 @@
 #include "widgets/blocks/ToggleButton.h"
 
+#include "core/DesignFont.h"
 #include "core/VorloCoreGUI.h"
 
 #include <QMouseEvent>
@@ -72,8 +73,7 @@ void ToggleButton::paintEvent(QPaintEvent *)
 
     if (!Text.isEmpty()) {
         QFont font = p.font();
-        if (TextSize > 0)
-            font.setPointSizeF(TextSize);
+        DesignFont::setSize(font, TextSize);
         p.setFont(font);
         p.setPen(caption);
         const QFontMetricsF fm(font);

@@ -1,5 +1,7 @@
 #include "widgets/value/AdjNumField.h"
 
+#include "core/DesignFont.h"
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
@@ -24,7 +26,7 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (layout.valueFieldPoints > 0) {
         QFont f = mValueField->font();
-        f.setPointSize(layout.valueFieldPoints);
+        DesignFont::setSize(f, layout.valueFieldPoints);
         mValueField->setFont(f);
     }
     QPalette fieldPalette = mValueField->palette();
@@ -65,8 +67,8 @@ void AdjNumField::Event_Open()
     if (!owner() || !record)
         return;
     userInput = false;
-    mControlBox->setTitle(record->controlName);
-    mUnitLabel->setText(record->controlUnitName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
+    PlainText::setLabel(mUnitLabel, record->controlUnitName);
     mUpDown->repeatRate = mRepeatRate;
     UpdateDisplay();
 }

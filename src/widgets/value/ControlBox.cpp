@@ -1,5 +1,7 @@
 #include "widgets/value/ControlBox.h"
 
+#include "core/DesignFont.h"
+
 #include <QGroupBox>
 
 namespace ValueWidgets {
@@ -10,7 +12,7 @@ QGroupBox *makeControlBox(QWidget *parent, const QString &title, QSize size)
     box->setObjectName(QStringLiteral("ControlBox"));
     box->setGeometry(QRect(QPoint(0, 0), size));
     QFont boxFont = box->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     box->setFont(boxFont);
     return box;
 }

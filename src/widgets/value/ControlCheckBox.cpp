@@ -1,5 +1,6 @@
 #include "widgets/value/ControlCheckBox.h"
 
+#include "core/PlainText.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
 #include "widgets/value/ControlBox.h"
@@ -86,8 +87,8 @@ void ControlCheckBox::Event_Open()
     const GLControlPtr record = control();
     if (!record)
         return;
-    mControlBox->setTitle(record->controlName);
-    mCheckBox->setText(record->controlUnitName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
+    mCheckBox->setText(PlainText::caption(record->controlUnitName));
     UpdateDisplay();
 }
 

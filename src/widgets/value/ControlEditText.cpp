@@ -1,5 +1,6 @@
 #include "widgets/value/ControlEditText.h"
 
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "widgets/value/ControlBox.h"
@@ -40,7 +41,7 @@ void ControlEditText::Event_Open()
     const GLControlPtr record = control();
     if (!record)
         return;
-    mControlBox->setTitle(record->controlName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
     mField->setText(record->controlString);
     UpdateDisplay();
 }

@@ -1,5 +1,6 @@
 #include "widgets/value/ControlNumField.h"
 
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueText.h"
 #include "widgets/value/ControlBox.h"
@@ -41,8 +42,8 @@ void ControlNumField::Event_Open()
     const GLControlPtr record = control();
     if (!record)
         return;
-    mControlBox->setTitle(record->controlName);
-    mUnitLabel->setText(record->controlUnitName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
+    PlainText::setLabel(mUnitLabel, record->controlUnitName);
     UpdateDisplay();
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/value/ControlPullDown.h"
 
+#include "core/PlainText.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
 #include "widgets/value/ControlBox.h"
@@ -50,7 +51,7 @@ void ControlPullDown::Event_Open()
     const GLControlPtr record = control();
     if (!owner() || !record)
         return;
-    mControlBox->setTitle(record->controlName);
+    mControlBox->setTitle(PlainText::caption(record->controlName));
     // The list holds at least controlValueListCount texts when the unit's description is
     // whole; a short list gives empty rows rather than a read past its end.
     for (int i = 0; i < int(record->controlValueListCount); ++i)

@@ -1,5 +1,7 @@
 #include "widgets/value/ControlSlider.h"
 
+#include "core/DesignFont.h"
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
@@ -50,8 +52,7 @@ private:
 QFont systemFont(int points)
 {
     QFont f;
-    if (points > 0)
-        f.setPointSize(points);
+    DesignFont::setSize(f, points);
     return f;
 }
 } // namespace
@@ -146,10 +147,10 @@ void ControlSlider::Event_Open()
         myControl = control();
     if (!myControl)
         return;
-    mControlBox->setTitle(myControl->controlName);
+    mControlBox->setTitle(PlainText::caption(myControl->controlName));
     mSlider->setMaximum(myControl->controlValueMax);
     mSlider->setMinimum(myControl->controlValueMin);
-    mUnitLabel->setText(myControl->controlUnitName);
+    PlainText::setLabel(mUnitLabel, myControl->controlUnitName);
     UpdateDisplay();
 }
 

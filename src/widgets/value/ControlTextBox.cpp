@@ -1,5 +1,6 @@
 #include "widgets/value/ControlTextBox.h"
 
+#include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/value/ControlBox.h"
 
@@ -27,7 +28,7 @@ void ControlTextBox::Event_Open()
 {
     const GLControlPtr record = control();
     if (record)
-        mControlBox->setTitle(record->controlName);
+        mControlBox->setTitle(PlainText::caption(record->controlName));
     UpdateDisplay();
 }
 

@@ -52,6 +52,8 @@ class TestSimFiles : public QObject {
 private slots:
     void tellsFormsApart_data();
     void tellsFormsApart();
+    void textFormIsKnownByItsLayout_data();
+    void textFormIsKnownByItsLayout();
     void menuCountIsEightBits_data();
     void menuCountIsEightBits();
     void disabledFlag_data();
@@ -60,6 +62,7 @@ private slots:
     void truncatedMenuStopsReading();
     void loadsTextFormAndWritesJsonCopy();
     void jsonCopyLoadsTheSamePanel();
+    void bundledAudioIsItsTextFormConverted();
     void brokenFiles_data();
     void brokenFiles();
     void unwritableCopyKeepsUnit();
@@ -83,6 +86,52 @@ void TestSimFiles::tellsFormsApart()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, json);
     QCOMPARE(SimTextForm::isJsonForm(bytes), json);
+}
+
+void TestSimFiles::textFormIsKnownByItsLayout_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("textForm");
+    const QStringList oneMenu{"Menu", "1"};
+    QStringList listCountWord = block("5");
+    listCountWord[10] = "three";
+    QTest::newRow("header and one block") << textForm("1", oneMenu + block("5")) << true;
+    QTest::newRow("empty first line") << lines({"", "M", "Model", "Name", "1.0", "", "", "0"}) << true;
+    QTest::newRow("cut inside a block") << textForm("1", oneMenu + block("5").mid(0, 4)) << true;
+    QTest::newRow("menus past the end") << textForm("3", oneMenu + block("5")) << true;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("one word") << QByteArray("word") << false;
+    QTest::newRow("seven header lines") << lines({"x", "M", "Model", "Name", "1.0", "", "2"}) << false;
+    QTest::newRow("binary") << QByteArray("x\nM\nA\x01\x02\nN\n1\n\n\n0\n") << false;
+    QTest::newRow("menu count a word") << textForm("many") << false;
+    QTest::newRow("entry count a word") << textForm("1", {"Menu", "some"}) << false;
+    QTest::newRow("control number a word") << textForm("1", oneMenu + QStringList{"five"}) << false;
+    QTest::newRow("value-list count a word") << textForm("1", oneMenu + listCountWord) << false;
+}
+
+void TestSimFiles::textFormIsKnownByItsLayout()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, textForm);
+    const SimTextForm::Unit unit = SimTextForm::parse(bytes);
+    QCOMPARE(unit.notTextForm.isEmpty(), textForm);
+
+    // A file without the layout is refused whole: nothing stored and no copy beside it.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Unit.sim"));
+    QVERIFY(writeAll(file, bytes));
+    auto loaded = Glintar::create(nullptr);
+    LogCapture log;
+    QString reason;
+    QCOMPARE(loaded->SimulatorLoad(file, false, &reason), textForm);
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("Unit.json.sim"))), textForm);
+    if (!textForm) {
+        QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                        QStringLiteral(" failed to load.")));
+        QVERIFY(loaded->GLMenus.isEmpty());
+        QVERIFY(loaded->name != QStringLiteral("Name"));
+        QVERIFY(loaded->serialNumber != QStringLiteral("Simulated"));
+    }
 }
 
 void TestSimFiles::menuCountIsEightBits_data()
@@ -216,6 +265,23 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
     QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
     // No copy of a copy: a JSON-form file writes nothing beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The bundled Demo Audio ships in the JSON form the loader wrote from its older text form (kept as
+// a fixture): both describe the same unit.
+void TestSimFiles::bundledAudioIsItsTextFormConverted()
+{
+    QTemporaryDir dir;
+    auto fromText = Glintar::create(nullptr);
+    QVERIFY(fromText->SimulatorLoad(copyFixture(dir, QStringLiteral("AudioText.sim")), false));
+    auto bundled = Glintar::create(nullptr);
+    QVERIFY(bundled->SimulatorLoad(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"), false));
+    QVERIFY(SimTextForm::isJsonForm(readAll(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"))));
+    auto a = fromText->JSON();
+    auto b = bundled->JSON();
+    a.erase("serialNumber"); // "Simulated" from the text form, "N/A" from a JSON-form unit
+    b.erase("serialNumber");
+    QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
 }
 
 void TestSimFiles::brokenFiles_data()

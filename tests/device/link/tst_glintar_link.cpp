@@ -144,13 +144,20 @@ private slots:
         auto sim = f.addUnit(nullptr);
         sim->simulated = true;
         sim->Startup();
+        sim->name = QStringLiteral("Sim");
         sim->SendGLMsg(0, hex("0941"));
         QVERIFY(sim->messageQueue.isEmpty());
 
         Plugged p = started(f);
+        p.unit->name = QStringLiteral("Gone");
         p.unit->Close(false);
         p.unit->SendGLMsg(0, hex("05"));
         QVERIFY(p.unit->messageQueue.isEmpty());
+        // Each drop is logged once, at level 1.
+        for (const QString &name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
+            QCOMPARE(f.log.count(QStringLiteral("INFO: SendGLMsg(): ") + name +
+                                 QStringLiteral(" is not on a live link, message dropped.")),
+                     1);
     }
 
     // A failure on the way out closes and removes the unit; the entry stays at the head.
@@ -185,6 +192,34 @@ private slots:
         QVERIFY(link->writeError);
         QVERIFY(weak.expired()); // removed from the registry, and freed once the step was over
         QCOMPARE(p.emulator->closeCount(), 1);
+    }
+
+    // A unit with short reports cannot take a long frame: the message is dropped once with a
+    // level-3 line, nothing is written or counted, and the link goes on with the next message.
+    void frameLongerThanTheReportIsDroppedOnce()
+    {
+        LinkFixture f;
+        auto backend = std::make_shared<EmulatedHidBackend>();
+        UnitDescription d = sampleUnit();
+        d.inputReportLength = 9;
+        auto emulator = backend->addUnit(d);
+        auto unit = f.addUnit(std::make_shared<GLHID>(backend->enumerate().front(), backend));
+        unit->Startup();
+        unit->SendGLMsg(0, hex("1D0141424344454600")); // 9 bytes: an 11-byte frame
+        unit->SendGLMsg(2, hex("1805"));
+
+        QVERIFY(unit->PopMsgQueue());
+        QVERIFY(f.logged(QStringLiteral("_ERR: PopMsgQueue(): Frame of 11 bytes does not fit the unit's "
+                                        "report of 9 bytes, message dropped.")));
+        QCOMPARE(unit->messageQueue, QList<QByteArray>{hex("1805")});
+        QCOMPARE(unit->myHID->countWrites, 0);
+        QVERIFY(!unit->myHID->writeError);
+        QVERIFY(emulator->reportLog().isEmpty());
+        QVERIFY(f.host.listed(*unit));
+
+        QVERIFY(unit->PopMsgQueue());
+        QCOMPARE(emulator->frameLog(), QList<QByteArray>{hex("041805DF")});
+        QCOMPARE(unit->myHID->countWrites, 1);
     }
 
     void writeFailureOfTheUnitUnderUpdateKeepsIt()

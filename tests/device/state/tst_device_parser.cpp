@@ -2,6 +2,7 @@
 // state, what is stored and the log line, for every branch and every "unexpected" case; then the
 // download replies, the value and string replies with their redraw rules.
 
+#include "device/GLFrame.h"
 #include "device/GLProtocol.h"
 #include "device/state/StateFixture.h"
 #include "support/UnitEmulator.h"
@@ -387,6 +388,83 @@ private slots:
         QVERIFY(unit->GLMenus.at(0)->controlNumbers.isEmpty());
         QVERIFY(!unit->GLControls[3]);
         QVERIFY(f.loggedStart("_ERR: Bad Packet: "));
+    }
+
+    // A text whose 0x00 is missing from the frame must not run on into the checksum and the
+    // report's fill, nor chain the next field from byte 0: the frame is malformed and dropped.
+    void unterminatedTextsAreMalformed_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QByteArray>("packet");
+
+        const QByteArray gain = textField("Gain") + beShort(-5) + beShort(5) + beShort(0) + "\x02\x00\x00";
+        QByteArray moduleSlots(48, 'w');
+        moduleSlots[10] = '\0';
+        moduleSlots[20] = '\0';
+        // The full-report forms of the faults seen from a unit: 64 bytes, no 0x00 in the payload.
+        QTest::newRow("header, one long text") << 7 << makeFrame(0x06, QByteArray(61, 'M'));
+        QTest::newRow("control def, long name")
+            << 16 << makeFrame(0x15, QByteArray(2, '\0') + QByteArray(59, 'N'));
+        QTest::newRow("version, fourth text")
+            << 9
+            << makeFrame(0x08, textField("1.0") + textField("3") + textField("SN") + QByteArray(30, 'F'));
+        QTest::newRow("kernel header, serial")
+            << 1 << makeFrame(0x5B, textField("K1") + textField("H1") + QByteArray(40, 'S'));
+        // Short frames whose last text would end only in the zeros that fill the report.
+        QTest::newRow("header, into the fill")
+            << 7 << report(makeFrame(0x06, textField("X1") + textField("Model") + "Unit"));
+        QTest::newRow("control def, unit name into the fill")
+            << 16 << report(makeFrame(0x15, QByteArray(2, '\0') + gain + "dB"));
+        QTest::newRow("menu header, name")
+            << 13 << report(makeFrame(0x13, QByteArray("\x00\x01\x05", 3) + "Video"));
+        QTest::newRow("value-list item") << 18 << report(makeFrame(0x17, QByteArray(2, '\0') + "Item"));
+        QTest::newRow("string reply") << 21 << report(makeFrame(0x1C, QByteArray("\x01", 1) + "Text"));
+        QTest::newRow("module header, last slot") << 3 << report(makeModuleFrame(0x41, moduleSlots));
+    }
+    void unterminatedTextsAreMalformed()
+    {
+        QFETCH(int, state);
+        QFETCH(QByteArray, packet);
+        StateFixture f;
+        auto unit = f.bareUnit();
+        unit->GLMenus = {std::make_shared<GLMenu>()};
+        unit->menuCount = 1;
+        unit->menuReqNumber = 0;
+        auto c = std::make_shared<GLControl>();
+        c->controlValueListCount = 1;
+        c->controlValueList.resize(1);
+        c->controlString = QStringLiteral("old");
+        unit->GLControls[0] = c;
+        unit->GLControls[1] = c;
+        unit->controlDefReqNum = 0;
+        unit->controlValListItemReqNum = 0;
+        unit->modelNumber = unit->modelName = unit->name = unit->swVersion = QStringLiteral("old");
+        unit->commControlState = state;
+        unit->waitCycleCount = 7;
+        const auto snapshot = [&] {
+            return QStringList{unit->modelNumber,
+                               unit->modelName,
+                               unit->name,
+                               unit->swVersion,
+                               unit->kernelFast,
+                               unit->serialNumber,
+                               unit->wrenletHWVersion,
+                               c->controlName,
+                               c->controlUnitName,
+                               c->controlString,
+                               c->controlValueList.value(0),
+                               unit->GLMenus.at(0)->menuName,
+                               QString::number(unit->GLMenus.at(0)->controlCount),
+                               unit->inKernel ? "kernel" : "-"};
+        };
+        const QStringList before = snapshot();
+
+        unit->ReceiveData(packet);
+
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(unit->commControlState, qint64(state));
+        QCOMPARE(unit->waitCycleCount, qint64(7));
+        QVERIFY(f.logged("_ERR: Bad Packet: " + GLFrame::hexString(packet)));
     }
 
     void controlDefinitions_data()

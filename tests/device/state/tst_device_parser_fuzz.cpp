@@ -49,7 +49,38 @@ QList<QByteArray> seedFrames()
         makeModuleFrame(0x41, QByteArray(48, 'a')),
         makeModuleFrame(0x02),
         makeModuleFrame(0xF3),
+        // Texts without their 0x00: the whole payload, or the last field running into the fill.
+        makeFrame(0x06, QByteArray(61, 'M')),
+        makeFrame(0x08, textField("1.0") + textField("3") + textField("SN") + QByteArray(30, 'F')),
+        makeFrame(0x15, QByteArray(2, '\0') + QByteArray(59, 'N')),
+        makeFrame(0x5B, textField("K1") + textField("H1") + "SN"),
     };
+}
+
+// True when some text field of the frame's layout has no 0x00 before the checksum byte: the
+// parser must then drop the frame whole. Only the plain text-first layouts are checked.
+bool textRunsPastFrame(const QByteArray &packet)
+{
+    const int length = quint8(packet.at(0));
+    if (length < 3)
+        return false;
+    const quint8 type = quint8(packet.at(1));
+    int texts = 0;
+    if (type == 0x06 || type == 0x5B)
+        texts = 3;
+    else if (type == 0x08)
+        texts = 4;
+    else
+        return false;
+    int p = 2;
+    for (int t = 0; t < texts; ++t) {
+        while (p < length - 1 && packet.at(p) != '\0')
+            ++p;
+        if (p >= length - 1)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 void fixChecksum(QByteArray &frame)
@@ -119,6 +150,7 @@ private slots:
         const QList<QByteArray> seeds = seedFrames();
         auto unit = f.bareUnit();
         int parsed = 0;
+        int unterminatedSeen = 0;
 
         for (int i = 0; i < 60000; ++i) {
             if (i % 50 == 0)
@@ -167,9 +199,20 @@ private slots:
                 packet.append(QByteArray(64 - packet.size(), rng.bounded(4) ? '\0' : '\xAA'));
             packet.truncate(64);
 
-            if (GLFrame::verify(packet).check == GLFrame::Check::Ok)
+            const bool good = GLFrame::verify(packet).check == GLFrame::Check::Ok;
+            if (good)
                 ++parsed;
+            const bool unterminated = good && textRunsPastFrame(packet);
+            const qint64 stateBefore = unit->commControlState;
+            const QString nameBefore = unit->name;
+            const QString serialBefore = unit->serialNumber;
             unit->ReceiveData(packet);
+            if (unterminated) {
+                QCOMPARE(unit->commControlState, stateBefore);
+                QCOMPARE(unit->name, nameBefore);
+                QCOMPARE(unit->serialNumber, serialBefore);
+                ++unterminatedSeen;
+            }
 
             QVERIFY(unit->GLMenus.size() <= 255);
             QVERIFY(unit->glintarStatus == 0);
@@ -178,6 +221,7 @@ private slots:
         }
         // The run must have reached the parser, not only the frame test.
         QVERIFY2(parsed > 20000, qPrintable(QString::number(parsed)));
+        QVERIFY2(unterminatedSeen > 500, qPrintable(QString::number(unterminatedSeen)));
     }
 };
 

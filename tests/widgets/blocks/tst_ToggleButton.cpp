@@ -1,6 +1,7 @@
 // The toggle's states, colours, caption position and background colours, read back from
 // rendered images.
 
+#include "core/DesignFont.h"
 #include "core/VorloCoreGUI.h"
 #include "widgets/blocks/ToggleButton.h"
 
@@ -120,11 +121,11 @@ void tst_ToggleButton::captionPosition()
     ToggleButton b;
     b.resize(80, 30);
     b.Text = QStringLiteral("IIII");
-    b.TextSize = 12;
+    b.TextSize = 16;
     b.InactiveTextColor = QColor(0xFF, 0xFF, 0xFF);
     b.CaptionDeltaX = 10;
     QFont f = b.font();
-    f.setPointSizeF(12);
+    DesignFont::setSize(f, 16);
     const QFontMetricsF fm(f);
     const double tw = fm.horizontalAdvance(b.Text);
     const int x = int(std::trunc(80 / 2.0 - tw / 2.0 + 10)) + 1;
