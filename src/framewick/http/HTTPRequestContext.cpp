@@ -1,0 +1,154 @@
+#include "framewick/http/HTTPRequestContext.h"
+
+const QByteArray HTTPRequestContext::kNotFoundPage = QByteArrayLiteral(
+    "<html><head><title>404: File Not Found</title></head><body><h2>404: File Not Found</h2><p>The "
+    "requested URL could not be found. Please check your request and try again.</p><hr "
+    "/><p><em>Powered by: Quillwork HTTP Server 0.1</em></p></body></html>");
+
+namespace {
+
+// The whole-number part of a decimal text ("12.7" is 12); 0 when it holds no number.
+qint64 wholeNumber(const QByteArray &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == '-' || text.at(i) == '+'))
+        negative = text.at(i++) == '-';
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= '0' && text.at(i) <= '9'; ++i) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break; // no session identifier is that long
+        value = value * 10 + (text.at(i) - '0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+HTTPRequestContext::HTTPRequestContext() = default;
+
+void HTTPRequestContext::Print(const QByteArray &text)
+{
+    if (Unused) {
+        Unused = false;
+        Buffer.clear();
+    }
+    Buffer += text;
+}
+
+void HTTPRequestContext::SetCookie(const QByteArray &name, const QByteArray &value,
+                                   const std::optional<QDateTime> &expires, const QByteArray &path,
+                                   const QByteArray &domain, bool secure)
+{
+    QByteArray cookie = name + '=' + value;
+    if (domain != ".")
+        cookie += "; domain=" + domain;
+    if (path != "/")
+        cookie += "; path=" + path;
+    if (expires)
+        cookie += "; expires=" + HTTPServer::CookieDate(*expires);
+    if (secure)
+        cookie += "; secure";
+    setHeader("Set-Cookie", cookie);
+}
+
+std::shared_ptr<HTTPSession> HTTPRequestContext::Session()
+{
+    if (pSession)
+        return pSession;
+    pSession = HTTPServer::CreateSession();
+    SetCookie("session-id", QByteArray::number(pSession->Identifier()), std::nullopt, "/", ".", false);
+    return pSession;
+}
+
+QByteArray HTTPRequestContext::Header(const QByteArray &name) const
+{
+    return RequestHeaders.value(name.toLower());
+}
+
+void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
+{
+    RequestHeaders.clear();
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = headerBlock.indexOf("\r\n", from);
+        lines << headerBlock.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0)
+            break;
+        from = at + 2;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue; // a line without a name: nothing to store
+        RequestHeaders.insert(line.left(colon).toLower(), HTTPServer::URLDecode(line.mid(colon + 2)));
+    }
+
+    Cookies.clear();
+    const QByteArray cookieHeader = Header("Cookie");
+    if (!cookieHeader.isEmpty()) {
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype at = cookieHeader.indexOf("; ", start);
+            const QByteArray part = cookieHeader.mid(start, at < 0 ? -1 : at - start);
+            const qsizetype eq = part.indexOf('=');
+            if (eq >= 0)
+                Cookies.insert(part.left(eq).toLower(), HTTPServer::URLDecode(part.mid(eq + 1)));
+            if (at < 0)
+                break;
+            start = at + 2;
+        }
+    }
+    pSession = HTTPServer::FindSession(wholeNumber(Cookie("session-id")));
+}
+
+QByteArray HTTPRequestContext::Cookie(const QByteArray &name) const
+{
+    return Cookies.value(name.toLower());
+}
+
+QByteArray HTTPRequestContext::Variable(const QByteArray &name) const
+{
+    return Variables.value(name.toLower());
+}
+
+void HTTPRequestContext::LoadVariables(const QByteArray &query)
+{
+    Variables.clear();
+    if (query.isEmpty())
+        return;
+    for (const QByteArray &pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0)
+            continue; // a pair without a value names nothing
+        const QByteArray key = pair.left(eq).toLower();
+        const QByteArray value = HTTPServer::URLDecode(pair.mid(eq + 1));
+        auto found = Variables.find(key);
+        if (found != Variables.end())
+            found.value() += ',' + value;
+        else
+            Variables.insert(key, value);
+    }
+}
+
+void HTTPRequestContext::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &entry : Headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            entry.second = value;
+            return;
+        }
+    }
+    Headers.append({name, value});
+}
+
+QByteArray HTTPRequestContext::header(const QByteArray &name) const
+{
+    for (const auto &entry : Headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return {};
+}

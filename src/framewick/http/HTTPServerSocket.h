@@ -1,0 +1,62 @@
+#pragma once
+// The listening side of the HTTP control server: accepts connections on the loopback addresses
+// only (IPv4 and IPv6), at most MaximumSocketsConnected at once (a new one closes the one idle
+// longest, so idle or slow clients never lock the server out), keeps the URL table of files and
+// request handlers, and routes each request.
+
+#include "framewick/http/HTTPClientHandler.h"
+#include "framewick/http/HTTPRequestHandler.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QTcpServer;
+
+class HTTPServerSocket : public QObject {
+    Q_OBJECT
+public:
+    // The 500 page: the body of every answer whose routing failed.
+    static const QByteArray kServerErrorPage;
+
+    explicit HTTPServerSocket(QObject *parent = nullptr);
+    HTTPServerSocket(quint16 port, QObject *parent = nullptr);
+    ~HTTPServerSocket() override;
+
+    quint16 Port = 80;
+    int MaximumSocketsConnected = 10;
+    HTTPClientHandler::Timing timing;
+    HTTPRequestParser::Limits limits;
+    QStringList IndexFiles;
+
+    // Starts listening on 127.0.0.1 and ::1 at Port. False, with a level-3 line, when neither
+    // address could be taken.
+    bool Listen();
+    // The port actually listened on (Port, or the one the system chose for Port 0).
+    [[nodiscard]] quint16 listeningPort() const;
+
+    // Open connections.
+    [[nodiscard]] int SocketCount() const;
+    // Registers a handler (not owned; must outlive its registration) under the path.
+    void AddURL(const QString &path, HTTPRequestHandler *handler);
+    // Registers a file, or a folder and everything in it (symbolic links are skipped).
+    void AddURL(const QString &path, const QString &fileOrFolder);
+    void RemoveURL(const QString &path);
+    // Routes one request: a registered file's bytes (200), a handler's answer, the 404 page the
+    // context starts with, or the 500 page when anything fails.
+    void ForwardContext(const QByteArray &path, HTTPRequestContext &context);
+
+private:
+    struct Target {
+        HTTPRequestHandler *handler = nullptr;
+        QString file; // a file or folder path when handler is null
+    };
+    void acceptPending(QTcpServer *server);
+
+    QList<QTcpServer *> mServers;
+    QList<QPointer<HTTPClientHandler>> SocketPool;
+    QHash<QString, Target> URLs; // keys lower-cased
+};

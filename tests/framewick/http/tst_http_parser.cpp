@@ -1,0 +1,125 @@
+// Cutting requests out of a connection's bytes: pipelining, requests split at every byte, the
+// request line, POST bodies joining the query, and the limits that end a connection.
+#include "framewick/http/HTTPRequestParser.h"
+
+#include <QTest>
+
+using Kind = HTTPRequestParser::Kind;
+
+namespace {
+
+// Every request the bytes hold, fed in pieces of `step` bytes; "reject N" for a rejection.
+QStringList feed(const QByteArray &bytes, int step, HTTPRequestParser::Limits limits = {})
+{
+    HTTPRequestParser parser(limits);
+    QStringList seen;
+    for (qsizetype at = 0; at < bytes.size(); at += step) {
+        parser.append(bytes.mid(at, step));
+        for (;;) {
+            HTTPRequestParser::Result r = parser.next();
+            if (r.kind == Kind::NeedMore)
+                break;
+            if (r.kind == Kind::Reject) {
+                seen << QStringLiteral("reject %1").arg(r.rejectStatus);
+                return seen;
+            }
+            seen << (r.matched ? QString::fromLatin1(r.method + ' ' + r.path + " q=" + r.query +
+                                                     " e=" + r.context->Entity)
+                               : QStringLiteral("unmatched"));
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+class TestHttpParser : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("seen");
+        const QByteArray get = "GET /oculet?top=5 HTTP/1.1\r\nHost: a\r\n\r\n";
+        QTest::newRow("one") << get << QStringList{"GET /oculet q=top=5 e="};
+        QTest::newRow("two pipelined")
+            << get + get << QStringList{"GET /oculet q=top=5 e=", "GET /oculet q=top=5 e="};
+        QTest::newRow("body by length, rest is next")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5\r\n\r\ntop=5GET /y HTTP/1.1\r\nH: v\r\n\r\n")
+            << QStringList{"POST /x q= e=top=5", "GET /y q= e="};
+        QTest::newRow("no header line: unmatched")
+            << QByteArray("GET /x HTTP/1.1\r\n\r\n") << QStringList{"unmatched"};
+        QTest::newRow("question mark with nothing after")
+            << QByteArray("GET /oculet? HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"unmatched"};
+        QTest::newRow("a later line matches")
+            << QByteArray("garbage\r\nGET /z HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /z q= e="};
+        QTest::newRow("path with a blank")
+            << QByteArray("GET /a b HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /a b q= e="};
+        QTest::newRow("query with a blank")
+            << QByteArray("GET /x?q r HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /x q=q r e="};
+        QTest::newRow("begins with the empty line: never taken")
+            << QByteArray("\r\n\r\nGET /x HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{};
+        QTest::newRow("LF only: never complete")
+            << QByteArray("GET /x HTTP/1.1\nHost: a\n\n") << QStringList{};
+        QTest::newRow("bad content length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5x\r\n\r\nabcde") << QStringList{"reject 400"};
+        QTest::newRow("fractional content length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 1.5\r\n\r\nab") << QStringList{"reject 400"};
+        QTest::newRow("negative content length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << QStringList{"reject 400"};
+        QTest::newRow("body too large")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 65537\r\n\r\n") << QStringList{"reject 413"};
+        QTest::newRow("huge content length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n")
+            << QStringList{"reject 413"};
+        QTest::newRow("header block too large")
+            << QByteArray("GET /x HTTP/1.1\r\nH: ") + QByteArray(17000, 'a') << QStringList{"reject 431"};
+    }
+    void requests()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, seen);
+        // Whole, split at every byte, and in pieces of seven.
+        for (int step : {int(bytes.size()), 1, 7}) {
+            if (step <= 0)
+                continue;
+            QCOMPARE(feed(bytes, step), seen);
+        }
+    }
+
+    void postBodyJoinsTheQuery()
+    {
+        HTTPRequestParser parser;
+        parser.append("POST /oculet?left=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\ntop=5");
+        auto r = parser.next();
+        QCOMPARE(r.kind, Kind::Request);
+        QCOMPARE(r.context->Variable("left"), QByteArray("1"));
+        QCOMPARE(r.context->Variable("top"), QByteArray("5"));
+
+        parser.append("post /oculet HTTP/1.1\r\nContent-Length: 6\r\n\r\nleft=2");
+        r = parser.next();
+        QCOMPARE(r.context->Variable("left"), QByteArray("2"));
+
+        // GET: the body is taken and kept, its variables are not read.
+        parser.append("GET /oculet?top=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\nleft=9");
+        r = parser.next();
+        QCOMPARE(r.context->Variable("left"), QByteArray());
+        QCOMPARE(r.context->Entity, QByteArray("left="));
+        QCOMPARE(parser.pending(), 1); // the "9" begins the next request
+    }
+
+    void bodyWaitsForItsLastByte()
+    {
+        HTTPRequestParser parser;
+        parser.append("POST /x HTTP/1.1\r\nContent-Length: 4\r\n\r\nab");
+        QCOMPARE(parser.next().kind, Kind::NeedMore);
+        parser.append("c");
+        QCOMPARE(parser.next().kind, Kind::NeedMore);
+        parser.append("d");
+        QCOMPARE(parser.next().kind, Kind::Request);
+        QCOMPARE(parser.pending(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpParser)
+#include "tst_http_parser.moc"

@@ -1,0 +1,336 @@
+// The HTTP control server on the loopback addresses: exact answers of the control page and the
+// router, keep-alive and pipelining over one connection, the limits that close a connection,
+// and a full server that makes room for a new client. Loopback only, bounded in time.
+#include "core/VorloCore.h"
+#include "framewick/http/HTTP.h"
+#include "framewick/http/OculetPageHost.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+class FakeHost final : public OculetPageHost {
+public:
+    std::optional<qint64> left = 0;
+    int sent = 0;
+    std::optional<qint64> outputScreenLeft() const override { return left; }
+    void SendSelection() override { ++sent; }
+};
+
+class ThrowingHandler final : public HTTPRequestHandler {
+public:
+    void HandleRequest(HTTPRequestContext &context) override
+    {
+        context.setHeader("X-Partial", "yes");
+        context.Print("half a page");
+        throw std::runtime_error("boom");
+    }
+};
+
+class HeaderHandler final : public HTTPRequestHandler {
+public:
+    void HandleRequest(HTTPRequestContext &context) override
+    {
+        context.StatusCode = 200;
+        context.setHeader("X-Note", "a b");
+        context.Print("ok");
+    }
+};
+
+QByteArray page(qint64 top, qint64 bottom, qint64 left, qint64 right)
+{
+    return "<html><head><title>Oculet Control</title></head><body><ul><li>Top: " + QByteArray::number(top) +
+           "</li><li>Bottom: " + QByteArray::number(bottom) + "</li><li>Left: " + QByteArray::number(left) +
+           "</li><li>Right: " + QByteArray::number(right) + "</li></ul></body></html>";
+}
+
+QByteArray response(int status, const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " N/A\r\n" + extraHeaders +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+}
+
+} // namespace
+
+class TestHttpServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<HTTP> http;
+    QStringList log;
+
+    quint16 port() const { return http->server.listeningPort(); }
+
+    std::unique_ptr<QTcpSocket> connectClient(const QHostAddress &address = QHostAddress::LocalHost)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(address, port());
+        if (!socket->waitForConnected(2000))
+            return nullptr;
+        return socket;
+    }
+
+    // Sends the bytes and reads until `expected` bytes came (or a second passed).
+    QByteArray exchange(QTcpSocket &socket, const QByteArray &bytes, qsizetype expected)
+    {
+        if (!bytes.isEmpty())
+            socket.write(bytes);
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < expected && t.elapsed() < 1000) {
+            QTest::qWait(5);
+            got += socket.readAll();
+        }
+        return got;
+    }
+
+    bool waitClosed(QTcpSocket &socket, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (socket.state() != QAbstractSocket::UnconnectedState && t.elapsed() < ms)
+            QTest::qWait(5);
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }
+
+private slots:
+    void init()
+    {
+        log.clear();
+        VorloCore::logLevel = 0;
+        VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
+        host = std::make_unique<FakeHost>();
+        http = std::make_unique<HTTP>(*host, 0); // port 0: the system picks a free one
+        http->Init();
+        QVERIFY(port() != 0);
+    }
+    void cleanup()
+    {
+        http.reset();
+        VorloCore::setDebugLogSink({});
+    }
+
+    void listensOnLoopbackOnly()
+    {
+        auto v4 = connectClient(QHostAddress::LocalHost);
+        QVERIFY(v4);
+        QCOMPARE(v4->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    void controlPageAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("screenLeft");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("no variables") << QByteArray("/oculet") << qint64(0) << page(0, 0, 0, 0) << 0;
+        QTest::newRow("empty top") << QByteArray("/oculet?top=") << qint64(0) << page(0, 0, 0, 0) << 0;
+        QTest::newRow("top and bottom")
+            << QByteArray("/oculet?top=5&bottom=400") << qint64(0) << page(5, 400, 0, 0) << 1;
+        QTest::newRow("truncated") << QByteArray("/oculet?top=250.9&bottom=-3.7") << qint64(0)
+                                   << page(250, -3, 0, 0) << 1;
+        QTest::newRow("not a number") << QByteArray("/oculet?top=abc") << qint64(0) << page(0, 0, 0, 0) << 1;
+        QTest::newRow("huge clamped") << QByteArray("/oculet?top=1e300&bottom=-1e300") << qint64(0)
+                                      << page(9223372036854775807LL, -9223372036854775807LL, 0, 0) << 1;
+        QTest::newRow("nan") << QByteArray("/oculet?top=nan") << qint64(0) << page(0, 0, 0, 0) << 1;
+        QTest::newRow("left at 0, negative")
+            << QByteArray("/oculet?left=-300&right=300") << qint64(0) << page(0, 0, 300, 300) << 1;
+        QTest::newRow("left of a screen at 1920")
+            << QByteArray("/oculet?left=2020&right=1800") << qint64(1920) << page(0, 0, 100, 120) << 1;
+        QTest::newRow("screen to the left")
+            << QByteArray("/oculet?left=-1820") << qint64(-1920) << page(0, 0, 100, 0) << 1;
+        QTest::newRow("path in capitals")
+            << QByteArray("/OCULET?top=7") << qint64(0) << page(7, 0, 0, 0) << 1;
+    }
+    void controlPageAnswers()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, screenLeft);
+        QFETCH(QByteArray, body);
+        QFETCH(int, sent);
+        host->left = screenLeft;
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray expected = response(200, body);
+        QCOMPARE(exchange(*c, get(target), expected.size()), expected);
+        QCOMPARE(host->sent, sent);
+        QCOMPARE(log.filter(QStringLiteral("Web Selection - Top: ")).size(), sent);
+    }
+
+    void webSelectionLogLine()
+    {
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray expected = response(200, page(1, 2, 3, 4));
+        QCOMPARE(exchange(*c, get("/oculet?top=1&bottom=2&left=3&right=4"), expected.size()), expected);
+        QCOMPARE(host->sent, 1);
+        QVERIFY(log.filter(QStringLiteral("INFO: Web Selection - Top: 1 Bot: 2 Left: 3 Right: 4")).size() ==
+                1);
+    }
+
+    void postFormSetsTheEdges()
+    {
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray expected = response(200, page(5, 400, 0, 0));
+        const QByteArray post = "POST /oculet HTTP/1.1\r\nContent-Length: 16\r\n\r\ntop=5&bottom=400";
+        QCOMPARE(exchange(*c, post, expected.size()), expected);
+        QCOMPARE(host->sent, 1);
+    }
+
+    void outputScreenGoneGives500AfterTopIsStored()
+    {
+        host->left.reset();
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray expected = response(500, HTTPServerSocket::kServerErrorPage);
+        QCOMPARE(exchange(*c, get("/oculet?top=9&left=5"), expected.size()), expected);
+        QCOMPARE(host->cropTop, 9);
+        QCOMPARE(host->sent, 0);
+    }
+
+    void routing()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("site/css"));
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("site/index.html"), QByteArray("<p>home</p>\0\xff", 13));
+        write(QStringLiteral("site/css/main.css"), "b{}");
+        write(QStringLiteral("secret.txt"), "outside");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret.txt")),
+                            dir.filePath(QStringLiteral("site/link.txt"))));
+        http->server.AddURL(QStringLiteral("/site/"), dir.filePath(QStringLiteral("site")));
+        ThrowingHandler thrower;
+        HeaderHandler headers;
+        http->server.AddURL(QStringLiteral("/boom"), &thrower);
+        http->server.AddURL(QStringLiteral("/headers"), &headers);
+
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray notFound = response(404, HTTPRequestContext::kNotFoundPage);
+        const QByteArray home = response(200, QByteArray("<p>home</p>\0\xff", 13));
+        const QList<QPair<QByteArray, QByteArray>> cases = {
+            {"/site/", home},
+            {"/SITE/INDEX.HTML", home},
+            {"/site/css/main.css", response(200, "b{}")},
+            {"/site/css", notFound},      // no final slash: no entry
+            {"/site/css/", notFound},     // no default document there
+            {"/site/link.txt", notFound}, // links are not registered
+            {"/oc%75let", notFound},      // routed as written
+            {"/", notFound},
+            {"/boom", response(500, HTTPServerSocket::kServerErrorPage, "X-Partial: yes\r\n")},
+            {"/headers", response(200, "ok", "X-Note: a%20b\r\n")},
+        };
+        for (const auto &[target, expected] : cases)
+            QCOMPARE(exchange(*c, get(target), expected.size()), expected);
+    }
+
+    void keepAliveAndPipelining()
+    {
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray one = response(200, page(1, 0, 0, 0));
+        const QByteArray two = response(200, page(2, 0, 0, 0));
+        // Two requests in one write, then one split over three writes, on one connection.
+        QCOMPARE(exchange(*c, get("/oculet?top=1") + get("/oculet?top=2"), one.size() + two.size()),
+                 one + two);
+        const QByteArray req = get("/oculet?top=1");
+        c->write(req.left(5));
+        QTest::qWait(20);
+        c->write(req.mid(5, 10));
+        QTest::qWait(20);
+        QCOMPARE(exchange(*c, req.mid(15), one.size()), one);
+        QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void unmatchedRequestLineIs400AndTheConnectionStays()
+    {
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray bad = "HTTP/1.1 400 N/A\r\nContent-Length: 0\r\n\r\n";
+        QCOMPARE(exchange(*c, "GET /oculet HTTP/1.1\r\n\r\n", bad.size()), bad);
+        const QByteArray ok = response(200, page(0, 0, 0, 0));
+        QCOMPARE(exchange(*c, get("/oculet"), ok.size()), ok);
+    }
+
+    void limitsAnswerAndClose_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::newRow("header too large")
+            << "GET /oculet HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') << 431;
+        QTest::newRow("body too large")
+            << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 70000\r\n\r\n") << 413;
+        QTest::newRow("bad length") << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 12a\r\n\r\n")
+                                    << 400;
+    }
+    void limitsAnswerAndClose()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray expected =
+            "HTTP/1.1 " + QByteArray::number(status) + " N/A\r\nContent-Length: 0\r\n\r\n";
+        QCOMPARE(exchange(*c, bytes, expected.size()), expected);
+        QVERIFY(waitClosed(*c, 2000));
+    }
+
+    void slowAndIdleConnectionsAreClosed()
+    {
+        http->server.timing.headerDeadlineMs = 150;
+        http->server.timing.idleMs = 300;
+        auto slow = connectClient();
+        auto idle = connectClient();
+        QVERIFY(slow && idle);
+        slow->write("GET /oculet HTTP/1.1\r\nHost");
+        QVERIFY(waitClosed(*slow, 1000));
+        QVERIFY(slow->readAll().isEmpty()); // unanswered
+        QVERIFY(waitClosed(*idle, 1500));
+        QCOMPARE(http->server.SocketCount(), 0);
+    }
+
+    void aFullServerMakesRoomAndStillAnswersWithinASecond()
+    {
+        // 50 idle connections and a slow sender; a normal request must still be answered.
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 50; ++i) {
+            auto s = connectClient();
+            QVERIFY(s);
+            crowd.push_back(std::move(s));
+            QTest::qWait(1);
+        }
+        auto slow = connectClient();
+        QVERIFY(slow);
+        slow->write("GET /ocu");
+        QTest::qWait(20);
+        QVERIFY(http->server.SocketCount() <= 10);
+        QElapsedTimer t;
+        t.start();
+        auto c = connectClient();
+        QVERIFY(c);
+        const QByteArray ok = response(200, page(0, 0, 0, 0));
+        QCOMPARE(exchange(*c, get("/oculet"), ok.size()), ok);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "tst_http_server.moc"
