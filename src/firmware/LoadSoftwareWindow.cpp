@@ -1,5 +1,6 @@
 #include "firmware/LoadSoftwareWindow.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "firmware/ProgramFirmware.h"
 
@@ -24,7 +25,7 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect geometry, Qt::Alig
     label->setAlignment(align | Qt::AlignVCenter);
     QFont font = label->font();
     if (pointSize > 0)
-        font.setPointSize(pointSize);
+        DesignFont::setSize(font, pointSize);
     font.setBold(bold);
     font.setItalic(italic);
     label->setFont(font);
@@ -105,7 +106,7 @@ LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &firmware, QWidget *paren
     LogField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LogField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont logFont = LogField->font();
-    logFont.setPointSize(10);
+    DesignFont::setSize(logFont, 10);
     LogField->setFont(logFont);
 
     connect(ChooseFileButton, &QPushButton::clicked, this, &LoadSoftwareWindow::ChooseFileButton_Action);

@@ -1,6 +1,7 @@
 #include "firmware/kbootWindow.h"
 
 #include "app/App.h"
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
@@ -93,13 +94,13 @@ kbootWindow::kbootWindow(KBootTool &tool, QWidget *parent) : QWidget(parent, Qt:
     StatusLabel->setTextFormat(Qt::PlainText);
     QFont statusFont = StatusLabel->font();
     statusFont.setBold(true);
-    statusFont.setPointSize(40);
+    DesignFont::setSize(statusFont, 40);
     StatusLabel->setFont(statusFont);
     DoneButton = button(this, QStringLiteral("Done"), "DoneButton");
     DoneButton->setDefault(true);
     QFont doneFont = DoneButton->font();
     doneFont.setBold(true);
-    doneFont.setPointSize(20);
+    DesignFont::setSize(doneFont, 20);
     DoneButton->setFont(doneFont);
     DoneButton->hide();
 
