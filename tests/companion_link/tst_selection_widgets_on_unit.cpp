@@ -148,11 +148,26 @@ private slots:
         QCOMPARE(QRect(int(indicator->selLeft), int(indicator->selTop), int(indicator->selWidth),
                        int(indicator->selHeight)),
                  QRect(80, 45, 160, 90));
+        // The picture is drawn at the screen's pixel ratio; the probes are in widget pixels.
         const QImage centred = indicator->sdBuffer;
-        QCOMPARE(at(centred, 100, 100), 0x426A94u); // inside the selection
-        QCOMPARE(at(centred, 40, 100), 0x628BB6u);  // the screen around it
-        QCOMPARE(at(centred, 80, 100), 0x000000u);  // its border
+        const auto probe = [&](int x, int y) {
+            const qreal dpr = centred.devicePixelRatio();
+            return at(centred, int(x * dpr), int(y * dpr));
+        };
+        QCOMPARE(probe(100, 100), 0x426A94u); // inside the selection
+        QCOMPARE(probe(40, 100), 0x628BB6u);  // the screen around it
+        QCOMPARE(probe(80, 100), 0x000000u);  // its border
 
+        if (qEnvironmentVariableIsSet("SHOT")) {
+            unit->menuContainer->setVisible(true);
+            QApplication::processEvents();
+            QWidget *top = indicator->window();
+            top->resize(1000, 500);
+            QApplication::processEvents();
+            QTest::qWait(200);
+            top->grab().save(qEnvironmentVariable("SHOT"));
+            indicator->grab().save(qEnvironmentVariable("SHOT") + ".ind.png");
+        }
         unit->Close(false);
     }
 };
