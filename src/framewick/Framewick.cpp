@@ -403,11 +403,19 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
         // The width is held to its minimum before the height is derived from it, so a fixed
         // aspect keeps its ratio and the frame never turns inside out.
         minimumWidth();
-        const double width = static_cast<double>(a.cropRight - a.cropLeft);
-        if (topCorner)
-            a.cropTop = toEdge(static_cast<double>(a.cropBottom) - width * *ratio);
-        else
-            a.cropBottom = toEdge(static_cast<double>(a.cropTop) + width * *ratio);
+        const qint64 width = a.cropRight - a.cropLeft;
+        if (a.aspect != 1 && width == kMinimumWidth) {
+            // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
+            // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
+            if (topCorner)
+                a.cropTop = a.cropBottom - h;
+            else
+                a.cropBottom = a.cropTop + h;
+        } else if (topCorner) {
+            a.cropTop = toEdge(static_cast<double>(a.cropBottom) - static_cast<double>(width) * *ratio);
+        } else {
+            a.cropBottom = toEdge(static_cast<double>(a.cropTop) + static_cast<double>(width) * *ratio);
+        }
     } else {
         if (topCorner)
             a.cropTop = previousCropTop - dy;

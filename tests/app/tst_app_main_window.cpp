@@ -1,5 +1,5 @@
 // Start-up with the real main window: the bundled simulated units are listed and the selected
-// unit's panel shows right of the list.
+// unit's panel shows right of the list; on no page of a bundled unit do two widgets overlap.
 #include "AppFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
@@ -87,6 +87,32 @@ private slots:
                 }
             }
             QCOMPARE(visible, 1);
+
+            // On every page of every bundled unit the widgets' boxes stand clear of each other
+            // (a tall widget needs as many new-row codes as rows it covers).
+            for (const std::shared_ptr<Glintar> &unit : app.connectedGlintars()) {
+                app.SelectGlintar(unit);
+                QCOMPARE(unit->interfaceStatus, 1);
+                for (const GLMenuPtr &menu : unit->GLMenus) {
+                    QList<std::pair<QString, QRect>> boxes;
+                    for (const GLControlContainerRef &ref : menu->controlContainers) {
+                        auto *w = qobject_cast<QWidget *>(ref.object());
+                        if (!w || !w->parentWidget())
+                            continue;
+                        // The group box is what shows; some widgets are wider than it on purpose.
+                        const auto *box =
+                            w->findChild<QWidget *>(QStringLiteral("ControlBox"), Qt::FindDirectChildrenOnly);
+                        const QRect r = box ? QRect(w->mapToParent(box->pos()), box->size()) : w->geometry();
+                        const QString what = QStringLiteral("%1 #%2").arg(
+                            QString::fromLatin1(w->metaObject()->className()), QString::number(boxes.size()));
+                        for (const auto &[other, o] : std::as_const(boxes))
+                            QVERIFY2(!r.intersects(o),
+                                     qPrintable(QStringLiteral("%1 / %2: %3 overlaps %4")
+                                                    .arg(unit->name, menu->menuName, what, other)));
+                        boxes.append({what, r});
+                    }
+                }
+            }
 
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());

@@ -185,8 +185,18 @@ private slots:
         QTest::newRow("16:9 bottom-right past the minimum")
             << qint64(2) << usual << QPoint(500, 400) << 0 << false << QPoint(150, 400)
             << L{100, 200, 100, 156};
-        QTest::newRow("16:9 top-left past the minimum") << qint64(2) << usual << QPoint(100, 100) << 0
-                                                        << false << QPoint(450, 100) << L{400, 500, 343, 400};
+        QTest::newRow("16:9 top-left past the minimum ends 100 x 56")
+            << qint64(2) << usual << QPoint(100, 100) << 0 << false << QPoint(450, 100)
+            << L{400, 500, 344, 400};
+        QTest::newRow("16:9 top-right past the minimum ends 100 x 56")
+            << qint64(2) << usual << QPoint(500, 100) << 0 << false << QPoint(150, 100)
+            << L{100, 200, 344, 400};
+        QTest::newRow("16:9 bottom-left past the minimum ends 100 x 56")
+            << qint64(2) << usual << QPoint(100, 400) << 0 << false << QPoint(450, 400)
+            << L{400, 500, 100, 156};
+        QTest::newRow("16:9 top-left one past the minimum: top truncated toward zero")
+            << qint64(2) << usual << QPoint(100, 100) << 0 << false << QPoint(399, 100)
+            << L{399, 500, 343, 400};
         QTest::newRow("Manual+Shift top-left keeps the mouse-down ratio")
             << qint64(1) << usual << QPoint(100, 100) << 0 << true << QPoint(180, 0) << L{180, 500, 160, 400};
         QTest::newRow("Manual top-left follows the pointer")
