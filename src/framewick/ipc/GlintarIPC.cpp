@@ -170,69 +170,108 @@ void GlintarIPC::writeFrame(const QByteArray &frame)
     Talk->flush();
 }
 
+GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)
+{
+    Message m;
+    if (data.isEmpty())
+        return m;
+    m.length = static_cast<quint8>(data.at(0));
+    // Below five bytes there is no command byte of its own (it would be the checksum).
+    if (m.length < CB::kMinLength) {
+        m.kind = Message::Short;
+        return m;
+    }
+    const QByteArray frame = CB::cut(data);
+    if (!CB::checksumOk(frame)) {
+        m.kind = Message::BadChecksum;
+        return m;
+    }
+    m.command = CB::byteAt(frame, CB::kCommandAt);
+    switch (m.command) {
+    case CB::kSelectionReport:
+        if (m.length < CB::lengthOf(CB::kSelectionReport)) {
+            m.kind = Message::Malformed;
+            return m;
+        }
+        m.kind = Message::Report;
+        m.report.cropLeft = CB::shortAt(frame, CB::kLeftAt);
+        m.report.cropRight = CB::shortAt(frame, CB::kRightAt);
+        m.report.cropTop = CB::shortAt(frame, CB::kTopAt);
+        m.report.cropBottom = CB::shortAt(frame, CB::kBottomAt);
+        m.report.aspect = CB::byteAt(frame, CB::kAspectAt);
+        m.report.screenWidth = CB::shortAt(frame, CB::kVideoWidthAt);
+        m.report.screenHeight = CB::shortAt(frame, CB::kVideoHeightAt);
+        m.report.register0 = CB::byteAt(frame, 17);
+        m.report.register1 = CB::byteAt(frame, 18);
+        return m;
+    case CB::kSettings: {
+        if (m.length < CB::lengthOf(CB::kSettings)) {
+            m.kind = Message::Malformed;
+            return m;
+        }
+        m.kind = Message::Settings;
+        const CB::Settings settings = CB::readSettings(frame);
+        m.screen = settings.screen;
+        m.colour = settings.colour & 0x00FFFFFFu;
+        return m;
+    }
+    case CB::kUnnamed:
+        m.kind = Message::Ignored;
+        return m;
+    case CB::kQuit:
+        m.kind = Message::Quit;
+        return m;
+    default:
+        m.kind = Message::Unknown;
+        return m;
+    }
+}
+
 void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
 {
     if (data.isEmpty())
         return;
-    const int length = static_cast<quint8>(data.at(0));
-    const QByteArray frame = CB::cut(data);
     Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
-    // Below five bytes there is no command byte of its own (it would be the checksum).
-    if (length < CB::kMinLength) {
-        Log(VorloCore::kError, QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(length));
+    const Message m = decode(data);
+    switch (m.kind) {
+    case Message::Empty:
+    case Message::Ignored:
         return;
-    }
-    if (!CB::checksumOk(frame)) {
+    case Message::Short:
+        Log(VorloCore::kError, QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(m.length));
+        return;
+    case Message::BadChecksum:
         Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
         return;
+    case Message::Malformed:
+        Log(VorloCore::kError,
+            QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
+                .arg(m.command, 2, 16, QLatin1Char('0'))
+                .arg(m.length));
+        return;
+    case Message::Unknown:
+        Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Mac/PC"));
+        return;
+    default:
+        break;
     }
     if (!m_app) {
         Log(VorloCore::kError, QStringLiteral("IPC frame dropped: the link has no application"));
         return;
     }
-    const quint8 command = CB::byteAt(frame, CB::kCommandAt);
-    const auto tooShort = [&](int needed) {
-        if (length >= needed)
-            return false;
-        Log(VorloCore::kError,
-            QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
-                .arg(command, 2, 16, QLatin1Char('0'))
-                .arg(length));
-        return true;
-    };
-    switch (command) {
-    case CB::kSelectionReport: {
-        if (tooShort(CB::lengthOf(CB::kSelectionReport)))
-            return;
+    switch (m.kind) {
+    case Message::Report:
         Log(VorloCore::kDebug, QStringLiteral("Screen Select Response"));
-        SelectionReport report;
-        report.cropLeft = CB::shortAt(frame, CB::kLeftAt);
-        report.cropRight = CB::shortAt(frame, CB::kRightAt);
-        report.cropTop = CB::shortAt(frame, CB::kTopAt);
-        report.cropBottom = CB::shortAt(frame, CB::kBottomAt);
-        report.aspect = CB::byteAt(frame, CB::kAspectAt);
-        report.screenWidth = CB::shortAt(frame, CB::kVideoWidthAt);
-        report.screenHeight = CB::shortAt(frame, CB::kVideoHeightAt);
-        report.register0 = CB::byteAt(frame, 17);
-        report.register1 = CB::byteAt(frame, 18);
-        m_app->ReceiveSelectionReport(report);
+        m_app->ReceiveSelectionReport(m.report);
         return;
-    }
-    case CB::kSettings: {
-        if (tooShort(CB::lengthOf(CB::kSettings)))
-            return;
+    case Message::Settings:
         Log(VorloCore::kInfo, QStringLiteral("Got new prefs via IPC"));
-        const CB::Settings settings = CB::readSettings(frame);
-        m_app->ReceiveSettingsFrame(QColor::fromRgb(settings.colour & 0x00FFFFFFu), settings.screen);
+        m_app->ReceiveSettingsFrame(QColor::fromRgb(m.colour), m.screen);
         return;
-    }
-    case CB::kUnnamed:
-        return;
-    case CB::kQuit:
+    case Message::Quit:
         m_app->ReceiveQuit();
         return;
     default:
-        Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Mac/PC"));
         return;
     }
 }

@@ -14,6 +14,7 @@
 // anything. Glintar Control closing its end ends the program with exit code 0.
 
 #include "framewick/FramewickIPC.h"
+#include "framewick/SelectionReport.h"
 #include "platform/peer/PeerCredentials.h"
 
 #include <QByteArray>
@@ -55,6 +56,18 @@ public:
 
     // Tests and dispatches the first frame of data (everything one read returned).
     void ReceiveGLMsg(const QByteArray &data);
+
+    // What the first frame of one read says; pure, so the reader can be tested and fuzzed alone.
+    struct Message {
+        enum Kind { Empty, Short, BadChecksum, Malformed, Unknown, Ignored, Report, Settings, Quit };
+        Kind kind = Empty;
+        int length = 0;     // the frame's length byte
+        quint8 command = 0; // when the checksum held
+        SelectionReport report;
+        int screen = 0;
+        quint32 colour = 0; // 00RRGGBB
+    };
+    [[nodiscard]] static Message decode(const QByteArray &data);
 
     // The path Framewick listens on and the path its talker connects to (empty before Init).
     [[nodiscard]] QString listenPath() const { return m_listenPath; }
