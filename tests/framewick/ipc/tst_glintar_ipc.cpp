@@ -9,6 +9,7 @@
 #include "framewick/Framewick.h"
 #include "framewick/OutputControlWindow.h"
 #include "framewick/QtTimerEngine.h"
+#include "framewick/ipc/AppOculetPageHost.h"
 #include "framewick/ipc/GlintarIPC.h"
 #include "support/framewick/FakeGlintarControl.h"
 #include "support/framewick/FakeInputState.h"
@@ -31,6 +32,7 @@ class TestGlintarIpc : public QObject {
     std::unique_ptr<App> app;
     int quits = 0;
     int quitCode = -1;
+    QList<ScreenInfo> screens{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
 
     // Framewick started with peerPid as the one process allowed on the other end; with connect,
     // the fake peer has connected back (and sent nothing yet).
@@ -46,9 +48,7 @@ class TestGlintarIpc : public QObject {
         FramewickEnvironment env;
         env.ipc = ipc.get();
         env.input = &input;
-        env.screens = [] {
-            return QList<ScreenInfo>{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
-        };
+        env.screens = [this] { return screens; };
         env.makeTimer = [] { return std::make_unique<QtTimerEngine>(); };
         env.quit = [this](int code) {
             ++quits;
@@ -237,6 +237,38 @@ private slots:
             peer->closeTalker();
         QTRY_COMPARE(quits, 1);
         QCOMPARE(quitCode, 0);
+    }
+
+    void controlPageSeesTheApplication_data()
+    {
+        QTest::addColumn<qint64>("outputScreen");
+        QTest::addColumn<std::optional<qint64>>("left");
+        QTest::newRow("main screen") << qint64(0) << std::optional<qint64>(0);
+        QTest::newRow("screen left of it") << qint64(1) << std::optional<qint64>(-1280);
+        QTest::newRow("screen gone") << qint64(2) << std::optional<qint64>();
+    }
+
+    void controlPageSeesTheApplication()
+    {
+        QFETCH(qint64, outputScreen);
+        QFETCH(std::optional<qint64>, left);
+        screens = {screens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        QVERIFY(start(ownPid(), false));
+        QTRY_VERIFY(ipc->talkerReady());
+        app->outputScreen = outputScreen;
+        AppOculetPageHost host(*app);
+        QCOMPARE(host.outputScreenLeft(), left);
+        // The page starts from the application's edges and hands its own back with the send.
+        app->cropTop = 11;
+        app->cropRight = 22;
+        host.loadSelection();
+        QCOMPARE(host.cropTop, 11);
+        QCOMPARE(host.cropRight, 22);
+        host.cropBottom = 33;
+        host.SendSelection();
+        QCOMPARE(app->cropBottom, 33);
+        QVERIFY(peer->waitForFrames(1));
+        QCOMPARE(peer->frames().first(), CB::selection(0, 22, 11, 33, -1));
     }
 
     void aPeerThatIsNotTheParentIsRefused()
