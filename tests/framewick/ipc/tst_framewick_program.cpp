@@ -137,11 +137,20 @@ class TestFramewickProgram : public QObject {
     {
         QProcess browser;
         browser.setProcessChannelMode(QProcess::SeparateChannels);
-        browser.start(chromium(),
-                      {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                       QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                       QStringLiteral("--user-data-dir=") + home.path() + QStringLiteral("/chromium"),
-                       QStringLiteral("--virtual-time-budget=2000"), QStringLiteral("--dump-dom"), url});
+        // Loopback only: the browser's own background traffic is switched off.
+        const QStringList args{QStringLiteral("--headless"),
+                               QStringLiteral("--no-sandbox"),
+                               QStringLiteral("--disable-gpu"),
+                               QStringLiteral("--no-first-run"),
+                               QStringLiteral("--disable-background-networking"),
+                               QStringLiteral("--disable-component-update"),
+                               QStringLiteral("--disable-sync"),
+                               QStringLiteral("--no-pings"),
+                               QStringLiteral("--user-data-dir=") + home.path() + QStringLiteral("/chromium"),
+                               QStringLiteral("--virtual-time-budget=2000"),
+                               QStringLiteral("--dump-dom"),
+                               url};
+        browser.start(chromium(), args);
         if (!browser.waitForFinished(30000)) {
             browser.kill();
             browser.waitForFinished(1000);
