@@ -22,6 +22,7 @@ App::App(FramewickEnvironment environment) : m_env(std::move(environment))
     if (!m_env.ipc || !m_env.input || !m_env.screens || !m_env.makeTimer || !m_env.quit)
         throw std::invalid_argument("Framewick App: incomplete environment");
     connect(&myHeartbeat, &QTimer::timeout, this, &App::HeartBeatTimer_Action);
+    m_env.ipc->attach(*this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

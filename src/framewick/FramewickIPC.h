@@ -11,9 +11,15 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class App;
+
 class FramewickIPC {
 public:
     virtual ~FramewickIPC() = default;
+
+    // The application the receiver feeds; App's constructor hands itself in. A link that
+    // receives nothing ignores it.
+    virtual void attach(App &app) { (void)app; }
 
     // Opens the listener and starts the talker. Called once at start-up, after the control
     // window exists. Failures arrive later (the receiver ends the program on a lost connection).

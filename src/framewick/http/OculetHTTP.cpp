@@ -72,6 +72,7 @@ qint64 OculetHTTP::Val(const QByteArray &text)
 
 void OculetHTTP::HandleRequest(HTTPRequestContext &context)
 {
+    mHost.loadSelection();
     context.StatusCode = 200;
     context.Print("<html><head><title>Oculet Control</title></head><body>");
     bool changed = false;

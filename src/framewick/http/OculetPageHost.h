@@ -12,6 +12,9 @@ public:
     qint64 cropBottom = 0;
     qint64 cropLeft = 0;
     qint64 cropRight = 0;
+    // Called as each request starts: a host whose selection lives elsewhere copies it into the
+    // four fields here, so edges a request does not name show their current values.
+    virtual void loadSelection() {}
     // The left edge, in desktop coordinates, of the output screen; nothing when that screen
     // does not exist.
     [[nodiscard]] virtual std::optional<qint64> outputScreenLeft() const = 0;

@@ -1,0 +1,20 @@
+#pragma once
+// The control page's view of Framewick: the crop edges are the application's, the output screen
+// is App.outputScreen of the live screen list (index 0 the main screen), and a selection goes out
+// over the application's link with the current aspect.
+
+#include "framewick/http/OculetPageHost.h"
+
+class App;
+
+class AppOculetPageHost final : public OculetPageHost {
+public:
+    explicit AppOculetPageHost(App &app) : m_app(app) {}
+
+    void loadSelection() override;
+    [[nodiscard]] std::optional<qint64> outputScreenLeft() const override;
+    void SendSelection() override;
+
+private:
+    App &m_app;
+};

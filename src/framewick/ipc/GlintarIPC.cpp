@@ -1,0 +1,277 @@
+#include "framewick/ipc/GlintarIPC.h"
+
+#include "core/VorloCore.h"
+#include "framewick/App.h"
+#include "framewick/http/HTTP.h"
+#include "framewick/ipc/AppOculetPageHost.h"
+#include "ipc/ControlBlock.h"
+#include "ipc/PeerCheck.h"
+#include "ipc/SocketFolder.h"
+
+#include <QColor>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace CB = ControlBlock;
+using VorloCore::Log;
+
+namespace {
+QString hexOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+} // namespace
+
+GlintarIPC::GlintarIPC(Options options, QObject *parent) : QObject(parent), m_options(options)
+{
+    if (!m_options.credentials)
+        m_options.credentials = &m_systemCredentials;
+}
+
+GlintarIPC::~GlintarIPC()
+{
+    // The page and the sockets call back into this object; they go first, unheard.
+    m_http.reset();
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
+}
+
+qint64 GlintarIPC::expectedPid() const
+{
+    return m_options.peerPid != 0 ? m_options.peerPid : Peer::parentProcessId();
+}
+
+void GlintarIPC::Init()
+{
+    const SocketFolder::Location where = SocketFolder::locate();
+    if (!where.ok()) {
+        Log(VorloCore::kError, QStringLiteral("IPC not started: ") + where.error);
+        return;
+    }
+    m_listenPath = SocketFolder::talkerPath(where.folder);
+    m_talkPath = SocketFolder::listenerPath(where.folder);
+
+    Listen = new QLocalServer(this);
+    Listen->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(Listen, &QLocalServer::newConnection, this, &GlintarIPC::onNewConnection);
+    if (QString why; !SocketFolder::removeStaleSocket(m_listenPath, &why))
+        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + why);
+    else if (!Listen->listen(m_listenPath))
+        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + Listen->errorString());
+
+    Talk = new QLocalSocket(this);
+    connect(Talk, &QLocalSocket::connected, this, &GlintarIPC::onTalkerConnected);
+    connect(Talk, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+        // The link has no retry: a talker that cannot reach Glintar Control stays silent, but
+        // the log says why.
+        if (!m_talkerReady)
+            Log(VorloCore::kError,
+                QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(Talk->errorString()));
+    });
+    Talk->connectToServer(m_talkPath);
+}
+
+void GlintarIPC::InitHTTP(int port)
+{
+    if (!m_app) {
+        Log(VorloCore::kError, QStringLiteral("No HTTP control page: the link has no application"));
+        return;
+    }
+    const quint16 chosen = m_options.httpPort ? *m_options.httpPort : static_cast<quint16>(port);
+    m_pageHost = std::make_unique<AppOculetPageHost>(*m_app);
+    m_http = std::make_unique<HTTP>(*m_pageHost, chosen);
+    m_http->Init();
+}
+
+quint16 GlintarIPC::httpPort() const
+{
+    return m_http ? m_http->server.listeningPort() : 0;
+}
+
+void GlintarIPC::onNewConnection()
+{
+    while (Listen->hasPendingConnections()) {
+        QLocalSocket *socket = Listen->nextPendingConnection();
+        const auto refuse = [socket](const QString &why) {
+            Log(VorloCore::kWarning, QStringLiteral("IPC connection refused: ") + why);
+            socket->abort();
+            socket->deleteLater();
+        };
+        if (m_peer || m_peerLost) {
+            refuse(QStringLiteral("one connection only"));
+            continue;
+        }
+        const PeerCheck check(*m_options.credentials);
+        const qintptr fd = socket->socketDescriptor();
+        const PeerCheck::Verdict verdict = check.check(fd, expectedPid());
+        if (verdict != PeerCheck::Verdict::Accepted) {
+            refuse(check.describe(fd, verdict));
+            continue;
+        }
+        m_peer = socket;
+        connect(socket, &QLocalSocket::readyRead, this, &GlintarIPC::onListenerData);
+        connect(socket, &QLocalSocket::errorOccurred, this,
+                [this](QLocalSocket::LocalSocketError error) { onPeerError(int(error)); });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this] { onPeerError(int(QLocalSocket::PeerClosedError)); });
+        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + m_listenPath);
+        // Bytes that came with the connection are not announced again.
+        if (socket->bytesAvailable() > 0)
+            onListenerData();
+    }
+}
+
+void GlintarIPC::onTalkerConnected()
+{
+    const PeerCheck check(*m_options.credentials);
+    const qintptr fd = Talk->socketDescriptor();
+    const PeerCheck::Verdict verdict = check.check(fd, expectedPid());
+    if (verdict != PeerCheck::Verdict::Accepted) {
+        Log(VorloCore::kWarning, QStringLiteral("IPC Talk refused: ") + check.describe(fd, verdict));
+        Talk->abort();
+        return;
+    }
+    m_talkerReady = true;
+}
+
+void GlintarIPC::onListenerData()
+{
+    if (!m_peer)
+        return;
+    const QByteArray data = m_peer->readAll();
+    if (!data.isEmpty())
+        ReceiveGLMsg(data);
+}
+
+void GlintarIPC::onPeerError(int error)
+{
+    if (m_peerLost)
+        return;
+    const bool closed = error == int(QLocalSocket::PeerClosedError);
+    if (!closed) {
+        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: %1").arg(error));
+        return;
+    }
+    m_peerLost = true;
+    Log(VorloCore::kError, QStringLiteral("IPC Listen Error: 102"));
+    if (m_app)
+        m_app->ReceiveConnectionLost();
+}
+
+void GlintarIPC::writeFrame(const QByteArray &frame)
+{
+    // Only a checked Glintar Control is written to; a talker that never got there drops frames.
+    if (!m_talkerReady || Talk->state() != QLocalSocket::ConnectedState) {
+        Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, not connected: ") + hexOf(frame));
+        return;
+    }
+    Talk->flush();
+    Talk->write(frame);
+    Talk->flush();
+}
+
+GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)
+{
+    Message m;
+    if (data.isEmpty())
+        return m;
+    m.length = static_cast<quint8>(data.at(0));
+    // Below five bytes there is no command byte of its own (it would be the checksum).
+    if (m.length < CB::kMinLength) {
+        m.kind = Message::Short;
+        return m;
+    }
+    const QByteArray frame = CB::cut(data);
+    if (!CB::checksumOk(frame)) {
+        m.kind = Message::BadChecksum;
+        return m;
+    }
+    m.command = CB::byteAt(frame, CB::kCommandAt);
+    switch (m.command) {
+    case CB::kSelectionReport:
+        if (m.length < CB::lengthOf(CB::kSelectionReport)) {
+            m.kind = Message::Malformed;
+            return m;
+        }
+        m.kind = Message::Report;
+        m.report.cropLeft = CB::shortAt(frame, CB::kLeftAt);
+        m.report.cropRight = CB::shortAt(frame, CB::kRightAt);
+        m.report.cropTop = CB::shortAt(frame, CB::kTopAt);
+        m.report.cropBottom = CB::shortAt(frame, CB::kBottomAt);
+        m.report.aspect = CB::byteAt(frame, CB::kAspectAt);
+        m.report.screenWidth = CB::shortAt(frame, CB::kVideoWidthAt);
+        m.report.screenHeight = CB::shortAt(frame, CB::kVideoHeightAt);
+        m.report.register0 = CB::byteAt(frame, 17);
+        m.report.register1 = CB::byteAt(frame, 18);
+        return m;
+    case CB::kSettings: {
+        if (m.length < CB::lengthOf(CB::kSettings)) {
+            m.kind = Message::Malformed;
+            return m;
+        }
+        m.kind = Message::Settings;
+        const CB::Settings settings = CB::readSettings(frame);
+        m.screen = settings.screen;
+        m.colour = settings.colour & 0x00FFFFFFu;
+        return m;
+    }
+    case CB::kUnnamed:
+        m.kind = Message::Ignored;
+        return m;
+    case CB::kQuit:
+        m.kind = Message::Quit;
+        return m;
+    default:
+        m.kind = Message::Unknown;
+        return m;
+    }
+}
+
+void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
+    const Message m = decode(data);
+    switch (m.kind) {
+    case Message::Empty:
+    case Message::Ignored:
+        return;
+    case Message::Short:
+        Log(VorloCore::kError, QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(m.length));
+        return;
+    case Message::BadChecksum:
+        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
+        return;
+    case Message::Malformed:
+        Log(VorloCore::kError,
+            QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
+                .arg(m.command, 2, 16, QLatin1Char('0'))
+                .arg(m.length));
+        return;
+    case Message::Unknown:
+        Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Mac/PC"));
+        return;
+    default:
+        break;
+    }
+    if (!m_app) {
+        Log(VorloCore::kError, QStringLiteral("IPC frame dropped: the link has no application"));
+        return;
+    }
+    switch (m.kind) {
+    case Message::Report:
+        Log(VorloCore::kDebug, QStringLiteral("Screen Select Response"));
+        m_app->ReceiveSelectionReport(m.report);
+        return;
+    case Message::Settings:
+        Log(VorloCore::kInfo, QStringLiteral("Got new prefs via IPC"));
+        m_app->ReceiveSettingsFrame(QColor::fromRgb(m.colour), m.screen);
+        return;
+    case Message::Quit:
+        m_app->ReceiveQuit();
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Framewick's end of the local link to Glintar Control. Two sockets in the private per-user
+// folder of SocketFolder: Listen, on "glintaroculet", where Glintar Control's talker connects
+// and every frame for Framewick arrives; Talk, connected to Glintar Control's "glintar", on
+// which the senders of FramewickIPC write.
+//
+// Only Glintar Control may speak to us: one connection is accepted, and only from a peer of our
+// own user that is the process that started us (our parent); anything else is closed with a
+// warning. The talker makes the same check on the listener it reached and writes nothing to a
+// peer that fails it.
+//
+// Each read acts on its first frame only (Glintar Control writes one frame per write): a report,
+// the settings, or quit. A frame shorter than its command needs is dropped before it can change
+// anything. Glintar Control closing its end ends the program with exit code 0.
+
+#include "framewick/FramewickIPC.h"
+#include "framewick/SelectionReport.h"
+#include "platform/peer/PeerCredentials.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class App;
+class HTTP;
+class QLocalServer;
+class QLocalSocket;
+class AppOculetPageHost;
+
+class GlintarIPC final : public QObject, public FramewickIPC {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Who is on the other end of a socket; nullptr: the kernel's answers. Not owned.
+        const Peer::CredentialSource *credentials = nullptr;
+        // The only process allowed on the other end; 0 takes our parent's id at Init.
+        qint64 peerPid = 0;
+        // When set, the control page uses this port instead of the one start-up asks for.
+        std::optional<quint16> httpPort;
+    };
+
+    explicit GlintarIPC(Options options, QObject *parent = nullptr);
+    ~GlintarIPC() override;
+
+    // The application the receiver feeds (App's constructor calls it); it must outlive the
+    // link's use.
+    void attach(App &app) override { m_app = &app; }
+
+    void Init() override;
+    void InitHTTP(int port) override;
+    [[nodiscard]] bool hasTalker() const override { return Talk != nullptr; }
+
+    // Tests and dispatches the first frame of data (everything one read returned).
+    void ReceiveGLMsg(const QByteArray &data);
+
+    // What the first frame of one read says; pure, so the reader can be tested and fuzzed alone.
+    struct Message {
+        enum Kind { Empty, Short, BadChecksum, Malformed, Unknown, Ignored, Report, Settings, Quit };
+        Kind kind = Empty;
+        int length = 0;     // the frame's length byte
+        quint8 command = 0; // when the checksum held
+        SelectionReport report;
+        int screen = 0;
+        quint32 colour = 0; // 00RRGGBB
+    };
+    [[nodiscard]] static Message decode(const QByteArray &data);
+
+    // The path Framewick listens on and the path its talker connects to (empty before Init).
+    [[nodiscard]] QString listenPath() const { return m_listenPath; }
+    [[nodiscard]] QString talkPath() const { return m_talkPath; }
+    // Whether the talker reached Glintar Control's listener and its peer passed the check.
+    [[nodiscard]] bool talkerReady() const { return m_talkerReady; }
+    // The port the control page listens on, 0 when it is not listening.
+    [[nodiscard]] quint16 httpPort() const;
+
+    GlintarIPC(const GlintarIPC &) = delete;
+    GlintarIPC &operator=(const GlintarIPC &) = delete;
+
+protected:
+    void writeFrame(const QByteArray &frame) override;
+
+private:
+    void onNewConnection();
+    void onTalkerConnected();
+    void onListenerData();
+    void onPeerError(int error);
+    [[nodiscard]] qint64 expectedPid() const;
+
+    Options m_options;
+    Peer::SystemCredentialSource m_systemCredentials;
+    App *m_app = nullptr;
+    QString m_listenPath;
+    QString m_talkPath;
+    QLocalServer *Listen = nullptr;
+    QPointer<QLocalSocket> m_peer; // the one accepted connection
+    QLocalSocket *Talk = nullptr;
+    bool m_talkerReady = false;
+    bool m_peerLost = false;
+    std::unique_ptr<AppOculetPageHost> m_pageHost;
+    std::unique_ptr<HTTP> m_http;
+};

@@ -1,0 +1,290 @@
+// The real framewick program with a fake Glintar Control on a private socket folder and its
+// control page on a free loopback port: the page's exact answer and the exact selection frame it
+// sends, reports shown on the page, the two ways the link ends the program (exit code 0), a
+// client that is not the parent refused, and the page in headless Chromium (also from another
+// origin). Run with --send <socket> <hex> the test is instead a client that writes one frame.
+
+#include "support/framewick/FakeGlintarControl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+using namespace FramewickTest;
+namespace CB = ControlBlock;
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// One request on a fresh connection; the whole answer (the page closes nothing, so the answer
+// ends where its Content-Length says).
+QByteArray get(quint16 port, const QByteArray &target)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+        const int end = answer.indexOf("\r\n\r\n");
+        if (end < 0)
+            continue;
+        const int at = answer.indexOf("Content-Length: ");
+        if (at < 0 || at > end)
+            break;
+        const int length = answer.mid(at + 16, answer.indexOf("\r\n", at) - at - 16).toInt();
+        if (answer.size() >= end + 4 + length)
+            break;
+    }
+    return answer;
+}
+
+QByteArray pageOf(qint64 top, qint64 bottom, qint64 left, qint64 right)
+{
+    return "<html><head><title>Oculet Control</title></head><body><ul><li>Top: " + QByteArray::number(top) +
+           "</li><li>Bottom: " + QByteArray::number(bottom) + "</li><li>Left: " + QByteArray::number(left) +
+           "</li><li>Right: " + QByteArray::number(right) + "</li></ul></body></html>";
+}
+
+int sendOne(const char *path, const char *hex)
+{
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromLocal8Bit(path));
+    if (!socket.waitForConnected(2000))
+        return 2;
+    socket.write(QByteArray::fromHex(hex));
+    socket.flush();
+    // Held open a while: a refused client is closed by the other end.
+    socket.waitForDisconnected(1000);
+    return socket.state() == QLocalSocket::UnconnectedState ? 0 : 1;
+}
+
+} // namespace
+
+class TestFramewickProgram : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<FakeGlintarControl> peer;
+    std::unique_ptr<QProcess> framewick;
+    quint16 port = 0;
+
+    QString ipcFolder() const { return home.path() + QStringLiteral("/ipc"); }
+
+    // framewick started as our child, connected both ways, settings frame sent first.
+    [[nodiscard]] bool start()
+    {
+        peer = std::make_unique<FakeGlintarControl>(ipcFolder());
+        port = freePort();
+        if (!peer->listening() || port == 0)
+            return false;
+        framewick = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GLINTAR_IPC_DIR"), ipcFolder());
+        env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(port));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.remove(QStringLiteral("DISPLAY"));
+        framewick->setProcessEnvironment(env);
+        framewick->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        framewick->start(QStringLiteral(FRAMEWICK_EXE), {});
+        if (!framewick->waitForStarted(5000) || !peer->waitForFramewick(10000) || !peer->connectToFramewick())
+            return false;
+        peer->send(CB::settings(0, 0x00FF00));
+        // The page is up once it answers.
+        return QTest::qWaitFor([this] { return !get(port, "/oculet").isEmpty(); }, 5000);
+    }
+
+    [[nodiscard]] bool waitForExit(int *code)
+    {
+        if (!framewick->waitForFinished(5000))
+            return false;
+        *code = framewick->exitStatus() == QProcess::NormalExit ? framewick->exitCode() : -1;
+        return true;
+    }
+
+    static QString chromium()
+    {
+        for (const char *name : {"chromium", "chromium-browser"}) {
+            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+            if (!path.isEmpty())
+                return path;
+        }
+        return {};
+    }
+
+    QByteArray dumpDom(const QString &url)
+    {
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::SeparateChannels);
+        // Loopback only: the browser's own background traffic is switched off.
+        const QStringList args{QStringLiteral("--headless"),
+                               QStringLiteral("--no-sandbox"),
+                               QStringLiteral("--disable-gpu"),
+                               QStringLiteral("--no-first-run"),
+                               QStringLiteral("--disable-background-networking"),
+                               QStringLiteral("--disable-component-update"),
+                               QStringLiteral("--disable-sync"),
+                               QStringLiteral("--no-pings"),
+                               QStringLiteral("--user-data-dir=") + home.path() + QStringLiteral("/chromium"),
+                               QStringLiteral("--virtual-time-budget=2000"),
+                               QStringLiteral("--dump-dom"),
+                               url};
+        browser.start(chromium(), args);
+        if (!browser.waitForFinished(30000)) {
+            browser.kill();
+            browser.waitForFinished(1000);
+            return {};
+        }
+        return browser.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("GLINTAR_IPC_DIR", ipcFolder().toUtf8());
+        QVERIFY(SocketFolder::locate().ok());
+    }
+
+    void cleanup()
+    {
+        if (framewick && framewick->state() != QProcess::NotRunning) {
+            framewick->kill();
+            framewick->waitForFinished(3000);
+        }
+        framewick.reset();
+        peer.reset();
+    }
+
+    void pageAnswersExactlyAndSendsTheExactSelection()
+    {
+        QVERIFY(start());
+        const QByteArray page = pageOf(5, 400, 0, 0);
+        QCOMPARE(get(port, "/oculet?top=5&bottom=400"),
+                 "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" +
+                     page);
+        // No report yet: the aspect byte is 0xFF.
+        QVERIFY(peer->waitForFrames(1));
+        QCOMPARE(peer->frames(), QList<QByteArray>{QByteArray::fromHex("0E0101000000000000050190FF5B")});
+    }
+
+    void reportsReachTheProgramsState()
+    {
+        QVERIFY(start());
+        peer->send(reportFrame(100, 900, 50, 600, 2));
+        QTRY_COMPARE(get(port, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
+        // A page without variables changes nothing and sends nothing.
+        QTest::qWait(100);
+        QVERIFY(peer->frames().isEmpty());
+        // Left and right are desktop x coordinates; the main screen starts at 0.
+        QVERIFY(
+            get(port, "/oculet?left=20&right=1e300").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
+        QVERIFY(peer->waitForFrames(1));
+        // The report's aspect 2 goes out with the page's edges (right wraps to its low 16 bits).
+        QCOMPARE(peer->frames().first(), CB::selection(20, 9223372036854775807LL, 50, 600, 2));
+        // Bad and short frames change nothing; the program runs on.
+        peer->send(QByteArray::fromHex("040606F0"));
+        peer->send(reportFrame(1, 2, 3, 4, 0).left(19));
+        QVERIFY(get(port, "/oculet").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
+        QCOMPARE(framewick->state(), QProcess::Running);
+    }
+
+    void quitFrameAndPeerClosingEndWithCodeZero_data()
+    {
+        QTest::addColumn<bool>("byFrame");
+        QTest::newRow("quit frame") << true;
+        QTest::newRow("peer closes") << false;
+    }
+
+    void quitFrameAndPeerClosingEndWithCodeZero()
+    {
+        QFETCH(bool, byFrame);
+        QVERIFY(start());
+        if (byFrame)
+            peer->send(CB::build(CB::kQuit), 0);
+        else
+            peer->closeTalker();
+        int code = -2;
+        QVERIFY(waitForExit(&code));
+        QCOMPARE(code, 0);
+    }
+
+    void aClientThatIsNotTheParentIsRefused()
+    {
+        QVERIFY(start());
+        // A sibling process (our child, not framewick's parent) tries the quit frame.
+        QProcess intruder;
+        intruder.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--send"), SocketFolder::talkerPath(ipcFolder()),
+                        QString::fromLatin1(CB::build(CB::kQuit).toHex())});
+        QVERIFY(intruder.waitForFinished(5000));
+        QCOMPARE(intruder.exitCode(), 0); // closed by framewick
+        QTest::qWait(200);
+        QCOMPARE(framewick->state(), QProcess::Running);
+        // Glintar Control's own connection still works.
+        peer->send(reportFrame(7, 8, 9, 10, 0));
+        QTRY_COMPARE(get(port, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
+    }
+
+    void pageInHeadlessChromium()
+    {
+        if (chromium().isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("chromium is missing (scripts/install-deps --test installs it)");
+            QSKIP("chromium is not installed (scripts/install-deps --test installs it)");
+        }
+        QVERIFY(start());
+        const QString base = QStringLiteral("http://127.0.0.1:%1/oculet").arg(port);
+        // Each load shows the edges and sends one selection; repeated loads work.
+        for (int i = 1; i <= 2; ++i) {
+            const QByteArray dom = dumpDom(base + QStringLiteral("?top=%1&bottom=300").arg(i));
+            QVERIFY2(dom.contains("<li>Top: " + QByteArray::number(i) + "</li><li>Bottom: 300</li>"),
+                     dom.constData());
+            QTRY_COMPARE(peer->frames().size(), i);
+            QCOMPARE(peer->frames().last(), CB::selection(0, 0, i, 300, -1));
+        }
+        // A page of another origin that loads the control page still moves the selection.
+        const QString other = home.path() + QStringLiteral("/other.html");
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("<html><body><img src=\"%1?top=77&bottom=88\"></body></html>").arg(base).toUtf8());
+        file.close();
+        (void)dumpDom(QUrl::fromLocalFile(other).toString());
+        QTRY_COMPARE(peer->frames().size(), 3);
+        QCOMPARE(peer->frames().last(), CB::selection(0, 0, 77, 88, -1));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "--send") == 0) {
+        QCoreApplication app(argc, argv);
+        return sendOne(argv[2], argv[3]);
+    }
+    QCoreApplication app(argc, argv);
+    TestFramewickProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_framewick_program.moc"

@@ -1,0 +1,108 @@
+#pragma once
+// Glintar Control's end of the link as a test plays it: listens on "glintar" in the socket
+// folder, records every byte Framewick's talker writes (cut into frames), and connects back to
+// Framewick's "glintaroculet" to send frames, one frame per write. Works in-process and against
+// the real program; everything runs on the test's thread.
+
+#include "ipc/ControlBlock.h"
+#include "ipc/SocketFolder.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTest>
+
+namespace FramewickTest {
+
+class FakeGlintarControl {
+public:
+    explicit FakeGlintarControl(const QString &folder) : m_folder(folder)
+    {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(SocketFolder::listenerPath(folder));
+        m_listening = m_server.listen(SocketFolder::listenerPath(folder));
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *s = m_server.nextPendingConnection()) {
+                if (m_fromFramewick) {
+                    s->abort();
+                    continue;
+                }
+                m_fromFramewick = s;
+                QObject::connect(s, &QLocalSocket::readyRead, [this, s] { received += s->readAll(); });
+            }
+        });
+    }
+
+    [[nodiscard]] bool listening() const { return m_listening; }
+    // Waits for Framewick's talker to connect to us.
+    [[nodiscard]] bool waitForFramewick(int ms = 5000)
+    {
+        return QTest::qWaitFor([this] { return m_fromFramewick != nullptr; }, ms);
+    }
+    // Connects our talker to Framewick's listener.
+    [[nodiscard]] bool connectToFramewick(int ms = 5000)
+    {
+        m_toFramewick.connectToServer(SocketFolder::talkerPath(m_folder));
+        return m_toFramewick.waitForConnected(ms);
+    }
+    // One frame per write, as Glintar Control writes; then a pause so that the next write is
+    // its own read on Framewick's side.
+    void send(const QByteArray &bytes, int settleMs = 60)
+    {
+        m_toFramewick.write(bytes);
+        m_toFramewick.flush();
+        QTest::qWait(settleMs);
+    }
+    void closeTalker() { m_toFramewick.disconnectFromServer(); }
+    [[nodiscard]] QLocalSocket &talker() { return m_toFramewick; }
+
+    // The frames received so far, cut by their length bytes.
+    [[nodiscard]] QList<QByteArray> frames() const
+    {
+        QList<QByteArray> out;
+        for (int i = 0; i < received.size();) {
+            const int n = static_cast<quint8>(received.at(i));
+            if (n == 0)
+                break;
+            out.append(received.mid(i, n));
+            i += n;
+        }
+        return out;
+    }
+    [[nodiscard]] bool waitForFrames(int count, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return frames().size() >= count; }, ms);
+    }
+
+    QByteArray received;
+
+private:
+    QString m_folder;
+    QLocalServer m_server;
+    bool m_listening = false;
+    QPointer<QLocalSocket> m_fromFramewick;
+    QLocalSocket m_toFramewick;
+};
+
+// A report frame: edges, aspect, video size, lit registers.
+inline QByteArray reportFrame(qint16 left, qint16 right, qint16 top, qint16 bottom, quint8 aspect,
+                              qint16 width = 1920, qint16 height = 1080, quint8 lit = 0)
+{
+    QByteArray a;
+    for (qint16 v : {left, right, top, bottom}) {
+        a.append(static_cast<char>((v >> 8) & 0xFF));
+        a.append(static_cast<char>(v & 0xFF));
+    }
+    a.append(static_cast<char>(aspect));
+    for (qint16 v : {width, height}) {
+        a.append(static_cast<char>((v >> 8) & 0xFF));
+        a.append(static_cast<char>(v & 0xFF));
+    }
+    a.append('\0');
+    a.append(static_cast<char>(lit));
+    return ControlBlock::build(ControlBlock::kSelectionReport, a);
+}
+
+} // namespace FramewickTest
