@@ -1,5 +1,6 @@
 #include "widgets/action/ControlAction2D.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
@@ -29,7 +30,7 @@ ControlAction2D::ControlAction2D(QWidget *parent)
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     // The creation order the pad has always had; the box sits at the pad's origin.
@@ -47,7 +48,7 @@ ControlAction2D::ControlAction2D(QWidget *parent)
     PictureButton *def = makeButton(kDefaultSet, kDefault, QRect(113, 127, 44, 15));
     def->setText(QStringLiteral("Default"));
     QFont defFont = def->font();
-    defFont.setPointSize(10);
+    DesignFont::setSize(defFont, 10);
     def->setFont(ButtonFace::fittingFont(defFont, def->text(), 44 - 4));
     def->setIcon(ButtonFace::forSize(QSize(44, 15)));
     makeButton(kAction2D, kUp, QRect(66, 41, 32, 32))->setIcon(ActionPictures::Control_Arrow_Up());

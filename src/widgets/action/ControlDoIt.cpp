@@ -1,5 +1,6 @@
 #include "widgets/action/ControlDoIt.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
@@ -18,7 +19,7 @@ ControlDoIt::ControlDoIt(QWidget *parent) : GLControlContainer(parent)
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     mButton = new PictureButton(mControlBox);

@@ -1,5 +1,6 @@
 #include "widgets/action/ControlMedDoIt.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "widgets/action/ControlDoIt.h"
 
@@ -15,14 +16,14 @@ ControlMedDoIt::ControlMedDoIt(QWidget *parent) : GLControlContainer(parent)
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 13, 164, 57);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     mPush = new QPushButton(mControlBox);
     mPush->setObjectName(QStringLiteral("DoItPush"));
     mPush->setGeometry(20, 31, 124, 20);
     QFont pushFont = mPush->font();
-    pushFont.setPointSize(13);
+    DesignFont::setSize(pushFont, 13);
     mPush->setFont(pushFont);
     mPush->setAutoDefault(false);
     mPush->setDefault(false);

@@ -1,5 +1,6 @@
 #include "widgets/action/ControlMedFullCent.h"
 
+#include "core/DesignFont.h"
 #include "device/Glintar.h"
 #include "device/UnitHost.h"
 #include "widgets/action/ActionPictures.h"
@@ -23,7 +24,7 @@ CaptionedPictureButton *makeButton(QWidget *parent, const QString &name, const Q
     b->setIconSize(QSize(30, 20));
     b->setIconDelta(0, 2);
     QFont f = b->font();
-    f.setPointSize(10);
+    DesignFont::setSize(f, 10);
     b->setFont(ButtonFace::fittingFont(f, caption, 72 - 6));
     b->MouseDownHandler = [](int, int) { return true; };
     return b;
@@ -39,7 +40,7 @@ ControlMedFullCent::ControlMedFullCent(QWidget *parent) : GLControlContainer(par
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 13, 164, 57);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     mFullscreen = makeButton(mControlBox, QStringLiteral("myFullscreenButton"), QStringLiteral("Full Screen"),

@@ -1,5 +1,6 @@
 #include "widgets/action/ControlScreenSelectionInd.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/action/SelectionPicture.h"
@@ -47,7 +48,7 @@ ControlScreenSelectionInd::ControlScreenSelectionInd(QWidget *parent) : GLContro
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     mCanvas = new SelectionCanvas(this, mControlBox);
@@ -59,7 +60,7 @@ ControlScreenSelectionInd::ControlScreenSelectionInd(QWidget *parent) : GLContro
     mLoading->setGeometry(-19, 105, 374, 20);
     mLoading->setAlignment(Qt::AlignCenter);
     QFont loadingFont = mLoading->font();
-    loadingFont.setPointSize(14);
+    DesignFont::setSize(loadingFont, 14);
     loadingFont.setBold(true);
     mLoading->setFont(loadingFont);
     QPalette pal = mLoading->palette();

@@ -1,5 +1,6 @@
 #include "widgets/action/SelectionPicture.h"
 
+#include "core/DesignFont.h"
 #include "device/UnitHost.h"
 
 #include <QFont>
@@ -43,7 +44,7 @@ void outline(QPainter &p, qint64 x, qint64 y, qint64 w, qint64 h, const QColor &
 QFont boldFont(int points)
 {
     QFont f;
-    f.setPointSize(points);
+    DesignFont::setSize(f, points);
     f.setBold(true);
     return f;
 }

@@ -1,5 +1,6 @@
 #include "widgets/audio/AudLevelStripBase.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
@@ -44,7 +45,7 @@ QFont systemFont(int points)
 {
     QFont f;
     if (points > 0)
-        f.setPointSize(points);
+        DesignFont::setSize(f, points);
     return f;
 }
 
@@ -237,11 +238,11 @@ void AudLevelStripBase::makeBusText()
     // lines, a smaller size keeps the whole heading in view.
     QFont font = systemFont(9);
     const QString heading = QStringLiteral("Output Bus Ch Assign");
-    while (font.pointSize() > 6 &&
+    while (font.pixelSize() > 6 &&
            QFontMetrics(font)
                    .boundingRect(QRect(0, 0, 53, 1000), Qt::TextWordWrap | Qt::AlignHCenter, heading)
                    .height() > 27)
-        font.setPointSize(font.pointSize() - 1);
+        font.setPixelSize(font.pixelSize() - 1);
     mBusText->setFont(font);
     mBusText->setWordWrap(true);
     mBusText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

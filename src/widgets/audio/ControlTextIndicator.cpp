@@ -1,5 +1,6 @@
 #include "widgets/audio/ControlTextIndicator.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 
 #include <QGroupBox>
@@ -14,7 +15,7 @@ ControlTextIndicator::ControlTextIndicator(QWidget *parent) : GLControlContainer
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     // Read-only and without a length limit: the unit's text is shown whole, however long.

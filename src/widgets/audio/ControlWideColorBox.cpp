@@ -1,5 +1,6 @@
 #include "widgets/audio/ControlWideColorBox.h"
 
+#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "widgets/blocks/LampColors.h"
 #include "widgets/blocks/OvalShape.h"
@@ -16,7 +17,7 @@ ControlWideColorBox::ControlWideColorBox(QWidget *parent) : GLControlContainer(p
     mControlBox->setObjectName(QStringLiteral("ControlBox"));
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     QFont boxFont = mControlBox->font();
-    boxFont.setPointSize(10);
+    DesignFont::setSize(boxFont, 10);
     mControlBox->setFont(boxFont);
 
     mUnitLabel = new QLabel(mControlBox);
@@ -24,7 +25,7 @@ ControlWideColorBox::ControlWideColorBox(QWidget *parent) : GLControlContainer(p
     mUnitLabel->setGeometry(9, 30, 77, 20);
     mUnitLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont labelFont = mUnitLabel->font();
-    labelFont.setPointSize(12);
+    DesignFont::setSize(labelFont, 12);
     mUnitLabel->setFont(labelFont);
     QPalette pal = mUnitLabel->palette();
     pal.setColor(QPalette::WindowText, Qt::black);

@@ -48,8 +48,16 @@ QIcon forSize(QSize size)
 
 QFont fittingFont(QFont font, const QString &caption, int width)
 {
-    while (font.pointSize() > 7 && QFontMetrics(font).horizontalAdvance(caption) > width)
-        font.setPointSize(font.pointSize() - 1);
+    // Sizes are pixel sizes (the design's sizes); a font that still carries a point size steps
+    // down in points.
+    const bool pixels = font.pixelSize() > 0;
+    auto size = [&] { return pixels ? font.pixelSize() : font.pointSize(); };
+    while (size() > 7 && QFontMetrics(font).horizontalAdvance(caption) > width) {
+        if (pixels)
+            font.setPixelSize(size() - 1);
+        else
+            font.setPointSize(size() - 1);
+    }
     return font;
 }
 
