@@ -108,8 +108,8 @@ bool Glintar::HIDManager()
 
     const QString error = myHID ? myHID->Error() : QStringLiteral("Not connected!");
     if (error != kSuccess) {
-        Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") +
-                                   (myHID ? myHID->Error() : error));
+        Log(VorloCore::kError,
+            QStringLiteral("HIDManager(): USB Read Error: ") + (myHID ? myHID->Error() : error));
         return giveUp();
     }
 
@@ -160,7 +160,7 @@ void Glintar::ReceiveData(const QByteArray &packet)
     const auto keepAlive = weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const qint64 stateBefore = commControlState;
+    const CommState stateBefore = commControlState;
     const qint64 waitBefore = waitCycleCount;
     try {
         ParseIncoming(static_cast<quint8>(packet.at(1)), packet);

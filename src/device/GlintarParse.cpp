@@ -38,7 +38,7 @@ GLControlPtr controlAt(const Glintar &unit, qint64 n)
 // Idle: the unit only answers presence requests until another part of the program sets a state.
 void enterIdle(Glintar &unit)
 {
-    unit.commControlState = Glintar::kStateIdle;
+    unit.commControlState = CommState::Idle;
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
     if (unit.myHID)
@@ -46,9 +46,9 @@ void enterIdle(Glintar &unit)
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.
-qint64 afterAnswer(const Glintar &unit)
+CommState afterAnswer(const Glintar &unit)
 {
-    return unit.myOculet ? 23 : Glintar::kStateRefresh;
+    return unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
 }
 
 // The common end of the value and string replies: the control has had its answer, and the
@@ -97,9 +97,9 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 {
     UnitHost &host = UnitServices::host();
     FirmwareHost &firmware = UnitServices::firmware();
-    const qint64 state = commControlState;
+    const CommState state = commControlState;
     const auto unexpected = [state](const char *text) {
-        Log(VorloCore::kError, QLatin1String(text) + num(state));
+        Log(VorloCore::kError, QLatin1String(text) + stateText(state));
     };
 
     switch (type) {
@@ -113,25 +113,25 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 
     case P::kUnsupportedMessage:
         Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
-        if (state == 45) {
+        if (state == CommState::AwaitInitialSelection) {
             Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
-            commControlState = 8;
-        } else if (state == 3) {
+            commControlState = CommState::RequestVersion;
+        } else if (state == CommState::AwaitWrenletHeader) {
             Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
-            commControlState = 4;
-        } else if (state == 5) {
+            commControlState = CommState::RequestSystemInfo;
+        } else if (state == CommState::AwaitSystemInfo) {
             Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
             protocolVersion = 1;
-            commControlState = 6;
+            commControlState = CommState::RequestHeader;
         }
         return;
 
     case P::kSystemInfo:
-        if (state == 5) {
+        if (state == CommState::AwaitSystemInfo) {
             quint8 version = 0;
             GetByte(2, packet, version);
             protocolVersion = version;
-            commControlState = 6;
+            commControlState = CommState::RequestHeader;
         } else {
             unexpected("GL Unexpected Header Response, current CCS:");
         }
@@ -148,11 +148,11 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + modelNumber + QStringLiteral(" - ") +
                                   modelName + QStringLiteral(", ") + name);
         host.UpdateGLList();
-        if (state == 7) {
-            commControlState = 44;
-        } else if (state == 29) {
+        if (state == CommState::AwaitHeader) {
+            commControlState = CommState::RequestInitialSelection;
+        } else if (state == CommState::AwaitRenameHeader) {
             host.UpdateGLList();
-            commControlState = kStateRefresh;
+            commControlState = CommState::Refresh;
         } else {
             unexpected("GL Unexpected Header Response, current CCS:");
         }
@@ -160,7 +160,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
     }
 
     case P::kVersion: {
-        if (state != 9) {
+        if (state != CommState::AwaitVersion) {
             unexpected("GL Unexpected Version Response, current CCS:");
             return;
         }
@@ -179,16 +179,16 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         if (!serialNumber.isEmpty() && sameText(serialNumber, firmware.targetSerialNumber())) {
             Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
             firmware.TargetReacquired(*this);
-            commControlState = kStateFirmware;
+            commControlState = CommState::Firmware;
             return;
         }
         const QString cacheFile = menuCacheFile();
         if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
             waitCycleCount = 10;
             cachedMenu = true;
-            commControlState = 46;
+            commControlState = CommState::LoadCache;
         } else {
-            commControlState = 10;
+            commControlState = CommState::RequestMenuCount;
         }
         host.UpdateGLListItem(*this);
         return;
@@ -196,11 +196,11 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
-        commControlState = 28;
+        commControlState = CommState::RequestRenameHeader;
         return;
 
     case P::kMenuCount: {
-        if (state != 11) {
+        if (state != CommState::AwaitMenuCount) {
             unexpected("GL Unexpected Menu Count Response, current CCS:");
             return;
         }
@@ -215,12 +215,12 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             QStringLiteral("Menu Count Response: ") + num(menuCount) + QStringLiteral(" Menu(s)"));
         menuReqNumber = 0;
         host.UpdateGLListItem(*this);
-        commControlState = 12;
+        commControlState = CommState::RequestMenuHeader;
         return;
     }
 
     case P::kMenuHeader: {
-        if (state != 13) {
+        if (state != CommState::AwaitMenuHeader) {
             unexpected("GL Unexpected Menu Header Response, current CCS:");
             return;
         }
@@ -230,7 +230,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             // No menu to fill (the unit reported none): go on to an empty panel.
             unexpected("GL Unexpected Menu Header Response, current CCS:");
             controlDefReqNum = -1;
-            commControlState = 14;
+            commControlState = CommState::NextControlDef;
             return;
         }
         quint8 number = 0, n = 0;
@@ -263,16 +263,16 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
                                   num(n));
         if (menuReqNumber >= static_cast<qint64>(menuCount) - 1) {
             controlDefReqNum = -1;
-            commControlState = 14;
+            commControlState = CommState::NextControlDef;
         } else {
             ++menuReqNumber;
-            commControlState = 12;
+            commControlState = CommState::RequestMenuHeader;
         }
         return;
     }
 
     case P::kControlDef: {
-        if (state != 16) {
+        if (state != CommState::AwaitControlDef) {
             unexpected("GL Unexpected Control Def Response, current CCS:");
             return;
         }
@@ -280,7 +280,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         const GLControlPtr c = controlAt(*this, controlDefReqNum);
         if (!c) {
             // Only listed controls are asked for; should the record be gone, move on.
-            commControlState = 14;
+            commControlState = CommState::NextControlDef;
             return;
         }
         quint8 unused = 0, pui = 0, decimals = 0, listCount = 0;
@@ -312,10 +312,10 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         // 10 and 19: the text editor and the text indicator.
         if (pui == 10 || pui == 19) {
             c->controlType = 1;
-            commControlState = 26;
+            commControlState = CommState::RequestInitialString;
         } else {
             c->controlType = 0;
-            commControlState = 19;
+            commControlState = CommState::RequestInitialValue;
         }
         host.UpdateGLListItem(*this);
         return;
@@ -323,7 +323,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 
     case P::kValueListItem: {
         Log(VorloCore::kDebug, QStringLiteral("Val List Item Received"));
-        if (state != 18) {
+        if (state != CommState::AwaitValueListItem) {
             unexpected("GL Unexpected Val List Response, current CCS:");
             return;
         }
@@ -334,13 +334,15 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         GetString(p, packet, item);
         const GLControlPtr c = controlAt(*this, controlDefReqNum);
         if (!c) {
-            commControlState = 14;
+            commControlState = CommState::NextControlDef;
             return;
         }
         if (controlValListItemReqNum >= 0 && controlValListItemReqNum < c->controlValueList.size())
             c->controlValueList[controlValListItemReqNum] = item;
         ++controlValListItemReqNum;
-        commControlState = controlValListItemReqNum < c->controlValueListCount ? 17 : 14;
+        commControlState = controlValListItemReqNum < c->controlValueListCount
+                               ? CommState::RequestValueListItem
+                               : CommState::NextControlDef;
         return;
     }
 
@@ -365,7 +367,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         };
 
         switch (state) {
-        case 20: {
+        case CommState::AwaitInitialValue: {
             Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
             const GLControlPtr downloaded = controlAt(*this, controlDefReqNum);
             if (n == controlDefReqNum && downloaded) {
@@ -377,28 +379,29 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             }
             if (downloaded && downloaded->controlValueListCount > 0) {
                 controlValListItemReqNum = 0;
-                commControlState = 17;
+                commControlState = CommState::RequestValueListItem;
             } else {
-                commControlState = 14;
+                commControlState = CommState::NextControlDef;
             }
             break;
         }
-        case 22:
+        case CommState::AwaitRefresh:
             Log(VorloCore::kDebug, QStringLiteral("Refreshed Value for Control: ") + num(n));
             applyValue();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 47;
+            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : CommState::SendUserChange;
             waitCycleCount = 0;
             break;
-        case 48:
+        case CommState::AwaitUserChange:
             Log(VorloCore::kDebug, QStringLiteral("User Changed Value for Control: ") + num(n));
             applyValue();
             commControlState = afterAnswer(*this);
             waitCycleCount = 0;
             break;
-        case 50:
+        case CommState::AwaitQueuedChange:
             Log(VorloCore::kDebug, QStringLiteral("Changed Value for Control: ") + num(n));
             applyValue();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 49;
+            commControlState =
+                userSetControlQueue.isEmpty() ? afterAnswer(*this) : CommState::SendQueuedChange;
             waitCycleCount = 0;
             break;
         default:
@@ -433,7 +436,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         };
 
         switch (state) {
-        case 27: {
+        case CommState::AwaitInitialString: {
             const GLControlPtr downloaded = controlAt(*this, controlDefReqNum);
             if (n == controlDefReqNum && downloaded) {
                 downloaded->controlString = text;
@@ -441,15 +444,15 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             } else {
                 Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
             }
-            commControlState = 19;
+            commControlState = CommState::RequestInitialValue;
             break;
         }
-        case 22:
+        case CommState::AwaitRefresh:
             applyText();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 47;
+            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : CommState::SendUserChange;
             waitCycleCount = 0;
             break;
-        case 48:
+        case CommState::AwaitUserChange:
             Log(VorloCore::kDebug, QStringLiteral("User Changed Value for Control: ") + num(n));
             // Only a changed text is applied to the echo of the user's own change.
             if (c && !sameText(text, c->controlString)) {
@@ -460,12 +463,13 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             commControlState = afterAnswer(*this);
             waitCycleCount = 0;
             break;
-        case 50:
+        case CommState::AwaitQueuedChange:
             // The echo of a queued settings text: handled like the value echo, so a settings load
             // with text controls does not stall a full time-out per text.
             Log(VorloCore::kDebug, QStringLiteral("Changed Value for Control: ") + num(n));
             applyText();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 49;
+            commControlState =
+                userSetControlQueue.isEmpty() ? afterAnswer(*this) : CommState::SendQueuedChange;
             waitCycleCount = 0;
             break;
         default:
@@ -477,7 +481,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
     }
 
     case P::kSRecordAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             quint8 status = 0;
             GetByte(2, packet, status);
             firmware.SRecordAckReceived(*this, status);
@@ -489,7 +493,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         return;
 
     case P::kGoKernelAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             // The updater closes the unit and removes it from the registry.
             firmware.GoKernelAckReceived(*this);
         } else {
@@ -499,7 +503,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         return;
 
     case P::kResetAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             firmware.ResetAckReceived(*this);
         } else {
             unexpected("Unexpected Reset Ack Received in CCS:");
@@ -525,11 +529,11 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
         host.UpdateGLListItem(*this);
         Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + modelNumber + QStringLiteral(" - ") +
                                   modelName + QStringLiteral(", ") + name);
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             firmware.TargetReacquired(*this);
         } else if (!serialNumber.isEmpty() && sameText(serialNumber, firmware.targetSerialNumber())) {
             firmware.TargetReacquired(*this);
-            commControlState = kStateFirmware;
+            commControlState = CommState::Firmware;
         } else {
             enterIdle(*this);
         }
@@ -537,7 +541,7 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
     }
 
     case P::kEraseAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             firmware.EraseAckReceived(*this);
         } else {
             unexpected("Unexpected Erase Ack Received in CCS:");
@@ -563,26 +567,26 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
             enterIdle(*this);
             return;
         }
-        if (state == 45) {
+        if (state == CommState::AwaitInitialSelection) {
             if (blockByte(block, 1) != P::kControlBlockProtocol) {
                 Log(VorloCore::kError,
                     QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
-                commControlState = 8;
+                commControlState = CommState::RequestVersion;
                 return;
             }
             if (blockByte(block, 2) != P::kControlBlockTarget) {
                 Log(VorloCore::kError,
                     QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
-                commControlState = 8;
+                commControlState = CommState::RequestVersion;
                 return;
             }
             myOculet = UnitServices::companion().CreateOculet(*this);
             Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
-            commControlState = 8;
+            commControlState = CommState::RequestVersion;
             deliverControlBlock(*this, block);
-        } else if (state == 24 || state == 48) {
+        } else if (state == CommState::AwaitSelection || state == CommState::AwaitUserChange) {
             deliverControlBlock(*this, block);
-            commControlState = kStateRefresh;
+            commControlState = CommState::Refresh;
             waitCycleCount = 0;
         }
         return;
@@ -607,9 +611,9 @@ void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 void Glintar::wrenletMessageHandler(const QByteArray &packet)
 {
     FirmwareHost &firmware = UnitServices::firmware();
-    const qint64 state = commControlState;
+    const CommState state = commControlState;
     const auto unexpected = [state](const char *text) {
-        Log(VorloCore::kError, QLatin1String(text) + num(state));
+        Log(VorloCore::kError, QLatin1String(text) + stateText(state));
     };
     quint8 subCode = 0;
     GetByte(2, packet, subCode);
@@ -621,7 +625,7 @@ void Glintar::wrenletMessageHandler(const QByteArray &packet)
         return;
 
     case P::kModuleResetAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             firmware.ResetAckReceived(*this);
         } else {
             unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
@@ -630,7 +634,7 @@ void Glintar::wrenletMessageHandler(const QByteArray &packet)
         return;
 
     case P::kModuleHeader: {
-        if (state != 3) {
+        if (state != CommState::AwaitWrenletHeader) {
             unexpected("Unexpected Wrenlet Header Received in CCS:");
             enterIdle(*this);
             return;
@@ -646,12 +650,12 @@ void Glintar::wrenletMessageHandler(const QByteArray &packet)
         Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + wrenletSerialNumber +
                                    QStringLiteral(" - ") + wrenletSWVersion + QStringLiteral(", ") +
                                    wrenletHWVersion);
-        commControlState = 4;
+        commControlState = CommState::RequestSystemInfo;
         return;
     }
 
     case P::kModuleGoKernelAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             Log(VorloCore::kInfo,
                 QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
             firmware.GoKernelAckReceived(*this);
@@ -662,7 +666,7 @@ void Glintar::wrenletMessageHandler(const QByteArray &packet)
         return;
 
     case P::kModuleGoBootAck:
-        if (state == kStateFirmware) {
+        if (state == CommState::Firmware) {
             Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
             firmware.GoKBootAckReceived(*this);
         } else {

@@ -78,7 +78,7 @@ void Glintar::SetAllToDefault()
             SetControl(c->controlNumber, QVariant(), QVariant(modelName), 0);
         c->dirty = true;
     }
-    commControlState = 49;
+    commControlState = CommState::SendQueuedChange;
 }
 
 bool Glintar::PopUserSetCntlQueue()
@@ -119,7 +119,7 @@ void Glintar::Rename(const QString &newName)
     message.append(static_cast<char>(GLProtocol::kRename));
     message.append(nameBytes);
     message.append('\0');
-    commControlState = 29;
+    commControlState = CommState::AwaitRenameHeader;
     SendGLMsg(static_cast<int>(message.size()), message);
 }
 
@@ -145,6 +145,5 @@ bool Glintar::removalDue() const
 {
     if (removalRequestedAt < 0)
         return false;
-    return messageQueue.isEmpty()
-           || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
+    return messageQueue.isEmpty() || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
 }

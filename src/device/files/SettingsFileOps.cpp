@@ -18,8 +18,6 @@ namespace {
 const QString kSettingsFileType = QStringLiteral("Glintar Settings File");
 // No hand-kept settings file comes near this; a larger pick is no settings file.
 constexpr qint64 kMaxSettingsFile = 4 * 1024 * 1024;
-// States of the connection state machine the load steps through.
-constexpr int kStateReplay = 49;
 
 QString quoted(const QString &path)
 {
@@ -66,7 +64,8 @@ void Glintar::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (interfaceStatus != 1 || commControlState == kStateFirmware || commControlState == kStateClosed) {
+    if (interfaceStatus != 1 || commControlState == CommState::Firmware ||
+        commControlState == CommState::Closed) {
         VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + name +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
@@ -80,7 +79,8 @@ void Glintar::SettingsLoad()
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return commControlState == kStateClosed || commControlState == kStateFirmware || glintarStatus == 2;
+        return commControlState == CommState::Closed || commControlState == CommState::Firmware ||
+               glintarStatus == 2;
     };
 
     const QString path =
@@ -140,7 +140,7 @@ void Glintar::SettingsLoad()
     }
 
     // No polling and no user change goes out while the queue is filled.
-    commControlState = kStateIdle;
+    commControlState = CommState::Idle;
     if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
         Rename(file.savedName);
 
@@ -192,5 +192,5 @@ void Glintar::SettingsLoad()
         ResumeOperation();
         return;
     }
-    commControlState = kStateReplay;
+    commControlState = CommState::SendQueuedChange;
 }
