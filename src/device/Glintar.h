@@ -130,8 +130,9 @@ public:
     [[nodiscard]] int GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const;
     void WaitUntilTryingTo(CommState state);
     // The reply parser: type is the frame's byte 1, packet the whole received report.
-    void ParseIncoming(quint8 type, const QByteArray &packet);
-    void wrenletMessageHandler(const QByteArray &packet);
+    // False when the frame is malformed (a field runs past its end): nothing was stored then.
+    [[nodiscard]] bool ParseIncoming(quint8 type, const QByteArray &packet);
+    [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
     // --- end of the state group ----------------------------------------------------------------

@@ -163,13 +163,13 @@ void Glintar::ReceiveData(const QByteArray &packet)
     const CommState stateBefore = commControlState;
     const qint64 waitBefore = waitCycleCount;
     try {
-        ParseIncoming(static_cast<quint8>(packet.at(1)), packet);
+        if (!ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
+            commControlState = stateBefore;
+            waitCycleCount = waitBefore;
+            logBadPacket(packet);
+        }
     } catch (const NilObjectException &) {
         throw; // HIDManager's guard gives the unit up
-    } catch (const GLFrame::MalformedFrame &) {
-        commControlState = stateBefore;
-        waitCycleCount = waitBefore;
-        logBadPacket(packet);
     } catch (const std::exception &e) {
         // No device frame may end the program.
         Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));
