@@ -33,6 +33,105 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
     unit.SendGLMsg(length, request);
 }
 
+// A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
+void awaitMenuHeader(Glintar &u)
+{
+    if (u.menuReqNumber < 0 || u.menuReqNumber >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber)) {
+        Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
+                                   stateText(u.commControlState));
+        u.controlDefReqNum = -1;
+        u.commControlState = CommState::NextControlDef;
+        return;
+    }
+    u.WaitUntilTryingTo(CommState::RequestMenuHeader);
+}
+
+// The next listed control to download, or the end of the download: cache, panel, refresh.
+void nextControlDef(Glintar &u)
+{
+    ++u.controlDefReqNum;
+    if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
+        Log(VorloCore::kInfo, u.name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
+                                  num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
+                                  num(Glintar::currentTicks() - u.loadTimeStartTicks) +
+                                  QStringLiteral("ticks"));
+        const QString cacheFile = u.menuCacheFile();
+        if (!cacheFile.isEmpty())
+            (void)u.MenuCacheWrite(cacheFile);
+        u.BuildInterface();
+        UnitServices::host().UpdateGLListItem(u);
+        u.commControlState = CommState::Refresh;
+    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum))) {
+        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum));
+        u.commControlState = CommState::RequestControlDef;
+    }
+}
+
+// Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
+void loadCache(Glintar &u)
+{
+    if (u.waitCycleCount >= 1) {
+        --u.waitCycleCount;
+        return;
+    }
+    const QString cacheFile = u.menuCacheFile();
+    u.glintarStatus = 1;
+    if (!u.MenuCacheRead(cacheFile, false)) {
+        // An unreadable or damaged cache file: set it aside and download the menus.
+        u.glintarStatus = 0;
+        Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
+        u.MenuCacheReject(cacheFile);
+        u.cachedMenu = false;
+        u.commControlState = CommState::RequestMenuCount;
+        return;
+    }
+    u.BuildInterface();
+    u.commControlState = CommState::Refresh;
+    u.glintarStatus = 0;
+}
+
+// Asks for the next control of the selected menu that has a record, if any.
+void pollSelectedMenu(Glintar &u)
+{
+    const GLMenuPtr menu = (u.menuSelected >= 0 && u.menuSelected < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuSelected)
+                               : GLMenuPtr();
+    if (!menu)
+        return;
+    Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
+                               QStringLiteral(" (") + num(u.menuSelected) + QStringLiteral(")"));
+    const QList<qint64> &list = menu->controlNumbers;
+    u.menuRefreshControlIndex =
+        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex + 1), list);
+    // An empty list, a layout code at position 0 after the wrap, or a listed number without
+    // a record: nothing to poll in this step.
+    const qint64 n = u.menuRefreshControlIndex < list.size() ? list.at(u.menuRefreshControlIndex) : -1;
+    const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls[n] : nullptr;
+    if (!control)
+        return;
+    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex) +
+                         QStringLiteral(" Control Number: ") + num(n);
+    if (control->controlPUI == 19 || control->controlPUI == 10) {
+        Log(VorloCore::kDebug, line + QStringLiteral(" String"));
+        sendRequest(u, GLProtocol::kStringRequest, {n});
+    } else {
+        Log(VorloCore::kDebug, line);
+        sendRequest(u, GLProtocol::kValueRequest, {n});
+    }
+    u.commControlState = CommState::AwaitRefresh;
+    u.waitCycleCount = 0;
+}
+
+void refresh(Glintar &u)
+{
+    pollSelectedMenu(u);
+    // The companion's socket is read only here, by whichever unit is refreshing.
+    CompanionHost &companion = UnitServices::companion();
+    const QByteArray data = companion.readListener();
+    if (!data.isEmpty())
+        companion.ReceiveOculetMsg(data);
+}
+
 } // namespace
 
 QString Glintar::menuCacheFile() const
@@ -174,32 +273,10 @@ void Glintar::GLCommControl()
                 GLProtocol::kMenuHeaderRequest, {menuReqNumber}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
-        if (menuReqNumber < 0 || menuReqNumber >= GLMenus.size() || !GLMenus.at(menuReqNumber)) {
-            // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
-            Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
-                                       stateText(commControlState));
-            controlDefReqNum = -1;
-            commControlState = CommState::NextControlDef;
-            break;
-        }
-        WaitUntilTryingTo(CommState::RequestMenuHeader);
+        awaitMenuHeader(*this);
         break;
     case CommState::NextControlDef:
-        ++controlDefReqNum;
-        if (controlDefReqNum > GLProtocol::kMaxControlNumber) {
-            Log(VorloCore::kInfo, name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
-                                      num(waitCycleTimeOutCount) + QStringLiteral("in: ") +
-                                      num(currentTicks() - loadTimeStartTicks) + QStringLiteral("ticks"));
-            const QString cacheFile = menuCacheFile();
-            if (!cacheFile.isEmpty())
-                (void)MenuCacheWrite(cacheFile);
-            BuildInterface();
-            UnitServices::host().UpdateGLListItem(*this);
-            commControlState = CommState::Refresh;
-        } else if (GetNextCntlNum(static_cast<int>(controlDefReqNum))) {
-            Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(controlDefReqNum));
-            commControlState = CommState::RequestControlDef;
-        }
+        nextControlDef(*this);
         break;
     case CommState::RequestControlDef:
         request(QStringLiteral("Requesting Control #: ") + num(controlDefReqNum) + wait + num(waitCycleCount),
@@ -235,65 +312,11 @@ void Glintar::GLCommControl()
         WaitUntilTryingTo(CommState::RequestValueListItem);
         break;
     case CommState::LoadCache:
-        // Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
-        if (waitCycleCount >= 1) {
-            --waitCycleCount;
-            break;
-        }
-        {
-            const QString cacheFile = menuCacheFile();
-            glintarStatus = 1;
-            if (!MenuCacheRead(cacheFile, false)) {
-                // An unreadable or damaged cache file: set it aside and download the menus.
-                glintarStatus = 0;
-                Log(VorloCore::kError,
-                    QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
-                MenuCacheReject(cacheFile);
-                cachedMenu = false;
-                commControlState = CommState::RequestMenuCount;
-                break;
-            }
-            BuildInterface();
-            commControlState = CommState::Refresh;
-            glintarStatus = 0;
-        }
+        loadCache(*this);
         break;
-    case CommState::Refresh: {
-        const GLMenuPtr menu =
-            (menuSelected >= 0 && menuSelected < GLMenus.size()) ? GLMenus.at(menuSelected) : GLMenuPtr();
-        if (menu) {
-            Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
-                                       QStringLiteral(" (") + num(menuSelected) + QStringLiteral(")"));
-            const QList<qint64> &list = menu->controlNumbers;
-            menuRefreshControlIndex =
-                GetNextMenuRefreshIndex(static_cast<int>(menuRefreshControlIndex + 1), list);
-            // An empty list, a layout code at position 0 after the wrap, or a listed number without
-            // a record: nothing to poll in this step.
-            const qint64 n = menuRefreshControlIndex < list.size() ? list.at(menuRefreshControlIndex) : -1;
-            const GLControlPtr control =
-                (n >= 0 && n < GLProtocol::kMaxControlNumber) ? GLControls[n] : nullptr;
-            if (control) {
-                const QString line = QStringLiteral("menuRefreshControlIndex: ") +
-                                     num(menuRefreshControlIndex) + QStringLiteral(" Control Number: ") +
-                                     num(n);
-                if (control->controlPUI == 19 || control->controlPUI == 10) {
-                    Log(VorloCore::kDebug, line + QStringLiteral(" String"));
-                    sendRequest(*this, GLProtocol::kStringRequest, {n});
-                } else {
-                    Log(VorloCore::kDebug, line);
-                    sendRequest(*this, GLProtocol::kValueRequest, {n});
-                }
-                commControlState = CommState::AwaitRefresh;
-                waitCycleCount = 0;
-            }
-        }
-        // The companion's socket is read only here, by whichever unit is refreshing.
-        CompanionHost &companion = UnitServices::companion();
-        const QByteArray data = companion.readListener();
-        if (!data.isEmpty())
-            companion.ReceiveOculetMsg(data);
+    case CommState::Refresh:
+        refresh(*this);
         break;
-    }
     case CommState::AwaitRefresh:
         WaitUntilTryingTo(CommState::Refresh);
         break;
