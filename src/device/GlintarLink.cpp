@@ -113,9 +113,11 @@ bool Glintar::HIDManager()
         return giveUp();
     }
 
+    if (!myHID) {
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+        return giveUp();
+    }
     try {
-        if (!myHID)
-            throw NilObjectException("no HID link");
         const std::optional<QByteArray> report = myHID->Read();
         if (!report) {
             // The device is gone (hidapi's read returned -1).
