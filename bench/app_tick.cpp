@@ -23,8 +23,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void runFor(int ms)
@@ -110,10 +110,10 @@ int main(int argc, char *argv[])
         int n = 0;
         for (const auto &unit : app.connectedGlintars())
             // 21 asks for the next value, 22 waits for its reply
-            n += unit->commControlState == Glintar::kStateRefresh
-                    || unit->commControlState == Glintar::kStateRefresh + 1
-                ? 1
-                : 0;
+            n += unit->commControlState == CommState::Refresh ||
+                         unit->commControlState == CommState::AwaitRefresh
+                     ? 1
+                     : 0;
         return n;
     };
     QElapsedTimer warmUp;
@@ -127,8 +127,8 @@ int main(int argc, char *argv[])
 
     const Figures loaded = measure(seconds, [&] { return app.tickCount(); });
 
-    std::printf("app_tick: %d s per run, 4 emulated units (%d in their refresh loop after %.1f s)\n",
-                seconds, running, static_cast<double>(warmUp.elapsed()) / 1000.0);
+    std::printf("app_tick: %d s per run, 4 emulated units (%d in their refresh loop after %.1f s)\n", seconds,
+                running, static_cast<double>(warmUp.elapsed()) / 1000.0);
     std::printf("  bare 2 ms timer : %6.1f ticks/s  CPU %5.2f %% of a core\n", bare.ticksPerSecond,
                 bare.cpuShare * 100.0);
     std::printf("  App polling tick: %6.1f ticks/s  CPU %5.2f %% of a core\n", loaded.ticksPerSecond,

@@ -29,7 +29,7 @@ Run connectOnce(StateTest::StateFixture &f, const GlintarTest::UnitDescription &
     auto unit = f.plugIn(d, &emu);
     if (!unit)
         return run;
-    run.steps = StateTest::StateFixture::stepUntilState(*unit, Glintar::kStateRefresh, 5000000);
+    run.steps = StateTest::StateFixture::stepUntilState(*unit, CommState::Refresh, 5000000);
     run.ms = double(timer.nsecsElapsed()) / 1e6;
     run.menuRequests = emu->requestLog().contains(0x10);
     unit->Close(true);

@@ -21,7 +21,10 @@ Glintar::Glintar(std::shared_ptr<GLHID> hid)
 // link) close themselves as their owners see fit.
 Glintar::~Glintar() = default;
 
-qint64 Glintar::currentTicks() { return UnitServices::clock().ticks(); }
+qint64 Glintar::currentTicks()
+{
+    return UnitServices::clock().ticks();
+}
 
 void Glintar::chooseVariant(const QString &productString, int productId)
 {
@@ -57,8 +60,8 @@ void Glintar::Startup()
     } else {
         const QString product = myHID ? myHID->productString() : QString();
         const int pid = myHID ? myHID->productID() : -1;
-        Log(VorloCore::kInfo, QStringLiteral("GL Start: ") + product + QStringLiteral(" pid: ") +
-                                  QString::number(pid));
+        Log(VorloCore::kInfo,
+            QStringLiteral("GL Start: ") + product + QStringLiteral(" pid: ") + QString::number(pid));
         chooseVariant(product, pid);
     }
 
@@ -98,7 +101,7 @@ void Glintar::Startup()
     }
 
     if (myHID && myHID->openConnection(this)) {
-        commControlState = kStateFirstRequest;
+        commControlState = CommState::RequestWrenletHeader;
         glintarStatus = 0;
         commEnabled = true;
         return;
@@ -121,7 +124,7 @@ void Glintar::Close(bool remove)
     commEnabled = false;
     glintarStatus = 2;
     interfaceStatus = 3;
-    commControlState = kStateClosed;
+    commControlState = CommState::Closed;
 
     host.RemoveGLListItem(*this);
 
@@ -157,7 +160,10 @@ void Glintar::Close(bool remove)
     }
 }
 
-quint8 Glintar::CalculateChecksum(const QByteArray &packet) { return GLFrame::CalculateChecksum(packet); }
+quint8 Glintar::CalculateChecksum(const QByteArray &packet)
+{
+    return GLFrame::CalculateChecksum(packet);
+}
 
 int Glintar::GetByte(int position, const QByteArray &packet, quint8 &value) const
 {
@@ -174,14 +180,32 @@ int Glintar::GetString(int position, const QByteArray &packet, QString &value) c
     return GLFrame::GetFrameText(position, packet, value);
 }
 
-void Glintar::BuildInterface() { UnitServices::panel().BuildInterface(*this); }
+void Glintar::BuildInterface()
+{
+    UnitServices::panel().BuildInterface(*this);
+}
 
-void Glintar::Selected(bool selected) { UnitServices::panel().Selected(*this, selected); }
+void Glintar::Selected(bool selected)
+{
+    UnitServices::panel().Selected(*this, selected);
+}
 
-void Glintar::GetInfo() { GetInfoWindow = UnitServices::windows().GetInfo(*this); }
+void Glintar::GetInfo()
+{
+    GetInfoWindow = UnitServices::windows().GetInfo(*this);
+}
 
-void Glintar::GetUpdates() { UnitServices::windows().GetUpdates(); }
+void Glintar::GetUpdates()
+{
+    UnitServices::windows().GetUpdates();
+}
 
-void Glintar::OpenConsole() { myConsoleWindow = UnitServices::windows().OpenConsole(*this); }
+void Glintar::OpenConsole()
+{
+    myConsoleWindow = UnitServices::windows().OpenConsole(*this);
+}
 
-void Glintar::OpenRenameWindow() { UnitServices::windows().OpenRenameWindow(*this); }
+void Glintar::OpenRenameWindow()
+{
+    UnitServices::windows().OpenRenameWindow(*this);
+}

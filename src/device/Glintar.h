@@ -12,6 +12,7 @@
 // GlintarLink.cpp), the connection state machine, requests and reply parser, and the description
 // and settings files. Each block below names its group.
 
+#include "device/CommState.h"
 #include "device/GLHID.h"
 #include "device/UnitHost.h"
 #include "panel_model/GLControl.h"
@@ -42,15 +43,6 @@ public:
         kVariantKBoot = 8,     // "Kinetis Bootloader"
         kVariantGlintar30 = 9, // "Glintar 3.0"
     };
-
-    // States of commControlState that the link itself sets or tests; the state machine owns
-    // the full table.
-    static constexpr int kStateInactive = 0;
-    static constexpr int kStateIdle = 1;
-    static constexpr int kStateFirstRequest = 2;
-    static constexpr int kStateRefresh = 21;
-    static constexpr int kStateClosed = 51;
-    static constexpr int kStateFirmware = 52;
 
     // A new unit on its HID link (nullptr for a simulated unit), with a new id.
     [[nodiscard]] static std::shared_ptr<Glintar> create(std::shared_ptr<GLHID> hid);
@@ -124,8 +116,7 @@ public:
     void SendOculetSelectionReq();
     void SetAllToDefault();
     // value / valueString: an invalid QVariant means absent. value wins when both are present.
-    void SetControl(int controlNumber, const QVariant &value, const QVariant &valueString,
-                            int flag);
+    void SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag);
     [[nodiscard]] bool PopUserSetCntlQueue();
     // Firmware hand-over.
     void GoToKernel();
@@ -137,10 +128,11 @@ public:
     [[nodiscard]] int GetLastCntlNum() const;
     [[nodiscard]] bool GetNextCntlNum(int start);
     [[nodiscard]] int GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const;
-    void WaitUntilTryingTo(int state);
+    void WaitUntilTryingTo(CommState state);
     // The reply parser: type is the frame's byte 1, packet the whole received report.
-    void ParseIncoming(quint8 type, const QByteArray &packet);
-    void wrenletMessageHandler(const QByteArray &packet);
+    // False when the frame is malformed (a field runs past its end): nothing was stored then.
+    [[nodiscard]] bool ParseIncoming(quint8 type, const QByteArray &packet);
+    [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
     // --- end of the state group ----------------------------------------------------------------
@@ -191,15 +183,15 @@ public:
     QString serialNumber;
     QString swVersion;
     QString hwVersion;
-    QString kernelFast;                                  // fourth text of the version reply
-    QString kernelVersion = QStringLiteral("\"N/A\"");   // five characters, quotes included
+    QString kernelFast;                                // fourth text of the version reply
+    QString kernelVersion = QStringLiteral("\"N/A\""); // five characters, quotes included
     quint8 protocolVersion = 0;
 
     // Link and variant.
     std::shared_ptr<GLHID> myHID; // none for a simulated unit
     bool simulated = false;
-    bool kboot = false;    // the Kinetis bootloader device
-    bool inKernel = false; // the unit runs its kernel
+    bool kboot = false;      // the Kinetis bootloader device
+    bool inKernel = false;   // the unit runs its kernel
     bool hasWrenlet = false; // the unit has the USB enhancement module
     qint64 USBCommVersion = 0;
 
@@ -207,7 +199,7 @@ public:
     bool commEnabled = false;
     qint64 glintarStatus = 0;   // 0 running, 1 loading a cached menu, 2 closed
     qint64 interfaceStatus = 0; // 0 started, 1 panel built, 3 closed
-    qint64 commControlState = 0;
+    CommState commControlState = CommState::Inactive;
     qint64 commPeriod = 1;
     qint64 commSkip = 0;
     qint64 waitCycleCount = 0;

@@ -33,6 +33,105 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
     unit.SendGLMsg(length, request);
 }
 
+// A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
+void awaitMenuHeader(Glintar &u)
+{
+    if (u.menuReqNumber < 0 || u.menuReqNumber >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber)) {
+        Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
+                                   stateText(u.commControlState));
+        u.controlDefReqNum = -1;
+        u.commControlState = CommState::NextControlDef;
+        return;
+    }
+    u.WaitUntilTryingTo(CommState::RequestMenuHeader);
+}
+
+// The next listed control to download, or the end of the download: cache, panel, refresh.
+void nextControlDef(Glintar &u)
+{
+    ++u.controlDefReqNum;
+    if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
+        Log(VorloCore::kInfo, u.name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
+                                  num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
+                                  num(Glintar::currentTicks() - u.loadTimeStartTicks) +
+                                  QStringLiteral("ticks"));
+        const QString cacheFile = u.menuCacheFile();
+        if (!cacheFile.isEmpty())
+            (void)u.MenuCacheWrite(cacheFile);
+        u.BuildInterface();
+        UnitServices::host().UpdateGLListItem(u);
+        u.commControlState = CommState::Refresh;
+    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum))) {
+        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum));
+        u.commControlState = CommState::RequestControlDef;
+    }
+}
+
+// Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
+void loadCache(Glintar &u)
+{
+    if (u.waitCycleCount >= 1) {
+        --u.waitCycleCount;
+        return;
+    }
+    const QString cacheFile = u.menuCacheFile();
+    u.glintarStatus = 1;
+    if (!u.MenuCacheRead(cacheFile, false)) {
+        // An unreadable or damaged cache file: set it aside and download the menus.
+        u.glintarStatus = 0;
+        Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
+        u.MenuCacheReject(cacheFile);
+        u.cachedMenu = false;
+        u.commControlState = CommState::RequestMenuCount;
+        return;
+    }
+    u.BuildInterface();
+    u.commControlState = CommState::Refresh;
+    u.glintarStatus = 0;
+}
+
+// Asks for the next control of the selected menu that has a record, if any.
+void pollSelectedMenu(Glintar &u)
+{
+    const GLMenuPtr menu = (u.menuSelected >= 0 && u.menuSelected < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuSelected)
+                               : GLMenuPtr();
+    if (!menu)
+        return;
+    Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
+                               QStringLiteral(" (") + num(u.menuSelected) + QStringLiteral(")"));
+    const QList<qint64> &list = menu->controlNumbers;
+    u.menuRefreshControlIndex =
+        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex + 1), list);
+    // An empty list, a layout code at position 0 after the wrap, or a listed number without
+    // a record: nothing to poll in this step.
+    const qint64 n = u.menuRefreshControlIndex < list.size() ? list.at(u.menuRefreshControlIndex) : -1;
+    const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls[n] : nullptr;
+    if (!control)
+        return;
+    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex) +
+                         QStringLiteral(" Control Number: ") + num(n);
+    if (control->controlPUI == 19 || control->controlPUI == 10) {
+        Log(VorloCore::kDebug, line + QStringLiteral(" String"));
+        sendRequest(u, GLProtocol::kStringRequest, {n});
+    } else {
+        Log(VorloCore::kDebug, line);
+        sendRequest(u, GLProtocol::kValueRequest, {n});
+    }
+    u.commControlState = CommState::AwaitRefresh;
+    u.waitCycleCount = 0;
+}
+
+void refresh(Glintar &u)
+{
+    pollSelectedMenu(u);
+    // The companion's socket is read only here, by whichever unit is refreshing.
+    CompanionHost &companion = UnitServices::companion();
+    const QByteArray data = companion.readListener();
+    if (!data.isEmpty())
+        companion.ReceiveOculetMsg(data);
+}
+
 } // namespace
 
 QString Glintar::menuCacheFile() const
@@ -68,11 +167,11 @@ int Glintar::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumb
     return 0;
 }
 
-void Glintar::WaitUntilTryingTo(int state)
+void Glintar::WaitUntilTryingTo(CommState state)
 {
     ++waitCycleCount;
     if (waitCycleCount > waitCycleTimeOut) {
-        Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + num(state));
+        Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
         ++waitCycleTimeOutCount;
         commControlState = state;
         // The lost reply will not come: without this the link's read/write counters stay
@@ -109,227 +208,154 @@ void Glintar::GLCommControl()
     const QString wait = QStringLiteral(" waitCycleCount: ");
     // States that send a request: log, queue, start a full wait, go to the wait state.
     const auto request = [&](const QString &line, quint8 type, std::initializer_list<qint64> payload,
-                             qint64 next) {
+                             CommState next) {
         if (!line.isEmpty())
             Log(VorloCore::kDebug, line);
         sendRequest(*this, type, payload);
         waitCycleCount = 0;
         commControlState = next;
     };
-    const qint64 afterChange = myOculet ? 23 : kStateRefresh;
+    const CommState afterChange = myOculet ? CommState::RequestSelection : CommState::Refresh;
 
     switch (commControlState) {
-    case kStateInactive:
-    case kStateClosed:
+    case CommState::Inactive:
+    case CommState::Closed:
         return;
-    case kStateIdle:
+    case CommState::Idle:
         sendRequest(*this, GLProtocol::kPresenceRequest);
         break;
-    case 2:
+    case CommState::RequestWrenletHeader:
         request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(waitCycleCount),
-                GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, 3);
+                GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
         break;
-    case 3:
-        WaitUntilTryingTo(2);
+    case CommState::AwaitWrenletHeader:
+        WaitUntilTryingTo(CommState::RequestWrenletHeader);
         break;
-    case 4:
+    case CommState::RequestSystemInfo:
         request(QStringLiteral("Requesting system info") + wait + num(waitCycleCount),
-                GLProtocol::kSystemInfoRequest, {}, 5);
+                GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
         break;
-    case 5:
-        WaitUntilTryingTo(4);
+    case CommState::AwaitSystemInfo:
+        WaitUntilTryingTo(CommState::RequestSystemInfo);
         break;
-    case 6:
+    case CommState::RequestHeader:
         request(QStringLiteral("Requesting Header") + wait + num(waitCycleCount), GLProtocol::kHeaderRequest,
-                {}, 7);
+                {}, CommState::AwaitHeader);
         break;
-    case 7:
-        WaitUntilTryingTo(6);
+    case CommState::AwaitHeader:
+        WaitUntilTryingTo(CommState::RequestHeader);
         break;
-    case 44:
+    case CommState::RequestInitialSelection:
         Log(VorloCore::kDebug,
             QStringLiteral("Requesting initial screen selection") + wait + num(waitCycleCount));
         SendOculetSelectionReq();
         waitCycleCount = 0;
-        commControlState = 45;
+        commControlState = CommState::AwaitInitialSelection;
         break;
-    case 45:
-        WaitUntilTryingTo(44);
+    case CommState::AwaitInitialSelection:
+        WaitUntilTryingTo(CommState::RequestInitialSelection);
         break;
-    case 8:
+    case CommState::RequestVersion:
         request(QStringLiteral("Requesting Version") + wait + num(waitCycleCount),
-                GLProtocol::kVersionRequest, {}, 9);
+                GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
         break;
-    case 9:
-        WaitUntilTryingTo(8);
+    case CommState::AwaitVersion:
+        WaitUntilTryingTo(CommState::RequestVersion);
         break;
-    case 10:
-        request(QString(), GLProtocol::kMenuCountRequest, {}, 11);
+    case CommState::RequestMenuCount:
+        request(QString(), GLProtocol::kMenuCountRequest, {}, CommState::AwaitMenuCount);
         break;
-    case 11:
-        WaitUntilTryingTo(10);
+    case CommState::AwaitMenuCount:
+        WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
-    case 12:
+    case CommState::RequestMenuHeader:
         request(QStringLiteral("Requesting Menu #: ") + num(menuReqNumber) + wait + num(waitCycleCount),
-                GLProtocol::kMenuHeaderRequest, {menuReqNumber}, 13);
+                GLProtocol::kMenuHeaderRequest, {menuReqNumber}, CommState::AwaitMenuHeader);
         break;
-    case 13:
-        if (menuReqNumber < 0 || menuReqNumber >= GLMenus.size() || !GLMenus.at(menuReqNumber)) {
-            // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
-            Log(VorloCore::kError,
-                QStringLiteral("GL Unexpected Menu Header Response, current CCS:") + num(commControlState));
-            controlDefReqNum = -1;
-            commControlState = 14;
-            break;
-        }
-        WaitUntilTryingTo(12);
+    case CommState::AwaitMenuHeader:
+        awaitMenuHeader(*this);
         break;
-    case 14:
-        ++controlDefReqNum;
-        if (controlDefReqNum > GLProtocol::kMaxControlNumber) {
-            Log(VorloCore::kInfo, name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
-                                      num(waitCycleTimeOutCount) + QStringLiteral("in: ") +
-                                      num(currentTicks() - loadTimeStartTicks) + QStringLiteral("ticks"));
-            const QString cacheFile = menuCacheFile();
-            if (!cacheFile.isEmpty())
-                (void)MenuCacheWrite(cacheFile);
-            BuildInterface();
-            UnitServices::host().UpdateGLListItem(*this);
-            commControlState = kStateRefresh;
-        } else if (GetNextCntlNum(static_cast<int>(controlDefReqNum))) {
-            Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(controlDefReqNum));
-            commControlState = 15;
-        }
+    case CommState::NextControlDef:
+        nextControlDef(*this);
         break;
-    case 15:
+    case CommState::RequestControlDef:
         request(QStringLiteral("Requesting Control #: ") + num(controlDefReqNum) + wait + num(waitCycleCount),
-                GLProtocol::kControlDefRequest, {controlDefReqNum}, 16);
+                GLProtocol::kControlDefRequest, {controlDefReqNum}, CommState::AwaitControlDef);
         break;
-    case 16:
-        WaitUntilTryingTo(15);
+    case CommState::AwaitControlDef:
+        WaitUntilTryingTo(CommState::RequestControlDef);
         break;
-    case 26:
+    case CommState::RequestInitialString:
         request(QStringLiteral("Requesting Control string for Control #: ") + num(controlDefReqNum) + wait +
                     num(waitCycleCount),
-                GLProtocol::kStringRequest, {controlDefReqNum}, 27);
+                GLProtocol::kStringRequest, {controlDefReqNum}, CommState::AwaitInitialString);
         break;
-    case 27:
-        WaitUntilTryingTo(26);
+    case CommState::AwaitInitialString:
+        WaitUntilTryingTo(CommState::RequestInitialString);
         break;
-    case 19:
+    case CommState::RequestInitialValue:
         request(QStringLiteral("Requesting Control Val #: ") + num(controlDefReqNum) + wait +
                     num(waitCycleCount),
-                GLProtocol::kValueRequest, {controlDefReqNum}, 20);
+                GLProtocol::kValueRequest, {controlDefReqNum}, CommState::AwaitInitialValue);
         break;
-    case 20:
-        WaitUntilTryingTo(19);
+    case CommState::AwaitInitialValue:
+        WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
-    case 17:
+    case CommState::RequestValueListItem:
         request(QStringLiteral("Requesting Val List, Control #: ") + num(controlDefReqNum) +
                     QStringLiteral(" List Item #: ") + num(controlValListItemReqNum) + wait +
                     num(waitCycleCount),
-                GLProtocol::kValueListItemRequest, {controlDefReqNum, controlValListItemReqNum}, 18);
+                GLProtocol::kValueListItemRequest, {controlDefReqNum, controlValListItemReqNum},
+                CommState::AwaitValueListItem);
         break;
-    case 18:
-        WaitUntilTryingTo(17);
+    case CommState::AwaitValueListItem:
+        WaitUntilTryingTo(CommState::RequestValueListItem);
         break;
-    case 46:
-        // Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
-        if (waitCycleCount >= 1) {
-            --waitCycleCount;
-            break;
-        }
-        {
-            const QString cacheFile = menuCacheFile();
-            glintarStatus = 1;
-            if (!MenuCacheRead(cacheFile, false)) {
-                // An unreadable or damaged cache file: set it aside and download the menus.
-                glintarStatus = 0;
-                Log(VorloCore::kError,
-                    QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
-                MenuCacheReject(cacheFile);
-                cachedMenu = false;
-                commControlState = 10;
-                break;
-            }
-            BuildInterface();
-            commControlState = kStateRefresh;
-            glintarStatus = 0;
-        }
+    case CommState::LoadCache:
+        loadCache(*this);
         break;
-    case kStateRefresh: {
-        const GLMenuPtr menu =
-            (menuSelected >= 0 && menuSelected < GLMenus.size()) ? GLMenus.at(menuSelected) : GLMenuPtr();
-        if (menu) {
-            Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
-                                       QStringLiteral(" (") + num(menuSelected) + QStringLiteral(")"));
-            const QList<qint64> &list = menu->controlNumbers;
-            menuRefreshControlIndex =
-                GetNextMenuRefreshIndex(static_cast<int>(menuRefreshControlIndex + 1), list);
-            // An empty list, a layout code at position 0 after the wrap, or a listed number without
-            // a record: nothing to poll in this step.
-            const qint64 n = menuRefreshControlIndex < list.size() ? list.at(menuRefreshControlIndex) : -1;
-            const GLControlPtr control =
-                (n >= 0 && n < GLProtocol::kMaxControlNumber) ? GLControls[n] : nullptr;
-            if (control) {
-                const QString line = QStringLiteral("menuRefreshControlIndex: ") +
-                                     num(menuRefreshControlIndex) + QStringLiteral(" Control Number: ") +
-                                     num(n);
-                if (control->controlPUI == 19 || control->controlPUI == 10) {
-                    Log(VorloCore::kDebug, line + QStringLiteral(" String"));
-                    sendRequest(*this, GLProtocol::kStringRequest, {n});
-                } else {
-                    Log(VorloCore::kDebug, line);
-                    sendRequest(*this, GLProtocol::kValueRequest, {n});
-                }
-                commControlState = 22;
-                waitCycleCount = 0;
-            }
-        }
-        // The companion's socket is read only here, by whichever unit is refreshing.
-        CompanionHost &companion = UnitServices::companion();
-        const QByteArray data = companion.readListener();
-        if (!data.isEmpty())
-            companion.ReceiveOculetMsg(data);
+    case CommState::Refresh:
+        refresh(*this);
         break;
-    }
-    case 22:
-        WaitUntilTryingTo(kStateRefresh);
+    case CommState::AwaitRefresh:
+        WaitUntilTryingTo(CommState::Refresh);
         break;
-    case 23:
+    case CommState::RequestSelection:
         if (myOculet) {
             SendOculetSelectionReq();
             waitCycleCount = 0;
-            commControlState = 24;
+            commControlState = CommState::AwaitSelection;
         }
         break;
-    case 24:
-        WaitUntilTryingTo(23);
+    case CommState::AwaitSelection:
+        WaitUntilTryingTo(CommState::RequestSelection);
         break;
-    case 47:
-    case 49:
+    case CommState::SendUserChange:
+    case CommState::SendQueuedChange:
         // The entry that timed out is not sent again; an empty queue goes on as after its last
         // answered change.
         if (PopUserSetCntlQueue()) {
             waitCycleCount = 0;
-            commControlState = commControlState + 1;
+            commControlState = commControlState == CommState::SendUserChange ? CommState::AwaitUserChange
+                                                                             : CommState::AwaitQueuedChange;
         } else {
             commControlState = afterChange;
         }
         break;
-    case 48:
-        WaitUntilTryingTo(47);
+    case CommState::AwaitUserChange:
+        WaitUntilTryingTo(CommState::SendUserChange);
         break;
-    case 50:
-        WaitUntilTryingTo(49);
+    case CommState::AwaitQueuedChange:
+        WaitUntilTryingTo(CommState::SendQueuedChange);
         break;
-    case 28:
-        request(QStringLiteral("Rename Header Req"), GLProtocol::kHeaderRequest, {}, 29);
+    case CommState::RequestRenameHeader:
+        request(QStringLiteral("Rename Header Req"), GLProtocol::kHeaderRequest, {},
+                CommState::AwaitRenameHeader);
         break;
-    case 29:
-        WaitUntilTryingTo(28);
+    case CommState::AwaitRenameHeader:
+        WaitUntilTryingTo(CommState::RequestRenameHeader);
         break;
-    case kStateFirmware:
+    case CommState::Firmware:
         UnitServices::firmware().Manager(*this);
         break;
     default:

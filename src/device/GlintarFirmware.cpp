@@ -41,10 +41,10 @@ void Glintar::KBootCommControl()
     FirmwareHost &firmware = UnitServices::firmware();
     // 18: the updater is waiting for the module's bootloader device to show up.
     if (firmware.updateState() == 18) {
-        commControlState = kStateFirmware;
+        commControlState = CommState::Firmware;
         firmware.KBootReady(*this);
     }
-    if (commControlState == kStateFirmware)
+    if (commControlState == CommState::Firmware)
         firmware.Manager(*this);
 }
 
@@ -53,7 +53,7 @@ void Glintar::ResumeOperation()
     // A unit running its kernel has no panel to go back to.
     if (modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
-    commControlState = kStateRefresh;
+    commControlState = CommState::Refresh;
     if (menuContainer)
         menuContainer->setEnabled(true);
 }

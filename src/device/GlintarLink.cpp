@@ -108,14 +108,16 @@ bool Glintar::HIDManager()
 
     const QString error = myHID ? myHID->Error() : QStringLiteral("Not connected!");
     if (error != kSuccess) {
-        Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") +
-                                   (myHID ? myHID->Error() : error));
+        Log(VorloCore::kError,
+            QStringLiteral("HIDManager(): USB Read Error: ") + (myHID ? myHID->Error() : error));
         return giveUp();
     }
 
+    if (!myHID) {
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+        return giveUp();
+    }
     try {
-        if (!myHID)
-            throw NilObjectException("no HID link");
         const std::optional<QByteArray> report = myHID->Read();
         if (!report) {
             // The device is gone (hidapi's read returned -1).
@@ -160,16 +162,16 @@ void Glintar::ReceiveData(const QByteArray &packet)
     const auto keepAlive = weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const qint64 stateBefore = commControlState;
+    const CommState stateBefore = commControlState;
     const qint64 waitBefore = waitCycleCount;
     try {
-        ParseIncoming(static_cast<quint8>(packet.at(1)), packet);
+        if (!ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
+            commControlState = stateBefore;
+            waitCycleCount = waitBefore;
+            logBadPacket(packet);
+        }
     } catch (const NilObjectException &) {
         throw; // HIDManager's guard gives the unit up
-    } catch (const GLFrame::MalformedFrame &) {
-        commControlState = stateBefore;
-        waitCycleCount = waitBefore;
-        logBadPacket(packet);
     } catch (const std::exception &e) {
         // No device frame may end the program.
         Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));

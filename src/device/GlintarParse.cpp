@@ -3,13 +3,14 @@
 // state is logged with the state number and stores nothing (the header, rename acknowledgement,
 // kernel header, notices and console output act in every state).
 //
-// Fields are read into locals first and stored only once the whole layout has been read: a
-// field reader that runs past the packet throws, and the frame is then dropped by the receive
-// path with nothing half stored.
+// Each reply is decoded first (GLReply) and applied only once the whole layout has been read: a
+// reply that runs past its frame decodes to "malformed" and is dropped by the receive path with
+// nothing half stored.
 
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
+#include "device/GLReply.h"
 #include "device/Glintar.h"
 
 #include <QFileInfo>
@@ -35,10 +36,23 @@ GLControlPtr controlAt(const Glintar &unit, qint64 n)
     return (n >= 0 && n < kGLControlCount) ? unit.GLControls[n] : nullptr;
 }
 
+// One reply being applied: the unit, the state it arrived in and the services it may reach.
+struct Reply {
+    Glintar &unit;
+    CommState state;
+    UnitHost &host;
+    FirmwareHost &firmware;
+
+    void unexpected(const char *text) const
+    {
+        Log(VorloCore::kError, QLatin1String(text) + stateText(state));
+    }
+};
+
 // Idle: the unit only answers presence requests until another part of the program sets a state.
 void enterIdle(Glintar &unit)
 {
-    unit.commControlState = Glintar::kStateIdle;
+    unit.commControlState = CommState::Idle;
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
     if (unit.myHID)
@@ -46,9 +60,9 @@ void enterIdle(Glintar &unit)
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.
-qint64 afterAnswer(const Glintar &unit)
+CommState afterAnswer(const Glintar &unit)
 {
-    return unit.myOculet ? 23 : Glintar::kStateRefresh;
+    return unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
 }
 
 // The common end of the value and string replies: the control has had its answer, and the
@@ -63,18 +77,42 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
         unit.GLMenus.at(unit.menuSelected)->Update();
 }
 
-// A control block cut from a 0x41 reply: n bytes from frame byte 2, zeros beyond the packet.
-QByteArray cutControlBlock(const QByteArray &packet, int n)
+// The shared ending of a value or string echo in the refresh wait (22) and the two change waits
+// (48, 50), in two halves around storing the answer. echoBegins logs the state's line (the refresh
+// wait's own line given by the caller, none when empty) and says whether the state is one of the
+// three; echoEnds picks the next state and starts a fresh wait.
+bool echoBegins(const Reply &r, qint64 control, const QString &refreshLine)
 {
-    QByteArray block = packet.mid(2, n);
-    if (block.size() < n)
-        block.append(QByteArray(n - block.size(), '\0'));
-    return block;
+    QString line;
+    switch (r.state) {
+    case CommState::AwaitRefresh:
+        line = refreshLine;
+        break;
+    case CommState::AwaitUserChange:
+        line = QStringLiteral("User Changed Value for Control: ") + num(control);
+        break;
+    case CommState::AwaitQueuedChange:
+        line = QStringLiteral("Changed Value for Control: ") + num(control);
+        break;
+    default:
+        return false;
+    }
+    if (!line.isEmpty())
+        Log(VorloCore::kDebug, line);
+    return true;
 }
 
-quint8 blockByte(const QByteArray &block, int i)
+void echoEnds(const Reply &r)
 {
-    return i < block.size() ? static_cast<quint8>(block.at(i)) : 0;
+    Glintar &u = r.unit;
+    const bool queued = !u.userSetControlQueue.isEmpty();
+    if (r.state == CommState::AwaitRefresh && queued)
+        u.commControlState = CommState::SendUserChange;
+    else if (r.state == CommState::AwaitQueuedChange && queued)
+        u.commControlState = CommState::SendQueuedChange;
+    else
+        u.commControlState = afterAnswer(u);
+    u.waitCycleCount = 0;
 }
 
 // Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
@@ -83,7 +121,7 @@ void deliverControlBlock(Glintar &unit, const QByteArray &block)
 {
     if (!unit.myOculet)
         return;
-    if (blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
+    if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
         Log(VorloCore::kError,
             QStringLiteral("Short selection report ignored, length: ") + num(block.size()));
         return;
@@ -91,590 +129,576 @@ void deliverControlBlock(Glintar &unit, const QByteArray &block)
     unit.myOculet->ReceiveControlBlock(block);
 }
 
-} // namespace
-
-void Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+void unsupported(Reply &r, quint8 type)
 {
-    UnitHost &host = UnitServices::host();
-    FirmwareHost &firmware = UnitServices::firmware();
-    const qint64 state = commControlState;
-    const auto unexpected = [state](const char *text) {
-        Log(VorloCore::kError, QLatin1String(text) + num(state));
-    };
-
-    switch (type) {
-    case P::kPresence:
-        Log(VorloCore::kDebug, QStringLiteral("I Am Here"));
-        return;
-
-    case P::kNotAcknowledged:
-        Log(VorloCore::kDebug, QStringLiteral("NACK"));
-        return;
-
-    case P::kUnsupportedMessage:
-        Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
-        if (state == 45) {
-            Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
-            commControlState = 8;
-        } else if (state == 3) {
-            Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
-            commControlState = 4;
-        } else if (state == 5) {
-            Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
-            protocolVersion = 1;
-            commControlState = 6;
-        }
-        return;
-
-    case P::kSystemInfo:
-        if (state == 5) {
-            quint8 version = 0;
-            GetByte(2, packet, version);
-            protocolVersion = version;
-            commControlState = 6;
-        } else {
-            unexpected("GL Unexpected Header Response, current CCS:");
-        }
-        return;
-
-    case P::kHeader: {
-        QString number, model, unitName;
-        int p = GetString(2, packet, number);
-        p = GetString(p, packet, model);
-        GetString(p, packet, unitName);
-        modelNumber = number;
-        modelName = model;
-        name = unitName;
-        Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + modelNumber + QStringLiteral(" - ") +
-                                  modelName + QStringLiteral(", ") + name);
-        host.UpdateGLList();
-        if (state == 7) {
-            commControlState = 44;
-        } else if (state == 29) {
-            host.UpdateGLList();
-            commControlState = kStateRefresh;
-        } else {
-            unexpected("GL Unexpected Header Response, current CCS:");
-        }
-        return;
-    }
-
-    case P::kVersion: {
-        if (state != 9) {
-            unexpected("GL Unexpected Version Response, current CCS:");
-            return;
-        }
-        QString sw, hw, serial, fast;
-        int p = GetString(2, packet, sw);
-        p = GetString(p, packet, hw);
-        p = GetString(p, packet, serial);
-        GetString(p, packet, fast);
-        swVersion = sw;
-        hwVersion = hw;
-        serialNumber = serial;
-        kernelFast = fast;
-        Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + swVersion + QStringLiteral(", ") +
-                                  hwVersion + QStringLiteral(", ") + serialNumber +
-                                  QStringLiteral("    FAST?!:") + kernelFast);
-        if (!serialNumber.isEmpty() && sameText(serialNumber, firmware.targetSerialNumber())) {
-            Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
-            firmware.TargetReacquired(*this);
-            commControlState = kStateFirmware;
-            return;
-        }
-        const QString cacheFile = menuCacheFile();
-        if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
-            waitCycleCount = 10;
-            cachedMenu = true;
-            commControlState = 46;
-        } else {
-            commControlState = 10;
-        }
-        host.UpdateGLListItem(*this);
-        return;
-    }
-
-    case P::kRenameAck:
-        Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
-        commControlState = 28;
-        return;
-
-    case P::kMenuCount: {
-        if (state != 11) {
-            unexpected("GL Unexpected Menu Count Response, current CCS:");
-            return;
-        }
-        quint8 count = 0;
-        GetByte(2, packet, count);
-        menuCount = count;
-        GLMenus.clear();
-        GLMenus.reserve(menuCount);
-        for (int i = 0; i < menuCount; ++i)
-            GLMenus.append(std::make_shared<GLMenu>(weak_from_this()));
-        Log(VorloCore::kInfo,
-            QStringLiteral("Menu Count Response: ") + num(menuCount) + QStringLiteral(" Menu(s)"));
-        menuReqNumber = 0;
-        host.UpdateGLListItem(*this);
-        commControlState = 12;
-        return;
-    }
-
-    case P::kMenuHeader: {
-        if (state != 13) {
-            unexpected("GL Unexpected Menu Header Response, current CCS:");
-            return;
-        }
-        const GLMenuPtr menu =
-            (menuReqNumber >= 0 && menuReqNumber < GLMenus.size()) ? GLMenus.at(menuReqNumber) : GLMenuPtr();
-        if (!menu) {
-            // No menu to fill (the unit reported none): go on to an empty panel.
-            unexpected("GL Unexpected Menu Header Response, current CCS:");
-            controlDefReqNum = -1;
-            commControlState = 14;
-            return;
-        }
-        quint8 number = 0, n = 0;
-        GetByte(2, packet, number);
-        GetByte(3, packet, n);
-        QList<qint64> entries;
-        entries.reserve(n);
-        for (int i = 4; i <= 3 + n; ++i) {
-            quint8 v = 0;
-            GetByte(i, packet, v);
-            entries.append(v);
-        }
-        QString menuName;
-        GetString(4 + n, packet, menuName);
-
-        menu->menuNumber = number;
-        menu->controlCount = n;
-        for (const qint64 v : std::as_const(entries)) {
-            menu->controlNumbers.append(v);
-            // 201..255 are layout codes and get no record.
-            if (v <= P::kMaxControlNumber) {
-                auto control = std::make_shared<GLControl>();
-                control->controlNumber = static_cast<quint8>(v);
-                GLControls[v] = control;
-            }
-        }
-        menu->menuName = menuName;
-        Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
-                                  QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
-                                  num(n));
-        if (menuReqNumber >= static_cast<qint64>(menuCount) - 1) {
-            controlDefReqNum = -1;
-            commControlState = 14;
-        } else {
-            ++menuReqNumber;
-            commControlState = 12;
-        }
-        return;
-    }
-
-    case P::kControlDef: {
-        if (state != 16) {
-            unexpected("GL Unexpected Control Def Response, current CCS:");
-            return;
-        }
-        Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
-        const GLControlPtr c = controlAt(*this, controlDefReqNum);
-        if (!c) {
-            // Only listed controls are asked for; should the record be gone, move on.
-            commControlState = 14;
-            return;
-        }
-        quint8 unused = 0, pui = 0, decimals = 0, listCount = 0;
-        qint16 minimum = 0, maximum = 0, defaultValue = 0;
-        QString controlName, unitName;
-        int p = GetByte(2, packet, unused);
-        p = GetByte(p, packet, unused);
-        p = GetString(p, packet, controlName);
-        p = GetShort(p, packet, minimum);
-        p = GetShort(p, packet, maximum);
-        p = GetShort(p, packet, defaultValue);
-        p = GetByte(p, packet, pui);
-        p = GetByte(p, packet, unused);
-        p = GetByte(p, packet, decimals);
-        p = GetString(p, packet, unitName);
-        GetByte(p, packet, listCount);
-
-        c->controlName = controlName;
-        c->controlValueMin = minimum;
-        c->controlValueMax = maximum;
-        c->controlValueDefault = defaultValue;
-        c->controlPUI = pui;
-        // 1 and 17: the read-only text box and the colour lamp.
-        c->controlModifiable = !(pui == 1 || pui == 17);
-        c->controlDecimalPlaces = decimals;
-        c->controlUnitName = unitName;
-        c->controlValueListCount = listCount;
-        c->controlValueList.resize(listCount);
-        // 10 and 19: the text editor and the text indicator.
-        if (pui == 10 || pui == 19) {
-            c->controlType = 1;
-            commControlState = 26;
-        } else {
-            c->controlType = 0;
-            commControlState = 19;
-        }
-        host.UpdateGLListItem(*this);
-        return;
-    }
-
-    case P::kValueListItem: {
-        Log(VorloCore::kDebug, QStringLiteral("Val List Item Received"));
-        if (state != 18) {
-            unexpected("GL Unexpected Val List Response, current CCS:");
-            return;
-        }
-        quint8 unused = 0;
-        QString item;
-        int p = GetByte(2, packet, unused);
-        p = GetByte(p, packet, unused);
-        GetString(p, packet, item);
-        const GLControlPtr c = controlAt(*this, controlDefReqNum);
-        if (!c) {
-            commControlState = 14;
-            return;
-        }
-        if (controlValListItemReqNum >= 0 && controlValListItemReqNum < c->controlValueList.size())
-            c->controlValueList[controlValListItemReqNum] = item;
-        ++controlValListItemReqNum;
-        commControlState = controlValListItemReqNum < c->controlValueListCount ? 17 : 14;
-        return;
-    }
-
-    case P::kValue: {
-        quint8 n = 0, length = 0, status = 0;
-        qint16 value = 0;
-        int p = GetByte(2, packet, n);
-        p = GetShort(p, packet, value);
-        GetByte(0, packet, length);
-        // The status byte is there only in a 7-byte frame: 0 enabled, 1 disabled, others enabled.
-        if (length == 7)
-            GetByte(p, packet, status);
-        const bool enabled = !(length == 7 && status == 1);
-        const GLControlPtr c = controlAt(*this, n);
-
-        const auto applyValue = [&] {
-            if (c && (c->controlValueCurrent != value || c->controlEnabled != enabled)) {
-                c->controlValueCurrent = value;
-                c->controlEnabled = enabled;
-                UpdateControlInstances(*c);
-            }
-        };
-
-        switch (state) {
-        case 20: {
-            Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
-            const GLControlPtr downloaded = controlAt(*this, controlDefReqNum);
-            if (n == controlDefReqNum && downloaded) {
-                downloaded->controlValueCurrent = value;
-                downloaded->controlDisplay = status;
-                downloaded->controlEnabled = enabled;
-            } else {
-                Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
-            }
-            if (downloaded && downloaded->controlValueListCount > 0) {
-                controlValListItemReqNum = 0;
-                commControlState = 17;
-            } else {
-                commControlState = 14;
-            }
-            break;
-        }
-        case 22:
-            Log(VorloCore::kDebug, QStringLiteral("Refreshed Value for Control: ") + num(n));
-            applyValue();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 47;
-            waitCycleCount = 0;
-            break;
-        case 48:
-            Log(VorloCore::kDebug, QStringLiteral("User Changed Value for Control: ") + num(n));
-            applyValue();
-            commControlState = afterAnswer(*this);
-            waitCycleCount = 0;
-            break;
-        case 50:
-            Log(VorloCore::kDebug, QStringLiteral("Changed Value for Control: ") + num(n));
-            applyValue();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 49;
-            waitCycleCount = 0;
-            break;
-        default:
-            unexpected("Unexpected Control Value Received, current CCS:");
-            break;
-        }
-        controlAnswered(*this, c);
-        return;
-    }
-
-    case P::kString: {
-        quint8 n = 0, display = 0;
-        QString text;
-        int p = GetByte(2, packet, n);
-        p = GetString(p, packet, text);
-        // The display byte exists from protocol version 3 on; the frame's length is not looked at.
-        if (protocolVersion >= 3)
-            GetByte(p, packet, display);
-        Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + text);
-        const GLControlPtr c = controlAt(*this, n);
-
-        const auto applyText = [&] {
-            if (!c)
-                return;
-            Log(VorloCore::kDebug, QStringLiteral("Updating string display from ") + c->controlString +
-                                       QStringLiteral(" to ") + text);
-            if (!sameText(text, c->controlString) || display != c->controlDisplay) {
-                c->controlString = text;
-                c->controlDisplay = display;
-                UpdateControlInstances(*c);
-            }
-        };
-
-        switch (state) {
-        case 27: {
-            const GLControlPtr downloaded = controlAt(*this, controlDefReqNum);
-            if (n == controlDefReqNum && downloaded) {
-                downloaded->controlString = text;
-                downloaded->controlDisplay = display;
-            } else {
-                Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
-            }
-            commControlState = 19;
-            break;
-        }
-        case 22:
-            applyText();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 47;
-            waitCycleCount = 0;
-            break;
-        case 48:
-            Log(VorloCore::kDebug, QStringLiteral("User Changed Value for Control: ") + num(n));
-            // Only a changed text is applied to the echo of the user's own change.
-            if (c && !sameText(text, c->controlString)) {
-                c->controlString = text;
-                c->controlDisplay = display;
-                UpdateControlInstances(*c);
-            }
-            commControlState = afterAnswer(*this);
-            waitCycleCount = 0;
-            break;
-        case 50:
-            // The echo of a queued settings text: handled like the value echo, so a settings load
-            // with text controls does not stall a full time-out per text.
-            Log(VorloCore::kDebug, QStringLiteral("Changed Value for Control: ") + num(n));
-            applyText();
-            commControlState = userSetControlQueue.isEmpty() ? afterAnswer(*this) : 49;
-            waitCycleCount = 0;
-            break;
-        default:
-            unexpected("GL Unexpected Control String Response, in CCS:");
-            break;
-        }
-        controlAnswered(*this, c);
-        return;
-    }
-
-    case P::kSRecordAck:
-        if (state == kStateFirmware) {
-            quint8 status = 0;
-            GetByte(2, packet, status);
-            firmware.SRecordAckReceived(*this, status);
-        } else {
-            unexpected("Unexpected S Record Ack Receivedin CCS:");
-            firmware.SetProgressText(QString());
-            enterIdle(*this);
-        }
-        return;
-
-    case P::kGoKernelAck:
-        if (state == kStateFirmware) {
-            // The updater closes the unit and removes it from the registry.
-            firmware.GoKernelAckReceived(*this);
-        } else {
-            Log(VorloCore::kError, QStringLiteral("Unexpected Go Kernel Ack Received (GL now in kernel?!)"));
-            enterIdle(*this);
-        }
-        return;
-
-    case P::kResetAck:
-        if (state == kStateFirmware) {
-            firmware.ResetAckReceived(*this);
-        } else {
-            unexpected("Unexpected Reset Ack Received in CCS:");
-            enterIdle(*this);
-        }
-        return;
-
-    case P::kKernelHeader: {
-        QString kernel, hw, serial;
-        int p = GetString(2, packet, kernel);
-        p = GetString(p, packet, hw);
-        GetString(p, packet, serial);
-        kernelVersion = kernel;
-        hwVersion = hw;
-        serialNumber = serial;
-        Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + kernelVersion +
-                                  QStringLiteral(" HW: ") + hwVersion + QStringLiteral(" SN: ") +
-                                  serialNumber);
-        modelNumber = QStringLiteral("Kernel");
-        modelName = kernelVersion;
-        name = QStringLiteral("Glintar in Kernel");
-        inKernel = true;
-        host.UpdateGLListItem(*this);
-        Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + modelNumber + QStringLiteral(" - ") +
-                                  modelName + QStringLiteral(", ") + name);
-        if (state == kStateFirmware) {
-            firmware.TargetReacquired(*this);
-        } else if (!serialNumber.isEmpty() && sameText(serialNumber, firmware.targetSerialNumber())) {
-            firmware.TargetReacquired(*this);
-            commControlState = kStateFirmware;
-        } else {
-            enterIdle(*this);
-        }
-        return;
-    }
-
-    case P::kEraseAck:
-        if (state == kStateFirmware) {
-            firmware.EraseAckReceived(*this);
-        } else {
-            unexpected("Unexpected Erase Ack Received in CCS:");
-            enterIdle(*this);
-        }
-        return;
-
-    case P::kModalDialogSetup:
-        Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Setup Received"));
-        return;
-
-    case P::kModalDialogResponse:
-        Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Response Received"));
-        return;
-
-    case P::kControlBlockReply: {
-        quint8 n = 0;
-        GetByte(2, packet, n);
-        const QByteArray block = cutControlBlock(packet, n);
-        // A block of length 0 or 1 has no room for its own checksum.
-        if (n < 2 || GLFrame::checksumOf(block.left(n - 1)) != blockByte(block, n - 1)) {
-            Log(VorloCore::kError, QStringLiteral("Bad Control Block Data Checksum, entering IDLE"));
-            enterIdle(*this);
-            return;
-        }
-        if (state == 45) {
-            if (blockByte(block, 1) != P::kControlBlockProtocol) {
-                Log(VorloCore::kError,
-                    QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
-                commControlState = 8;
-                return;
-            }
-            if (blockByte(block, 2) != P::kControlBlockTarget) {
-                Log(VorloCore::kError,
-                    QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
-                commControlState = 8;
-                return;
-            }
-            myOculet = UnitServices::companion().CreateOculet(*this);
-            Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
-            commControlState = 8;
-            deliverControlBlock(*this, block);
-        } else if (state == 24 || state == 48) {
-            deliverControlBlock(*this, block);
-            commControlState = kStateRefresh;
-            waitCycleCount = 0;
-        }
-        return;
-    }
-
-    case P::kConsole:
-        Log(VorloCore::kDebug, QStringLiteral("rcv console: ") + GLFrame::hexString(packet));
-        if (myConsoleWindow)
-            myConsoleWindow->ReceiveData(packet);
-        return;
-
-    case P::kModule:
-        wrenletMessageHandler(packet);
-        return;
-
-    default:
-        // Types no part of the protocol handles have no effect.
-        return;
+    Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
+    if (r.state == CommState::AwaitInitialSelection) {
+        Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
+        r.unit.commControlState = CommState::RequestVersion;
+    } else if (r.state == CommState::AwaitWrenletHeader) {
+        Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
+        r.unit.commControlState = CommState::RequestSystemInfo;
+    } else if (r.state == CommState::AwaitSystemInfo) {
+        Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
+        r.unit.protocolVersion = 1;
+        r.unit.commControlState = CommState::RequestHeader;
     }
 }
 
-void Glintar::wrenletMessageHandler(const QByteArray &packet)
+bool systemInfo(Reply &r, const QByteArray &packet)
 {
-    FirmwareHost &firmware = UnitServices::firmware();
-    const qint64 state = commControlState;
-    const auto unexpected = [state](const char *text) {
-        Log(VorloCore::kError, QLatin1String(text) + num(state));
-    };
-    quint8 subCode = 0;
-    GetByte(2, packet, subCode);
+    if (r.state != CommState::AwaitSystemInfo) {
+        r.unexpected("GL Unexpected Header Response, current CCS:");
+        return true;
+    }
+    const auto d = GLReply::decodeSystemInfo(packet);
+    if (!d)
+        return false;
+    r.unit.protocolVersion = d->protocolVersion;
+    r.unit.commControlState = CommState::RequestHeader;
+    return true;
+}
 
-    switch (subCode) {
-    case P::kModuleStartupNotice:
-        UnitServices::host().UpdateGLListItem(*this);
-        bootProgress = 0;
-        return;
+bool header(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeHeader(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    u.modelNumber = d->modelNumber;
+    u.modelName = d->modelName;
+    u.name = d->name;
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
+                              u.modelName + QStringLiteral(", ") + u.name);
+    r.host.UpdateGLList();
+    if (r.state == CommState::AwaitHeader) {
+        u.commControlState = CommState::RequestInitialSelection;
+    } else if (r.state == CommState::AwaitRenameHeader) {
+        r.host.UpdateGLList();
+        u.commControlState = CommState::Refresh;
+    } else {
+        r.unexpected("GL Unexpected Header Response, current CCS:");
+    }
+    return true;
+}
 
-    case P::kModuleResetAck:
-        if (state == kStateFirmware) {
-            firmware.ResetAckReceived(*this);
-        } else {
-            unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
-            enterIdle(*this);
+bool version(Reply &r, const QByteArray &packet)
+{
+    if (r.state != CommState::AwaitVersion) {
+        r.unexpected("GL Unexpected Version Response, current CCS:");
+        return true;
+    }
+    const auto d = GLReply::decodeVersion(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    u.swVersion = d->swVersion;
+    u.hwVersion = d->hwVersion;
+    u.serialNumber = d->serialNumber;
+    u.kernelFast = d->fourth;
+    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion + QStringLiteral(", ") +
+                              u.hwVersion + QStringLiteral(", ") + u.serialNumber +
+                              QStringLiteral("    FAST?!:") + u.kernelFast);
+    if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+        Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
+        r.firmware.TargetReacquired(u);
+        u.commControlState = CommState::Firmware;
+        return true;
+    }
+    const QString cacheFile = u.menuCacheFile();
+    if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
+        u.waitCycleCount = 10;
+        u.cachedMenu = true;
+        u.commControlState = CommState::LoadCache;
+    } else {
+        u.commControlState = CommState::RequestMenuCount;
+    }
+    r.host.UpdateGLListItem(u);
+    return true;
+}
+
+bool menuCountReply(Reply &r, const QByteArray &packet)
+{
+    if (r.state != CommState::AwaitMenuCount) {
+        r.unexpected("GL Unexpected Menu Count Response, current CCS:");
+        return true;
+    }
+    const auto d = GLReply::decodeMenuCount(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    u.menuCount = d->count;
+    u.GLMenus.clear();
+    u.GLMenus.reserve(u.menuCount);
+    for (int i = 0; i < u.menuCount; ++i)
+        u.GLMenus.append(std::make_shared<GLMenu>(u.weak_from_this()));
+    Log(VorloCore::kInfo,
+        QStringLiteral("Menu Count Response: ") + num(u.menuCount) + QStringLiteral(" Menu(s)"));
+    u.menuReqNumber = 0;
+    r.host.UpdateGLListItem(u);
+    u.commControlState = CommState::RequestMenuHeader;
+    return true;
+}
+
+bool menuHeader(Reply &r, const QByteArray &packet)
+{
+    if (r.state != CommState::AwaitMenuHeader) {
+        r.unexpected("GL Unexpected Menu Header Response, current CCS:");
+        return true;
+    }
+    Glintar &u = r.unit;
+    const GLMenuPtr menu = (u.menuReqNumber >= 0 && u.menuReqNumber < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuReqNumber)
+                               : GLMenuPtr();
+    if (!menu) {
+        // No menu to fill (the unit reported none): go on to an empty panel.
+        r.unexpected("GL Unexpected Menu Header Response, current CCS:");
+        u.controlDefReqNum = -1;
+        u.commControlState = CommState::NextControlDef;
+        return true;
+    }
+    const auto d = GLReply::decodeMenuHeader(packet);
+    if (!d)
+        return false;
+    menu->menuNumber = d->menuNumber;
+    menu->controlCount = d->entries.size();
+    for (const qint64 v : d->entries) {
+        menu->controlNumbers.append(v);
+        // 201..255 are layout codes and get no record.
+        if (v <= P::kMaxControlNumber) {
+            auto control = std::make_shared<GLControl>();
+            control->controlNumber = static_cast<quint8>(v);
+            u.GLControls[v] = control;
         }
-        return;
+    }
+    menu->menuName = d->menuName;
+    Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
+                              QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
+                              num(d->entries.size()));
+    if (u.menuReqNumber >= static_cast<qint64>(u.menuCount) - 1) {
+        u.controlDefReqNum = -1;
+        u.commControlState = CommState::NextControlDef;
+    } else {
+        ++u.menuReqNumber;
+        u.commControlState = CommState::RequestMenuHeader;
+    }
+    return true;
+}
 
-    case P::kModuleHeader: {
-        if (state != 3) {
-            unexpected("Unexpected Wrenlet Header Received in CCS:");
-            enterIdle(*this);
+bool controlDef(Reply &r, const QByteArray &packet)
+{
+    if (r.state != CommState::AwaitControlDef) {
+        r.unexpected("GL Unexpected Control Def Response, current CCS:");
+        return true;
+    }
+    Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
+    Glintar &u = r.unit;
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    if (!c) {
+        // Only listed controls are asked for; should the record be gone, move on.
+        u.commControlState = CommState::NextControlDef;
+        return true;
+    }
+    const auto d = GLReply::decodeControlDef(packet);
+    if (!d)
+        return false;
+    c->controlName = d->name;
+    c->controlValueMin = d->minimum;
+    c->controlValueMax = d->maximum;
+    c->controlValueDefault = d->defaultValue;
+    c->controlPUI = d->pui;
+    // 1 and 17: the read-only text box and the colour lamp.
+    c->controlModifiable = !(d->pui == 1 || d->pui == 17);
+    c->controlDecimalPlaces = d->decimals;
+    c->controlUnitName = d->unitName;
+    c->controlValueListCount = d->listCount;
+    c->controlValueList.resize(d->listCount);
+    // 10 and 19: the text editor and the text indicator.
+    const bool text = d->pui == 10 || d->pui == 19;
+    c->controlType = text ? 1 : 0;
+    u.commControlState = text ? CommState::RequestInitialString : CommState::RequestInitialValue;
+    r.host.UpdateGLListItem(u);
+    return true;
+}
+
+bool valueListItem(Reply &r, const QByteArray &packet)
+{
+    Log(VorloCore::kDebug, QStringLiteral("Val List Item Received"));
+    if (r.state != CommState::AwaitValueListItem) {
+        r.unexpected("GL Unexpected Val List Response, current CCS:");
+        return true;
+    }
+    const auto d = GLReply::decodeValueListItem(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    if (!c) {
+        u.commControlState = CommState::NextControlDef;
+        return true;
+    }
+    if (u.controlValListItemReqNum >= 0 && u.controlValListItemReqNum < c->controlValueList.size())
+        c->controlValueList[u.controlValListItemReqNum] = d->item;
+    ++u.controlValListItemReqNum;
+    u.commControlState = u.controlValListItemReqNum < c->controlValueListCount
+                             ? CommState::RequestValueListItem
+                             : CommState::NextControlDef;
+    return true;
+}
+
+// The first value of a control during the download (state 20).
+void initialValue(Glintar &u, const GLReply::Value &d)
+{
+    Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
+    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
+    if (d.control == u.controlDefReqNum && downloaded) {
+        downloaded->controlValueCurrent = d.value;
+        downloaded->controlDisplay = d.status;
+        downloaded->controlEnabled = d.enabled;
+    } else {
+        Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
+    }
+    if (downloaded && downloaded->controlValueListCount > 0) {
+        u.controlValListItemReqNum = 0;
+        u.commControlState = CommState::RequestValueListItem;
+    } else {
+        u.commControlState = CommState::NextControlDef;
+    }
+}
+
+bool value(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeValue(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    const GLControlPtr c = controlAt(u, d->control);
+    if (r.state == CommState::AwaitInitialValue) {
+        initialValue(u, *d);
+    } else if (echoBegins(r, d->control, QStringLiteral("Refreshed Value for Control: ") + num(d->control))) {
+        if (c && (c->controlValueCurrent != d->value || c->controlEnabled != d->enabled)) {
+            c->controlValueCurrent = d->value;
+            c->controlEnabled = d->enabled;
+            UpdateControlInstances(*c);
+        }
+        echoEnds(r);
+    } else {
+        r.unexpected("Unexpected Control Value Received, current CCS:");
+    }
+    controlAnswered(u, c);
+    return true;
+}
+
+// Stores a string answer in its control and redraws it when the text or display byte changed.
+// The echo of the user's own change (48) applies a changed text only.
+void applyString(Glintar &u, CommState state, const GLControlPtr &c, const GLReply::String &d)
+{
+    if (!c)
+        return;
+    const bool textChanged = !sameText(d.text, c->controlString);
+    if (state == CommState::AwaitUserChange) {
+        if (!textChanged)
             return;
+    } else {
+        Log(VorloCore::kDebug, QStringLiteral("Updating string display from ") + c->controlString +
+                                   QStringLiteral(" to ") + d.text);
+        if (!textChanged && d.display == c->controlDisplay)
+            return;
+    }
+    c->controlString = d.text;
+    c->controlDisplay = d.display;
+    UpdateControlInstances(*c);
+}
+
+bool string(Reply &r, const QByteArray &packet)
+{
+    Glintar &u = r.unit;
+    const auto d = GLReply::decodeString(packet, u.protocolVersion >= 3);
+    if (!d)
+        return false;
+    Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
+    const GLControlPtr c = controlAt(u, d->control);
+    if (r.state == CommState::AwaitInitialString) {
+        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
+        if (d->control == u.controlDefReqNum && downloaded) {
+            downloaded->controlString = d->text;
+            downloaded->controlDisplay = d->display;
+        } else {
+            Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
         }
-        // Three 16-byte slots at fixed places, each a text ended by 0x00.
-        QString serial, sw, hw;
-        GetString(3, packet, serial);
-        GetString(19, packet, sw);
-        GetString(35, packet, hw);
-        wrenletSerialNumber = serial;
-        wrenletSWVersion = sw;
-        wrenletHWVersion = hw;
-        Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + wrenletSerialNumber +
-                                   QStringLiteral(" - ") + wrenletSWVersion + QStringLiteral(", ") +
-                                   wrenletHWVersion);
-        commControlState = 4;
+        u.commControlState = CommState::RequestInitialValue;
+    } else if (echoBegins(r, d->control, QString())) {
+        // The echo of a queued settings text (50) is handled like the value echo, so a settings
+        // load with text controls does not stall a full time-out per text.
+        applyString(u, r.state, c, *d);
+        echoEnds(r);
+    } else {
+        r.unexpected("GL Unexpected Control String Response, in CCS:");
+    }
+    controlAnswered(u, c);
+    return true;
+}
+
+// The firmware acknowledgements: handed to the updater in state 52; elsewhere logged and idle.
+void firmwareAck(Reply &r, quint8 type)
+{
+    if (r.state == CommState::Firmware) {
+        switch (type) {
+        case P::kGoKernelAck:
+            // The updater closes the unit and removes it from the registry.
+            r.firmware.GoKernelAckReceived(r.unit);
+            break;
+        case P::kResetAck:
+            r.firmware.ResetAckReceived(r.unit);
+            break;
+        default:
+            r.firmware.EraseAckReceived(r.unit);
+            break;
+        }
         return;
     }
+    if (type == P::kGoKernelAck)
+        Log(VorloCore::kError, QStringLiteral("Unexpected Go Kernel Ack Received (GL now in kernel?!)"));
+    else if (type == P::kResetAck)
+        r.unexpected("Unexpected Reset Ack Received in CCS:");
+    else
+        r.unexpected("Unexpected Erase Ack Received in CCS:");
+    enterIdle(r.unit);
+}
 
+bool sRecordAck(Reply &r, const QByteArray &packet)
+{
+    if (r.state != CommState::Firmware) {
+        r.unexpected("Unexpected S Record Ack Receivedin CCS:");
+        r.firmware.SetProgressText(QString());
+        enterIdle(r.unit);
+        return true;
+    }
+    const auto d = GLReply::decodeSRecordAck(packet);
+    if (!d)
+        return false;
+    r.firmware.SRecordAckReceived(r.unit, d->status);
+    return true;
+}
+
+bool kernelHeader(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeKernelHeader(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    u.kernelVersion = d->kernelVersion;
+    u.hwVersion = d->hwVersion;
+    u.serialNumber = d->serialNumber;
+    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion +
+                              QStringLiteral(" HW: ") + u.hwVersion + QStringLiteral(" SN: ") +
+                              u.serialNumber);
+    u.modelNumber = QStringLiteral("Kernel");
+    u.modelName = u.kernelVersion;
+    u.name = QStringLiteral("Glintar in Kernel");
+    u.inKernel = true;
+    r.host.UpdateGLListItem(u);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
+                              u.modelName + QStringLiteral(", ") + u.name);
+    if (r.state == CommState::Firmware) {
+        r.firmware.TargetReacquired(u);
+    } else if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+        r.firmware.TargetReacquired(u);
+        u.commControlState = CommState::Firmware;
+    } else {
+        enterIdle(u);
+    }
+    return true;
+}
+
+// The first control block of a new unit (state 45): does it speak the selection protocol?
+void initialControlBlock(Glintar &u, const QByteArray &block)
+{
+    u.commControlState = CommState::RequestVersion;
+    if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
+        Log(VorloCore::kError,
+            QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
+        return;
+    }
+    if (GLReply::blockByte(block, 2) != P::kControlBlockTarget) {
+        Log(VorloCore::kError,
+            QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
+        return;
+    }
+    u.myOculet = UnitServices::companion().CreateOculet(u);
+    Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
+    deliverControlBlock(u, block);
+}
+
+bool controlBlock(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeControlBlock(packet);
+    if (!d)
+        return false;
+    Glintar &u = r.unit;
+    if (!d->checksumGood) {
+        Log(VorloCore::kError, QStringLiteral("Bad Control Block Data Checksum, entering IDLE"));
+        enterIdle(u);
+        return true;
+    }
+    if (r.state == CommState::AwaitInitialSelection) {
+        initialControlBlock(u, d->block);
+    } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
+        deliverControlBlock(u, d->block);
+        u.commControlState = CommState::Refresh;
+        u.waitCycleCount = 0;
+    }
+    return true;
+}
+
+// Replies with no payload that the parser reads: a log line (and the console's output).
+bool notice(Glintar &u, quint8 type, const QByteArray &packet)
+{
+    switch (type) {
+    case P::kPresence:
+        Log(VorloCore::kDebug, QStringLiteral("I Am Here"));
+        return true;
+    case P::kNotAcknowledged:
+        Log(VorloCore::kDebug, QStringLiteral("NACK"));
+        return true;
+    case P::kRenameAck:
+        Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
+        u.commControlState = CommState::RequestRenameHeader;
+        return true;
+    case P::kModalDialogSetup:
+        Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Setup Received"));
+        return true;
+    case P::kModalDialogResponse:
+        Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Response Received"));
+        return true;
+    case P::kConsole:
+        Log(VorloCore::kDebug, QStringLiteral("rcv console: ") + GLFrame::hexString(packet));
+        if (u.myConsoleWindow)
+            u.myConsoleWindow->ReceiveData(packet);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The module header (state 3).
+bool moduleHeader(Glintar &u, const QByteArray &packet)
+{
+    if (u.commControlState != CommState::AwaitWrenletHeader) {
+        Log(VorloCore::kError,
+            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState));
+        enterIdle(u);
+        return true;
+    }
+    const auto d = GLReply::decodeModuleHeader(packet);
+    if (!d)
+        return false;
+    u.wrenletSerialNumber = d->serialNumber;
+    u.wrenletSWVersion = d->swVersion;
+    u.wrenletHWVersion = d->hwVersion;
+    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber +
+                               QStringLiteral(" - ") + u.wrenletSWVersion + QStringLiteral(", ") +
+                               u.wrenletHWVersion);
+    u.commControlState = CommState::RequestSystemInfo;
+    return true;
+}
+
+} // namespace
+
+bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+{
+    Reply r{*this, commControlState, UnitServices::host(), UnitServices::firmware()};
+    if (notice(*this, type, packet))
+        return true;
+
+    switch (type) {
+    case P::kUnsupportedMessage:
+        unsupported(r, type);
+        return true;
+    case P::kSystemInfo:
+        return systemInfo(r, packet);
+    case P::kHeader:
+        return header(r, packet);
+    case P::kVersion:
+        return version(r, packet);
+    case P::kMenuCount:
+        return menuCountReply(r, packet);
+    case P::kMenuHeader:
+        return menuHeader(r, packet);
+    case P::kControlDef:
+        return controlDef(r, packet);
+    case P::kValueListItem:
+        return valueListItem(r, packet);
+    case P::kValue:
+        return value(r, packet);
+    case P::kString:
+        return string(r, packet);
+    case P::kSRecordAck:
+        return sRecordAck(r, packet);
+    case P::kGoKernelAck:
+    case P::kResetAck:
+    case P::kEraseAck:
+        firmwareAck(r, type);
+        return true;
+    case P::kKernelHeader:
+        return kernelHeader(r, packet);
+    case P::kControlBlockReply:
+        return controlBlock(r, packet);
+    case P::kModule:
+        return wrenletMessageHandler(packet);
+    default:
+        // Types no part of the protocol handles have no effect.
+        return true;
+    }
+}
+
+bool Glintar::wrenletMessageHandler(const QByteArray &packet)
+{
+    FirmwareHost &firmware = UnitServices::firmware();
+    const Reply r{*this, commControlState, UnitServices::host(), firmware};
+    const auto subCode = GLReply::decodeModuleSubCode(packet);
+    if (!subCode)
+        return false;
+    const bool inFirmware = r.state == CommState::Firmware;
+
+    switch (*subCode) {
+    case P::kModuleStartupNotice:
+        r.host.UpdateGLListItem(*this);
+        bootProgress = 0;
+        return true;
+    case P::kModuleResetAck:
+        if (inFirmware)
+            firmware.ResetAckReceived(*this);
+        else
+            r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
+        break;
+    case P::kModuleHeader:
+        return moduleHeader(*this, packet);
     case P::kModuleGoKernelAck:
-        if (state == kStateFirmware) {
+        if (inFirmware) {
             Log(VorloCore::kInfo,
                 QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
             firmware.GoKernelAckReceived(*this);
         } else {
-            unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
-            enterIdle(*this);
+            r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
         }
-        return;
-
+        break;
     case P::kModuleGoBootAck:
-        if (state == kStateFirmware) {
+        if (inFirmware) {
             Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
             firmware.GoKBootAckReceived(*this);
         } else {
             // Like the module's other acknowledgements outside firmware mode.
-            unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
-            enterIdle(*this);
+            r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
         }
-        return;
-
+        break;
     default:
         Log(VorloCore::kError,
-            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + num(subCode));
-        return;
+            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + num(*subCode));
+        return true;
     }
+    // The module's acknowledgements outside firmware mode leave the unit idle.
+    if (!inFirmware)
+        enterIdle(*this);
+    return true;
 }

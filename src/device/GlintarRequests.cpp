@@ -5,6 +5,7 @@
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
+#include "device/GLRequest.h"
 #include "device/Glintar.h"
 
 using VorloCore::Log;
@@ -32,26 +33,14 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
-    QByteArray body(GLProtocol::kSetMessageLength, '\0');
     if (value.isValid()) {
-        const qint64 v = value.toLongLong();
-        const auto v16 = static_cast<quint16>(v & 0xFFFF);
-        body[0] = static_cast<char>(GLProtocol::kSetValue);
-        body[1] = static_cast<char>(controlNumber & 0xFF);
-        body[2] = static_cast<char>(v16 >> 8);
-        body[3] = static_cast<char>(v16 & 0xFF);
-        body[4] = static_cast<char>(flag & 0xFF);
-        userSetControlQueue.append(body);
+        userSetControlQueue.append(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }
     if (valueString.isValid()) {
         const QByteArray text =
             utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
-        body[0] = static_cast<char>(GLProtocol::kSetString);
-        body[1] = static_cast<char>(controlNumber & 0xFF);
-        // The rest of the 40 bytes is already 0x00, so the text's terminator is there too.
-        body.replace(2, text.size(), text);
-        userSetControlQueue.append(body);
+        userSetControlQueue.append(GLRequest::setStringBody(controlNumber, text));
         return;
     }
     Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));
@@ -78,7 +67,7 @@ void Glintar::SetAllToDefault()
             SetControl(c->controlNumber, QVariant(), QVariant(modelName), 0);
         c->dirty = true;
     }
-    commControlState = 49;
+    commControlState = CommState::SendQueuedChange;
 }
 
 bool Glintar::PopUserSetCntlQueue()
@@ -114,12 +103,8 @@ QString Glintar::GetControlString(int controlNumber)
 void Glintar::Rename(const QString &newName)
 {
     const QByteArray nameBytes = utf8Within(newName, GLProtocol::kRenameMaxText, QStringLiteral("Rename()"));
-    QByteArray message;
-    message.reserve(nameBytes.size() + 2);
-    message.append(static_cast<char>(GLProtocol::kRename));
-    message.append(nameBytes);
-    message.append('\0');
-    commControlState = 29;
+    const QByteArray message = GLRequest::renameBody(nameBytes);
+    commControlState = CommState::AwaitRenameHeader;
     SendGLMsg(static_cast<int>(message.size()), message);
 }
 
@@ -145,6 +130,5 @@ bool Glintar::removalDue() const
 {
     if (removalRequestedAt < 0)
         return false;
-    return messageQueue.isEmpty()
-           || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
+    return messageQueue.isEmpty() || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
 }

@@ -269,7 +269,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
     if (MenuContainer *view = MenuContainer::of(unit))
         view->SelectMenu(unit.menuSelected);
     if (!unit.simulated) {
-        unit.commControlState = Glintar::kStateRefresh;
+        unit.commControlState = CommState::Refresh;
         host.EnableToolItem(QStringLiteral("SaveSettings"), true);
         host.EnableToolItem(QStringLiteral("LoadSettings"), true);
     }

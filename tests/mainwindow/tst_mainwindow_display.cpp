@@ -114,7 +114,7 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         const auto full = w.plug("Studio A");
-        QVERIFY(full && w.tickUntil([&] { return full->commControlState == Glintar::kStateRefresh; }));
+        QVERIFY(full && w.tickUntil([&] { return full->commControlState == CommState::Refresh; }));
         full->interfaceStatus = 1; // what building its panel does; this window has no panel builder
         full->serialNumber = QStringLiteral("A17");
         const auto starting = w.plug("Starting Unit");

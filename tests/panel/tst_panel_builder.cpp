@@ -245,7 +245,7 @@ private slots:
         PanelFixture::addControl(*unit, 1, 1);
         auto a = PanelFixture::addMenu(*unit, QStringLiteral("Video"), {1});
         auto b = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->commControlState = 7;
+        unit->commControlState = CommState::AwaitHeader;
         if (isSelected)
             f.host.selected = unit.get();
         unit->BuildInterface();
@@ -261,7 +261,7 @@ private slots:
             QCOMPARE(m->contentTop(), simulated ? GLMenu::kPageTopShown : GLMenu::kPageTopParked);
             QCOMPARE(m->content.object()->parent(), view->MenuTabPanel()->widget(m->menuNumber));
         }
-        QCOMPARE(unit->commControlState, qint64(isSelected ? Glintar::kStateRefresh : 7));
+        QCOMPARE(unit->commControlState, isSelected ? CommState::Refresh : CommState::AwaitHeader);
         QCOMPARE(f.host.toolCalls.isEmpty(), !isSelected);
     }
 
@@ -315,7 +315,7 @@ private slots:
         PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
         PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
         unit->menuSelected = 1;
-        unit->commControlState = 3;
+        unit->commControlState = CommState::AwaitWrenletHeader;
         if (!simulated)
             unit->BuildInterface();
         f.host.selected = unit.get();
@@ -328,7 +328,7 @@ private slots:
                 f.host.toolItems.value(QString::fromLatin1(n), false) ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(got, items);
         QCOMPARE(unit->interfaceStatus, qint64(1));
-        QCOMPARE(unit->commControlState, qint64(simulated ? 3 : Glintar::kStateRefresh));
+        QCOMPARE(unit->commControlState, simulated ? CommState::AwaitWrenletHeader : CommState::Refresh);
         QVERIFY(link->indicatorRedraws >= (oculet ? 1 : 0));
         MenuContainer *view = MenuContainer::of(*unit);
         QVERIFY(!view->isHidden());
@@ -345,10 +345,10 @@ private slots:
     {
         PanelFixture f;
         auto loading = f.makeUnit(false);
-        loading->commControlState = 5;
+        loading->commControlState = CommState::AwaitSystemInfo;
         loading->Selected(true);
         QVERIFY(MenuContainer::of(*loading)->isHidden());
-        QCOMPARE(loading->commControlState, qint64(5));
+        QCOMPARE(loading->commControlState, CommState::AwaitSystemInfo);
         QVERIFY(f.host.toolCalls.isEmpty());
 
         auto closed = f.makeUnit(false);

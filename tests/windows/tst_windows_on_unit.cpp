@@ -77,7 +77,7 @@ class TestWindowsOnUnit : public QObject {
         if (app->connectedGlintars().empty())
             return nullptr;
         auto unit = app->connectedGlintars().back();
-        tickUntil([&] { return unit->commControlState == 21; });
+        tickUntil([&] { return unit->commControlState == CommState::Refresh; });
         return unit;
     }
 

@@ -65,6 +65,32 @@ nlohmann::ordered_json Glintar::JSON() const
     return description;
 }
 
+namespace {
+
+// Header: each field is stored as soon as it is read, so a missing key leaves the earlier
+// ones changed and the later ones as they were.
+bool readHeader(Glintar &unit, const nlohmann::json &description)
+{
+    const auto headerText = [&description](const char *key, QString &field) {
+        const auto it = description.find(key);
+        if (it == description.end() || !it->is_string())
+            return false;
+        field = QString::fromStdString(it->get<std::string>());
+        return true;
+    };
+    if (!headerText("modelNumber", unit.modelNumber) || !headerText("modelName", unit.modelName))
+        return false;
+    if (!unit.simulated)
+        return true;
+    if (!headerText("name", unit.name) || !headerText("swVersion", unit.swVersion))
+        return false;
+    unit.hwVersion = QStringLiteral("Simulated");
+    unit.serialNumber = QStringLiteral("N/A");
+    return true;
+}
+
+} // namespace
+
 bool Glintar::setJSON(const nlohmann::json &description)
 {
     if (!description.is_object() || !description.contains("format")) {
@@ -77,24 +103,7 @@ bool Glintar::setJSON(const nlohmann::json &description)
         return false;
     }
 
-    // Header: each field is stored as soon as it is read, so a missing key leaves the earlier
-    // ones changed and the later ones as they were.
-    const auto headerText = [&description](const char *key, QString &field) {
-        const auto it = description.find(key);
-        if (it == description.end() || !it->is_string())
-            return false;
-        field = QString::fromStdString(it->get<std::string>());
-        return true;
-    };
-    bool headerOk = headerText("modelNumber", modelNumber) && headerText("modelName", modelName);
-    if (headerOk && simulated) {
-        headerOk = headerText("name", name) && headerText("swVersion", swVersion);
-        if (headerOk) {
-            hwVersion = QStringLiteral("Simulated");
-            serialNumber = QStringLiteral("N/A");
-        }
-    }
-    if (!headerOk) {
+    if (!readHeader(*this, description)) {
         logError(QStringLiteral("Missing or broken header"));
         return false;
     }

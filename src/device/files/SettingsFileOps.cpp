@@ -12,18 +12,98 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
 const QString kSettingsFileType = QStringLiteral("Glintar Settings File");
 // No hand-kept settings file comes near this; a larger pick is no settings file.
 constexpr qint64 kMaxSettingsFile = 4 * 1024 * 1024;
-// States of the connection state machine the load steps through.
-constexpr int kStateReplay = 49;
 
 QString quoted(const QString &path)
 {
     return QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"');
+}
+
+// The file's control lines queued as changes, with every menu's page parked until the unit has
+// answered. False, with nothing queued and the pages as they were, when a line cannot be queued.
+bool queueSettings(Glintar &unit, const SettingsFile::Contents &file)
+{
+    struct Parked {
+        GLMenuPtr menu;
+        int top;
+        bool dirty;
+    };
+    QList<Parked> parked;
+    const qsizetype queuedBefore = unit.userSetControlQueue.size();
+    try {
+        for (const GLMenuPtr &menu : unit.GLMenus) {
+            if (!menu)
+                continue;
+            parked.append({menu, menu->contentTop(), menu->dirty});
+            menu->setContentTop(GLMenu::kPageTopParked);
+            menu->dirty = true;
+        }
+        for (const QString &line : file.controlLines) {
+            const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
+            if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
+                VorloCore::Log(VorloCore::kWarning,
+                               QStringLiteral("Settings line skipped, ") + entry.skipReason);
+                continue;
+            }
+            const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
+            if (!control) {
+                VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
+                                                        QString::number(entry.number) + QStringLiteral(": ") +
+                                                        line);
+                continue;
+            }
+            if (entry.kind == SettingsFile::ControlLine::Kind::Text)
+                unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
+            else if (control->controlPUI != 9) // a do-it button's line would press it
+                unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
+            control->dirty = true;
+        }
+    } catch (const std::exception &e) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Settings load failed: ") + QString::fromUtf8(e.what()));
+        while (unit.userSetControlQueue.size() > queuedBefore)
+            unit.userSetControlQueue.removeLast();
+        for (const Parked &p : parked) {
+            if (p.top >= 0)
+                p.menu->setContentTop(p.top);
+            p.menu->dirty = p.dirty;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty
+// when it can.
+QString refusalOf(const SettingsFile::Contents &file, const QString &modelNumber, const QString &path)
+{
+    if (!file.headerValid)
+        return QStringLiteral("The file ") + quoted(path) +
+               QStringLiteral(" is not a valid Glintar Saved Settings File.");
+    if (file.savedModelNumber.compare(modelNumber, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("The file ") + quoted(path) + QStringLiteral(" is for a ") +
+               file.savedModelNumber + QStringLiteral(", and cannot be used with this ") + modelNumber;
+    return {};
+}
+
+// The whole file, or nothing with the reason in error: unreadable, or larger than any settings
+// file.
+std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
+{
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly) && in.size() <= kMaxSettingsFile) {
+        QByteArray bytes = in.readAll();
+        if (in.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    error = in.errorString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -66,7 +146,8 @@ void Glintar::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (interfaceStatus != 1 || commControlState == kStateFirmware || commControlState == kStateClosed) {
+    if (interfaceStatus != 1 || commControlState == CommState::Firmware ||
+        commControlState == CommState::Closed) {
         VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + name +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
@@ -80,7 +161,8 @@ void Glintar::SettingsLoad()
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return commControlState == kStateClosed || commControlState == kStateFirmware || glintarStatus == 2;
+        return commControlState == CommState::Closed || commControlState == CommState::Firmware ||
+               glintarStatus == 2;
     };
 
     const QString path =
@@ -92,35 +174,20 @@ void Glintar::SettingsLoad()
         return;
     }
 
-    QFile in(path);
-    QByteArray bytes;
-    bool readable = in.open(QIODevice::ReadOnly) && in.size() <= kMaxSettingsFile;
-    if (readable) {
-        bytes = in.readAll();
-        readable = in.error() == QFileDevice::NoError;
-    }
-    if (!readable) {
+    QString readError;
+    const std::optional<QByteArray> bytes = readSettingsFile(path, readError);
+    if (!bytes) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Could not read settings file ") + path +
-                                              QStringLiteral(": ") + in.errorString());
+                                              QStringLiteral(": ") + readError);
         dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
         if (!goneDuringDialog())
             ResumeOperation();
         return;
     }
-    in.close();
 
-    const SettingsFile::Contents file = SettingsFile::read(bytes);
-    if (!file.headerValid) {
-        dialogs->warn(QStringLiteral("The file ") + quoted(path) +
-                      QStringLiteral(" is not a valid Glintar Saved Settings File."));
-        if (!goneDuringDialog())
-            ResumeOperation();
-        return;
-    }
-    if (file.savedModelNumber.compare(modelNumber, Qt::CaseInsensitive) != 0) {
-        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" is for a ") +
-                      file.savedModelNumber + QStringLiteral(", and cannot be used with this ") +
-                      modelNumber);
+    const SettingsFile::Contents file = SettingsFile::read(*bytes);
+    if (const QString refusal = refusalOf(file, modelNumber, path); !refusal.isEmpty()) {
+        dialogs->warn(refusal);
         if (!goneDuringDialog())
             ResumeOperation();
         return;
@@ -140,57 +207,13 @@ void Glintar::SettingsLoad()
     }
 
     // No polling and no user change goes out while the queue is filled.
-    commControlState = kStateIdle;
+    commControlState = CommState::Idle;
     if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
         Rename(file.savedName);
 
-    struct Parked {
-        GLMenuPtr menu;
-        int top;
-        bool dirty;
-    };
-    QList<Parked> parked;
-    const qsizetype queuedBefore = userSetControlQueue.size();
-    try {
-        for (const GLMenuPtr &menu : GLMenus) {
-            if (!menu)
-                continue;
-            parked.append({menu, menu->contentTop(), menu->dirty});
-            menu->setContentTop(GLMenu::kPageTopParked);
-            menu->dirty = true;
-        }
-        for (const QString &line : file.controlLines) {
-            const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
-            if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-                VorloCore::Log(VorloCore::kWarning,
-                               QStringLiteral("Settings line skipped, ") + entry.skipReason);
-                continue;
-            }
-            const GLControlPtr control = GLControls[static_cast<std::size_t>(entry.number)];
-            if (!control) {
-                VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
-                                                        QString::number(entry.number) + QStringLiteral(": ") +
-                                                        line);
-                continue;
-            }
-            if (entry.kind == SettingsFile::ControlLine::Kind::Text)
-                SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
-            else if (control->controlPUI != 9) // a do-it button's line would press it
-                SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
-            control->dirty = true;
-        }
-    } catch (const std::exception &e) {
-        VorloCore::Log(VorloCore::kError,
-                       QStringLiteral("Settings load failed: ") + QString::fromUtf8(e.what()));
-        while (userSetControlQueue.size() > queuedBefore)
-            userSetControlQueue.removeLast();
-        for (const Parked &p : parked) {
-            if (p.top >= 0)
-                p.menu->setContentTop(p.top);
-            p.menu->dirty = p.dirty;
-        }
+    if (!queueSettings(*this, file)) {
         ResumeOperation();
         return;
     }
-    commControlState = kStateReplay;
+    commControlState = CommState::SendQueuedChange;
 }

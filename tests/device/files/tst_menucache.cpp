@@ -33,7 +33,7 @@ Connection connectUnit(StateFixture &f, const UnitDescription &d)
 {
     Connection c;
     c.unit = f.plugIn(d, &c.emu);
-    if (c.unit && StateFixture::stepUntilState(*c.unit, Glintar::kStateRefresh) < 0)
+    if (c.unit && StateFixture::stepUntilState(*c.unit, CommState::Refresh) < 0)
         c.unit.reset();
     return c;
 }

@@ -27,7 +27,7 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     std::shared_ptr<GlintarTest::UnitEmulator> emu;
     auto unit = f.plugIn(GlintarTest::sampleUnit(), &emu);
     QVERIFY(unit);
-    QVERIFY(StateFixture::stepUntilState(*unit, Glintar::kStateRefresh) > 0);
+    QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
 
     dialogs.savePath = dir.filePath(QStringLiteral("unit.glm"));
     unit->SettingsSave();
@@ -47,11 +47,10 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
 
     dialogs.openPath = dialogs.savePath;
     unit->SettingsLoad();
-    QCOMPARE(unit->commControlState, qint64(49));
+    QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
     emu->clearLogs();
     QVERIFY(StateFixture::stepUntil(*unit, [&] {
-                return unit->userSetControlQueue.isEmpty() &&
-                       unit->commControlState == Glintar::kStateRefresh;
+                return unit->userSetControlQueue.isEmpty() && unit->commControlState == CommState::Refresh;
             }) > 0);
 
     // One set message per line, in the order of the file.

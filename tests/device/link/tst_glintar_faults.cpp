@@ -69,8 +69,8 @@ class TestGlintarFaults : public QObject {
 private slots:
     void everyFaultEndsLoggedAndHarmless_data()
     {
-        QTest::addColumn<int>("fault");    // a reply fault, or -1
-        QTest::addColumn<int>("key");      // the request it hits
+        QTest::addColumn<int>("fault"); // a reply fault, or -1
+        QTest::addColumn<int>("key");   // the request it hits
         QTest::addColumn<int>("linkFault");
         QTest::addColumn<QString>("line"); // a pattern over the tagged log lines
         QTest::addColumn<bool>("dropped");
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(weak.expired(), dropped);
         if (!dropped) {
             QVERIFY(raw->commEnabled);
-            QVERIFY(raw->commControlState != Glintar::kStateClosed);
+            QVERIFY(raw->commControlState != CommState::Closed);
             QVERIFY(raw->glintarStatus == 0);
         }
     }
@@ -158,7 +158,7 @@ private slots:
         auto unit = describedUnit(f);
         for (int state = 0; state <= 52; ++state) {
             for (int type = 0; type <= 0xFF; ++type) {
-                unit->commControlState = state;
+                unit->commControlState = CommState(state);
                 unit->glintarStatus = 0;
                 unit->controlDefReqNum = 1;
                 unit->menuReqNumber = 1;
@@ -166,7 +166,7 @@ private slots:
                 unit->menuSelected = 0;
                 unit->ReceiveData(framed(QByteArray(1, static_cast<char>(type))));
                 // And with a module sub-code or a control-block length that claims too much.
-                unit->commControlState = state;
+                unit->commControlState = CommState(state);
                 unit->glintarStatus = 0;
                 unit->ReceiveData(framed(QByteArray::fromHex("00FF").prepend(static_cast<char>(type))));
             }
@@ -181,8 +181,8 @@ private slots:
         VorloCore::logLevel = 4; // thousands of error lines are the point here, not the output
         auto unit = describedUnit(f);
         QRandomGenerator random(20261215);
-        static constexpr int kStates[] = {1,  3,  5,  7,  9,  11, 13, 16, 18, 20, 21, 22,
-                                          24, 27, 29, 45, 46, 48, 50, 52};
+        static constexpr int kStates[] = {1,  3,  5,  7,  9,  11, 13, 16, 18, 20,
+                                          21, 22, 24, 27, 29, 45, 46, 48, 50, 52};
         for (int i = 0; i < 20000; ++i) {
             const int length = 2 + static_cast<int>(random.bounded(62));
             QByteArray body(length - 2, '\0');
@@ -194,7 +194,7 @@ private slots:
             QByteArray report = framed(body);
             if (i % 2 == 0)
                 report.append(QByteArray(64 - report.size(), '\0'));
-            unit->commControlState = kStates[random.bounded(int(std::size(kStates)))];
+            unit->commControlState = CommState(kStates[random.bounded(int(std::size(kStates)))]);
             unit->glintarStatus = 0;
             unit->controlDefReqNum = random.bounded(6);
             unit->menuReqNumber = random.bounded(2);

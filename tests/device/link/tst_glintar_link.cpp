@@ -34,7 +34,10 @@ Plugged started(LinkFixture &f, const QString &product = QStringLiteral("Glintar
     return p;
 }
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 } // namespace
 
 class TestGlintarLink : public QObject {
@@ -234,14 +237,15 @@ private slots:
         QCOMPARE(f.firmware.lostCommunication, 1);
         QVERIFY(f.host.listed(*p.unit));
         QCOMPARE(p.unit->messageQueue, QList<QByteArray>{hex("56")});
-        QCOMPARE(p.unit->commControlState, 51);
+        QCOMPARE(p.unit->commControlState, CommState::Closed);
     }
 
     void readFailuresCloseAndRemove_data()
     {
         QTest::addColumn<bool>("unplug");
         QTest::addColumn<QString>("line");
-        QTest::newRow("error text turns") << false << "_ERR: HIDManager(): USB Read Error: Input/output error";
+        QTest::newRow("error text turns")
+            << false << "_ERR: HIDManager(): USB Read Error: Input/output error";
         QTest::newRow("unplugged") << true << "_ERR: HIDManager(): USB Read Error: No such device";
     }
     void readFailuresCloseAndRemove()
@@ -302,12 +306,13 @@ private slots:
         QTest::newRow("length 65") << int(Fault::Length65)
                                    << QStringList{"^_ERR: Received bogus message-length of : 65$",
                                                   "^_ERR: Bad Packet: 4102FB(00){61}$"};
-        QTest::newRow("shorter than its length") << int(Fault::ShortReport)
-                                                 << QStringList{"^_ERR: Received bogus message-length of : 3$",
-                                                                "^_ERR: Bad Packet: 0302$"};
-        QTest::newRow("bad checksum") << int(Fault::BadChecksum)
-                                      << QStringList{"^_ERR: Bad Packet Received, Bad Checksum \\d+ Should be: 251$",
-                                                     "^_ERR: Bad Packet: 0302[0-9A-F]{2}(00){61}$"};
+        QTest::newRow("shorter than its length")
+            << int(Fault::ShortReport)
+            << QStringList{"^_ERR: Received bogus message-length of : 3$", "^_ERR: Bad Packet: 0302$"};
+        QTest::newRow("bad checksum")
+            << int(Fault::BadChecksum)
+            << QStringList{"^_ERR: Bad Packet Received, Bad Checksum \\d+ Should be: 251$",
+                           "^_ERR: Bad Packet: 0302[0-9A-F]{2}(00){61}$"};
     }
     void badReportsAreDropped()
     {
@@ -315,7 +320,7 @@ private slots:
         QFETCH(QStringList, lines);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = 1;
+        p.unit->commControlState = CommState::Idle;
         p.emulator->injectFault(static_cast<Fault>(fault), 0x01);
         p.unit->SendGLMsg(0, hex("01"));
         QVERIFY(p.unit->PopMsgQueue());
@@ -328,7 +333,7 @@ private slots:
             QVERIFY2(found, qPrintable(line + QStringLiteral("\n in: ") + f.log.join('\n')));
         }
         QVERIFY(!f.logged(QStringLiteral("DBUG: I Am Here")));
-        QCOMPARE(p.unit->commControlState, 1);
+        QCOMPARE(p.unit->commControlState, CommState::Idle);
         QVERIFY(p.unit->commEnabled);
         QVERIFY(f.host.listed(*p.unit));
     }
@@ -337,11 +342,11 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = 22;
+        p.unit->commControlState = CommState::AwaitRefresh;
         p.unit->ReceiveData(hex("04190500"));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet Received, Bad Checksum 0 Should be: 222")));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 04190500")));
-        QCOMPARE(p.unit->commControlState, 22);
+        QCOMPARE(p.unit->commControlState, CommState::AwaitRefresh);
     }
 
     // A frame whose fields run past the report: dropped, the waiting state untouched.
@@ -349,12 +354,12 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = 22;
+        p.unit->commControlState = CommState::AwaitRefresh;
         p.unit->waitCycleCount = 7;
         p.emulator->sendRawReport(hex("041905DE")); // a value reply cut before its value
         QVERIFY(p.unit->HIDManager());
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 041905DE")));
-        QCOMPARE(p.unit->commControlState, 22);
+        QCOMPARE(p.unit->commControlState, CommState::AwaitRefresh);
         QCOMPARE(p.unit->waitCycleCount, 7);
         QVERIFY(f.host.listed(*p.unit));
     }
@@ -363,11 +368,11 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = 7;
+        p.unit->commControlState = CommState::AwaitHeader;
         p.unit->glintarStatus = 2;
         p.unit->ReceiveData(p.emulator->headerFrame());
         QVERIFY(f.logged(QStringLiteral("CRIT: Received mesage after death?")));
-        QCOMPARE(p.unit->commControlState, 7);
+        QCOMPARE(p.unit->commControlState, CommState::AwaitHeader);
         QVERIFY(p.unit->modelNumber.isEmpty());
     }
 

@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(a->kernelVersion.size(), 5);
         QCOMPARE(a->commPeriod, 1);
         QCOMPARE(a->bootProgress, -1);
-        QCOMPARE(a->commControlState, 0);
+        QCOMPARE(a->commControlState, CommState::Inactive);
         QVERIFY(!a->commEnabled);
         for (const auto &c : a->GLControls)
             QVERIFY(!c);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(!p.unit->kboot);
         QCOMPARE(p.unit->loadTimeStartTicks, 4321);
         QCOMPARE(p.emulator->openCount(), 1);
-        QCOMPARE(p.unit->commControlState, 2);
+        QCOMPARE(p.unit->commControlState, CommState::RequestWrenletHeader);
         QVERIFY(p.unit->commEnabled);
         QCOMPARE(p.unit->glintarStatus, 0);
         QCOMPARE(p.unit->interfaceStatus, 0);
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(p.unit->commPeriod, 2);
         QCOMPARE(p.unit->waitCycleTimeOut, 100);
         QVERIFY(p.unit->commEnabled);
-        QCOMPARE(p.unit->commControlState, 0);
+        QCOMPARE(p.unit->commControlState, CommState::Inactive);
         QCOMPARE(p.emulator->openCount(), 0);
     }
 
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(unit->commPeriod, 1);
         QCOMPARE(unit->waitCycleTimeOut, 200);
         QVERIFY(!unit->commEnabled);
-        QCOMPARE(unit->commControlState, 0);
+        QCOMPARE(unit->commControlState, CommState::Inactive);
         QVERIFY(f.panel.lastPanel && !f.panel.lastPanel->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
@@ -157,11 +157,16 @@ private slots:
         QTest::addColumn<bool>("remove");
         QTest::addColumn<bool>("listed");
         QTest::addColumn<int>("lost");
-        QTest::newRow("update target, case differs") << "SN01" << "sn01" << true << true << 1;
-        QTest::newRow("update target, remove false") << "SN01" << "SN01" << false << true << 1;
-        QTest::newRow("empty serial skips the test") << "" << "" << true << false << 0;
-        QTest::newRow("another unit under update") << "SN01" << "SN02" << true << false << 0;
-        QTest::newRow("remove false") << "SN01" << "" << false << true << 0;
+        QTest::newRow("update target, case differs") << "SN01"
+                                                     << "sn01" << true << true << 1;
+        QTest::newRow("update target, remove false") << "SN01"
+                                                     << "SN01" << false << true << 1;
+        QTest::newRow("empty serial skips the test") << ""
+                                                     << "" << true << false << 0;
+        QTest::newRow("another unit under update") << "SN01"
+                                                   << "SN02" << true << false << 0;
+        QTest::newRow("remove false") << "SN01"
+                                      << "" << false << true << 0;
     }
     void closeAndRemoval()
     {
@@ -188,7 +193,7 @@ private slots:
         QVERIFY(!p.unit->commEnabled);
         QCOMPARE(p.unit->glintarStatus, 2);
         QCOMPARE(p.unit->interfaceStatus, 3);
-        QCOMPARE(p.unit->commControlState, 51);
+        QCOMPARE(p.unit->commControlState, CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
         QCOMPARE(f.panel.lastPanel->closes, 1);
         QCOMPARE(info->closes, 1);
@@ -238,7 +243,7 @@ private slots:
         unit->Startup();
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
-        QCOMPARE(unit->commControlState, 51);
+        QCOMPARE(unit->commControlState, CommState::Closed);
     }
 };
 

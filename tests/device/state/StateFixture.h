@@ -197,7 +197,7 @@ public:
         }
         return -1;
     }
-    static int stepUntilState(Glintar &unit, qint64 state, int maxSteps = 200000)
+    static int stepUntilState(Glintar &unit, CommState state, int maxSteps = 200000)
     {
         return stepUntil(
             unit, [&] { return unit.commControlState == state; }, maxSteps);

@@ -155,7 +155,7 @@ private slots:
         for (int i = 0; i < 60000; ++i) {
             if (i % 50 == 0)
                 randomModel(*unit, rng, &console);
-            unit->commControlState = kStates.at(rng.bounded(kStates.size()));
+            unit->commControlState = CommState(kStates.at(rng.bounded(kStates.size())));
 
             QByteArray packet;
             switch (rng.bounded(3)) {
@@ -203,7 +203,7 @@ private slots:
             if (good)
                 ++parsed;
             const bool unterminated = good && textRunsPastFrame(packet);
-            const qint64 stateBefore = unit->commControlState;
+            const CommState stateBefore = unit->commControlState;
             const QString nameBefore = unit->name;
             const QString serialBefore = unit->serialNumber;
             unit->ReceiveData(packet);

@@ -88,10 +88,10 @@ private slots:
         f.clock.now = 1000;
         auto unit = f.plugIn(d, &emu);
         QVERIFY(unit);
-        QCOMPARE(unit->commControlState, qint64(2));
+        QCOMPARE(unit->commControlState, CommState::RequestWrenletHeader);
         f.clock.now = 1000 + 37;
 
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
         QVERIFY2(f.logged("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks"),
                  qPrintable(f.log.filter("All Control").join('\n')));
@@ -127,19 +127,19 @@ private slots:
         f.host.cache = dir.path();
         std::shared_ptr<UnitEmulator> first;
         auto a = f.plugIn(sampleUnit(), &first);
-        QVERIFY(StateFixture::stepUntilState(*a, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*a, CommState::Refresh) > 0);
         QVERIFY(QFile::exists(dir.filePath("GL100_1.0_3.cached.json")));
 
         std::shared_ptr<UnitEmulator> emu;
         auto b = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*b, 46) > 0);
+        QVERIFY(StateFixture::stepUntilState(*b, CommState::LoadCache) > 0);
         QVERIFY(b->cachedMenu);
         int inCache = 0;
         QVERIFY(StateFixture::stepUntil(*b, [&] {
                     ++inCache;
-                    return b->commControlState != 46;
+                    return b->commControlState != CommState::LoadCache;
                 }) > 0);
-        QCOMPARE(b->commControlState, qint64(21));
+        QCOMPARE(b->commControlState, CommState::Refresh);
         QCOMPARE(inCache, 11);
         QCOMPARE(b->glintarStatus, qint64(0));
         QCOMPARE(wire(*emu), identification());
@@ -163,7 +163,7 @@ private slots:
         bad.close();
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
         QVERIFY(!unit->cachedMenu);
         QCOMPARE(unit->GLMenus.size(), 2);
@@ -180,7 +180,7 @@ private slots:
         d.modelNumber = "../../evil";
         d.swVersion = "1/2";
         auto unit = f.plugIn(d);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(QDir(f.host.cache).entryList(QDir::Files),
                  QStringList{"%2E.%2F..%2Fevil_1%2F2_3.cached.json"});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
@@ -194,7 +194,7 @@ private slots:
         d.controls.clear();
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), (identification() + QStringList{"10", "1200"}));
         QVERIFY(f.logged("_ERR: GL Unexpected Menu Header Response, current CCS:13"));
         QVERIFY(!f.loggedStart("_ERR: Timed out"));
@@ -203,7 +203,7 @@ private slots:
         emu->clearLogs();
         for (int i = 0; i < 100; ++i)
             unit->GLCommControl();
-        QCOMPARE(unit->commControlState, qint64(21));
+        QCOMPARE(unit->commControlState, CommState::Refresh);
         QCOMPARE(emu->frameLog().size(), 0);
     }
 
@@ -216,12 +216,12 @@ private slots:
         UnitDescription d = sampleUnit();
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, 0x05);
-        QVERIFY(StateFixture::stepUntilState(*unit, 7) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitHeader) > 0);
         QVERIFY(unit->myHID->inReadWait());
-        QVERIFY(StateFixture::stepUntilState(*unit, 6) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::RequestHeader) > 0);
         QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 6"));
         QVERIFY(!unit->myHID->inReadWait()); // discovery may run again
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), (QStringList{"8040", "60", "05", "05", kProbe, "07"} + kSampleDownload));
         QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 0"));
         QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 101")); // variant 9: 100 steps
@@ -253,7 +253,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->delayReply(150, 0x10); // keyed by the request
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QVERIFY2(f.loggedStart("_ERR: GL Unexpected Menu Count Response, current CCS:"),
                  qPrintable(f.log.filter("_ERR: ").join('\n')));
         QCOMPARE(unit->GLMenus.size(), 2);
@@ -272,11 +272,11 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, atState) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState(atState)) > 0);
         f.backend->unplug(emu);
         QVERIFY(StateFixture::stepUntil(
                     *unit, [&] { return !unit->commEnabled; }, 100) > 0);
-        QCOMPARE(unit->commControlState, qint64(51));
+        QCOMPARE(unit->commControlState, CommState::Closed);
         QVERIFY(!f.host.listed(*unit));
         QVERIFY(f.logged("_ERR: HIDManager(): USB Read Error: No such device"));
         QVERIFY(f.logged("INFO: Closing connection to Unit 1"));
@@ -287,7 +287,7 @@ private slots:
         std::shared_ptr<UnitEmulator> again;
         auto fresh = f.plugIn(sampleUnit(), &again);
         QVERIFY(fresh->id() != unit->id());
-        QVERIFY(StateFixture::stepUntilState(*fresh, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*fresh, CommState::Refresh) > 0);
         QCOMPARE(wire(*again), identification() + kSampleDownload);
     }
 
@@ -298,7 +298,7 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 22) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         emu->clearLogs();
         unit->SetControl(0, 80, QVariant(), 0); // above the slider's maximum of 50
         unit->SetControl(2, QVariant(), QString("Foyer"), 0);
@@ -315,12 +315,13 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
-        QVERIFY(StateFixture::stepUntil(*unit, [&] { return unit->commControlState == 21; }) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(StateFixture::stepUntil(*unit, [&] { return unit->commControlState == CommState::Refresh; }) >
+                0);
         emu->clearLogs();
         unit->SetAllToDefault();
-        QCOMPARE(unit->commControlState, qint64(49));
-        QVERIFY(StateFixture::stepUntilState(*unit, 22) > 0);
+        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         QCOMPARE(wire(*emu).mid(0, 5),
                  (QStringList{"1a000000", "1a010000", "1d02476c", "1d04476c", "1a050000"}));
         QVERIFY(!f.loggedStart("_ERR: Timed out"));
@@ -335,10 +336,10 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         emu->clearLogs();
         unit->Rename("Booth");
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), (QStringList{QString::fromLatin1(QByteArray("\x09"
                                                                          "Booth",
                                                                          6)
@@ -358,8 +359,8 @@ private slots:
         f.firmware.closeOnGoAck = true;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, 21) > 0);
-        unit->commControlState = 52;
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        unit->commControlState = CommState::Firmware;
         unit->GoToKernel();
         std::weak_ptr<Glintar> weak = unit;
         Glintar *raw = unit.get();
@@ -379,7 +380,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->sendKernelHeader();
         unit->GLCommControl();
-        QCOMPARE(unit->commControlState, qint64(52));
+        QCOMPARE(unit->commControlState, CommState::Firmware);
         QCOMPARE(unit->modelNumber, QString("Kernel"));
         QVERIFY(f.firmware.calls.contains("TargetReacquired"));
         unit->GLCommControl();

@@ -209,7 +209,7 @@ public:
             return false;
         unit->Startup();
         return stepUntil(
-            [&] { return unit->interfaceStatus == 1 && unit->commControlState == Glintar::kStateRefresh; });
+            [&] { return unit->interfaceStatus == 1 && unit->commControlState == CommState::Refresh; });
     }
 
     bool stepUntil(const std::function<bool()> &done, int maxSteps = 100000)

@@ -1,0 +1,40 @@
+#include "device/GLRequest.h"
+
+#include "device/GLProtocol.h"
+
+namespace GLRequest {
+
+QByteArray setValueBody(int controlNumber, qint64 value, int flag)
+{
+    QByteArray body(GLProtocol::kSetMessageLength, '\0');
+    const auto v16 = static_cast<quint16>(value & 0xFFFF);
+    body[0] = static_cast<char>(GLProtocol::kSetValue);
+    body[1] = static_cast<char>(controlNumber & 0xFF);
+    body[2] = static_cast<char>(v16 >> 8);
+    body[3] = static_cast<char>(v16 & 0xFF);
+    body[4] = static_cast<char>(flag & 0xFF);
+    return body;
+}
+
+QByteArray setStringBody(int controlNumber, const QByteArray &text)
+{
+    QByteArray body(GLProtocol::kSetMessageLength, '\0');
+    body[0] = static_cast<char>(GLProtocol::kSetString);
+    body[1] = static_cast<char>(controlNumber & 0xFF);
+    // The rest of the 40 bytes is already 0x00, so the text's terminator is there too.
+    const QByteArray cut = text.left(GLProtocol::kSetStringMaxText);
+    body.replace(2, cut.size(), cut);
+    return body;
+}
+
+QByteArray renameBody(const QByteArray &name)
+{
+    QByteArray message;
+    message.reserve(name.size() + 2);
+    message.append(static_cast<char>(GLProtocol::kRename));
+    message.append(name);
+    message.append('\0');
+    return message;
+}
+
+} // namespace GLRequest

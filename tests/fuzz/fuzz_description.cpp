@@ -1,0 +1,28 @@
+// The device description reader (the JSON of simulated-unit and menu-cache files) on arbitrary
+// bytes: a description that is no JSON, or fails its checks, is refused; the documented
+// std::exception of a broken entry is the only exception that may leave it.
+
+#include "device/Glintar.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <exception>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const nlohmann::json description =
+        nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+    if (description.is_discarded())
+        return 0;
+    for (const bool simulated : {false, true}) {
+        const auto unit = Glintar::create(nullptr);
+        unit->simulated = simulated;
+        try {
+            if (unit->setJSON(description))
+                (void)unit->JSON();
+        } catch (const std::exception &) {
+        }
+    }
+    return 0;
+}
