@@ -2,9 +2,9 @@
 
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
-#include "device/GLCUSBCommTimer.h"
 #include "core/VorloCore.h"
 #include "core/VorloCoreGUI.h"
+#include "device/GLCUSBCommTimer.h"
 #include "device/Glintar.h"
 #include "platform/hid/HidapiBackend.h"
 #include "platform/process/ProcProcessList.h"
@@ -69,13 +69,12 @@ App::App(AppEnvironment environment, QObject *parent)
     theApp = this;
     UnitServices::setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        Event_Activate();
-                    else
-                        Event_Deactivate();
-                });
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Event_Activate();
+            else
+                Event_Deactivate();
+        });
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
             if (Event_CancelClose())
                 manager.cancel();
@@ -96,17 +95,26 @@ App::~App()
         theApp = nullptr;
 }
 
-App *App::instance() { return theApp; }
+App *App::instance()
+{
+    return theApp;
+}
 
-qint64 App::nowMs() const { return env.clockMs ? env.clockMs() : 0; }
+qint64 App::nowMs() const
+{
+    return env.clockMs ? env.clockMs() : 0;
+}
 
-int App::timerPeriod() const { return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs; }
+int App::timerPeriod() const
+{
+    return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs;
+}
 
 QString App::updateFeedAddress(int stageCode)
 {
-    return QString::fromUtf8(GlintarVersion::kUpdateHost)
-        + (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
-                          : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
+    return QString::fromUtf8(GlintarVersion::kUpdateHost) +
+           (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
+                           : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
 }
 
 bool App::Event_Open()
@@ -145,8 +153,7 @@ bool App::Event_Open()
         separator->setVisible(false);
 
     if (env.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
-            .compare(QStringLiteral("True"), Qt::CaseInsensitive)
-        == 0) {
+            .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
         LoadBundledSimGlintars();
         UpdateGLList();
     }
@@ -268,7 +275,10 @@ void App::EnableMenuItem(const QString &name, bool enabled)
         item->setEnabled(enabled);
 }
 
-void App::SetScreenSelectCaption(const QString &caption) { setShowFramewickCaptions(caption); }
+void App::SetScreenSelectCaption(const QString &caption)
+{
+    setShowFramewickCaptions(caption);
+}
 
 void App::SetScreenSelectToolCaption(const QString &caption)
 {
@@ -307,4 +317,7 @@ void App::setShowFramewickCaptions(const QString &caption)
         item->setText(caption);
 }
 
-bool App::isSelected(const Glintar &unit) const { return mselectedGL.get() == &unit; }
+bool App::isSelected(const Glintar &unit) const
+{
+    return mselectedGL.get() == &unit;
+}

@@ -23,9 +23,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Glintar;

@@ -26,10 +26,10 @@ AppFolderSet SetupApplicationFolders(const QString &dataBase, const QString &sup
     QDir().mkpath(dataBase);
     QDir().mkpath(supportBase);
     AppFolderSet set;
-    set.supportFolder = child(child(dataBase, QStringLiteral("Corvane Broadcast")),
-                              QStringLiteral("Glintar Control"));
-    const QString program = child(child(supportBase, QStringLiteral("Corvane Broadcast")),
-                                  QStringLiteral("Glintar Control"));
+    set.supportFolder =
+        child(child(dataBase, QStringLiteral("Corvane Broadcast")), QStringLiteral("Glintar Control"));
+    const QString program =
+        child(child(supportBase, QStringLiteral("Corvane Broadcast")), QStringLiteral("Glintar Control"));
     set.cacheFolderItem = child(program, QStringLiteral("Cache"));
     return set;
 }

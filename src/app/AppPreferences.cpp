@@ -2,6 +2,12 @@
 
 #include "core/PrefManager.h"
 
-void CorePreferences::InitPrefs(const QString &fileName) { PrefManager::InitPrefs(fileName); }
+void CorePreferences::InitPrefs(const QString &fileName)
+{
+    PrefManager::InitPrefs(fileName);
+}
 
-QString CorePreferences::GetPref(const QString &key) { return PrefManager::GetPref(key); }
+QString CorePreferences::GetPref(const QString &key)
+{
+    return PrefManager::GetPref(key);
+}

@@ -13,13 +13,15 @@ namespace {
 // again no sooner than this.
 constexpr qint64 kOpenRetryMs = 10000;
 
-bool sameId(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameId(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool isAcceptedProduct(const QString &product)
 {
     static const QStringList accepted{QStringLiteral("Glintar"), QStringLiteral("Glintar 2.0"),
-                                      QStringLiteral("Glintar 3.0"),
-                                      QStringLiteral("Glintar Enhanced"),
+                                      QStringLiteral("Glintar 3.0"), QStringLiteral("Glintar Enhanced"),
                                       QStringLiteral("Kinetis Bootloader")};
     return accepted.contains(product, Qt::CaseInsensitive);
 }
@@ -178,10 +180,10 @@ void App::FindUnconnectedGlintars()
         } else {
             if (!openFailures.contains(device.path))
                 VorloCore::Log(VorloCore::kError,
-                               QStringLiteral("Cannot open the Glintar at ") + device.path
-                                   + QStringLiteral(" (no permission on its hidraw node? See the "
-                                                    "udev rule in the README). Retrying every "
-                                                    "10 s."));
+                               QStringLiteral("Cannot open the Glintar at ") + device.path +
+                                   QStringLiteral(" (no permission on its hidraw node? See the "
+                                                  "udev rule in the README). Retrying every "
+                                                  "10 s."));
             openFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
         }
     }
@@ -194,8 +196,8 @@ void App::FindUnconnectedGlintars()
     }
     if (created) {
         const auto found = static_cast<qsizetype>(mConnected.size()) - before;
-        VorloCore::Log(VorloCore::kInfo, QStringLiteral("Found ") + QString::number(found)
-                                             + QStringLiteral(" New Glintar(s)."));
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("Found ") + QString::number(found) +
+                                             QStringLiteral(" New Glintar(s)."));
         UpdateGLList();
     }
 }

@@ -3,13 +3,16 @@
 #include "core/VorloCore.h"
 #include "platform/crash/CrashExit.h"
 
+#include <GlintarVersion.h>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QThread>
-#include <QCoreApplication>
-#include <GlintarVersion.h>
 
-void NoCompanionLink::Init(AppPreferences &prefs) { Q_UNUSED(prefs); }
+void NoCompanionLink::Init(AppPreferences &prefs)
+{
+    Q_UNUSED(prefs);
+}
 
 void NoCompanionLink::Show(const std::shared_ptr<Glintar> &unit)
 {
@@ -20,16 +23,15 @@ void NoCompanionLink::Show(const std::shared_ptr<Glintar> &unit)
 
 bool BugReporterSeam::UnhandledException(const CaughtException &exception)
 {
-    if (QCoreApplication::instance()
-        && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
         // Reported again on the main thread, which then ends the process.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [this, exception] { UnhandledException(exception); },
             Qt::QueuedConnection);
         return true;
     }
-    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + exception.type
-                                             + QStringLiteral(": ") + exception.message);
+    VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + exception.type +
+                                             QStringLiteral(": ") + exception.message);
     VorloCore::writeDebugLog(VorloCore::GetRecentLog());
     CrashExit::exitProcess(1);
 }
@@ -57,4 +59,7 @@ QWidget *AppWindowFactory::makeAboutWindow()
     return box;
 }
 
-void AppWindowFactory::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }
+void AppWindowFactory::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

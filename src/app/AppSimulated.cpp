@@ -35,7 +35,8 @@ QString failureReason(const std::exception_ptr &failure)
 
 QString failedFilesMessage(const QStringList &names)
 {
-    return QStringLiteral("These simulated Glintar files could not be loaded:\n") + names.join(QLatin1Char('\n'));
+    return QStringLiteral("These simulated Glintar files could not be loaded:\n") +
+           names.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -53,8 +54,8 @@ void App::LoadBundledSimGlintars()
     }
     // A snapshot of the listing, in name order: a JSON copy written beside a text-form file
     // while the walk goes on is not loaded in the same pass. Hidden entries are not listed.
-    const QFileInfoList entries = QDir(simFolder.absoluteFilePath())
-                                      .entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries =
+        QDir(simFolder.absoluteFilePath()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     QStringList failed;
     for (const QFileInfo &entry : entries) {
         if (!hasSimExtension(entry.fileName()))
@@ -63,9 +64,9 @@ void App::LoadBundledSimGlintars()
             LoadSimulatedGlintar(entry.filePath());
         } catch (...) {
             failed << entry.fileName();
-            VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + entry.filePath()
-                                                  + QStringLiteral(" failed to load: ")
-                                                  + failureReason(std::current_exception()));
+            VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + entry.filePath() +
+                                                  QStringLiteral(" failed to load: ") +
+                                                  failureReason(std::current_exception()));
         }
     }
     if (!failed.isEmpty() && env.ask)
@@ -115,9 +116,9 @@ void App::OpenDocuments(const QStringList &files)
             Event_OpenDocument(file);
         } catch (...) {
             failed << QFileInfo(file).fileName();
-            VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + file
-                                                  + QStringLiteral(" failed to load: ")
-                                                  + failureReason(std::current_exception()));
+            VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + file +
+                                                  QStringLiteral(" failed to load: ") +
+                                                  failureReason(std::current_exception()));
         }
     }
     if (any)

@@ -35,21 +35,21 @@ struct Table {
 
 Table &table()
 {
-    static Table t{{{
-                       {QStringLiteral("Glintar Settings File"), QStringLiteral(".glc;.glm"),
-                        QStringLiteral("TEXT"), QStringLiteral("GlVx")},
-                       {QStringLiteral("Glintar Software File"), QStringLiteral(".gls"),
-                        QStringLiteral("TEXT"), QStringLiteral("GlVx")},
-                       {QStringLiteral("Sim File"), QStringLiteral(".sim"), QStringLiteral("TEXT"),
-                        QStringLiteral("GlVx")},
-                       {QStringLiteral("image/jpeg"), QStringLiteral(".jfif;.jpe;.jpeg;.jpg"),
-                        QStringLiteral("JPEG"), QStringLiteral("prvw")},
-                       {QStringLiteral("image/png"), QStringLiteral(".png"), QStringLiteral("PNGf"),
-                        QStringLiteral("ogle")},
-                       {QStringLiteral("application/octet-stream"), QStringLiteral(".s19"),
-                        QString(), QString()},
-                   }},
-                   {}};
+    static Table t{
+        {{
+            {QStringLiteral("Glintar Settings File"), QStringLiteral(".glc;.glm"), QStringLiteral("TEXT"),
+             QStringLiteral("GlVx")},
+            {QStringLiteral("Glintar Software File"), QStringLiteral(".gls"), QStringLiteral("TEXT"),
+             QStringLiteral("GlVx")},
+            {QStringLiteral("Sim File"), QStringLiteral(".sim"), QStringLiteral("TEXT"),
+             QStringLiteral("GlVx")},
+            {QStringLiteral("image/jpeg"), QStringLiteral(".jfif;.jpe;.jpeg;.jpg"), QStringLiteral("JPEG"),
+             QStringLiteral("prvw")},
+            {QStringLiteral("image/png"), QStringLiteral(".png"), QStringLiteral("PNGf"),
+             QStringLiteral("ogle")},
+            {QStringLiteral("application/octet-stream"), QStringLiteral(".s19"), QString(), QString()},
+        }},
+        {}};
     return t;
 }
 
@@ -70,12 +70,30 @@ void _InitFileTypes()
         t.registry.push_back(&type);
 }
 
-const FileType &GlintarSettingsFile() { return record(0); }
-const FileType &GlintarSoftwareFile() { return record(1); }
-const FileType &SimFile() { return record(2); }
-const FileType &ImageJpeg() { return record(3); }
-const FileType &ImagePng() { return record(4); }
-const FileType &ApplicationOctetStream() { return record(5); }
+const FileType &GlintarSettingsFile()
+{
+    return record(0);
+}
+const FileType &GlintarSoftwareFile()
+{
+    return record(1);
+}
+const FileType &SimFile()
+{
+    return record(2);
+}
+const FileType &ImageJpeg()
+{
+    return record(3);
+}
+const FileType &ImagePng()
+{
+    return record(4);
+}
+const FileType &ApplicationOctetStream()
+{
+    return record(5);
+}
 
 const std::vector<const FileType *> &registered()
 {

@@ -25,8 +25,7 @@ void PollingTick::USBCommManager(PollingTickUnits &units)
         if (mRotationIndex > count - 1)
             mRotationIndex = 0;
         const auto index = static_cast<qsizetype>(mRotationIndex);
-        if (units.unitCommEnabled(index)
-            && units.unitId(index).compare(selectedId, Qt::CaseInsensitive) != 0)
+        if (units.unitCommEnabled(index) && units.unitId(index).compare(selectedId, Qt::CaseInsensitive) != 0)
             units.stepUnit(index);
         ++mRotationIndex;
         units.removeDueUnits();

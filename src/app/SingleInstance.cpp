@@ -7,8 +7,7 @@ namespace SingleInstance {
 const QStringList &rejectedNames()
 {
     static const QStringList names{QStringLiteral("Glintar PC.exe"), QStringLiteral("GlintarPC.exe"),
-                                   QStringLiteral("Glintar Control.exe"),
-                                   QStringLiteral("Glintar Control"),
+                                   QStringLiteral("Glintar Control.exe"), QStringLiteral("Glintar Control"),
                                    QStringLiteral("glintar-control")};
     return names;
 }

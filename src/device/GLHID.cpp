@@ -52,9 +52,15 @@ QString GLHID::Error() const
     return hid->errorText();
 }
 
-int GLHID::productID() const { return hidInfo ? hidInfo->productId : -1; }
+int GLHID::productID() const
+{
+    return hidInfo ? hidInfo->productId : -1;
+}
 
-QString GLHID::productString() const { return hidInfo ? hidInfo->productString : QString(); }
+QString GLHID::productString() const
+{
+    return hidInfo ? hidInfo->productString : QString();
+}
 
 std::optional<QByteArray> GLHID::Read()
 {

@@ -63,11 +63,11 @@ public:
     // {"path": description's path}; std::nullopt without a description.
     [[nodiscard]] std::optional<QVariantMap> usbProperties() const;
 
-    qint64 countReads = 0;  // reads that returned data
-    qint64 countWrites = 0; // write calls handed to the device, failed ones included
-    std::unique_ptr<Hid::HidDevice> hid;      // the opened device; none until openConnection
-    std::optional<Hid::DeviceInfo> hidInfo;   // the enumeration entry
-    bool writeError = false; // sticky: a failed write, or an error seen before a write
+    qint64 countReads = 0;                  // reads that returned data
+    qint64 countWrites = 0;                 // write calls handed to the device, failed ones included
+    std::unique_ptr<Hid::HidDevice> hid;    // the opened device; none until openConnection
+    std::optional<Hid::DeviceInfo> hidInfo; // the enumeration entry
+    bool writeError = false;                // sticky: a failed write, or an error seen before a write
 
 private:
     std::shared_ptr<Hid::HidBackend> backend;

@@ -27,9 +27,9 @@
 
 namespace GLProtocol {
 
-inline constexpr int kMaxFrameLength = 64;         // a frame fills at most one 64-byte report
-inline constexpr int kMaxQueuedMessage = 62;       // type + payload: L and the checksum take two bytes
-inline constexpr int kReadReportLength = 64;       // each HID read asks for at most this much
+inline constexpr int kMaxFrameLength = 64;           // a frame fills at most one 64-byte report
+inline constexpr int kMaxQueuedMessage = 62;         // type + payload: L and the checksum take two bytes
+inline constexpr int kReadReportLength = 64;         // each HID read asks for at most this much
 inline constexpr int kDefaultInputReportLength = 65; // report id + 64 bytes
 
 enum class Direction { Out, In };
@@ -37,56 +37,56 @@ enum class Direction { Out, In };
 // Message types. "Out" goes to the unit, "In" comes from it. Payload layouts in the comments;
 // offsets count from the frame's first byte (the length byte), so the payload starts at 2.
 enum Message : quint8 {
-    kPresenceRequest = 0x01,     // out: sent on every step of an idle unit; no payload
-    kPresence = 0x02,            // in: no payload
-    kNotAcknowledged = 0x03,     // in: no payload
-    kUnsupportedMessage = 0x04,  // in: no payload
-    kHeaderRequest = 0x05,       // out: no payload
-    kHeader = 0x06,              // in: model number, model name, name (three texts)
-    kVersionRequest = 0x07,      // out: no payload
-    kVersion = 0x08,             // in: software version, hardware version, serial number, fourth text
-    kRename = 0x09,              // out: new name text (at most 38 bytes), not padded
-    kRenameAck = 0x0A,           // in: no payload
-    kMenuCountRequest = 0x10,    // out: no payload
-    kMenuCount = 0x11,           // in: [2] number of menus
-    kMenuHeaderRequest = 0x12,   // out: [2] menu index
-    kMenuHeader = 0x13,          // in: [2] menu number, [3] n, [4..3+n] control numbers / layout
-                                 //     codes (201..255), then the menu name text
-    kControlDefRequest = 0x14,   // out: [2] control number
-    kControlDef = 0x15,          // in: [2][3] unused, name text, min, max, default (16-bit each),
-                                 //     presentation code, unused byte, decimal places, unit-name
-                                 //     text, value-list item count
+    kPresenceRequest = 0x01,      // out: sent on every step of an idle unit; no payload
+    kPresence = 0x02,             // in: no payload
+    kNotAcknowledged = 0x03,      // in: no payload
+    kUnsupportedMessage = 0x04,   // in: no payload
+    kHeaderRequest = 0x05,        // out: no payload
+    kHeader = 0x06,               // in: model number, model name, name (three texts)
+    kVersionRequest = 0x07,       // out: no payload
+    kVersion = 0x08,              // in: software version, hardware version, serial number, fourth text
+    kRename = 0x09,               // out: new name text (at most 38 bytes), not padded
+    kRenameAck = 0x0A,            // in: no payload
+    kMenuCountRequest = 0x10,     // out: no payload
+    kMenuCount = 0x11,            // in: [2] number of menus
+    kMenuHeaderRequest = 0x12,    // out: [2] menu index
+    kMenuHeader = 0x13,           // in: [2] menu number, [3] n, [4..3+n] control numbers / layout
+                                  //     codes (201..255), then the menu name text
+    kControlDefRequest = 0x14,    // out: [2] control number
+    kControlDef = 0x15,           // in: [2][3] unused, name text, min, max, default (16-bit each),
+                                  //     presentation code, unused byte, decimal places, unit-name
+                                  //     text, value-list item count
     kValueListItemRequest = 0x16, // out: [2] control number, [3] item index
-    kValueListItem = 0x17,       // in: [2][3] unused, [4] item text
-    kValueRequest = 0x18,        // out: [2] control number
-    kValue = 0x19,               // in: [2] control number, [3..4] value, [5] status byte only when L is 7
-                                 //     (0 enabled, 1 disabled)
-    kSetValue = 0x1A,            // out: [1] control number, [2..3] value, [4] flag (40-byte body as
-                                 //     queued by SetControl; widgets queue the 5-byte form)
-    kStringRequest = 0x1B,       // out: [2] control number
-    kString = 0x1C,              // in: [2] control number, text, then a display byte when the unit's
-                                 //     protocol version is 3 or more
-    kSetString = 0x1D,           // out: [1] control number, text (at most 37 bytes) + 0x00, zero
-                                 //     filled to 40 bytes
-    kControlBlock = 0x40,        // out: a control block follows the code (selection request and
-                                 //     the selections of the screen-selection role)
-    kControlBlockReply = 0x41,   // in: one control block from byte 2
-    kSRecord = 0x54,             // out: one S-record line (firmware updater)
-    kSRecordAck = 0x55,          // in: [2] status: 0 ok, 1 format, 2 checksum, 3 target address,
-                                 //     4 target write error, 255 end of data
-    kGoKernel = 0x56,            // out: no payload
-    kGoKernelAck = 0x57,         // in: no payload
-    kReset = 0x58,               // out: no payload
-    kResetAck = 0x59,            // in: no payload
-    kKernelHeader = 0x5B,        // in, unasked: kernel version, hardware version, serial number texts
-    kErase = 0x5C,               // out: no payload
-    kEraseAck = 0x5D,            // in: no payload
-    kSystemInfoRequest = 0x60,   // out: no payload
-    kSystemInfo = 0x61,          // in: [2] protocol version
-    kConsole = 0x62,             // out: console command; in: console output, L-3 text bytes from 2
-    kModalDialogSetup = 0x66,    // in: not read
-    kModalDialogResponse = 0x67, // in: not read
-    kModule = 0x80,              // both: USB enhancement module message, sub-code in byte 2
+    kValueListItem = 0x17,        // in: [2][3] unused, [4] item text
+    kValueRequest = 0x18,         // out: [2] control number
+    kValue = 0x19,                // in: [2] control number, [3..4] value, [5] status byte only when L is 7
+                                  //     (0 enabled, 1 disabled)
+    kSetValue = 0x1A,             // out: [1] control number, [2..3] value, [4] flag (40-byte body as
+                                  //     queued by SetControl; widgets queue the 5-byte form)
+    kStringRequest = 0x1B,        // out: [2] control number
+    kString = 0x1C,               // in: [2] control number, text, then a display byte when the unit's
+                                  //     protocol version is 3 or more
+    kSetString = 0x1D,            // out: [1] control number, text (at most 37 bytes) + 0x00, zero
+                                  //     filled to 40 bytes
+    kControlBlock = 0x40,         // out: a control block follows the code (selection request and
+                                  //     the selections of the screen-selection role)
+    kControlBlockReply = 0x41,    // in: one control block from byte 2
+    kSRecord = 0x54,              // out: one S-record line (firmware updater)
+    kSRecordAck = 0x55,           // in: [2] status: 0 ok, 1 format, 2 checksum, 3 target address,
+                                  //     4 target write error, 255 end of data
+    kGoKernel = 0x56,             // out: no payload
+    kGoKernelAck = 0x57,          // in: no payload
+    kReset = 0x58,                // out: no payload
+    kResetAck = 0x59,             // in: no payload
+    kKernelHeader = 0x5B,         // in, unasked: kernel version, hardware version, serial number texts
+    kErase = 0x5C,                // out: no payload
+    kEraseAck = 0x5D,             // in: no payload
+    kSystemInfoRequest = 0x60,    // out: no payload
+    kSystemInfo = 0x61,           // in: [2] protocol version
+    kConsole = 0x62,              // out: console command; in: console output, L-3 text bytes from 2
+    kModalDialogSetup = 0x66,     // in: not read
+    kModalDialogResponse = 0x67,  // in: not read
+    kModule = 0x80,               // both: USB enhancement module message, sub-code in byte 2
 };
 
 // Sub-codes of kModule (byte 2 of the frame).

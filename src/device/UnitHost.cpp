@@ -6,8 +6,7 @@
 
 void UnitHost::ShowSelectionPreferences()
 {
-    VorloCore::Log(VorloCore::kInfo,
-                   QStringLiteral("No preferences window to show the Selection page."));
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("No preferences window to show the Selection page."));
 }
 
 qint64 UnitClock::ticks() const
@@ -59,17 +58,53 @@ Slot<UnitClock> &clockSlot()
 }
 } // namespace
 
-UnitHost &host() { return hostSlot().get(); }
-void setHost(UnitHost *host) { hostSlot().installed = host; }
-PanelBuilder &panel() { return panelSlot().get(); }
-void setPanel(PanelBuilder *panel) { panelSlot().installed = panel; }
-FirmwareHost &firmware() { return firmwareSlot().get(); }
-void setFirmware(FirmwareHost *firmware) { firmwareSlot().installed = firmware; }
-CompanionHost &companion() { return companionSlot().get(); }
-void setCompanion(CompanionHost *companion) { companionSlot().installed = companion; }
-WindowHost &windows() { return windowsSlot().get(); }
-void setWindows(WindowHost *windows) { windowsSlot().installed = windows; }
-UnitClock &clock() { return clockSlot().get(); }
-void setClock(UnitClock *clock) { clockSlot().installed = clock; }
+UnitHost &host()
+{
+    return hostSlot().get();
+}
+void setHost(UnitHost *host)
+{
+    hostSlot().installed = host;
+}
+PanelBuilder &panel()
+{
+    return panelSlot().get();
+}
+void setPanel(PanelBuilder *panel)
+{
+    panelSlot().installed = panel;
+}
+FirmwareHost &firmware()
+{
+    return firmwareSlot().get();
+}
+void setFirmware(FirmwareHost *firmware)
+{
+    firmwareSlot().installed = firmware;
+}
+CompanionHost &companion()
+{
+    return companionSlot().get();
+}
+void setCompanion(CompanionHost *companion)
+{
+    companionSlot().installed = companion;
+}
+WindowHost &windows()
+{
+    return windowsSlot().get();
+}
+void setWindows(WindowHost *windows)
+{
+    windowsSlot().installed = windows;
+}
+UnitClock &clock()
+{
+    return clockSlot().get();
+}
+void setClock(UnitClock *clock)
+{
+    clockSlot().installed = clock;
+}
 
 } // namespace UnitServices

@@ -174,10 +174,18 @@ public:
     [[nodiscard]] virtual QString targetSerialNumber() const { return {}; }
     // The updater's state; 0 idle, 18 waiting for the module's bootloader device.
     [[nodiscard]] virtual int updateState() const { return 0; }
-    virtual void Init(Glintar &unit, const QString &file) { Q_UNUSED(unit); Q_UNUSED(file); }
+    virtual void Init(Glintar &unit, const QString &file)
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(file);
+    }
     virtual void Manager(Glintar &unit) { Q_UNUSED(unit); }
     virtual void KBootReady(Glintar &unit) { Q_UNUSED(unit); }
-    virtual void SRecordAckReceived(Glintar &unit, quint8 status) { Q_UNUSED(unit); Q_UNUSED(status); }
+    virtual void SRecordAckReceived(Glintar &unit, quint8 status)
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(status);
+    }
     // The two below close the unit and remove it from the registry.
     virtual void GoKernelAckReceived(Glintar &unit) { Q_UNUSED(unit); }
     virtual void GoKBootAckReceived(Glintar &unit) { Q_UNUSED(unit); }

@@ -132,7 +132,8 @@ public:
 
 struct Fixture {
     QTemporaryDir home;
-    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid = std::make_shared<GlintarTest::EmulatedHidBackend>();
+    std::shared_ptr<GlintarTest::EmulatedHidBackend> hid =
+        std::make_shared<GlintarTest::EmulatedHidBackend>();
     std::shared_ptr<FixedProcessList> processes = std::make_shared<FixedProcessList>();
     std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();
     std::shared_ptr<TablePreferences> prefs = std::make_shared<TablePreferences>();
@@ -195,7 +196,8 @@ struct Fixture {
         QStringList found;
         for (const QString &line : log) {
             if (line.contains(text))
-                found << line.mid(line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
+                found << line.mid(
+                    line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3) + 3);
         }
         return found;
     }
@@ -206,7 +208,8 @@ struct Fixture {
 inline QStringList bundledNames()
 {
     QStringList names;
-    for (const QString &name : QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
+    for (const QString &name :
+         QDir(QStringLiteral(GLINTAR_TEST_SIMFILES)).entryList({QStringLiteral("*.sim")}, QDir::Files)) {
         if (!name.endsWith(QStringLiteral(".json.sim")))
             names << name;
     }

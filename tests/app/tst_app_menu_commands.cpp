@@ -59,8 +59,9 @@ private:
         const QString file = fx->path(QStringLiteral("unit.sim"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"Tiny\","
-                  "\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\",\"menu\":[],\"control\":[]}\n");
+        out.write(
+            "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"Tiny\","
+            "\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\",\"menu\":[],\"control\":[]}\n");
         out.close();
         app->OpenDocuments({file});
         QVERIFY(app->selectedGL()); // the only unit: selected by the list update
@@ -119,8 +120,9 @@ private slots:
         QVERIFY(app->dispatchMenuCommand(QStringLiteral("MI_OpenConsoleWin"), Qt::NoModifier));
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("Rename"), Qt::NoModifier));
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("GetSoftwareUpdates"), Qt::NoModifier));
-        QCOMPARE(windowHost.calls, (QStringList{QStringLiteral("GetInfo"), QStringLiteral("OpenConsole"),
-                                                QStringLiteral("OpenRenameWindow"), QStringLiteral("GetUpdates")}));
+        QCOMPARE(windowHost.calls,
+                 (QStringList{QStringLiteral("GetInfo"), QStringLiteral("OpenConsole"),
+                              QStringLiteral("OpenRenameWindow"), QStringLiteral("GetUpdates")}));
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MI_SetDefaults"), Qt::NoModifier));
         QCOMPARE(fx->logLines(QStringLiteral("Setting all controls to default values.")).size(), 1);
     }
@@ -131,8 +133,8 @@ private slots:
         QTest::addColumn<QString>("dialogTitle");
         QTest::newRow("plain: settings") << int(Qt::NoModifier) << "Save Settings";
         QTest::newRow("Alt: simulator file") << int(Qt::AltModifier) << "Save Simulator File";
-        QTest::newRow("Alt with Shift: simulator file") << int(Qt::AltModifier | Qt::ShiftModifier)
-                                                        << "Save Simulator File";
+        QTest::newRow("Alt with Shift: simulator file")
+            << int(Qt::AltModifier | Qt::ShiftModifier) << "Save Simulator File";
     }
     void saveWithAltWritesASimulatorFile()
     {
@@ -179,12 +181,18 @@ private slots:
         QTest::addColumn<int>("statusAfterShow");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("not running, unit selected: show") << 3 << true << 2 << "Show" << "Hide Selection";
-        QTest::newRow("start fails at once: captions stay") << 3 << true << 3 << "Show" << "Show Selection";
-        QTest::newRow("started, not connected: hide") << 2 << true << 2 << "Hide" << "Show Selection";
-        QTest::newRow("connected: hide") << 0 << true << 2 << "Hide" << "Show Selection";
-        QTest::newRow("busy: hide") << 4 << true << 2 << "Hide" << "Show Selection";
-        QTest::newRow("not running, no unit: hide all the same") << 3 << false << 2 << "Hide" << "Show Selection";
+        QTest::newRow("not running, unit selected: show") << 3 << true << 2 << "Show"
+                                                          << "Hide Selection";
+        QTest::newRow("start fails at once: captions stay") << 3 << true << 3 << "Show"
+                                                            << "Show Selection";
+        QTest::newRow("started, not connected: hide") << 2 << true << 2 << "Hide"
+                                                      << "Show Selection";
+        QTest::newRow("connected: hide") << 0 << true << 2 << "Hide"
+                                         << "Show Selection";
+        QTest::newRow("busy: hide") << 4 << true << 2 << "Hide"
+                                    << "Show Selection";
+        QTest::newRow("not running, no unit: hide all the same") << 3 << false << 2 << "Hide"
+                                                                 << "Show Selection";
     }
     void companionToggle()
     {

@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(fx->panels.selected, QStringList{QStringLiteral("A:true")});
         QCOMPARE(app->selectedGL(), a);
         app->SelectGlintar(b);
-        QCOMPARE(fx->panels.selected,
-                 (QStringList{QStringLiteral("A:true"), QStringLiteral("A:false"), QStringLiteral("B:true")}));
+        QCOMPARE(fx->panels.selected, (QStringList{QStringLiteral("A:true"), QStringLiteral("A:false"),
+                                                   QStringLiteral("B:true")}));
     }
 
     void removingTheSelectedUnitSelectsTheOneLeft()

@@ -14,12 +14,12 @@ const QString kBundled = QStringLiteral(GLINTAR_TEST_SIMFILES);
 // A JSON-form unit of one menu with one slider.
 QByteArray tinyJsonUnit(const QByteArray &name)
 {
-    return "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"" + name
-        + "\",\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\","
-          "\"menu\":[{\"name\":\"Main\",\"controlNumber\":[0]}],"
-          "\"control\":[{\"decimalPlaces\":0,\"enabled\":true,\"modifiable\":true,\"name\":\"Level\","
-          "\"number\":0,\"pui\":0,\"string\":\"\",\"tui\":0,\"type\":0,\"unitName\":\"\","
-          "\"valueCurrent\":5,\"valueDefault\":0,\"valueList\":[],\"valueMax\":10,\"valueMin\":0}]}\n";
+    return "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"" + name +
+           "\",\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\","
+           "\"menu\":[{\"name\":\"Main\",\"controlNumber\":[0]}],"
+           "\"control\":[{\"decimalPlaces\":0,\"enabled\":true,\"modifiable\":true,\"name\":\"Level\","
+           "\"number\":0,\"pui\":0,\"string\":\"\",\"tui\":0,\"type\":0,\"unitName\":\"\","
+           "\"valueCurrent\":5,\"valueDefault\":0,\"valueList\":[],\"valueMax\":10,\"valueMin\":0}]}\n";
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -128,7 +128,8 @@ private slots:
         QVERIFY(QDir(simFolder).removeRecursively());
         app->LoadBundledSimGlintars();
         QCOMPARE(fx->ask->messages,
-                 QStringList{QStringLiteral("Error loading simulated Glintars, ''SimFiles'' folder does not exist.")});
+                 QStringList{QStringLiteral(
+                     "Error loading simulated Glintars, ''SimFiles'' folder does not exist.")});
         QVERIFY(app->connectedGlintars().empty());
     }
 

@@ -17,8 +17,9 @@ private slots:
         App app(fx.environment());
         QVERIFY(!app.Event_Open());
         QCOMPARE(fx.ask->messages, QStringList{App::kRefusalText});
-        QCOMPARE(App::kRefusalText,
-                 QStringLiteral("Sorry, Glintar Control can't launch,  another instance is already running."));
+        QCOMPARE(
+            App::kRefusalText,
+            QStringLiteral("Sorry, Glintar Control can't launch,  another instance is already running."));
         QVERIFY(!QDir(fx.path(QStringLiteral("data"))).exists());
         QVERIFY(!QDir(fx.path(QStringLiteral("support"))).exists());
         QCOMPARE(fx.prefs->reads, 0);
@@ -65,7 +66,8 @@ private slots:
         QVERIFY(QDir(fx.path(QStringLiteral("data/Corvane Broadcast/Glintar Control"))).exists());
         QVERIFY(QDir(fx.path(QStringLiteral("support/Corvane Broadcast/Glintar Control/Cache"))).exists());
         QCOMPARE(app.supportFolder, fx.path(QStringLiteral("data/Corvane Broadcast/Glintar Control")));
-        QCOMPARE(app.cacheFolderItem, fx.path(QStringLiteral("support/Corvane Broadcast/Glintar Control/Cache")));
+        QCOMPARE(app.cacheFolderItem,
+                 fx.path(QStringLiteral("support/Corvane Broadcast/Glintar Control/Cache")));
         QCOMPARE(app.cacheFolder(), app.cacheFolderItem);
     }
 

@@ -45,10 +45,16 @@ public:
         if (afterSelectedStep)
             afterSelectedStep();
     }
-    bool unitCommEnabled(qsizetype i) const override { return units[static_cast<std::size_t>(i)].commEnabled; }
+    bool unitCommEnabled(qsizetype i) const override
+    {
+        return units[static_cast<std::size_t>(i)].commEnabled;
+    }
     QString unitId(qsizetype i) const override { return units[static_cast<std::size_t>(i)].id; }
     void stepUnit(qsizetype i) override { ++units[static_cast<std::size_t>(i)].steps; }
-    bool unitHasPendingComms(qsizetype i) const override { return units[static_cast<std::size_t>(i)].pending; }
+    bool unitHasPendingComms(qsizetype i) const override
+    {
+        return units[static_cast<std::size_t>(i)].pending;
+    }
     bool detectionEnabled() const override { return detect; }
     void discover() override
     {

@@ -107,15 +107,24 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("settings .glc") << "Glintar Settings File" << "a.glc" << true;
-        QTest::newRow("settings .glm") << "Glintar Settings File" << "Unit saved settings.glm" << true;
-        QTest::newRow("settings upper case") << "Glintar Settings File" << "A.GLM" << true;
-        QTest::newRow("software .gls") << "Glintar Software File" << "fw.gls" << true;
-        QTest::newRow("software not settings") << "Glintar Software File" << "a.glc" << false;
-        QTest::newRow("s-records") << "application/octet-stream" << "image.s19" << true;
-        QTest::newRow("sim") << "Sim File" << "Demo.sim" << true;
-        QTest::newRow("saved simulator name") << "Sim File" << "Demo.sim.json" << false;
-        QTest::newRow("jpeg") << "image/jpeg" << "p.jpe" << true;
+        QTest::newRow("settings .glc") << "Glintar Settings File"
+                                       << "a.glc" << true;
+        QTest::newRow("settings .glm") << "Glintar Settings File"
+                                       << "Unit saved settings.glm" << true;
+        QTest::newRow("settings upper case") << "Glintar Settings File"
+                                             << "A.GLM" << true;
+        QTest::newRow("software .gls") << "Glintar Software File"
+                                       << "fw.gls" << true;
+        QTest::newRow("software not settings") << "Glintar Software File"
+                                               << "a.glc" << false;
+        QTest::newRow("s-records") << "application/octet-stream"
+                                   << "image.s19" << true;
+        QTest::newRow("sim") << "Sim File"
+                             << "Demo.sim" << true;
+        QTest::newRow("saved simulator name") << "Sim File"
+                                              << "Demo.sim.json" << false;
+        QTest::newRow("jpeg") << "image/jpeg"
+                              << "p.jpe" << true;
     }
     void fileTypesAndFilters()
     {
@@ -132,9 +141,10 @@ private slots:
         QStringList names;
         for (const FileType *type : FileTypes::registered())
             names << type->name;
-        QCOMPARE(names, (QStringList{QStringLiteral("Glintar Settings File"), QStringLiteral("Glintar Software File"),
-                                     QStringLiteral("Sim File"), QStringLiteral("image/jpeg"),
-                                     QStringLiteral("image/png"), QStringLiteral("application/octet-stream")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Glintar Settings File"),
+                                     QStringLiteral("Glintar Software File"), QStringLiteral("Sim File"),
+                                     QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                                     QStringLiteral("application/octet-stream")}));
         FileTypes::_InitFileTypes(); // a second call registers nothing more
         QCOMPARE(FileTypes::registered().size(), 6u);
         QCOMPARE(&FileTypes::GlintarSettingsFile(), FileTypes::registered().front());

@@ -12,7 +12,7 @@ namespace Hid {
 
 // One entry of an enumeration: what discovery reads of a HID device.
 struct DeviceInfo {
-    QString path;          // opaque, handed back unchanged to HidBackend::openPath
+    QString path; // opaque, handed back unchanged to HidBackend::openPath
     int vendorId = 0;
     int productId = 0;
     QString productString;

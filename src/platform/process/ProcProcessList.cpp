@@ -33,7 +33,10 @@ QString processName(const QString &dir)
 
 ProcProcessList::ProcProcessList(QString procRoot) : procRoot(std::move(procRoot)) {}
 
-qint64 ProcProcessList::currentProcessId() const { return static_cast<qint64>(::getpid()); }
+qint64 ProcProcessList::currentProcessId() const
+{
+    return static_cast<qint64>(::getpid());
+}
 
 std::vector<ProcessEntry> ProcProcessList::processes() const
 {

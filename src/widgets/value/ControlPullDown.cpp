@@ -105,5 +105,6 @@ void ControlPullDown::PopupMenu_Closed()
     UpdateDisplay();
     // Only now: the refresh above may have moved the row, and that change sends nothing.
     mPickMayFollow = true;
-    QMetaObject::invokeMethod(this, [this] { mPickMayFollow = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { mPickMayFollow = false; }, Qt::QueuedConnection);
 }

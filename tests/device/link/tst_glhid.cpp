@@ -2,8 +2,8 @@
 // calls on a link without a description or an open device, and the open failures.
 
 #include "device/GLHID.h"
-#include "support/EmulatedHidBackend.h"
 #include "device/link/RecordingHosts.h"
+#include "support/EmulatedHidBackend.h"
 
 #include <QTest>
 
