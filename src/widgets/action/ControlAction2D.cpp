@@ -7,6 +7,7 @@
 #include "widgets/action/ActionPictures.h"
 #include "widgets/blocks/BlockTimer.h"
 #include "widgets/blocks/ButtonFace.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include <QGroupBox>
 
@@ -26,12 +27,8 @@ ControlAction2D::ControlAction2D(QWidget *parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("Control Name"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox =
+        ValueWidgets::makeControlBox(this, QStringLiteral("Control Name"), QSize(kOwnWidth, kOwnHeight));
 
     // The creation order the pad has always had; the box sits at the pad's origin.
     makeButton(kAction2D, kDown, QRect(66, 89, 32, 32))->setIcon(ActionPictures::Control_Arrow_Down());

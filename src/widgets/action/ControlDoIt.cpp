@@ -1,10 +1,10 @@
 #include "widgets/action/ControlDoIt.h"
 
-#include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/blocks/ButtonFace.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/LampColors.h"
 #include "widgets/blocks/RectangleShape.h"
 
@@ -15,12 +15,7 @@ ControlDoIt::ControlDoIt(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("TextBox"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QStringLiteral("TextBox"), QSize(kOwnWidth, kOwnHeight));
 
     mButton = new PictureButton(mControlBox);
     mButton->setObjectName(QStringLiteral("DoItButton"));

@@ -1,4 +1,5 @@
 #include "widgets/action/ControlMedDoIt.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include "core/DesignFont.h"
 #include "core/PlainText.h"
@@ -12,12 +13,8 @@ ControlMedDoIt::ControlMedDoIt(QWidget *parent) : GLControlContainer(parent)
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 13, 164, 57);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QString(), QSize(164, 57));
+    mControlBox->move(0, 13);
 
     mPush = new QPushButton(mControlBox);
     mPush->setObjectName(QStringLiteral("DoItPush"));

@@ -1,4 +1,5 @@
 #include "widgets/action/ControlMedFullCent.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include "core/DesignFont.h"
 #include "device/Glintar.h"
@@ -36,12 +37,8 @@ ControlMedFullCent::ControlMedFullCent(QWidget *parent) : GLControlContainer(par
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 13, 164, 57);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QString(), QSize(164, 57));
+    mControlBox->move(0, 13);
 
     mFullscreen = makeButton(mControlBox, QStringLiteral("myFullscreenButton"), QStringLiteral("Full Screen"),
                              ActionPictures::selectfullscreenicon(), 6);

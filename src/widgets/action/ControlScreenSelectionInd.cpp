@@ -4,6 +4,7 @@
 #include "core/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/action/SelectionPicture.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -44,12 +45,8 @@ ControlScreenSelectionInd::ControlScreenSelectionInd(QWidget *parent) : GLContro
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("Control Name"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox =
+        ValueWidgets::makeControlBox(this, QStringLiteral("Control Name"), QSize(kOwnWidth, kOwnHeight));
 
     mCanvas = new SelectionCanvas(this, mControlBox);
     mCanvas->setGeometry(8, 22, 320, 201);

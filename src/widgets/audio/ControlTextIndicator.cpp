@@ -1,7 +1,8 @@
 #include "widgets/audio/ControlTextIndicator.h"
 
-#include "core/DesignFont.h"
 #include "core/PlainText.h"
+#include "widgets/blocks/ControlBox.h"
+#include "widgets/blocks/DisplayState.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,12 +12,8 @@ ControlTextIndicator::ControlTextIndicator(QWidget *parent) : GLControlContainer
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("TextIndicator"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox =
+        ValueWidgets::makeControlBox(this, QStringLiteral("TextIndicator"), QSize(kOwnWidth, kOwnHeight));
 
     // Read-only and without a length limit: the unit's text is shown whole, however long.
     mField = new QLineEdit(mControlBox);
@@ -46,22 +43,7 @@ void ControlTextIndicator::UpdateDisplay()
         return;
     mControlBox->setEnabled(record->controlEnabled);
     showText(record->controlString);
-    switch (record->controlDisplay) {
-    case 0:
-        mControlBox->setEnabled(true);
-        setVisible(true);
-        break;
-    case 1:
-        mControlBox->setEnabled(false);
-        setVisible(true);
-        break;
-    case 2:
-        mControlBox->setEnabled(false);
-        setVisible(false);
-        break;
-    default:
-        break;
-    }
+    Blocks::ShowDisplayState(*this, *mControlBox, record->controlDisplay);
 }
 
 void ControlTextIndicator::showText(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "core/DesignFont.h"
 #include "core/PlainText.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/LampColors.h"
 #include "widgets/blocks/OvalShape.h"
 
@@ -13,12 +14,7 @@ ControlWideColorBox::ControlWideColorBox(QWidget *parent) : GLControlContainer(p
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
 
-    mControlBox = new QGroupBox(QStringLiteral("TextBox"), this);
-    mControlBox->setObjectName(QStringLiteral("ControlBox"));
-    mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
-    QFont boxFont = mControlBox->font();
-    DesignFont::setSize(boxFont, 10);
-    mControlBox->setFont(boxFont);
+    mControlBox = ValueWidgets::makeControlBox(this, QStringLiteral("TextBox"), QSize(kOwnWidth, kOwnHeight));
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));

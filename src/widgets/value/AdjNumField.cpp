@@ -3,10 +3,10 @@
 #include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
 #include "widgets/blocks/ValueTextField.h"
-#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLabel>

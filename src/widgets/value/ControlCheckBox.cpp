@@ -3,7 +3,7 @@
 #include "core/PlainText.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
-#include "widgets/value/ControlBox.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

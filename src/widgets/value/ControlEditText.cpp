@@ -2,8 +2,9 @@
 
 #include "core/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ControlBox.h"
+#include "widgets/blocks/DisplayState.h"
 #include "widgets/blocks/ValueTextField.h"
-#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 
@@ -51,22 +52,7 @@ void ControlEditText::UpdateDisplay()
     const GLControlPtr record = control();
     if (!record)
         return;
-    switch (record->controlDisplay) {
-    case 0:
-        mControlBox->setEnabled(true);
-        setVisible(true);
-        break;
-    case 1:
-        mControlBox->setEnabled(false);
-        setVisible(true);
-        break;
-    case 2:
-        mControlBox->setEnabled(false);
-        setVisible(false);
-        break;
-    default:
-        break;
-    }
+    Blocks::ShowDisplayState(*this, *mControlBox, record->controlDisplay);
     if (!userInput)
         mField->setText(record->controlString);
 }

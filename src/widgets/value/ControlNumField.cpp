@@ -2,8 +2,8 @@
 
 #include "core/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/ValueText.h"
-#include "widgets/value/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/PlainText.h"
 #include "device/Glintar.h"
-#include "widgets/value/ControlBox.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "widgets/value/ControlBox.h"
+#include "widgets/blocks/ControlBox.h"
 
 #include "core/DesignFont.h"
 
