@@ -18,19 +18,6 @@ using namespace BugReportTest;
 using GlintarTest::TestCertificates;
 using GlintarTest::TlsTestServer;
 
-namespace {
-QHash<QString, QString> decodeForm(const QByteArray &body)
-{
-    QHash<QString, QString> fields;
-    for (const QByteArray &pair : body.split('&')) {
-        const qsizetype eq = pair.indexOf('=');
-        fields.insert(QString::fromUtf8(pair.left(eq)),
-                      QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
-    }
-    return fields;
-}
-} // namespace
-
 class TestBugReportHttps : public QObject {
     Q_OBJECT
 

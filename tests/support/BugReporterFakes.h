@@ -5,6 +5,7 @@
 
 #include "bugreport/BugReporterServices.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -143,5 +144,17 @@ struct Fixture {
         return s;
     }
 };
+
+// A posted form body's fields, decoded.
+inline QHash<QString, QString> decodeForm(const QByteArray &body)
+{
+    QHash<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        fields.insert(QString::fromUtf8(pair.left(eq)),
+                      QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+    }
+    return fields;
+}
 
 } // namespace BugReportTest
