@@ -4,6 +4,7 @@
 // no child outliving the link.
 
 #include "CompanionFixture.h"
+#include "support/PeerDoubles.h"
 
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
@@ -15,20 +16,6 @@ using namespace CompanionTest;
 namespace CB = ControlBlock;
 
 namespace {
-// The kernel's answers, with the peer's user id off by one.
-class OtherUserSource final : public Peer::CredentialSource {
-public:
-    std::optional<Peer::Credentials> ofSocket(qintptr fd) const override
-    {
-        auto c = real.ofSocket(fd);
-        if (c)
-            c->uid += 1;
-        return c;
-    }
-    qint64 currentUserId() const override { return real.currentUserId(); }
-    Peer::SystemCredentialSource real;
-};
-
 bool processAlive(qint64 pid)
 {
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
@@ -159,7 +146,7 @@ private slots:
     void refuses_peer_of_another_user()
     {
         Rig rig;
-        OtherUserSource other;
+        GlintarTest::OtherUserSource other;
         rig.env.credentials = &other;
         FramewickIPC &link = rig.make();
         link.Show(Glintar::create(nullptr));

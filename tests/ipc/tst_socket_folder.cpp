@@ -3,6 +3,7 @@
 
 #include "ipc/PeerCheck.h"
 #include "ipc/SocketFolder.h"
+#include "support/PeerDoubles.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -13,20 +14,6 @@
 #include <unistd.h>
 
 namespace {
-// Answers what the kernel says, except for the user id it reports for peers.
-class OtherUserSource final : public Peer::CredentialSource {
-public:
-    std::optional<Peer::Credentials> ofSocket(qintptr fd) const override
-    {
-        auto c = real.ofSocket(fd);
-        if (c)
-            c->uid += 1;
-        return c;
-    }
-    qint64 currentUserId() const override { return real.currentUserId(); }
-    Peer::SystemCredentialSource real;
-};
-
 struct ScopedEnv {
     explicit ScopedEnv(const QByteArray &value) { qputenv(SocketFolder::kOverrideVariable, value); }
     ~ScopedEnv() { qunsetenv(SocketFolder::kOverrideVariable); }
@@ -109,7 +96,7 @@ private slots:
         QCOMPARE(check.check(fd, ::getpid() + 1), PeerCheck::Verdict::OtherProcess);
         QCOMPARE(check.check(-1, 0), PeerCheck::Verdict::UnknownPeer);
 
-        OtherUserSource other;
+        GlintarTest::OtherUserSource other;
         const PeerCheck otherCheck(other);
         QCOMPARE(otherCheck.check(fd, ::getpid()), PeerCheck::Verdict::OtherUser);
         QVERIFY(
