@@ -15,8 +15,8 @@
 #include "device/CommState.h"
 #include "device/GLHID.h"
 #include "device/UnitHost.h"
-#include "panel_model/GLControl.h"
-#include "panel_model/GLMenu.h"
+#include "device/model/GLControl.h"
+#include "device/model/GLMenu.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,7 +3,7 @@
 // builder places the menu's widgets. Its top within its page of the page panel shows it (10)
 // or parks it out of view (10000).
 
-#include "panel_model/GLMenuPage.h"
+#include "device/model/GLMenuPage.h"
 
 #include <QWidget>
 

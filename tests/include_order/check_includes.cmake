@@ -1,24 +1,23 @@
 cmake_minimum_required(VERSION 3.21)
 # Reads every #include "..." of the sources under SRC_DIR and fails on one that reaches against the
 # link order: a folder may include its own folder and the folders below it,
-#   platform < core < ipc < device < panel_model < panel/base < widgets < panel < app < mainwindow
+#   platform < core < ipc < device < panel/base < widgets < panel < app < mainwindow
 #   < the rest (companion_link, firmware, windows, update, bugreport),
 # and Framewick (framewick/) includes platform, core and ipc only, and nobody includes it.
 # Includes that name no folder of src/ (generated headers, Qt, tests) are not checked.
-# EXCEPTIONS names a file of known exceptions ("<source> <included>" per line, # comments).
-# Run: cmake -DSRC_DIR=<path to src> [-DEXCEPTIONS=<file>] -P check_includes.cmake
+# Run: cmake -DSRC_DIR=<path to src> -P check_includes.cmake
 if(NOT SRC_DIR OR NOT IS_DIRECTORY "${SRC_DIR}")
   message(FATAL_ERROR "check_includes: SRC_DIR is not a folder: '${SRC_DIR}'")
 endif()
 
-set(order platform core ipc device panel_model panel/base widgets panel app mainwindow)
+set(order platform core ipc device panel/base widgets panel app mainwindow)
 set(rest companion_link firmware windows update bugreport)
 
 # The layer of a path relative to src/: its index in the order, 10 for the rest, "framewick",
 # "top" for the executables' own files at the root, or "" for a folder the order does not know.
 function(layer_of relative out)
   if(relative MATCHES "^panel/base/")
-    set(${out} 5 PARENT_SCOPE)
+    set(${out} 4 PARENT_SCOPE)
     return()
   endif()
   if(NOT relative MATCHES "/")
@@ -38,15 +37,6 @@ function(layer_of relative out)
   endif()
 endfunction()
 
-set(known "")
-if(EXCEPTIONS)
-  file(STRINGS "${EXCEPTIONS}" exceptionLines REGEX "^[^#]")
-  foreach(entry IN LISTS exceptionLines)
-    string(STRIP "${entry}" entry)
-    list(APPEND known "${entry}")
-  endforeach()
-endif()
-set(used "")
 
 file(GLOB_RECURSE sources RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp" "${SRC_DIR}/*.h.in")
 set(violations 0)
@@ -85,27 +75,12 @@ foreach(source IN LISTS sources)
     elseif(to GREATER from)
       set(bad TRUE)
     endif()
-    if(bad AND "${source} ${included}" IN_LIST known)
-      list(APPEND used "${source} ${included}")
-      set(bad FALSE)
-    endif()
     if(bad)
       message(SEND_ERROR "${source}: #include \"${included}\" reaches against the link order")
       math(EXPR violations "${violations} + 1")
     endif()
   endforeach()
 endforeach()
-
-foreach(entry IN LISTS known)
-  if(NOT entry IN_LIST used)
-    message(SEND_ERROR "Known exception no longer found (remove it): ${entry}")
-    math(EXPR violations "${violations} + 1")
-  endif()
-endforeach()
-list(LENGTH used usedCount)
-if(usedCount GREATER 0)
-  message(STATUS "Include order: ${usedCount} known exception(s) still present")
-endif()
 
 if(violations GREATER 0)
   message(FATAL_ERROR "${violations} include(s) against the link order")

@@ -4,7 +4,7 @@
 #include "device/Glintar.h"
 
 #include "core/VorloCore.h"
-#include "panel_model/JsonRead.h"
+#include "device/model/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,8 +6,8 @@
 // The panel builder creates a widget with its default constructor, then sets owner and
 // controlNumber before placing it; neither is set while the constructor runs.
 
-#include "panel_model/GLControl.h"
-#include "panel_model/GLControlView.h"
+#include "device/model/GLControl.h"
+#include "device/model/GLControlView.h"
 
 #include <QWidget>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "FilesTestSupport.h"
 #include "GlintarVersion.h"
 #include "device/files/SettingsFile.h"
-#include "panel_model/GLMenuPage.h"
+#include "device/model/GLMenuPage.h"
 #include "support/FileSizeLimitedChild.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "device/UnitHost.h"
-#include "panel_model/GLControlView.h"
+#include "device/model/GLControlView.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/LogCapture.h"
 #include "support/ScopedUnitServices.h"

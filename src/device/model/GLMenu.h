@@ -4,9 +4,9 @@
 // once the menu's values are known (Update / CleanMenu), and a menu takes the display state
 // that all its controls share.
 
-#include "panel_model/GLControl.h"
-#include "panel_model/GLMenuPage.h"
-#include "panel_model/ViewRef.h"
+#include "device/model/GLControl.h"
+#include "device/model/GLMenuPage.h"
+#include "device/model/ViewRef.h"
 
 #include <QList>
 #include <QString>

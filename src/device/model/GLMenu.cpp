@@ -1,7 +1,7 @@
-#include "panel_model/GLMenu.h"
+#include "device/model/GLMenu.h"
 
 #include "core/VorloCore.h"
-#include "panel_model/JsonRead.h"
+#include "device/model/JsonRead.h"
 
 #include <algorithm>
 

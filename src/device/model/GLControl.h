@@ -3,8 +3,8 @@
 // latest value or text, its display state, and the widgets that show it. Plain data; the
 // protocol parser and the description reader fill it, the widgets read it.
 
-#include "panel_model/GLControlView.h"
-#include "panel_model/ViewRef.h"
+#include "device/model/GLControlView.h"
+#include "device/model/ViewRef.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // The control record's JSON form: what is written, how numbers are cut to the field widths,
 // and what a failing assignment leaves behind.
 
-#include "panel_model/GLControl.h"
+#include "device/model/GLControl.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "panel_model/JsonRead.h"
+#include "device/model/JsonRead.h"
 
 #include <cmath>
 #include <stdexcept>

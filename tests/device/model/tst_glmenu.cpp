@@ -2,7 +2,7 @@
 // the controls' display state.
 
 #include "core/VorloCore.h"
-#include "panel_model/GLMenu.h"
+#include "device/model/GLMenu.h"
 
 #include <QTest>
 

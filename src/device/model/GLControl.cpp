@@ -1,6 +1,6 @@
-#include "panel_model/GLControl.h"
+#include "device/model/GLControl.h"
 
-#include "panel_model/JsonRead.h"
+#include "device/model/JsonRead.h"
 
 namespace {
 
