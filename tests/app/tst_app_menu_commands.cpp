@@ -146,24 +146,7 @@ private slots:
         QCOMPARE(dialogs.titles, QStringList{dialogTitle});
     }
 
-    void aboutAndPreferencesWindowsAreReused()
-    {
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
-        QCOMPARE(fx->windows->aboutMade, 1);
-        QVERIFY(app->aboutWin->isVisible());
-        app->aboutWin->close(); // deleted on close: the next command makes a new one
-        QTRY_VERIFY(!app->aboutWin);
-        app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier);
-        QCOMPARE(fx->windows->aboutMade, 2);
-
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
-        app->prefWin->close(); // hides
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
-        QCOMPARE(fx->windows->prefsMade, 1);
-        delete app->prefWin;
-        delete app->aboutWin;
-    }
+    // The About and preferences windows are real windows: tst_app_main_window shows them.
 
     void webPagesAndUpdateCheck()
     {
