@@ -1,5 +1,5 @@
 #pragma once
-// The application object of Glintar Control: beside the QApplication, it holds the registry of
+// The application object of Glintar Control: beside the Qt application object, it holds the registry of
 // units, the selected unit, the main window, the polling timer and the application folders, and
 // runs start-up, the polling tick, discovery, the simulated units and the menu commands.
 //

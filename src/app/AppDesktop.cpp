@@ -11,9 +11,12 @@ void NoDesktop::setActive(bool active)
 
 void NoDesktop::showWindow(QObject *window)
 {
-    VorloCore::Log(VorloCore::kWarning, QStringLiteral("No window system in this build: window ") +
-                                            (window ? window->objectName() : QString()) +
-                                            QStringLiteral(" not shown."));
+    Q_UNUSED(window);
+    if (said)
+        return;
+    said = true;
+    VorloCore::Log(VorloCore::kWarning,
+                   QStringLiteral("No window system in this build: windows are not shown."));
 }
 
 void NoDesktop::repaintWindow(QObject *window)

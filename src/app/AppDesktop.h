@@ -4,6 +4,8 @@
 // one (AppDesktopQt) lives with the main window; App links no widget toolkit, so its registry,
 // discovery and tick run without a display.
 
+#include <QtGlobal>
+
 class MenuCommandTarget;
 class QObject;
 
@@ -26,7 +28,7 @@ public:
 };
 
 // Without a window system (a program or test with no display): nothing to repaint or focus;
-// a window that should be shown says so in the log.
+// the first window that should be shown says so in the log.
 class NoDesktop final : public AppDesktop {
 public:
     void setActive(bool active) override;
@@ -35,4 +37,7 @@ public:
     void showWindow(QObject *window) override;
     void repaintWindow(QObject *window) override;
     void bringToFront(QObject *window) override;
+
+private:
+    bool said = false;
 };
