@@ -91,6 +91,7 @@ private slots:
             QVERIFY(QFile::copy(bundled + QLatin1Char('/') + name, sims + QLatin1Char('/') + name));
         fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
+        fx.desktop = std::make_shared<AppDesktopQt>();
         auto env = fx.environment(false);
         MainWindow *window = nullptr;
         env.makeMainWindow = [&window](App &app) {
@@ -174,6 +175,7 @@ void TestAppMainWindow::screenshots()
     QVERIFY(copyTree(QStringLiteral(GLINTAR_TEST_RESOURCES), resources));
     fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
+    fx.desktop = std::make_shared<AppDesktopQt>();
     auto env = fx.environment(false);
     env.menuIconsInit = [resources] { MenuIcons::InitFrom(resources); };
     MainWindow *window = nullptr;
