@@ -4,8 +4,6 @@
 // one (AppDesktopQt) lives with the main window; App links no widget toolkit, so its registry,
 // discovery and tick run without a display.
 
-#include <QtGlobal>
-
 class MenuCommandTarget;
 class QObject;
 
