@@ -1,12 +1,15 @@
 #include "GlintarVersion.h"
 #include "app/App.h"
-#include "app/DeviceFileDialogsQt.h"
 #include "app/FileTypes.h"
-#include "app/GlintarApplication.h"
+#include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/BugReporterCrashSeam.h"
 #include "companion_link/FramewickIPC.h"
 #include "firmware/FirmwareSetup.h"
+#include "mainwindow/AppDesktopQt.h"
+#include "mainwindow/DeviceFileDialogsQt.h"
+#include "mainwindow/GlintarApplication.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MessageBoxAskUser.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
@@ -26,8 +29,16 @@ int main(int argc, char *argv[])
     FileTypes::_InitFileTypes();
 
     AppEnvironment environment = AppEnvironment::forThisMachine();
-    // The bug reporter sits above App in the link order, so it is installed here.
-    environment.bugReporter = std::make_shared<BugReporterCrashSeam>(BugReporterServices::forThisMachine());
+    // App links no widgets: its message boxes and desktop come from the main window's library.
+    environment.ask = std::make_shared<MessageBoxAskUser>();
+    environment.desktop = std::make_shared<AppDesktopQt>();
+    // The App, once it exists; the services made before it reach it through this.
+    App *appRef = nullptr;
+    // The bug reporter sits above App in the link order, so it is installed here; its reports
+    // name App's run time and units.
+    BugReporterServices reporterServices = BugReporterServices::forThisMachine();
+    reporterServices.customData = [&appRef] { return BugReporterConfiguration::GetCustomData(appRef); };
+    environment.bugReporter = std::make_shared<BugReporterCrashSeam>(std::move(reporterServices));
     environment.updater =
         std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
@@ -46,15 +57,15 @@ int main(int argc, char *argv[])
         ~UninstallCompanion() { UnitServices::setCompanion(nullptr); }
     } uninstallCompanion;
     MainWindow *mainWindow = nullptr;
-    const std::shared_ptr<KBootTool> kbootTool = FirmwareSetup::makeKBootTool();
-    environment.makeMainWindow = [&fileDialogs, &mainWindow, kbootTool](App &app) {
+    // Made once App exists (it reads App's registry), before Event_Open makes the main window.
+    std::shared_ptr<KBootTool> kbootTool;
+    environment.makeMainWindow = [&fileDialogs, &mainWindow, &kbootTool](App &app) {
         auto window = std::make_unique<MainWindow>(app, MainWindowServices{nullptr, kbootTool, {}});
         mainWindow = window.get();
         fileDialogs.setParentWindow(window.get());
         return window;
     };
     // The secondary windows reach App through these, once it exists.
-    App *appRef = nullptr;
     SecondaryWindows::Services windowServices;
     windowServices.isQuitting = [&appRef] { return appRef && appRef->isQuitting(); };
     windowServices.companion = environment.companion;
@@ -71,6 +82,8 @@ int main(int argc, char *argv[])
     environment.windows = secondaryWindows;
     App app(std::move(environment));
     appRef = &app;
+    qtApp.setApp(&app);
+    kbootTool = FirmwareSetup::makeKBootTool(app);
 
     UnitWindowService unitWindows(QUrl(App::kSupportPage));
     unitWindows.setFactory(secondaryWindows.get());

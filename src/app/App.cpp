@@ -3,7 +3,6 @@
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
 #include "core/VorloCore.h"
-#include "core/VorloCoreGUI.h"
 #include "device/GLCUSBCommTimer.h"
 #include "device/Glintar.h"
 #include "platform/hid/HidapiBackend.h"
@@ -12,15 +11,13 @@
 #include <GlintarVersion.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSessionManager>
 #include <QThread>
-#include <QWidget>
 
 namespace {
-App *theApp = nullptr;
 // The program's preferences file: the maker's and the program's name, reverse-domain style.
 const QString kPrefsIdentifier = QStringLiteral("com.corvanebroadcast.glintarcontrol");
 constexpr int kTimerPeriodMs = 2;
@@ -36,7 +33,8 @@ AppEnvironment AppEnvironment::forThisMachine()
     AppEnvironment env;
     env.hid = std::make_shared<Hid::HidapiBackend>();
     env.processes = std::make_shared<Process::ProcProcessList>();
-    env.ask = std::make_shared<MessageBoxAskUser>();
+    // The message boxes come with the windows (main gives them); without, messages are logged.
+    env.ask = std::make_shared<LogOnlyAskUser>();
     env.prefs = std::make_shared<CorePreferences>();
     env.companion = std::make_shared<NoCompanionLink>();
     env.bugReporter = std::make_shared<BugReporterSeam>();
@@ -66,7 +64,8 @@ AppEnvironment AppEnvironment::forThisMachine()
 App::App(AppEnvironment environment, QObject *parent)
     : QObject(parent), env(std::move(environment)), instanceLock(env.lockFilePath)
 {
-    theApp = this;
+    if (!env.desktop)
+        env.desktop = std::make_shared<NoDesktop>();
     UnitServices::setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -91,13 +90,6 @@ App::~App()
     mainWin.reset();
     if (&UnitServices::host() == this)
         UnitServices::setHost(nullptr);
-    if (theApp == this)
-        theApp = nullptr;
-}
-
-App *App::instance()
-{
-    return theApp;
 }
 
 qint64 App::nowMs() const
@@ -178,37 +170,15 @@ void App::SetupApplicationFolders()
     cacheFolderItem = folders.cacheFolderItem;
 }
 
-namespace {
-void repaintFrontWindow()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QWidget *front = QApplication::activeWindow();
-    if (!front) {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows) {
-            if (w->isVisible()) {
-                front = w;
-                break;
-            }
-        }
-    }
-    if (front)
-        front->update();
-}
-} // namespace
-
 void App::Event_Activate()
 {
-    VorloCoreGUI::appIsActive = true;
-    repaintFrontWindow();
+    env.desktop->setActive(true);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Activate()"));
 }
 
 void App::Event_Deactivate()
 {
-    VorloCoreGUI::appIsActive = false;
-    repaintFrontWindow();
+    env.desktop->setActive(false);
 }
 
 bool App::Event_CancelClose()
@@ -300,13 +270,18 @@ void App::ShowSelectionPreferences()
         UnitHost::ShowSelectionPreferences();
         return;
     }
-    prefWin->show();
+    env.desktop->showWindow(prefWin);
     // The Selection page: index 1 of the preferences toolbar ("ScreenSelectionPrefsTB").
     if (auto *view = dynamic_cast<PreferenceWindowView *>(prefWin.data()))
         view->ShowPrefSection(1);
-    prefWin->repaint();
-    prefWin->raise();
-    prefWin->activateWindow();
+    env.desktop->repaintWindow(prefWin);
+    env.desktop->bringToFront(prefWin);
+}
+
+void App::showWindow(QObject *window)
+{
+    env.desktop->showWindow(window);
+    env.desktop->bringToFront(window);
 }
 
 void App::setShowFramewickCaptions(const QString &caption)

@@ -1,13 +1,14 @@
 #pragma once
-// The application object of Glintar Control: beside the QApplication, it holds the registry of
+// The application object of Glintar Control: beside the Qt application object, it holds the registry of
 // units, the selected unit, the main window, the polling timer and the application folders, and
 // runs start-up, the polling tick, discovery, the simulated units and the menu commands.
 //
-// Exactly one App exists while the program runs; App::instance() reaches it. Everything runs on
-// the GUI thread. The neighbours App needs (windows, companion link, bug reporter, updater,
-// preferences, HID, the process list) come in through AppEnvironment, so tests run App with
-// emulated units, fixed answers and no timer.
+// One App exists while the program runs; main hands it to those who need it. Everything runs on
+// the GUI thread. The neighbours App needs (windows and the desktop they sit on, message boxes,
+// companion link, bug reporter, updater, preferences, HID, the process list) come in through
+// AppEnvironment, so tests run App with emulated units, fixed answers, no timer and no display.
 
+#include "app/AppDesktop.h"
 #include "app/AppPreferences.h"
 #include "app/AppSeams.h"
 #include "app/AskUser.h"
@@ -30,7 +31,7 @@
 
 class Glintar;
 class GLCUSBCommTimer;
-class QWidget;
+class QAction;
 
 // Everything App reaches outside itself. AppEnvironment::forThisMachine() gives the real ones.
 struct AppEnvironment {
@@ -42,6 +43,8 @@ struct AppEnvironment {
     std::shared_ptr<BugReporterSeam> bugReporter;
     std::shared_ptr<UpdaterSeam> updater;
     std::shared_ptr<AppWindowFactory> windows;
+    // The window system the windows sit on; empty: none (NoDesktop).
+    std::shared_ptr<AppDesktop> desktop;
     // Makes and shows the main window (step 12 of start-up); empty: no window.
     std::function<std::unique_ptr<AppMainWindow>(class App &)> makeMainWindow;
     // Reads the menu-icon map (the panel layer's MenuIcons::Init).
@@ -62,8 +65,9 @@ struct AppEnvironment {
     // Whether Event_Open creates the real 2 ms timer (tests drive the tick themselves).
     bool startTimer = true;
 
-    // The real environment: hidapi, /proc, message boxes, the preferences file, the user's
-    // folders, the resources folder beside the executable.
+    // The real environment: hidapi, /proc, the preferences file, the user's folders, the
+    // resources folder beside the executable. The message boxes and the desktop come with the
+    // windows, which main adds (until then messages are logged and no window is shown).
     static AppEnvironment forThisMachine();
 };
 
@@ -76,8 +80,6 @@ public:
     // The constructor does nothing else: start-up is Event_Open.
     explicit App(AppEnvironment environment, QObject *parent = nullptr);
     ~App() override;
-    // The one application object, or nullptr before it exists or after it is gone.
-    [[nodiscard]] static App *instance();
 
     // --- start-up, activation, shutdown ---------------------------------------------------------
 
@@ -182,16 +184,17 @@ public:
 
     // --- properties -------------------------------------------------------------------------------
 
-    QPointer<QWidget> aboutWin;
+    // The windows the factory made (widgets, held as objects: App links no widget toolkit).
+    QPointer<QObject> aboutWin;
     QString cacheFolderItem;
     std::unique_ptr<AppMainWindow> mainWin;
-    QPointer<QWidget> prefWin;
-    QPointer<QWidget> renameWin;
+    QPointer<QObject> prefWin;
+    QPointer<QObject> renameWin;
     QString supportFolder;
     [[nodiscard]] bool isQuitting() const { return quitting; }
     [[nodiscard]] const AppEnvironment &environment() const { return env; }
     // The menu item of that name in the main window, or nullptr.
-    [[nodiscard]] class QAction *findMenuItem(const QString &name) const;
+    [[nodiscard]] QAction *findMenuItem(const QString &name) const;
 
     // The feed address for a stage code.
     [[nodiscard]] static QString updateFeedAddress(int stageCode);
@@ -213,6 +216,8 @@ private:
     void SetupApplicationFolders();
     bool SafeToRun();
     void setShowFramewickCaptions(const QString &caption);
+    // Shows, raises and activates a window the factory made.
+    void showWindow(QObject *window);
 
     AppEnvironment env;
     bool glDetectEnable = true;

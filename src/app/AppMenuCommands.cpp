@@ -4,9 +4,6 @@
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QWidget>
 #include <map>
 
 namespace {
@@ -38,23 +35,14 @@ const std::map<QString, Handler> &commandTable()
     };
     return table;
 }
-
-void showWindow(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 } // namespace
 
 bool App::dispatchMenuCommand(const QString &itemName, Qt::KeyboardModifiers modifiers)
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        if (auto *target = dynamic_cast<MenuCommandTarget *>(QApplication::activeWindow())) {
-            bool result = false;
-            if (target->handleMenuCommand(itemName, modifiers, result))
-                return result;
-        }
+    if (MenuCommandTarget *target = env.desktop->activeCommandTarget()) {
+        bool result = false;
+        if (target->handleMenuCommand(itemName, modifiers, result))
+            return result;
     }
     const auto &table = commandTable();
     const auto entry = table.find(itemName);
@@ -187,10 +175,7 @@ bool App::_OpenPrefWin_Action()
 
 bool App::_RebuildListMenuItem_Action()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus();
-    }
+    env.desktop->clearFocus();
     RebuildList();
     return false;
 }

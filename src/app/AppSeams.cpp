@@ -3,10 +3,8 @@
 #include "core/VorloCore.h"
 #include "platform/crash/CrashExit.h"
 
-#include <GlintarVersion.h>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QThread>
 
 void NoCompanionLink::Init(AppPreferences &prefs)
@@ -47,16 +45,10 @@ void UpdaterSeam::CheckNow()
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Update check: not part of this build."));
 }
 
-QWidget *AppWindowFactory::makeAboutWindow()
+QObject *AppWindowFactory::makeAboutWindow()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Glintar Control"),
-                                QStringLiteral("Glintar Control %1 (build %2)")
-                                    .arg(QString::fromLatin1(GlintarVersion::kShortVersion))
-                                    .arg(GlintarVersion::kBuild),
-                                QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    return box;
+    VorloCore::Log(VorloCore::kWarning, QStringLiteral("No About window in this build."));
+    return nullptr;
 }
 
 void AppWindowFactory::openUrl(const QUrl &url)

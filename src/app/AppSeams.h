@@ -14,6 +14,7 @@
 #include <memory>
 
 class Glintar;
+class QObject;
 class QWidget;
 class AppPreferences;
 class DisplaySelectorView;
@@ -22,8 +23,8 @@ class DisplaySelectorView;
 class AppMainWindow {
 public:
     virtual ~AppMainWindow() = default;
-    // The window itself: repainted on activation, searched for menu items by name.
-    [[nodiscard]] virtual QWidget *window() = 0;
+    // The window itself (a widget), searched for menu items by name.
+    [[nodiscard]] virtual QObject *window() = 0;
     // Brings the device list in line with the registry; selects the only unit when none is.
     virtual void UpdateGLList() = 0;
     // Repaints the unit's row; nothing when it has none.
@@ -122,11 +123,12 @@ public:
 class AppWindowFactory {
 public:
     virtual ~AppWindowFactory() = default;
-    // A new About window (deleted on close, which empties App.aboutWin).
-    [[nodiscard]] virtual QWidget *makeAboutWindow();
-    // A new preferences window (it implements PreferenceWindowView), or nullptr while there is
-    // none.
-    [[nodiscard]] virtual QWidget *makePreferenceWindow() { return nullptr; }
+    // A new About window (a widget, deleted on close, which empties App.aboutWin), or nullptr
+    // while there is none.
+    [[nodiscard]] virtual QObject *makeAboutWindow();
+    // A new preferences window (a widget implementing PreferenceWindowView), or nullptr while
+    // there is none.
+    [[nodiscard]] virtual QObject *makePreferenceWindow() { return nullptr; }
     // Opens a web page in the default browser.
     virtual void openUrl(const QUrl &url);
 };

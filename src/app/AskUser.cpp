@@ -1,10 +1,6 @@
 #include "app/AskUser.h"
 
-#include "core/PlainText.h"
 #include "core/VorloCore.h"
-
-#include <QMessageBox>
-#include <QPushButton>
 
 AskUser::CautionAnswer AskUser::askCaution(const QString &message, const QString &, const QString &,
                                            const QString &)
@@ -13,31 +9,8 @@ AskUser::CautionAnswer AskUser::askCaution(const QString &message, const QString
     return CautionAnswer::Cancel;
 }
 
-void MessageBoxAskUser::showMessage(Icon icon, const QString &text)
+void LogOnlyAskUser::showMessage(Icon icon, const QString &text)
 {
-    QMessageBox box(icon == Icon::Stop      ? QMessageBox::Critical
-                    : icon == Icon::Warning ? QMessageBox::Warning
-                                            : QMessageBox::Information,
-                    QStringLiteral("Glintar Control"), text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-AskUser::CautionAnswer MessageBoxAskUser::askCaution(const QString &message, const QString &explanation,
-                                                     const QString &action, const QString &alternate)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Glintar Control"), message);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(explanation);
-    QPushButton *actionButton = box.addButton(PlainText::caption(action), QMessageBox::AcceptRole);
-    QPushButton *cancelButton = box.addButton(QMessageBox::Cancel);
-    QPushButton *alternateButton = box.addButton(PlainText::caption(alternate), QMessageBox::ActionRole);
-    box.setDefaultButton(cancelButton);
-    box.setEscapeButton(cancelButton);
-    box.exec();
-    if (box.clickedButton() == actionButton)
-        return CautionAnswer::Action;
-    if (box.clickedButton() == alternateButton)
-        return CautionAnswer::Alternate;
-    return CautionAnswer::Cancel;
+    Q_UNUSED(icon);
+    VorloCore::Log(VorloCore::kWarning, QStringLiteral("No message box in this build: ") + text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Every message box App shows goes through this one object, so tests can answer in advance.
+// The message boxes themselves live with the windows (MessageBoxAskUser); App reaches them only
+// through this interface.
 
 #include <QString>
 
@@ -19,10 +21,8 @@ public:
                                                    const QString &action, const QString &alternate);
 };
 
-// The real one: a QMessageBox.
-class MessageBoxAskUser final : public AskUser {
+// Where no message boxes are given (a program without windows): each message goes to the log.
+class LogOnlyAskUser final : public AskUser {
 public:
     void showMessage(Icon icon, const QString &text) override;
-    [[nodiscard]] CautionAnswer askCaution(const QString &message, const QString &explanation,
-                                           const QString &action, const QString &alternate) override;
 };

@@ -62,10 +62,9 @@ GLINTAR_BUGREPORTER_TEXT(kFileSaved, "The file was saved. Please email it to %. 
 
 #undef GLINTAR_BUGREPORTER_TEXT
 
-QString GetCustomData()
+QString GetCustomData(const App *app)
 {
     const QChar cr(13);
-    const App *app = App::instance();
     const double runTime = app ? app->GetApplicationRunTime() : 0.0;
     const QString units = app ? app->glListString() : QString();
     return QStringLiteral("Run Time: ") + QString::number(runTime) + cr +

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class App;
+
 namespace BugReporterConfiguration {
 
 // The text stored for key and language, or defaultText where there is none. An empty language
@@ -44,7 +46,7 @@ namespace BugReporterConfiguration {
 
 // "Run Time: " + seconds, CR, " Connected Glintars:", CR, one line per unit (each ended by CR),
 // CR, "Recent Log:", then the recent log (each entry preceded by CR). GUI thread only: it reads
-// the application object.
-[[nodiscard]] QString GetCustomData();
+// the application object; without one (nullptr) the run time is 0 and no unit is listed.
+[[nodiscard]] QString GetCustomData(const App *app);
 
 } // namespace BugReporterConfiguration

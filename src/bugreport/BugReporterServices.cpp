@@ -2,6 +2,7 @@
 
 #include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/HttpsReportTransport.h"
+#include "mainwindow/MessageBoxAskUser.h"
 #include "platform/crash/ProcSystemFacts.h"
 
 #include <GlintarVersion.h>
@@ -48,7 +49,7 @@ BugReporterServices BugReporterServices::forThisMachine()
     services.ask = std::make_shared<MessageBoxAskUser>();
     services.makeTransport = [] { return std::make_unique<HttpsReportTransport>(); };
     services.now = [] { return QDateTime::currentDateTime(); };
-    services.customData = [] { return BugReporterConfiguration::GetCustomData(); };
+    services.customData = [] { return BugReporterConfiguration::GetCustomData(nullptr); };
     services.executablePath = QCoreApplication::applicationFilePath();
     services.reportHost = QString::fromUtf8(GlintarVersion::kReportHost);
     services.supportEmail = QString::fromUtf8(GlintarVersion::kSupportEmail);

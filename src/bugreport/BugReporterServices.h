@@ -56,5 +56,7 @@ struct BugReporterServices {
     QStringList connectivityHosts;
 
     // The real services and the build settings.
+    // customData reports no application until the caller points it at one (main does, once the
+    // App exists).
     [[nodiscard]] static BugReporterServices forThisMachine();
 };

@@ -45,17 +45,25 @@ void AppFirmwareRegistry::RebuildList()
     app.RebuildList();
 }
 
+namespace {
+// The main window as a widget (App holds it as an object), or nullptr.
+QWidget *mainWidget(const App &app)
+{
+    return app.mainWin ? qobject_cast<QWidget *>(app.mainWin->window()) : nullptr;
+}
+} // namespace
+
 void AppFirmwareRegistry::hideMainWindow()
 {
-    if (app.mainWin && app.mainWin->window())
-        app.mainWin->window()->hide();
+    if (QWidget *window = mainWidget(app))
+        window->hide();
 }
 
 void AppFirmwareRegistry::showMainWindow()
 {
-    if (!app.mainWin || !app.mainWin->window())
+    QWidget *window = mainWidget(app);
+    if (!window)
         return;
-    QWidget *window = app.mainWin->window();
     window->resize(window->size().expandedTo(window->minimumSize()));
     window->show();
     window->raise();

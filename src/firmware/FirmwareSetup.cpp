@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "device/Glintar.h"
 #include "firmware/LoadSoftwareWindow.h"
+#include "mainwindow/MessageBoxAskUser.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,26 +19,21 @@ QString openFile(const QString &title, const FileType &type)
 
 } // namespace
 
-std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool()
+std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
 {
     KBootToolEnvironment env;
     env.ask = std::make_shared<MessageBoxAskUser>();
-    env.kbootDeviceCount = [] {
+    env.kbootDeviceCount = [&app] {
         int count = 0;
-        if (App *app = App::instance()) {
-            for (const auto &unit : app->connectedGlintars())
-                count += unit->kboot ? 1 : 0;
-        }
+        for (const auto &unit : app.connectedGlintars())
+            count += unit->kboot ? 1 : 0;
         return count;
     };
-    env.rebuildList = [] {
-        if (App *app = App::instance())
-            app->RebuildList();
-    };
+    env.rebuildList = [&app] { app.RebuildList(); };
     env.chooseImageFile = [] {
         return openFile(QStringLiteral("Choose File\u2026"), FileTypes::ApplicationOctetStream());
     };
-    env.quitting = [] { return App::instance() && App::instance()->isQuitting(); };
+    env.quitting = [&app] { return app.isQuitting(); };
     return std::make_shared<KBootTool>(std::move(env));
 }
 

@@ -13,8 +13,9 @@ class App;
 
 class FirmwareSetup {
 public:
-    // The bootloader tool, made before the main window (which starts the manual programmer).
-    [[nodiscard]] static std::shared_ptr<KBootTool> makeKBootTool();
+    // The bootloader tool, made before the main window (which starts the manual programmer). It
+    // reads the registry of app, which must outlive it.
+    [[nodiscard]] static std::shared_ptr<KBootTool> makeKBootTool(App &app);
     FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool);
     ~FirmwareSetup();
     FirmwareSetup(const FirmwareSetup &) = delete;

@@ -1,6 +1,5 @@
 #include "firmware/kbootWindow.h"
 
-#include "app/App.h"
 #include "core/DesignFont.h"
 #include "core/PlainText.h"
 #include "core/VorloCore.h"
@@ -210,8 +209,8 @@ void kbootWindow::hideWindow()
 
 void kbootWindow::closeEvent(QCloseEvent *event)
 {
-    const bool quitting = tool.environment().quitting ? tool.environment().quitting()
-                                                      : (App::instance() && App::instance()->isQuitting());
+    // A tool without an application behind it is never quitting.
+    const bool quitting = tool.environment().quitting && tool.environment().quitting();
     if (quitting) {
         event->accept();
         return;

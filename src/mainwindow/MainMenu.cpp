@@ -3,21 +3,9 @@
 #include <QMenu>
 
 namespace {
-QPointer<MainMenu> &theMenu()
-{
-    static QPointer<MainMenu> menu;
-    return menu;
-}
 const QString kMenuItem = QStringLiteral("MenuItem");
 const QString kEllipsis = QString(QChar(0x2026));
 } // namespace
-
-MainMenu *MainMenu::instance()
-{
-    if (!theMenu())
-        theMenu() = new MainMenu;
-    return theMenu();
-}
 
 MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
 {

@@ -4,7 +4,7 @@
 // the properties "autoEnabled" (bool: enabled whenever a handler can take it; otherwise it
 // starts every menu refresh disabled), "shortcutText" (the shortcut as written, e.g. "Ctrl+W")
 // and "itemClass" ("MenuItem", "PrefsMenuItem", "QuitMenuItem", "AppleMenuItem").
-// One instance for the program (instance()); the main window shows it.
+// The main window makes its own and shows it (MainWindow::mainMenu()).
 
 #include <QMenuBar>
 #include <QPointer>
@@ -15,9 +15,6 @@ class MainMenu final : public QMenuBar {
     Q_OBJECT
 
 public:
-    // The one menu bar, made on first use; made again if the window that showed it is gone.
-    [[nodiscard]] static MainMenu *instance();
-
     explicit MainMenu(QWidget *parent = nullptr);
 
     // The item (or menu) of that name anywhere in the bar, or nullptr.

@@ -115,7 +115,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::Layout()
 {
-    menu = MainMenu::instance();
+    // The window owns its menu bar (setMenuBar takes it over).
+    menu = new MainMenu(this);
     setMenuBar(menu);
     connect(menu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
     connect(menu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);

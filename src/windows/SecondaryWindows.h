@@ -6,6 +6,7 @@
 #include "panel/UnitWindowService.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 

@@ -1,16 +1,17 @@
 #pragma once
 // An App on test doubles: emulated HID units, a fixed process list, answers recorded instead of
-// message boxes, preferences from a table, temporary folders, a manual clock and no timer.
+// message boxes, preferences from a table, temporary folders, a manual clock and no timer. Qt
+// Core only: the windows are plain objects and there is no desktop, so it runs without a display.
 
 #include "app/App.h"
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/RecordingAskUser.h"
 #include "support/RecordingCompanionLink.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QWidget>
 
 namespace AppTest {
 
@@ -22,11 +23,7 @@ public:
     std::vector<Process::ProcessEntry> processes() const override { return list; }
 };
 
-class RecordingAsk final : public AskUser {
-public:
-    QStringList messages;
-    void showMessage(Icon, const QString &text) override { messages << text; }
-};
+using RecordingAsk = GlintarTest::RecordingAskUser;
 
 class TablePreferences final : public AppPreferences {
 public:
@@ -62,24 +59,32 @@ public:
     void CheckNow() override { ++checks; }
 };
 
-class RecordingWindows final : public AppWindowFactory {
+// Counts the windows it makes (plain objects here; a test with a display makes widgets) and the
+// pages it opens.
+class RecordingWindows : public AppWindowFactory {
 public:
     int aboutMade = 0;
     int prefsMade = 0;
     QList<QUrl> opened;
-    QWidget *makeAboutWindow() override
+    QObject *makeAboutWindow() override
     {
         ++aboutMade;
-        auto *w = new QWidget;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
+        return makeWindow(true);
     }
-    QWidget *makePreferenceWindow() override
+    QObject *makePreferenceWindow() override
     {
         ++prefsMade;
-        return new QWidget;
+        return makeWindow(false);
     }
     void openUrl(const QUrl &url) override { opened << url; }
+
+protected:
+    // deleteOnClose: the About window is deleted when closed, the preferences window hidden.
+    virtual QObject *makeWindow(bool deleteOnClose)
+    {
+        Q_UNUSED(deleteOnClose);
+        return new QObject;
+    }
 };
 
 // The device list as the main window keeps it, without drawing: it follows the registry and
@@ -88,12 +93,12 @@ class RecordingMainWindow final : public AppMainWindow {
 public:
     explicit RecordingMainWindow(App &app) : app(app) { widget.setObjectName(QStringLiteral("main")); }
     App &app;
-    QWidget widget;
+    QObject widget;   // holds the menu items App finds by name
     QStringList rows; // unit ids
     int listUpdates = 0;
     int removeAllRows = 0;
     QStringList toolCalls;
-    QWidget *window() override { return &widget; }
+    QObject *window() override { return &widget; }
     void UpdateGLList() override
     {
         ++listUpdates;
@@ -141,6 +146,8 @@ struct Fixture {
     std::shared_ptr<RecordingBugReporter> bugReporter = std::make_shared<RecordingBugReporter>();
     std::shared_ptr<RecordingUpdater> updater = std::make_shared<RecordingUpdater>();
     std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
+    // Given to App when set (tests with a display); empty: App has no desktop.
+    std::shared_ptr<AppDesktop> desktop;
     RecordingPanels panels;
     qint64 clock = 0;
     QList<int> pauses;
@@ -171,6 +178,7 @@ struct Fixture {
         env.bugReporter = bugReporter;
         env.updater = updater;
         env.windows = windows;
+        env.desktop = desktop;
         if (withWindow) {
             env.makeMainWindow = [this](App &app) {
                 auto window = std::make_unique<RecordingMainWindow>(app);

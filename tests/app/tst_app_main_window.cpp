@@ -1,6 +1,7 @@
 // Start-up with the real main window: the bundled simulated units are listed and the selected
 // unit's panel shows right of the list; on no page of a bundled unit do two widgets overlap.
 #include "AppFixture.h"
+#include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
@@ -27,6 +28,22 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// The application windows as widgets: the About window is deleted on close.
+class WidgetWindows final : public RecordingWindows {
+protected:
+    QObject *makeWindow(bool deleteOnClose) override
+    {
+        auto *w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+        return w;
+    }
+};
+
+QWidget *widget(const QPointer<QObject> &window)
+{
+    return qobject_cast<QWidget *>(window.data());
+}
+
 QString fileNamePart(QString text)
 {
     for (QChar &c : text)
@@ -41,6 +58,29 @@ class TestAppMainWindow : public QObject {
 
 private slots:
     void screenshots();
+    void aboutAndPreferencesWindowsAreReused()
+    {
+        Fixture fx;
+        fx.windows = std::make_shared<WidgetWindows>();
+        fx.desktop = std::make_shared<AppDesktopQt>();
+        auto app = std::make_unique<App>(fx.environment());
+        QVERIFY(app->Event_Open());
+        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QCOMPARE(fx.windows->aboutMade, 1);
+        QVERIFY(widget(app->aboutWin)->isVisible());
+        widget(app->aboutWin)->close(); // deleted on close: the next command makes a new one
+        QTRY_VERIFY(!app->aboutWin);
+        app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier);
+        QCOMPARE(fx.windows->aboutMade, 2);
+
+        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
+        widget(app->prefWin)->close(); // hides
+        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
+        QCOMPARE(fx.windows->prefsMade, 1);
+        delete app->prefWin;
+        delete app->aboutWin;
+    }
     void bundledUnitsAreListedAndShowTheirPanel()
     {
         Fixture fx;
@@ -51,6 +91,7 @@ private slots:
             QVERIFY(QFile::copy(bundled + QLatin1Char('/') + name, sims + QLatin1Char('/') + name));
         fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
+        fx.desktop = std::make_shared<AppDesktopQt>();
         auto env = fx.environment(false);
         MainWindow *window = nullptr;
         env.makeMainWindow = [&window](App &app) {
@@ -134,6 +175,7 @@ void TestAppMainWindow::screenshots()
     QVERIFY(copyTree(QStringLiteral(GLINTAR_TEST_RESOURCES), resources));
     fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
+    fx.desktop = std::make_shared<AppDesktopQt>();
     auto env = fx.environment(false);
     env.menuIconsInit = [resources] { MenuIcons::InitFrom(resources); };
     MainWindow *window = nullptr;

@@ -146,23 +146,26 @@ private slots:
         QCOMPARE(dialogs.titles, QStringList{dialogTitle});
     }
 
-    void aboutAndPreferencesWindowsAreReused()
+    // The About and preferences windows are real windows: tst_app_main_window shows them. Here,
+    // without a desktop, they are still made once and kept, and the log says once why nothing
+    // shows; a factory without an About window says so too.
+    void windowsWithoutADesktopSaySo()
     {
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
         QCOMPARE(fx->windows->aboutMade, 1);
-        QVERIFY(app->aboutWin->isVisible());
-        app->aboutWin->close(); // deleted on close: the next command makes a new one
-        QTRY_VERIFY(!app->aboutWin);
-        app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier);
-        QCOMPARE(fx->windows->aboutMade, 2);
-
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
-        app->prefWin->close(); // hides
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
         QCOMPARE(fx->windows->prefsMade, 1);
-        delete app->prefWin;
+        QCOMPARE(fx->logLines(QStringLiteral("No window system")).size(), 1);
         delete app->aboutWin;
+        delete app->prefWin;
+
+        AppEnvironment env = fx->environment(false);
+        env.windows = std::make_shared<AppWindowFactory>();
+        App bare(std::move(env));
+        QVERIFY(!bare.dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QVERIFY(!bare.aboutWin);
+        QCOMPARE(fx->logLines(QStringLiteral("No About window in this build.")).size(), 1);
     }
 
     void webPagesAndUpdateCheck()

@@ -298,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppRegistry)
+QTEST_GUILESS_MAIN(TestAppRegistry)
 #include "tst_app_registry.moc"

@@ -195,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppSimulated)
+QTEST_GUILESS_MAIN(TestAppSimulated)
 #include "tst_app_simulated.moc"

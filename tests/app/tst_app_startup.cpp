@@ -184,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppStartup)
+QTEST_GUILESS_MAIN(TestAppStartup)
 #include "tst_app_startup.moc"

@@ -1,6 +1,6 @@
 // An exception that escapes an event handler reaches App's unhandled-exception event.
 #include "AppFixture.h"
-#include "app/GlintarApplication.h"
+#include "mainwindow/GlintarApplication.h"
 #include "platform/crash/RuntimeException.h"
 
 #include <QTest>
@@ -19,6 +19,7 @@ private slots:
         Fixture fx;
         App app(fx.environment());
         QVERIFY(app.Event_Open());
+        static_cast<GlintarApplication *>(QCoreApplication::instance())->setApp(&app);
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTRY_COMPARE(fx.bugReporter->calls.size(), 2); // "init", then the report
         // The class name is the readable one, not the mangled type name.
@@ -31,9 +32,9 @@ private slots:
         App app(fx.environment());
         QVERIFY(app.Event_Open());
         bool returned = false;
-        std::thread worker([&returned] {
+        std::thread worker([&returned, &app] {
             GlintarApplication::runGuarded(
-                [] { throw RuntimeException(QStringLiteral("worker failed"), 9); });
+                app, [] { throw RuntimeException(QStringLiteral("worker failed"), 9); });
             returned = true;
         });
         worker.join();

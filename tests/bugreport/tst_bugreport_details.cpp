@@ -239,7 +239,7 @@ private slots:
         GlintarTest::LogCapture capture(lines);
         VorloCore::recentLog.clear();
         VorloCore::Log(VorloCore::kError, QStringLiteral("first"));
-        const QString custom = BugReporterConfiguration::GetCustomData();
+        const QString custom = BugReporterConfiguration::GetCustomData(nullptr);
         QCOMPARE(custom, QStringLiteral("Run Time: 0\r Connected Glintars:\r\rRecent Log:\r_ERR: first"));
     }
 

@@ -6,9 +6,9 @@
 // stand-in services; a watcher closes the report window the way the case says and prints what
 // the window showed.
 #include "app/AppFixture.h"
-#include "app/GlintarApplication.h"
 #include "bugreport/BugReporter.h"
 #include "bugreport/BugReporterCrashSeam.h"
+#include "mainwindow/GlintarApplication.h"
 #include "support/BugReporterFakes.h"
 
 #include <QLabel>
@@ -65,6 +65,7 @@ int runChild(int argc, char *argv[], const QString &caseName)
     AppEnvironment env = appFixture.environment();
     env.bugReporter = std::make_shared<BugReporterCrashSeam>(reportFixture.services());
     App app(std::move(env));
+    qtApp.setApp(&app);
     if (!app.Event_Open())
         return 70;
     say(QStringLiteral("RESERVE:%1").arg(BugReporter::reserveSize()));
@@ -110,16 +111,18 @@ int runChild(int argc, char *argv[], const QString &caseName)
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
     } else if (caseName == QLatin1String("worker")) {
         bool handled = false;
-        std::thread worker([&handled] {
-            GlintarApplication::runGuarded([] { throw std::logic_error("worker failed"); });
+        std::thread worker([&handled, &app] {
+            GlintarApplication::runGuarded(app, [] { throw std::logic_error("worker failed"); });
             handled = true;
         });
         worker.join();
         say(QStringLiteral("WORKER-HANDLED:%1").arg(handled));
     } else if (caseName == QLatin1String("two-deferrals")) {
-        std::thread first([] { GlintarApplication::runGuarded([] { throw std::logic_error("first"); }); });
+        std::thread first(
+            [&app] { GlintarApplication::runGuarded(app, [] { throw std::logic_error("first"); }); });
         first.join();
-        std::thread second([] { GlintarApplication::runGuarded([] { throw std::domain_error("second"); }); });
+        std::thread second(
+            [&app] { GlintarApplication::runGuarded(app, [] { throw std::domain_error("second"); }); });
         second.join();
     } else if (caseName == QLatin1String("terminate")) {
         QTimer::singleShot(0, [] { callNoexcept(); });

@@ -6,6 +6,7 @@
 #include "app/AppFixture.h"
 #include "companion_link/FramewickIPC.h"
 #include "ipc/ControlBlock.h"
+#include "mainwindow/AppDesktopQt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,7 @@ private slots:
     void captions_set_apart_and_preferences_on_request()
     {
         Fixture fx;
+        fx.desktop = std::make_shared<AppDesktopQt>(); // the preferences window is a widget
         auto factory = std::make_shared<PrefWindowFactory>();
         AppEnvironment env = fx.environment();
         env.windows = factory;
@@ -60,7 +62,7 @@ private slots:
         QVERIFY(factory->last);
         QVERIFY(factory->last->isVisible());
         QCOMPARE(factory->last->sections, QList<int>{1});
-        QCOMPARE(app->prefWin.data(), static_cast<QWidget *>(factory->last.data()));
+        QCOMPARE(app->prefWin.data(), static_cast<QObject *>(factory->last.data()));
 
         link.ReceiveOculetMsg(ControlBlock::build(ControlBlock::kShowPreferences));
         QCOMPARE(factory->made, 1); // made once, shown again

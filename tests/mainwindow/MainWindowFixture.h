@@ -4,6 +4,7 @@
 
 #include "app/AppFixture.h"
 #include "core/PrefManager.h"
+#include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/GLListModel.h"
 #include "mainwindow/MainWindow.h"
 
@@ -47,9 +48,10 @@ struct WindowFixture {
         QFile::remove(PrefManager::PrefFilePath());
     }
 
-    // Opens App, which makes and shows the window.
+    // Opens App, which makes and shows the window on the widget desktop, as the program does.
     void open()
     {
+        fx.desktop = std::make_shared<AppDesktopQt>();
         AppEnvironment env = fx.environment(false);
         env.makeMainWindow = [this](App &a) {
             MainWindowServices services;

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(win().GLListBox()->geometry().topLeft(), QPoint(0, 1));
         QCOMPARE(win().GLListBox()->width(), 252);
         QVERIFY(WindowMenu::ContainsWindow(&win()));
-        QCOMPARE(win().menuBar(), static_cast<QMenuBar *>(MainMenu::instance()));
+        QCOMPARE(win().menuBar(), static_cast<QMenuBar *>(win().mainMenu()));
         // The window grows in height only, and its list with it.
         win().resize(1200, 800);
         QCOMPARE(win().width(), 1000);
@@ -157,7 +157,7 @@ private slots:
     void menuBarCaptionsAndShortcuts()
     {
         QStringList got;
-        for (QAction *a : MainMenu::instance()->items())
+        for (QAction *a : win().mainMenu()->items())
             got << a->objectName() + "|" + (a->isSeparator() ? "(separator)" + a->text() : a->text()) + "|" +
                        a->property("shortcutText").toString() + "|" +
                        (a->property("autoEnabled").toBool() ? "auto" : "") +
@@ -201,7 +201,7 @@ private slots:
                                    "MI_Lumisnap|Get Lumisnap Bookmarklet" + E + "|||hidden"};
         QCOMPARE(got, expected);
         QStringList menus;
-        for (QAction *a : MainMenu::instance()->actions())
+        for (QAction *a : win().mainMenu()->actions())
             menus << a->objectName() + "|" + a->text();
         QCOMPARE(menus,
                  (QStringList{"FileMenu|&File", "EditMenu|&Edit", "WindowMenu|Window", "HelpMenu|Help"}));

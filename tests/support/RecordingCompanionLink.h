@@ -1,24 +1,15 @@
 #pragma once
 // A companion link that records what App and the windows ask of it and answers from fields the
-// test sets: status, frame colour, active screen, and a display selector that counts updates.
+// test sets: status, frame colour, active screen. Qt Core only, for tests without a display;
+// SelectorCompanionLink (CountingDisplaySelector.h) adds a display selector that counts updates.
 
 #include "app/AppSeams.h"
 
 #include <QStringList>
-#include <QWidget>
 
 namespace GlintarTest {
 
-// A display selector that only counts its redraws.
-class CountingDisplaySelector final : public QWidget, public DisplaySelectorView {
-public:
-    explicit CountingDisplaySelector(QWidget *parent) : QWidget(parent) {}
-    int updates = 0;
-    QWidget *widget() override { return this; }
-    void Update() override { ++updates; }
-};
-
-class RecordingCompanionLink final : public CompanionLink {
+class RecordingCompanionLink : public CompanionLink {
 public:
     int currentStatus = 3;
     int statusAfterShow = 2; // 3: the start fails at once
@@ -26,7 +17,6 @@ public:
     int screen = 0;
     int settingsSent = 0;
     QStringList calls;
-    CountingDisplaySelector *selector = nullptr; // the last one made
 
     int status() const override { return currentStatus; }
     void Init(AppPreferences &) override { calls << QStringLiteral("Init"); }
@@ -44,11 +34,6 @@ public:
     {
         ++settingsSent;
         calls << QStringLiteral("SendSettings");
-    }
-    DisplaySelectorView *makeDisplaySelector(QWidget *parent) override
-    {
-        selector = new CountingDisplaySelector(parent);
-        return selector;
     }
 };
 

@@ -8,7 +8,7 @@
 #include "device/Glintar.h"
 #include "device/files/MenuCacheFolder.h"
 #include "platform/picturebutton/PictureButton.h"
-#include "support/RecordingCompanionLink.h"
+#include "support/CountingDisplaySelector.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/AboutWindow.h"
 #include "windows/ConsoleWindow.h"
@@ -410,7 +410,7 @@ private slots:
     void preferencesPagesAndButtons()
     {
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Pages"));
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
         QCOMPARE(w.windowTitle(), QStringLiteral("Glintar Control Settings"));
         QCOMPARE(w.PrefPagePanel->size(), QSize(520, 417));
@@ -442,7 +442,7 @@ private slots:
     {
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Keys"));
         int listUpdates = 0;
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         {
             PreferenceWindow w({isQuitting, companion, {}, [&] { ++listUpdates; }, QString()});
             QVERIFY(!w.SimOnOpen->isChecked());
@@ -474,7 +474,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, sent);
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Colour"));
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         companion->currentStatus = status;
         companion->color = 0x102030;
         PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
@@ -488,7 +488,7 @@ private slots:
 
     void colourPickerOpensWithoutAlphaAndASecondClickCloses()
     {
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
         w.show();
         w.ChangeColorButton_Action();
@@ -504,7 +504,7 @@ private slots:
 
     void selectorTimerActsOnlyWhileVisible()
     {
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
         QCOMPARE(w.DisplaySelectionUpdateTimer->interval(), 500);
         QVERIFY(w.DisplaySelectionUpdateTimer->isActive());
@@ -592,7 +592,7 @@ private slots:
         AboutWindow about(QStringLiteral("3.2.2"), 873, 3, resources);
         save(about, "window-about");
 
-        auto companion = std::make_shared<GlintarTest::RecordingCompanionLink>();
+        auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         PreferenceWindow prefs({isQuitting, companion, {}, {}, resources});
         save(prefs, "window-preferences-general");
         prefs.ShowPrefSection(1);

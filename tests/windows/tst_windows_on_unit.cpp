@@ -3,6 +3,7 @@
 // leaves the registry, a rename answered by the unit, and the information windows.
 #include "app/AppFixture.h"
 #include "device/GLHID.h"
+#include "mainwindow/AppDesktopQt.h"
 #include "panel/UnitWindowService.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/ConsoleWindow.h"
@@ -85,6 +86,7 @@ private slots:
     void init()
     {
         fx = std::make_unique<Fixture>();
+        fx->desktop = std::make_shared<AppDesktopQt>(); // the windows are widgets, as in the program
         UnitServices::setClock(&clock);
         app = std::make_unique<App>(fx->environment());
         QVERIFY(app->Event_Open());

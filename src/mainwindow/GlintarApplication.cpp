@@ -1,4 +1,4 @@
-#include "app/GlintarApplication.h"
+#include "mainwindow/GlintarApplication.h"
 
 #include "app/App.h"
 #include "core/VorloCore.h"
@@ -9,10 +9,10 @@
 
 namespace {
 // Hands the exception being handled to App; false when nobody took it.
-bool reportCurrentException()
+bool reportCurrentException(App *app)
 {
     const CaughtException caught = CaughtException::fromCurrentException();
-    if (App *app = App::instance())
+    if (app)
         return app->Event_UnhandledException(caught);
     VorloCore::Log(VorloCore::kCritical, QStringLiteral("Unhandled exception ") + caught.type +
                                              QStringLiteral(": ") + caught.message);
@@ -43,12 +43,12 @@ void GlintarApplication::installTerminateHandler()
     Q_UNUSED(installed);
 }
 
-void GlintarApplication::runGuarded(const std::function<void()> &body)
+void GlintarApplication::runGuarded(App &app, const std::function<void()> &body)
 {
     try {
         body();
     } catch (...) {
-        if (!reportCurrentException())
+        if (!reportCurrentException(&app))
             throw;
     }
 }
@@ -58,7 +58,7 @@ bool GlintarApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (!reportCurrentException())
+        if (!reportCurrentException(appObject.data()))
             throw;
     }
     return true;

@@ -1,4 +1,4 @@
-#include "app/DeviceFileDialogsQt.h"
+#include "mainwindow/DeviceFileDialogsQt.h"
 
 #include "app/FileTypes.h"
 
