@@ -82,6 +82,11 @@ int main(int argc, char *argv[])
     environment.windows = secondaryWindows;
     App app(std::move(environment));
     appRef = &app;
+    // Cleared before App's destructor runs, so a report made while App goes reads no half-gone App.
+    struct ForgetApp {
+        App *&ref;
+        ~ForgetApp() { ref = nullptr; }
+    } forgetApp{appRef};
     qtApp.setApp(&app);
     kbootTool = FirmwareSetup::makeKBootTool(app);
 
