@@ -67,7 +67,13 @@ App::App(AppEnvironment environment, QObject *parent)
     : QObject(parent), env(std::move(environment)), instanceLock(env.lockFilePath)
 {
     theApp = this;
-    UnitServices::setHost(this);
+    if (env.units) {
+        mUnits = env.units;
+    } else {
+        ownUnits = std::make_unique<UnitContext>();
+        mUnits = ownUnits.get();
+    }
+    mUnits->setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -89,8 +95,8 @@ App::~App()
     mConnected.clear();
     releasedUnits.clear();
     mainWin.reset();
-    if (&UnitServices::host() == this)
-        UnitServices::setHost(nullptr);
+    if (mUnits->hostIs(this))
+        mUnits->setHost(nullptr);
     if (theApp == this)
         theApp = nullptr;
 }

@@ -13,7 +13,7 @@
 #include "app/AskUser.h"
 #include "app/PollingTick.h"
 #include "app/SingleInstance.h"
-#include "device/UnitHost.h"
+#include "device/UnitContext.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/process/ProcessList.h"
 
@@ -42,6 +42,9 @@ struct AppEnvironment {
     std::shared_ptr<BugReporterSeam> bugReporter;
     std::shared_ptr<UpdaterSeam> updater;
     std::shared_ptr<AppWindowFactory> windows;
+    // The services the units are created with; not owned, must outlive App. App puts itself in
+    // as their host. nullptr: App keeps a context of its own (every other service the default).
+    UnitContext *units = nullptr;
     // Makes and shows the main window (step 12 of start-up); empty: no window.
     std::function<std::unique_ptr<AppMainWindow>(class App &)> makeMainWindow;
     // Reads the menu-icon map (the panel layer's MenuIcons::Init).
@@ -78,6 +81,8 @@ public:
     ~App() override;
     // The one application object, or nullptr before it exists or after it is gone.
     [[nodiscard]] static App *instance();
+    // The services the units this App creates are given (App is their host).
+    [[nodiscard]] UnitContext &unitContext() { return *mUnits; }
 
     // --- start-up, activation, shutdown ---------------------------------------------------------
 
@@ -214,6 +219,9 @@ private:
     bool SafeToRun();
     void setShowFramewickCaptions(const QString &caption);
 
+    // Declared first: every unit is gone before the context it was created with.
+    std::unique_ptr<UnitContext> ownUnits;
+    UnitContext *mUnits = nullptr;
     AppEnvironment env;
     bool glDetectEnable = true;
     std::vector<GlintarPtr> mConnected;

@@ -165,7 +165,7 @@ void App::FindUnconnectedGlintars()
         const bool failedBefore = failure != openFailures.cend();
         if (failedBefore)
             link->setOpenFailureLevel(VorloCore::kInfo);
-        const GlintarPtr unit = Glintar::create(link);
+        const GlintarPtr unit = Glintar::create(*mUnits, link);
         mConnected.push_back(unit);
         created = true;
         unit->Startup();

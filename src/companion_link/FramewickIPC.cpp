@@ -97,7 +97,12 @@ FramewickIPC::~FramewickIPC()
 
 UnitHost &FramewickIPC::host() const
 {
-    return env.host ? *env.host : UnitServices::host();
+    if (env.host)
+        return *env.host;
+    if (env.units)
+        return env.units->host();
+    static UnitHost none; // stateless: every method does nothing
+    return none;
 }
 
 void FramewickIPC::setStatus(int status)

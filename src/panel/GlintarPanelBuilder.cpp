@@ -194,10 +194,10 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
     }
 
     unit.interfaceStatus = 1;
-    UnitServices::host().UpdateGLListItem(unit);
+    unit.services().host().UpdateGLListItem(unit);
     view->setVisible(false);
     view->UpdateDisplay();
-    if (UnitServices::host().isSelected(unit))
+    if (unit.services().host().isSelected(unit))
         unit.Selected(true);
 }
 
@@ -248,7 +248,7 @@ void GlintarPanelBuilder::BuildInterfaceControl(Glintar &unit, qint64 &left, qin
 
 void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
 {
-    UnitHost &host = UnitServices::host();
+    UnitHost &host = unit.services().host();
     if (!selected) {
         if (unit.interfaceStatus == 3)
             return;

@@ -1,10 +1,10 @@
 #pragma once
 // The panel layer as the device object sees it (PanelBuilder): makes a unit's panel view,
 // builds its pages and widgets from the unit's menus and control definitions, and shows or
-// hides it with the unit's selection. Install one instance with UnitServices::setPanel at
+// hides it with the unit's selection. One instance is handed to the units in their UnitContext at
 // start-up.
 
-#include "device/UnitHost.h"
+#include "device/PanelBuilder.h"
 
 #include <QtGlobal>
 #include <functional>

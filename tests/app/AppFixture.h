@@ -142,6 +142,8 @@ struct Fixture {
     std::shared_ptr<RecordingUpdater> updater = std::make_shared<RecordingUpdater>();
     std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
     RecordingPanels panels;
+    // The services of the units App creates (App puts itself in as their host).
+    UnitContext units;
     qint64 clock = 0;
     QList<int> pauses;
     QStringList log;
@@ -149,14 +151,10 @@ struct Fixture {
 
     Fixture()
     {
-        UnitServices::setPanel(&panels);
+        units.setPanel(&panels);
         VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
     }
-    ~Fixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setPanel(nullptr);
-    }
+    ~Fixture() { VorloCore::setDebugLogSink({}); }
 
     [[nodiscard]] QString path(const QString &sub) const { return home.filePath(sub); }
 
@@ -171,6 +169,7 @@ struct Fixture {
         env.bugReporter = bugReporter;
         env.updater = updater;
         env.windows = windows;
+        env.units = &units;
         if (withWindow) {
             env.makeMainWindow = [this](App &app) {
                 auto window = std::make_unique<RecordingMainWindow>(app);

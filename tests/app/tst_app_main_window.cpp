@@ -63,7 +63,7 @@ private slots:
             if (window)
                 window->EmbedPanel(&view);
         });
-        UnitServices::setPanel(&panels);
+        fx.units.setPanel(&panels);
 
         {
             App app(std::move(env));
@@ -117,7 +117,7 @@ private slots:
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());
         }
-        UnitServices::setPanel(nullptr);
+        fx.units.setPanel(nullptr);
     }
 };
 
@@ -147,7 +147,7 @@ void TestAppMainWindow::screenshots()
         if (window)
             window->EmbedPanel(&view);
     });
-    UnitServices::setPanel(&panels);
+    fx.units.setPanel(&panels);
     {
         App app(std::move(env));
         QVERIFY(app.Event_Open());
@@ -170,7 +170,7 @@ void TestAppMainWindow::screenshots()
         qInfo("%d panel pages saved", pages);
         app.Quit();
     }
-    UnitServices::setPanel(nullptr);
+    fx.units.setPanel(nullptr);
 }
 
 QTEST_MAIN(TestAppMainWindow)

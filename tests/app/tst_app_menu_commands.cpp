@@ -71,8 +71,8 @@ private slots:
     void init()
     {
         fx = std::make_unique<Fixture>();
-        DeviceFileDialogs::install(&dialogs);
-        UnitServices::setWindows(&windowHost);
+        fx->units.setFileDialogs(&dialogs);
+        fx->units.setWindows(&windowHost);
         dialogs.titles.clear();
         windowHost.calls.clear();
         app = std::make_unique<App>(fx->environment());
@@ -84,8 +84,6 @@ private slots:
     {
         app.reset();
         fx.reset();
-        UnitServices::setWindows(nullptr);
-        DeviceFileDialogs::install(nullptr);
     }
 
     void tableHasTheSeventeenNames()

@@ -65,26 +65,22 @@ private:
 struct PanelFixture {
     RecordingHost host;
     GlintarPanelBuilder builder;
+    UnitContext units;
     QStringList log;
 
     PanelFixture()
     {
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&builder);
+        units.setHost(&host);
+        units.setPanel(&builder);
         VorloCore::logLevel = 0;
         VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
     }
-    ~PanelFixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setPanel(nullptr);
-        UnitServices::setHost(nullptr);
-    }
+    ~PanelFixture() { VorloCore::setDebugLogSink({}); }
 
     // A unit with a hidden panel view, as its start-up leaves it.
     std::shared_ptr<Glintar> makeUnit(bool simulated, const QString &model = QStringLiteral("GL 10"))
     {
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(units, nullptr);
         unit->simulated = simulated;
         unit->modelNumber = model;
         unit->swVersion = QStringLiteral("1.0");

@@ -69,7 +69,7 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     auto backend = std::make_shared<Hid::HidapiBackend>();
     const auto found = backend->enumerate();
     QCOMPARE(found.size(), std::size_t(1));
-    auto unit = Glintar::create(std::make_shared<GLHID>(found[0], backend));
+    auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(found[0], backend));
     f.host.registry.append(unit);
     unit->Startup();
     QVERIFY(f.logged(QStringLiteral("INFO: GL Start: Glintar 3.0 pid: 2048")));

@@ -85,7 +85,7 @@ private slots:
     void init()
     {
         fx = std::make_unique<Fixture>();
-        UnitServices::setClock(&clock);
+        fx->units.setClock(&clock);
         app = std::make_unique<App>(fx->environment());
         QVERIFY(app->Event_Open());
         App *a = app.get();
@@ -93,13 +93,13 @@ private slots:
             [a] { return a->isQuitting(); }, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
         service = std::make_unique<UnitWindowService>(QUrl(QStringLiteral("https://example.invalid/")));
         service->setFactory(windows.get());
-        UnitServices::setWindows(service.get());
+        fx->units.setWindows(service.get());
     }
     void cleanup()
     {
         app.reset();
-        UnitServices::setWindows(nullptr);
-        UnitServices::setClock(nullptr);
+        fx->units.setWindows(nullptr);
+        fx->units.setClock(nullptr);
         service.reset();
         windows.reset();
         fx.reset();

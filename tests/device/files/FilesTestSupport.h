@@ -5,6 +5,7 @@
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 #include "device/files/DeviceFileDialogs.h"
+#include "support/TestUnitContext.h"
 
 #include <QFile>
 #include <QStringList>
@@ -48,8 +49,14 @@ private:
 // Answers every dialog from what the test set beforehand and records what was shown.
 class ScriptedDialogs : public DeviceFileDialogs {
 public:
-    ScriptedDialogs() { DeviceFileDialogs::install(this); }
-    ~ScriptedDialogs() override { DeviceFileDialogs::install(nullptr); }
+    // Answers for the units made with `context` while it lives.
+    explicit ScriptedDialogs(UnitContext &context = GlintarTest::plainContext()) : mContext(context)
+    {
+        mContext.setFileDialogs(this);
+    }
+    ~ScriptedDialogs() override { mContext.setFileDialogs(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
 
     QString savePath; // empty: the user cancels
     QString openPath; // empty: the user cancels
@@ -84,6 +91,9 @@ public:
         shown.append({QStringLiteral("ask"), QString(), text, {}, {}});
         return answerYes;
     }
+
+private:
+    UnitContext &mContext;
 };
 
 // A control record with the fields the files carry.

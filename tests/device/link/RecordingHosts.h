@@ -5,10 +5,17 @@
 // a unit that removes itself really loses its last owning reference.
 
 #include "core/VorloCore.h"
+#include "device/CompanionHost.h"
+#include "device/FirmwareHost.h"
 #include "device/Glintar.h"
+#include "device/PanelBuilder.h"
+#include "device/UnitClock.h"
 #include "device/UnitHost.h"
+#include "device/UnitOculet.h"
+#include "device/UnitPanel.h"
+#include "device/UnitWindow.h"
 #include "support/LogCapture.h"
-#include "support/ScopedUnitServices.h"
+#include "support/TestUnitContext.h"
 
 #include <QStringList>
 #include <memory>
@@ -128,16 +135,18 @@ public:
     // A listed unit on its link, as discovery makes it (not yet started).
     std::shared_ptr<Glintar> addUnit(std::shared_ptr<GLHID> hid)
     {
-        auto unit = Glintar::create(std::move(hid));
+        auto unit = Glintar::create(mServices, std::move(hid));
         host.registry.append(unit);
         return unit;
     }
     [[nodiscard]] bool logged(const QString &tagged) const { return log.contains(tagged); }
+    // The services the fixture's units are created with.
+    [[nodiscard]] UnitContext &services() { return mServices; }
 
 private:
     // Last, so the stand-ins and the log exist before they are put in and the sink and services
     // are taken out again before any member goes.
-    GlintarTest::ScopedUnitServices mServices{host, panel, firmware, companion, clock};
+    GlintarTest::TestUnitContext mServices{host, panel, firmware, companion, clock};
     GlintarTest::LogCapture mLogCapture{log};
 };
 

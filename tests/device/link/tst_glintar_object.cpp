@@ -1,9 +1,12 @@
 // The device object: the protocol variant and timing Startup picks, the simulated and bootloader
-// start-ups, a link that does not open, and Close with and without removal.
+// start-ups, a link that does not open, Close with and without removal, and what a unit does
+// with a service nobody gave it.
 
 #include "device/Glintar.h"
 #include "device/link/RecordingHosts.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/LogCapture.h"
+#include "support/TestUnitContext.h"
 
 #include <QTest>
 
@@ -35,8 +38,8 @@ class TestGlintarObject : public QObject {
 private slots:
     void freshObject()
     {
-        auto a = Glintar::create(nullptr);
-        auto b = Glintar::create(nullptr);
+        auto a = Glintar::create(GlintarTest::plainContext(), nullptr);
+        auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         QVERIFY(!a->id().isEmpty());
         QVERIFY(a->id() != b->id());
         QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
@@ -244,6 +247,70 @@ private slots:
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
         QCOMPARE(unit->commControlState, CommState::Closed);
+    }
+
+    // A service the context was not given does nothing, and says so once at level 2 (a
+    // second context says it again: the note belongs to the context, not the process).
+    void missingServicesSaySoOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("info") << "GetInfo"
+                              << "WARN: No information window in this build.";
+        QTest::newRow("console") << "OpenConsole"
+                                 << "WARN: No console window in this build.";
+        QTest::newRow("rename") << "OpenRenameWindow"
+                                << "WARN: No rename window in this build.";
+        QTest::newRow("updates") << "GetUpdates"
+                                 << "WARN: No updates page in this build.";
+        QTest::newRow("firmware") << "UpdateSoftware"
+                                  << "WARN: No firmware updater in this build.";
+        QTest::newRow("panel") << "BuildInterface"
+                               << "WARN: No control panel in this build.";
+    }
+    void missingServicesSaySoOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, line);
+        const auto act = [&](Glintar &unit) {
+            if (action == QLatin1String("GetInfo"))
+                unit.GetInfo();
+            else if (action == QLatin1String("OpenConsole"))
+                unit.OpenConsole();
+            else if (action == QLatin1String("OpenRenameWindow"))
+                unit.OpenRenameWindow();
+            else if (action == QLatin1String("GetUpdates"))
+                unit.GetUpdates();
+            else if (action == QLatin1String("UpdateSoftware"))
+                unit.UpdateSoftware(QString());
+            else if (action == QLatin1String("BuildInterface"))
+                unit.BuildInterface();
+        };
+        QStringList log;
+        LogCapture capture(log);
+        for (int round = 1; round <= 2; ++round) {
+            UnitContext none;
+            auto a = Glintar::create(none, nullptr);
+            auto b = Glintar::create(none, nullptr);
+            act(*a);
+            act(*a);
+            act(*b);
+            QCOMPARE(log.count(line), round);
+            QVERIFY(!a->GetInfoWindow && !a->myConsoleWindow && !a->menuContainer);
+        }
+    }
+
+    // The companion default says so when a unit with the module would make its Oculet.
+    void missingCompanionSaysSoOnce()
+    {
+        QStringList log;
+        LogCapture capture(log);
+        UnitContext none;
+        CompanionHost &companion = none.companion();
+        auto unit = Glintar::create(none, nullptr);
+        QVERIFY(!companion.CreateOculet(*unit));
+        QVERIFY(!companion.CreateOculet(*unit));
+        QCOMPARE(log.count(QStringLiteral("WARN: No companion link in this build.")), 1);
     }
 };
 

@@ -3,13 +3,20 @@
 // plug emulated units in and step them. Installed for the life of one StateFixture.
 
 #include "core/VorloCore.h"
+#include "device/CompanionHost.h"
+#include "device/FirmwareHost.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
+#include "device/PanelBuilder.h"
+#include "device/UnitClock.h"
 #include "device/UnitHost.h"
+#include "device/UnitOculet.h"
+#include "device/UnitPanel.h"
+#include "device/UnitWindow.h"
 #include "device/model/GLControlView.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/LogCapture.h"
-#include "support/ScopedUnitServices.h"
+#include "support/TestUnitContext.h"
 
 #include <QObject>
 #include <QStringList>
@@ -100,7 +107,7 @@ private:
         calls << call;
         if (closeOnGoAck) {
             unit.Close(false);
-            UnitServices::host().RemoveGlintar(unit);
+            unit.services().host().RemoveGlintar(unit);
         }
     }
 };
@@ -163,7 +170,7 @@ public:
     // A unit with no HID link, as the parser tests use it (never stepped).
     std::shared_ptr<Glintar> bareUnit()
     {
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(mServices, nullptr);
         host.registry.append(unit);
         return unit;
     }
@@ -179,7 +186,7 @@ public:
         for (const auto &info : backend->enumerate()) {
             if (info.path != unit->path())
                 continue;
-            auto glintar = Glintar::create(std::make_shared<GLHID>(info, backend));
+            auto glintar = Glintar::create(mServices, std::make_shared<GLHID>(info, backend));
             host.registry.append(glintar);
             glintar->Startup();
             return glintar;
@@ -204,6 +211,8 @@ public:
     }
 
     [[nodiscard]] bool logged(const QString &tagged) const { return log.contains(tagged); }
+    // The services the fixture's units are created with.
+    [[nodiscard]] UnitContext &services() { return mServices; }
     [[nodiscard]] int count(const QString &tagged) const { return static_cast<int>(log.count(tagged)); }
     [[nodiscard]] bool loggedStart(const QString &prefix) const
     {
@@ -216,7 +225,7 @@ public:
 private:
     // Last, so the stand-ins and the log exist before they are put in and the sink and services
     // are taken out again before any member goes.
-    GlintarTest::ScopedUnitServices mServices{host, panel, firmware, companion, clock};
+    GlintarTest::TestUnitContext mServices{host, panel, firmware, companion, clock};
     GlintarTest::LogCapture mLogCapture{log};
 };
 

@@ -7,9 +7,13 @@
 #include "core/VorloCore.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
+#include "device/PanelBuilder.h"
+#include "device/UnitClock.h"
 #include "device/UnitHost.h"
+#include "device/UnitPanel.h"
 #include "panel/base/GLControlContainer.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/TestUnitContext.h"
 #include "widgets/blocks/InputState.h"
 #include "widgets/blocks/ManualTimerSource.h"
 
@@ -128,7 +132,7 @@ public:
 // A bare unit (no link) with records filled by the test, and widgets made by hand.
 class BareUnit : public Page {
 public:
-    std::shared_ptr<Glintar> unit = Glintar::create(nullptr);
+    std::shared_ptr<Glintar> unit = Glintar::create(GlintarTest::plainContext(), nullptr);
 
     GLControl &addControl(int number, int pui)
     {
@@ -170,6 +174,7 @@ public:
     Host host;
     Builder builder;
     FixedClock clock;
+    UnitContext units;
     QTemporaryDir cacheDir;
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =
         std::make_shared<GlintarTest::EmulatedHidBackend>();
@@ -182,17 +187,14 @@ public:
         builder.page = &window;
         // The unit's debug lines would drown the test's own output.
         VorloCore::setDebugLogSink([](const QString &) {});
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&builder);
-        UnitServices::setClock(&clock);
+        units.setHost(&host);
+        units.setPanel(&builder);
+        units.setClock(&clock);
     }
     ~LinkedUnit()
     {
         if (unit)
             unit->Close(false);
-        UnitServices::setHost(nullptr);
-        UnitServices::setPanel(nullptr);
-        UnitServices::setClock(nullptr);
         VorloCore::setDebugLogSink({});
     }
     LinkedUnit(const LinkedUnit &) = delete;
@@ -204,7 +206,7 @@ public:
         emu = backend->addUnit(d);
         for (const auto &info : backend->enumerate())
             if (info.path == emu->path())
-                unit = Glintar::create(std::make_shared<GLHID>(info, backend));
+                unit = Glintar::create(units, std::make_shared<GLHID>(info, backend));
         if (!unit)
             return false;
         unit->Startup();
