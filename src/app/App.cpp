@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "device/UnitItems.h"
 
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
@@ -289,12 +290,12 @@ void App::SetScreenSelectCaption(const QString &caption)
 void App::SetScreenSelectToolCaption(const QString &caption)
 {
     if (mainWin)
-        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
+        mainWin->SetToolItemCaption(UnitItems::kScreenSelect, caption);
 }
 
 void App::SetShowFramewickMenuText(const QString &text)
 {
-    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+    if (QAction *item = findMenuItem(UnitItems::kShowFramewick))
         item->setText(text);
 }
 
@@ -318,8 +319,8 @@ void App::ShowSelectionPreferences()
 void App::setShowFramewickCaptions(const QString &caption)
 {
     if (mainWin)
-        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
-    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+        mainWin->SetToolItemCaption(UnitItems::kScreenSelect, caption);
+    if (QAction *item = findMenuItem(UnitItems::kShowFramewick))
         item->setText(caption);
 }
 

@@ -1,4 +1,5 @@
 #include "companion_link/FramewickIPC.h"
+#include "device/UnitItems.h"
 
 #include "app/AppPreferences.h"
 #include "companion_link/DisplaySelectorControl.h"
@@ -159,7 +160,7 @@ void FramewickIPC::QuitFramewick()
             UnitHost &h = host();
             h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
             h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-            h.EnableToolItem(QStringLiteral("Info"), true);
+            h.EnableToolItem(UnitItems::kInfo, true);
             setStatus(3);
         }
     }
@@ -371,7 +372,7 @@ void FramewickIPC::peerLeft(const QString &reason)
     UnitHost &h = host();
     h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
     h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-    h.EnableToolItem(QStringLiteral("Info"), true);
+    h.EnableToolItem(UnitItems::kInfo, true);
     retire(std::move(current));
     setStatus(3);
 }

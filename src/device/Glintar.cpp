@@ -1,4 +1,5 @@
 #include "device/Glintar.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
@@ -131,10 +132,10 @@ void Glintar::Close(bool remove)
     if (!simulated && myHID)
         myHID->Close();
 
-    for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
-        host.EnableToolItem(QLatin1String(item), false);
-    host.EnableMenuItem(QStringLiteral("MI_ShowFramewick"), false);
-    host.EnableMenuItem(QStringLiteral("MI_OpenConsoleWin"), false);
+    for (const QLatin1String item : UnitItems::kUnitTools)
+        host.EnableToolItem(item, false);
+    host.EnableMenuItem(UnitItems::kShowFramewick, false);
+    host.EnableMenuItem(UnitItems::kOpenConsole, false);
 
     if (myOculet) {
         CompanionHost &companion = services().companion();

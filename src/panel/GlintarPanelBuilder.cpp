@@ -1,4 +1,5 @@
 #include "panel/GlintarPanelBuilder.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
@@ -254,8 +255,8 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
             return;
         if (unit.menuContainer)
             unit.menuContainer->setVisible(false);
-        for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
-            host.EnableToolItem(QString::fromLatin1(item), false);
+        for (const QLatin1String item : UnitItems::kUnitTools)
+            host.EnableToolItem(item, false);
         return;
     }
 
@@ -270,14 +271,14 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
         view->SelectMenu(unit.menuSelected);
     if (!unit.simulated) {
         unit.commControlState = CommState::Refresh;
-        host.EnableToolItem(QStringLiteral("SaveSettings"), true);
-        host.EnableToolItem(QStringLiteral("LoadSettings"), true);
+        host.EnableToolItem(UnitItems::kSaveSettings, true);
+        host.EnableToolItem(UnitItems::kLoadSettings, true);
     }
     if (unit.myOculet) {
-        host.EnableToolItem(QStringLiteral("ScreenSelectTB"), true);
+        host.EnableToolItem(UnitItems::kScreenSelect, true);
         unit.myOculet->SpecialUpdateIndicator();
     } else {
-        host.EnableToolItem(QStringLiteral("ScreenSelectTB"), false);
+        host.EnableToolItem(UnitItems::kScreenSelect, false);
     }
-    host.EnableToolItem(QStringLiteral("Info"), true);
+    host.EnableToolItem(UnitItems::kInfo, true);
 }
