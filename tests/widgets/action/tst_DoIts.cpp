@@ -3,7 +3,7 @@
 // centred selection sent through a recording selection link.
 
 #include "panel/PanelFixture.h"
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/action/ControlDoIt.h"

@@ -3,7 +3,7 @@
 // states, which of two indicators the link redraws, and a report that arrives on a hidden page.
 
 #include "panel/PanelFixture.h"
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "widgets/action/ControlScreenSelectionInd.h"
 #include "widgets/action/SelectionPicture.h"

@@ -13,9 +13,10 @@
 #include "device/UnitPanel.h"
 #include "panel/base/GLControlContainer.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/ManualInputState.h"
+#include "support/ManualTimerSource.h"
 #include "support/TestUnitContext.h"
-#include "widgets/blocks/InputState.h"
-#include "widgets/blocks/ManualTimerSource.h"
+#include "widgets/blocks/BlockServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 namespace ValueRig {
 
@@ -115,8 +117,9 @@ public:
 class Page {
 public:
     Blocks::ManualTimerSource timers;
-    Blocks::ScopedTimerSource useTimers{timers};
     Blocks::ManualInputState input;
+    // Handed to every widget with building blocks that the page makes.
+    Blocks::BlockServices blocks{&timers, &input};
     QWidget window;
 
     Page() { window.resize(700, 700); }
@@ -148,7 +151,11 @@ public:
     // Places, opens and registers a widget for control `number`.
     template <class W> W *place(int number, QPoint at = QPoint(0, 0))
     {
-        auto *w = new W(&window);
+        W *w = nullptr;
+        if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockServices &>)
+            w = new W(&window, blocks);
+        else
+            w = new W(&window);
         w->setOwner(unit);
         w->controlNumber = number;
         w->move(at);
