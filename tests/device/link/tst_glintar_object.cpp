@@ -13,24 +13,7 @@
 using namespace GlintarTest;
 using LinkTest::LinkFixture;
 
-namespace {
-struct Plugged {
-    std::shared_ptr<EmulatedHidBackend> backend = std::make_shared<EmulatedHidBackend>();
-    std::shared_ptr<UnitEmulator> emulator;
-    std::shared_ptr<Glintar> unit;
-};
-
-Plugged plug(LinkFixture &f, const QString &product, int pid)
-{
-    Plugged p;
-    UnitDescription d = sampleUnit();
-    d.productString = product;
-    d.productId = pid;
-    p.emulator = p.backend->addUnit(d);
-    p.unit = f.addUnit(std::make_shared<GLHID>(p.backend->enumerate().front(), p.backend));
-    return p;
-}
-} // namespace
+using LinkTest::Plugged;
 
 class TestGlintarObject : public QObject {
     Q_OBJECT
@@ -84,7 +67,7 @@ private slots:
         QFETCH(bool, wrenlet);
         LinkFixture f;
         f.clock.now = 4321;
-        Plugged p = plug(f, product, pid);
+        Plugged p = f.plug(product, pid);
         p.unit->Startup();
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
@@ -99,15 +82,15 @@ private slots:
         QVERIFY(p.unit->commEnabled);
         QCOMPARE(p.unit->glintarStatus, 0);
         QCOMPARE(p.unit->interfaceStatus, 0);
-        QVERIFY(f.panel.lastPanel);
-        QVERIFY(!f.panel.lastPanel->visible);
-        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.lastPanel));
+        QVERIFY(f.panel.last);
+        QVERIFY(!f.panel.last->visible);
+        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.last));
     }
 
     void bootloaderIsNotOpened()
     {
         LinkFixture f;
-        Plugged p = plug(f, QStringLiteral("Kinetis Bootloader"), 0x0073);
+        Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
         QCOMPARE(p.unit->USBCommVersion, 8);
         QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
@@ -130,7 +113,7 @@ private slots:
         QCOMPARE(unit->waitCycleTimeOut, 200);
         QVERIFY(!unit->commEnabled);
         QCOMPARE(unit->commControlState, CommState::Inactive);
-        QVERIFY(f.panel.lastPanel && !f.panel.lastPanel->visible);
+        QVERIFY(f.panel.last && !f.panel.last->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
     }
@@ -138,7 +121,7 @@ private slots:
     void linkThatDoesNotOpen()
     {
         LinkFixture f;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.emulator->failOpen(true);
         std::weak_ptr<Glintar> weak = p.unit;
         Glintar *raw = p.unit.get();
@@ -150,7 +133,7 @@ private slots:
         QCOMPARE(f.host.calls, QStringList{QStringLiteral("RemoveGlintar")});
         QVERIFY(f.host.registry.isEmpty());
         // The hidden panel does not stay behind in the main window.
-        QCOMPARE(f.panel.lastPanel->closes, 1);
+        QCOMPARE(f.panel.last->closes, 1);
     }
 
     void closeAndRemoval_data()
@@ -180,7 +163,7 @@ private slots:
         QFETCH(int, lost);
         LinkFixture f;
         f.firmware.target = target;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
         p.unit->name = QStringLiteral("Studio A");
         p.unit->serialNumber = serial;
@@ -198,7 +181,7 @@ private slots:
         QCOMPARE(p.unit->interfaceStatus, 3);
         QCOMPARE(p.unit->commControlState, CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
-        QCOMPARE(f.panel.lastPanel->closes, 1);
+        QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
         QCOMPARE(console->closes, 1);
         QVERIFY(p.unit->menuContainer && p.unit->GetInfoWindow && p.unit->myConsoleWindow);
@@ -230,7 +213,7 @@ private slots:
         QFETCH(bool, linked);
         LinkFixture f;
         f.companion.linked = linked;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
         p.unit->myOculet = std::make_shared<LinkTest::RecordingOculet>();
         p.unit->Close(false);

@@ -1,21 +1,13 @@
 #pragma once
-// Recording stand-ins for the layers above the device link, a capture of the log, and helpers to
-// plug emulated units in and step them. Installed for the life of one StateFixture.
+// The state tests' fixture: the recording stand-ins of the test support given to every unit it
+// makes, a capture of the log, and helpers to plug emulated units in and step them.
 
-#include "core/VorloCore.h"
-#include "device/CompanionHost.h"
-#include "device/FirmwareHost.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
-#include "device/PanelBuilder.h"
-#include "device/UnitClock.h"
-#include "device/UnitHost.h"
-#include "device/UnitOculet.h"
-#include "device/UnitPanel.h"
-#include "device/UnitWindow.h"
 #include "device/model/GLControlView.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/LogCapture.h"
+#include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 
 #include <QObject>
@@ -25,125 +17,14 @@
 
 namespace StateTest {
 
-class Host : public UnitHost {
-public:
-    QStringList calls;
-    QList<std::shared_ptr<Glintar>> registry;
-    QString cache;
-
-    void RemoveGlintar(Glintar &unit) override
-    {
-        calls << QStringLiteral("RemoveGlintar");
-        const QString id = unit.id();
-        for (auto i = registry.size() - 1; i >= 0; --i)
-            if (registry.at(i)->id() == id)
-                registry.removeAt(i);
-    }
-    void UpdateGLList() override { calls << QStringLiteral("UpdateGLList"); }
-    void UpdateGLListItem(Glintar &) override { calls << QStringLiteral("UpdateGLListItem"); }
-    QString cacheFolder() const override { return cache; }
-    [[nodiscard]] bool listed(const Glintar &unit) const
-    {
-        for (const auto &u : registry)
-            if (u->id() == unit.id())
-                return true;
-        return false;
-    }
-};
-
-class PanelView : public UnitPanel {
-public:
-    bool tabsVisible = false;
-    bool enabled = false;
-    int closes = 0;
-    void close() override { ++closes; }
-    void setEnabled(bool on) override { enabled = on; }
-    bool menuTabPanelVisible() const override { return tabsVisible; }
-};
-
-class Panel : public PanelBuilder {
-public:
-    int builds = 0;
-    std::shared_ptr<PanelView> last;
-    std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &) override
-    {
-        last = std::make_shared<PanelView>();
-        return last;
-    }
-    void BuildInterface(Glintar &unit) override
-    {
-        ++builds;
-        unit.interfaceStatus = 1;
-    }
-};
-
-class Firmware : public FirmwareHost {
-public:
-    QString target;
-    int state = 0;
-    QStringList calls;
-    // What the updater does on the go-kernel / go-boot acknowledgement: close and remove the unit.
-    bool closeOnGoAck = false;
-
-    QString targetSerialNumber() const override { return target; }
-    int updateState() const override { return state; }
-    void Init(Glintar &, const QString &file) override { calls << QStringLiteral("Init ") + file; }
-    void Manager(Glintar &) override { calls << QStringLiteral("Manager"); }
-    void KBootReady(Glintar &) override { calls << QStringLiteral("KBootReady"); }
-    void SRecordAckReceived(Glintar &, quint8 status) override
-    {
-        calls << QStringLiteral("SRecordAckReceived %1").arg(status);
-    }
-    void GoKernelAckReceived(Glintar &unit) override { goAck(unit, QStringLiteral("GoKernelAckReceived")); }
-    void GoKBootAckReceived(Glintar &unit) override { goAck(unit, QStringLiteral("GoKBootAckReceived")); }
-    void ResetAckReceived(Glintar &) override { calls << QStringLiteral("ResetAckReceived"); }
-    void EraseAckReceived(Glintar &) override { calls << QStringLiteral("EraseAckReceived"); }
-    void TargetReacquired(Glintar &) override { calls << QStringLiteral("TargetReacquired"); }
-    void SetProgressText(const QString &text) override { calls << QStringLiteral("SetProgressText ") + text; }
-
-private:
-    void goAck(Glintar &unit, const QString &call)
-    {
-        calls << call;
-        if (closeOnGoAck) {
-            unit.Close(false);
-            unit.services().host().RemoveGlintar(unit);
-        }
-    }
-};
-
-class Oculet : public UnitOculet {
-public:
-    QList<QByteArray> blocks;
-    void ReceiveControlBlock(const QByteArray &block) override { blocks << block; }
-};
-
-class Companion : public CompanionHost {
-public:
-    QList<std::shared_ptr<Oculet>> oculets;
-    QByteArray pending; // what the listening socket holds
-    QList<QByteArray> received;
-    std::shared_ptr<UnitOculet> CreateOculet(Glintar &) override
-    {
-        oculets << std::make_shared<Oculet>();
-        return oculets.last();
-    }
-    QByteArray readListener() override { return std::exchange(pending, QByteArray()); }
-    void ReceiveOculetMsg(const QByteArray &data) override { received << data; }
-};
-
-class Console : public UnitConsole {
-public:
-    QList<QByteArray> packets;
-    void close() override {}
-    void ReceiveData(const QByteArray &packet) override { packets << packet; }
-};
-
-class Clock : public UnitClock {
-public:
-    qint64 now = 0;
-    qint64 ticks() const override { return now; }
-};
+using Host = GlintarTest::RecordingHost;
+using PanelView = GlintarTest::RecordingPanelView;
+using Panel = GlintarTest::RecordingPanelBuilder;
+using Firmware = GlintarTest::RecordingFirmware;
+using Oculet = GlintarTest::RecordingOculet;
+using Companion = GlintarTest::RecordingCompanion;
+using Console = GlintarTest::RecordingConsole;
+using Clock = GlintarTest::ManualClock;
 
 // A widget double: counts its redraws.
 class CountingView : public QObject, public GLControlView {
