@@ -1,10 +1,10 @@
 // Start-up with the real main window: the bundled simulated units are listed and the selected
 // unit's panel shows right of the list; on no page of a bundled unit do two widgets overlap.
-#include "AppFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
+#include "support/AppFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 // The menu commands App serves by item name.
-#include "AppFixture.h"
 #include "device/files/DeviceFileDialogs.h"
+#include "support/AppFixture.h"
 
 #include <QAction>
 #include <QFile>

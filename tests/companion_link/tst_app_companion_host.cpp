@@ -3,9 +3,9 @@
 // making the preferences window once through the window factory and showing its Selection page.
 
 #include "app/App.h"
-#include "app/AppFixture.h"
 #include "companion_link/FramewickIPC.h"
 #include "ipc/ControlBlock.h"
+#include "support/AppFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "firmware/KBootTool.h"
 #include "firmware/LoadSoftwareWindow.h"
 #include "firmware/ProgramFirmware.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QFile>
 #include <QLabel>

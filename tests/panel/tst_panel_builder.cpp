@@ -1,7 +1,7 @@
 // The panel builder: where each widget lands for a list of entries, which class a presentation
 // code picks, how widgets are registered, and what the build and the selection leave behind.
 
-#include "PanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include <QApplication>
 #include <QDir>

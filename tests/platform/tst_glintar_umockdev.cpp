@@ -2,8 +2,8 @@
 // the unit emulator behind it: plug-in to the run state, and an unplug in the run state.
 #include "UmockdevHidraw.h" // before Qt: gio's "signals" member
 
-#include "device/state/StateFixture.h"
 #include "platform/hid/HidapiBackend.h"
+#include "support/StateFixture.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

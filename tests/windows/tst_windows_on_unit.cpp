@@ -1,9 +1,9 @@
 // The unit windows on emulated units through a real App and the real window factory: what the
 // console puts on the wire, its output, a module reset that reaches the unit before the unit
 // leaves the registry, a rename answered by the unit, and the information windows.
-#include "app/AppFixture.h"
 #include "device/GLHID.h"
 #include "panel/UnitWindowService.h"
+#include "support/AppFixture.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/ConsoleWindow.h"
 #include "windows/InfoWindow.h"

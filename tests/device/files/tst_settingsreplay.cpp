@@ -4,7 +4,7 @@
 
 #include "FilesTestSupport.h"
 #include "device/files/SettingsFile.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

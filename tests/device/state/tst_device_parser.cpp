@@ -4,7 +4,7 @@
 
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 
 #include <QFile>

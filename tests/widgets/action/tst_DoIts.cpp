@@ -2,7 +2,7 @@
 // for each value-list entry, one queued entry per press, the geometry after opening, and the
 // centred selection sent through a recording selection link.
 
-#include "panel/PanelFixture.h"
+#include "support/PanelFixture.h"
 #include "support/ValueWidgetRig.h"
 
 #include "platform/picturebutton/PictureButton.h"
