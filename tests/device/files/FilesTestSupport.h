@@ -1,10 +1,11 @@
 #pragma once
-// Shared by the description, cache, simulator and settings file tests: a capture of the tagged
-// log lines, a dialogs stand-in answered in advance, and small units built in memory.
+// Shared by the description, cache, simulator and settings file tests: a dialogs stand-in answered
+// in advance, and small units built in memory (the log capture is the test support's).
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
 #include "device/files/DeviceFileDialogs.h"
+#include "support/LogCapture.h"
 #include "support/TestUnitContext.h"
 
 #include <QFile>
@@ -14,37 +15,7 @@
 namespace FilesTest {
 
 // Captures the tagged lines ("_ERR: glJSON() Missing Format!") while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        savedLevel = VorloCore::logLevel;
-        VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) {
-            // programName - time - tagged text
-            const qsizetype tag =
-                line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3);
-            lines << (tag >= 0 ? line.mid(tag + 3) : line);
-        });
-    }
-    ~LogCapture()
-    {
-        VorloCore::setDebugLogSink({});
-        VorloCore::logLevel = savedLevel;
-    }
-    [[nodiscard]] bool has(const QString &tagged) const { return lines.contains(tagged); }
-    [[nodiscard]] bool hasStart(const QString &start) const
-    {
-        for (const QString &l : lines)
-            if (l.startsWith(start))
-                return true;
-        return false;
-    }
-    QStringList lines;
-
-private:
-    int savedLevel = 0;
-};
+using LogCapture = GlintarTest::LogCapture;
 
 // Answers every dialog from what the test set beforehand and records what was shown.
 class ScriptedDialogs : public DeviceFileDialogs {
