@@ -1,6 +1,7 @@
 // The menu commands App serves by item name.
 #include "device/files/DeviceFileDialogs.h"
 #include "support/AppFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QFile>
@@ -9,23 +10,6 @@
 using namespace AppTest;
 
 namespace {
-class RecordingDialogs final : public DeviceFileDialogs {
-public:
-    QStringList titles;
-    QString saveFile(const QString &title, const QString &, const QString &, const QString &) override
-    {
-        titles << title;
-        return {};
-    }
-    QString openFile(const QString &title, const QString &) override
-    {
-        titles << title;
-        return {};
-    }
-    void warn(const QString &) override {}
-    bool askYesNo(const QString &) override { return false; }
-};
-
 class RecordingWindowHost final : public WindowHost {
 public:
     QStringList calls;
@@ -50,7 +34,7 @@ class TestAppMenuCommands : public QObject {
 private:
     std::unique_ptr<Fixture> fx;
     std::unique_ptr<App> app;
-    RecordingDialogs dialogs;
+    GlintarTest::ScriptedDialogs dialogs; // every dialog cancelled
     RecordingWindowHost windowHost;
     QAction *showFramewickItem = nullptr;
 
@@ -73,7 +57,7 @@ private slots:
         fx = std::make_unique<Fixture>();
         fx->units.setFileDialogs(&dialogs);
         fx->units.setWindows(&windowHost);
-        dialogs.titles.clear();
+        dialogs.shown.clear();
         windowHost.calls.clear();
         app = std::make_unique<App>(fx->environment());
         QVERIFY(app->Event_Open());
@@ -108,7 +92,7 @@ private slots:
         QFETCH(bool, result);
         QCOMPARE(app->dispatchMenuCommand(item, Qt::AltModifier), result);
         QVERIFY(windowHost.calls.isEmpty());
-        QVERIFY(dialogs.titles.isEmpty());
+        QVERIFY(dialogs.titles().isEmpty());
     }
 
     void unitCommandsReachTheSelectedUnit()
@@ -141,7 +125,7 @@ private slots:
         loadOneSimulatedUnit();
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("SaveGlintarSettingstoFile"),
                                           Qt::KeyboardModifiers(modifiers)));
-        QCOMPARE(dialogs.titles, QStringList{dialogTitle});
+        QCOMPARE(dialogs.titles(), QStringList{dialogTitle});
     }
 
     void aboutAndPreferencesWindowsAreReused()

@@ -164,7 +164,8 @@ public:
 
 class ManualClock : public UnitClock {
 public:
-    qint64 now = 0;
+    explicit ManualClock(qint64 start = 0) : now(start) {}
+    qint64 now;
     qint64 ticks() const override { return now; }
 };
 

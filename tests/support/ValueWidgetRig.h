@@ -15,6 +15,7 @@
 #include "support/EmulatedHidBackend.h"
 #include "support/ManualInputState.h"
 #include "support/ManualTimerSource.h"
+#include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "widgets/blocks/BlockServices.h"
 
@@ -69,12 +70,6 @@ class PanelView : public UnitPanel {
 public:
     void close() override {}
     bool menuTabPanelVisible() const override { return true; }
-};
-
-class FixedClock : public UnitClock {
-public:
-    qint64 now = 1000;
-    qint64 ticks() const override { return now; }
 };
 
 // Builds the page: one widget per control of the unit for which the test registered a factory
@@ -180,7 +175,7 @@ class LinkedUnit : public Page {
 public:
     Host host;
     Builder builder;
-    FixedClock clock;
+    GlintarTest::ManualClock clock{1000};
     UnitContext units;
     QTemporaryDir cacheDir;
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =

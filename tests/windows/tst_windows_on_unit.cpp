@@ -4,6 +4,7 @@
 #include "device/GLHID.h"
 #include "panel/UnitWindowService.h"
 #include "support/AppFixture.h"
+#include "support/RecordingServices.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/ConsoleWindow.h"
 #include "windows/InfoWindow.h"
@@ -20,12 +21,6 @@
 using namespace AppTest;
 
 namespace {
-
-class SettableClock final : public UnitClock {
-public:
-    qint64 now = 1000;
-    qint64 ticks() const override { return now; }
-};
 
 template <class W> W *topLevel()
 {
@@ -54,7 +49,7 @@ class TestWindowsOnUnit : public QObject {
     std::unique_ptr<App> app;
     std::unique_ptr<SecondaryWindows> windows;
     std::unique_ptr<UnitWindowService> service;
-    SettableClock clock;
+    GlintarTest::ManualClock clock{1000};
 
     template <class Cond> bool tickUntil(Cond cond, int limit = 8000)
     {

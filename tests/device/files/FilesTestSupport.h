@@ -1,11 +1,11 @@
 #pragma once
-// Shared by the description, cache, simulator and settings file tests: a dialogs stand-in answered
-// in advance, and small units built in memory (the log capture is the test support's).
+// Shared by the description, cache, simulator and settings file tests: small units built in memory
+// (the log capture and the dialogs stand-in are the test support's).
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
-#include "device/files/DeviceFileDialogs.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestUnitContext.h"
 
 #include <QFile>
@@ -17,55 +17,7 @@ namespace FilesTest {
 // Captures the tagged lines ("_ERR: glJSON() Missing Format!") while it lives.
 using LogCapture = GlintarTest::LogCapture;
 
-// Answers every dialog from what the test set beforehand and records what was shown.
-class ScriptedDialogs : public DeviceFileDialogs {
-public:
-    // Answers for the units made with `context` while it lives.
-    explicit ScriptedDialogs(UnitContext &context = GlintarTest::plainContext()) : mContext(context)
-    {
-        mContext.setFileDialogs(this);
-    }
-    ~ScriptedDialogs() override { mContext.setFileDialogs(nullptr); }
-    ScriptedDialogs(const ScriptedDialogs &) = delete;
-    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
-
-    QString savePath; // empty: the user cancels
-    QString openPath; // empty: the user cancels
-    bool answerYes = false;
-
-    struct Shown {
-        QString kind; // "save", "open", "warn", "ask"
-        QString title;
-        QString text; // prompt or message
-        QString suggested;
-        QString filter;
-    };
-    QList<Shown> shown;
-
-    QString saveFile(const QString &title, const QString &prompt, const QString &suggestedName,
-                     const QString &filterTypeName) override
-    {
-        shown.append({QStringLiteral("save"), title, prompt, suggestedName, filterTypeName});
-        return savePath;
-    }
-    QString openFile(const QString &title, const QString &filterTypeName) override
-    {
-        shown.append({QStringLiteral("open"), title, QString(), QString(), filterTypeName});
-        return openPath;
-    }
-    void warn(const QString &text) override
-    {
-        shown.append({QStringLiteral("warn"), QString(), text, {}, {}});
-    }
-    bool askYesNo(const QString &text) override
-    {
-        shown.append({QStringLiteral("ask"), QString(), text, {}, {}});
-        return answerYes;
-    }
-
-private:
-    UnitContext &mContext;
-};
+using GlintarTest::ScriptedDialogs;
 
 // A control record with the fields the files carry.
 inline GLControlPtr makeControl(int number, const QString &name, quint8 pui, qint16 value = 0,
