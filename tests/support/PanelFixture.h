@@ -9,26 +9,11 @@
 #include "panel/MenuContainer.h"
 #include "panel/MenuContent.h"
 #include "panel/base/GLControlContainer.h"
+#include "support/RecordingServices.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
-
-class RecordingHost : public UnitHost {
-public:
-    QMap<QString, bool> toolItems; // last enabled state per item
-    QStringList toolCalls;         // "Name=1" / "Name=0" in call order
-    int rowRepaints = 0;
-    const Glintar *selected = nullptr;
-
-    void UpdateGLListItem(Glintar &) override { ++rowRepaints; }
-    void EnableToolItem(const QString &name, bool enabled) override
-    {
-        toolItems[name] = enabled;
-        toolCalls << name + (enabled ? QStringLiteral("=1") : QStringLiteral("=0"));
-    }
-    bool isSelected(const Glintar &unit) const override { return selected == &unit; }
-};
 
 // A selection link that records what the widgets ask of it and answers with a report the test
 // sets. Like the real link it redraws the indicator registered last, and forgets a deleted one.
@@ -63,7 +48,7 @@ private:
 };
 
 struct PanelFixture {
-    RecordingHost host;
+    GlintarTest::RecordingHost host;
     GlintarPanelBuilder builder;
     UnitContext units;
     QStringList log;

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <memory>
 #include <utility>
@@ -27,6 +28,12 @@ public:
     QStringList calls;
     QList<std::shared_ptr<Glintar>> registry;
     QString cache;
+    // The tool items on their own: the last enabled state per item, and "Name=1" / "Name=0" in
+    // call order.
+    QMap<QString, bool> toolItems;
+    QStringList toolCalls;
+    int rowRepaints = 0;
+    const Glintar *selected = nullptr; // what isSelected answers for
 
     void RemoveGlintar(Glintar &unit) override
     {
@@ -38,11 +45,17 @@ public:
                 registry.removeAt(i);
     }
     void UpdateGLList() override { calls << QStringLiteral("UpdateGLList"); }
-    void UpdateGLListItem(Glintar &) override { calls << QStringLiteral("UpdateGLListItem"); }
+    void UpdateGLListItem(Glintar &) override
+    {
+        calls << QStringLiteral("UpdateGLListItem");
+        ++rowRepaints;
+    }
     void RemoveGLListItem(Glintar &) override { calls << QStringLiteral("RemoveGLListItem"); }
     void EnableToolItem(const QString &name, bool enabled) override
     {
         calls << QStringLiteral("EnableToolItem %1 %2").arg(name, enabled ? "true" : "false");
+        toolItems[name] = enabled;
+        toolCalls << name + (enabled ? QStringLiteral("=1") : QStringLiteral("=0"));
     }
     void EnableMenuItem(const QString &name, bool enabled) override
     {
@@ -53,6 +66,7 @@ public:
         calls << QStringLiteral("SetScreenSelectCaption ") + caption;
     }
     QString cacheFolder() const override { return cache; }
+    bool isSelected(const Glintar &unit) const override { return selected == &unit; }
 
     [[nodiscard]] bool listed(const Glintar &unit) const
     {

@@ -60,12 +60,6 @@ inline QStringList setFrames(const GlintarTest::UnitEmulator &emu)
     return out;
 }
 
-class Host : public UnitHost {
-public:
-    QString cache;
-    QString cacheFolder() const override { return cache; }
-};
-
 class PanelView : public UnitPanel {
 public:
     void close() override {}
@@ -173,7 +167,7 @@ public:
 // A unit on the emulated link, run to its refresh loop with the test's widgets on its page.
 class LinkedUnit : public Page {
 public:
-    Host host;
+    GlintarTest::RecordingHost host;
     Builder builder;
     GlintarTest::ManualClock clock{1000};
     UnitContext units;
