@@ -4,7 +4,7 @@
 // processor time of those steps here with the emulator answering at once. The cache should cut
 // the connect time by 10x or more. Prints the figures; asserts nothing.
 
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

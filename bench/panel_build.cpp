@@ -24,9 +24,9 @@ constexpr int kRuns = 15;
 // 18 widget codes, code 12 (shares the previous widget) and 5 (no widget).
 constexpr int kCodes[] = {0, 1, 2, 3, 4, 6, 9, 10, 14, 12, 17, 19, 21, 22, 23, 24, 25, 27, 5};
 
-std::shared_ptr<Glintar> makeUnit(GlintarPanelBuilder &builder)
+std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder &builder)
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(units, nullptr);
     unit->modelNumber = QStringLiteral("GL Oculet 40");
     unit->swVersion = QStringLiteral("2.1");
     unit->menuContainer = builder.CreateMenuContainer(*unit);
@@ -72,12 +72,13 @@ int main(int argc, char *argv[])
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     GlintarPanelBuilder builder;
-    UnitServices::setPanel(&builder);
+    UnitContext units;
+    units.setPanel(&builder);
 
     std::vector<double> build, sweep;
     int widgets = 0;
     for (int run = 0; run < kRuns; ++run) {
-        auto unit = makeUnit(builder);
+        auto unit = makeUnit(units, builder);
         QElapsedTimer t;
         t.start();
         unit->BuildInterface();
@@ -104,6 +105,5 @@ int main(int argc, char *argv[])
                 widgets, kRuns);
     std::printf("  BuildInterface          %8.3f ms   (reference < 50 ms)\n", median(build));
     std::printf("  UpdateDisplay sweep     %8.3f ms   (reference < 5 ms)\n", median(sweep));
-    UnitServices::setPanel(nullptr);
     return 0;
 }

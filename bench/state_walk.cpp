@@ -37,7 +37,8 @@ Result walkOnce(const Variant &v)
     d.productId = v.productId;
     auto emu = backend->addUnit(d);
     const auto infos = backend->enumerate();
-    auto unit = Glintar::create(std::make_shared<GLHID>(infos.front(), backend));
+    const UnitContext units; // every service the default
+    auto unit = Glintar::create(units, std::make_shared<GLHID>(infos.front(), backend));
 
     Result r;
     QElapsedTimer timer;

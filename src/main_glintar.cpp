@@ -28,7 +28,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 
+    // The services every unit is created with; each is set below once it exists, and all of them
+    // outlive the units (App clears its units before it goes).
+    UnitContext units;
     AppEnvironment environment = AppEnvironment::forThisMachine();
+    environment.units = &units;
     // App links no widgets: its message boxes and desktop come from the main window's library.
     environment.ask = std::make_shared<MessageBoxAskUser>();
     environment.desktop = std::make_shared<AppDesktopQt>();
@@ -42,20 +46,15 @@ int main(int argc, char *argv[])
     environment.updater =
         std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
-    DeviceFileDialogs::install(&fileDialogs);
-    struct Uninstall {
-        ~Uninstall() { DeviceFileDialogs::install(nullptr); }
-    } uninstall;
+    units.setFileDialogs(&fileDialogs);
     environment.menuIconsInit = [] { MenuIcons::Init(); };
     // The companion link: Framewick from the resources folder, stopped with App at the latest.
     FramewickIPC::Environment framewickEnv = FramewickIPC::Environment::forThisMachine();
     framewickEnv.executable = environment.resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    framewickEnv.units = &units;
     const auto framewick = std::make_shared<FramewickIPC>(std::move(framewickEnv));
     environment.companion = framewick;
-    UnitServices::setCompanion(framewick.get());
-    struct UninstallCompanion {
-        ~UninstallCompanion() { UnitServices::setCompanion(nullptr); }
-    } uninstallCompanion;
+    units.setCompanion(framewick.get());
     MainWindow *mainWindow = nullptr;
     // Made once App exists (it reads App's registry), before Event_Open makes the main window.
     std::shared_ptr<KBootTool> kbootTool;
@@ -92,11 +91,13 @@ int main(int argc, char *argv[])
 
     UnitWindowService unitWindows(QUrl(App::kSupportPage));
     unitWindows.setFactory(secondaryWindows.get());
-    UnitServices::setWindows(&unitWindows);
-    struct UninstallWindows {
-        ~UninstallWindows() { UnitServices::setWindows(nullptr); }
-    } uninstallWindows;
-    // The firmware update, installed as the units' FirmwareHost.
+    units.setWindows(&unitWindows);
+    // unitWindows and panels go before App: the units left then see the defaults.
+    struct WindowsOut {
+        UnitContext &units;
+        ~WindowsOut() { units.setWindows(nullptr); }
+    } windowsOut{units};
+    // The firmware update, set as the units' FirmwareHost.
     FirmwareSetup firmware(app, kbootTool);
 
     // Each unit's panel sits in the main window, right of the device list.
@@ -105,10 +106,11 @@ int main(int argc, char *argv[])
         if (mainWindow)
             mainWindow->EmbedPanel(&view);
     });
-    UnitServices::setPanel(&panels);
-    struct UninstallPanels {
-        ~UninstallPanels() { UnitServices::setPanel(nullptr); }
-    } uninstallPanels;
+    units.setPanel(&panels);
+    struct PanelsOut {
+        UnitContext &units;
+        ~PanelsOut() { units.setPanel(nullptr); }
+    } panelsOut{units};
 
     // Start-up runs outside the event loop: an exception here goes the same way as one from an
     // event handler.

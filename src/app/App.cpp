@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "device/UnitItems.h"
 
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
@@ -66,7 +67,13 @@ App::App(AppEnvironment environment, QObject *parent)
 {
     if (!env.desktop)
         env.desktop = std::make_shared<NoDesktop>();
-    UnitServices::setHost(this);
+    if (env.units) {
+        mUnits = env.units;
+    } else {
+        ownUnits = std::make_unique<UnitContext>();
+        mUnits = ownUnits.get();
+    }
+    mUnits->setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -88,8 +95,8 @@ App::~App()
     mConnected.clear();
     releasedUnits.clear();
     mainWin.reset();
-    if (&UnitServices::host() == this)
-        UnitServices::setHost(nullptr);
+    if (mUnits->hostIs(this))
+        mUnits->setHost(nullptr);
 }
 
 qint64 App::nowMs() const
@@ -253,12 +260,12 @@ void App::SetScreenSelectCaption(const QString &caption)
 void App::SetScreenSelectToolCaption(const QString &caption)
 {
     if (mainWin)
-        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
+        mainWin->SetToolItemCaption(UnitItems::kScreenSelect, caption);
 }
 
 void App::SetShowFramewickMenuText(const QString &text)
 {
-    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+    if (QAction *item = findMenuItem(UnitItems::kShowFramewick))
         item->setText(text);
 }
 
@@ -287,8 +294,8 @@ void App::showWindow(QObject *window)
 void App::setShowFramewickCaptions(const QString &caption)
 {
     if (mainWin)
-        mainWin->SetToolItemCaption(QStringLiteral("ScreenSelectTB"), caption);
-    if (QAction *item = findMenuItem(QStringLiteral("MI_ShowFramewick")))
+        mainWin->SetToolItemCaption(UnitItems::kScreenSelect, caption);
+    if (QAction *item = findMenuItem(UnitItems::kShowFramewick))
         item->setText(caption);
 }
 

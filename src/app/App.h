@@ -14,7 +14,7 @@
 #include "app/AskUser.h"
 #include "app/PollingTick.h"
 #include "app/SingleInstance.h"
-#include "device/UnitHost.h"
+#include "device/UnitContext.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/process/ProcessList.h"
 
@@ -45,6 +45,9 @@ struct AppEnvironment {
     std::shared_ptr<AppWindowFactory> windows;
     // The window system the windows sit on; empty: none (NoDesktop).
     std::shared_ptr<AppDesktop> desktop;
+    // The services the units are created with; not owned, must outlive App. App puts itself in
+    // as their host. nullptr: App keeps a context of its own (every other service the default).
+    UnitContext *units = nullptr;
     // Makes and shows the main window (step 12 of start-up); empty: no window.
     std::function<std::unique_ptr<AppMainWindow>(class App &)> makeMainWindow;
     // Reads the menu-icon map (the panel layer's MenuIcons::Init).
@@ -80,6 +83,8 @@ public:
     // The constructor does nothing else: start-up is Event_Open.
     explicit App(AppEnvironment environment, QObject *parent = nullptr);
     ~App() override;
+    // The services the units this App creates are given (App is their host).
+    [[nodiscard]] UnitContext &unitContext() { return *mUnits; }
 
     // --- start-up, activation, shutdown ---------------------------------------------------------
 
@@ -219,6 +224,9 @@ private:
     // Shows, raises and activates a window the factory made.
     void showWindow(QObject *window);
 
+    // Declared first: every unit is gone before the context it was created with.
+    std::unique_ptr<UnitContext> ownUnits;
+    UnitContext *mUnits = nullptr;
     AppEnvironment env;
     bool glDetectEnable = true;
     std::vector<GlintarPtr> mConnected;

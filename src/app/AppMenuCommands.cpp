@@ -1,5 +1,6 @@
 // The menu commands App serves, by item name.
 #include "app/App.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
@@ -23,9 +24,9 @@ const std::map<QString, Handler> &commandTable()
         {QStringLiteral("MenuItemAbout"), [](App &a, bool) { return a._MenuItemAbout_Action(); }},
         {QStringLiteral("MI_GetSupport"), [](App &a, bool) { return a._MI_GetSupport_Action(); }},
         {QStringLiteral("MI_Lumisnap"), [](App &a, bool) { return a._MI_Lumisnap_Action(); }},
-        {QStringLiteral("MI_OpenConsoleWin"), [](App &a, bool) { return a._MI_OpenConsoleWin_Action(); }},
+        {QString(UnitItems::kOpenConsole), [](App &a, bool) { return a._MI_OpenConsoleWin_Action(); }},
         {QStringLiteral("MI_SetDefaults"), [](App &a, bool) { return a._MI_SetDefaults_Action(); }},
-        {QStringLiteral("MI_ShowFramewick"), [](App &a, bool) { return a._MI_ShowFramewick_Action(); }},
+        {QString(UnitItems::kShowFramewick), [](App &a, bool) { return a._MI_ShowFramewick_Action(); }},
         {QStringLiteral("OpenPrefWin"), [](App &a, bool) { return a._OpenPrefWin_Action(); }},
         {QStringLiteral("RebuildListMenuItem"), [](App &a, bool) { return a._RebuildListMenuItem_Action(); }},
         {QStringLiteral("Rename"), [](App &a, bool) { return a._Rename_Action(); }},

@@ -1,5 +1,6 @@
 // The device registry, USB discovery and the polling tick of App.
 #include "app/App.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
@@ -90,8 +91,8 @@ void App::DestroyGLList()
 
 void App::RebuildList()
 {
-    for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
-        EnableToolItem(QString::fromLatin1(item), false);
+    for (const QLatin1String item : UnitItems::kUnitTools)
+        EnableToolItem(item, false);
     GLDetectionDisable();
     DestroyGLList();
     FindUnconnectedGlintars();
@@ -165,7 +166,7 @@ void App::FindUnconnectedGlintars()
         const bool failedBefore = failure != openFailures.cend();
         if (failedBefore)
             link->setOpenFailureLevel(VorloCore::kInfo);
-        const GlintarPtr unit = Glintar::create(link);
+        const GlintarPtr unit = Glintar::create(*mUnits, link);
         mConnected.push_back(unit);
         created = true;
         unit->Startup();

@@ -77,7 +77,7 @@ void App::LoadSimulatedGlintar(const QString &file)
 {
     if (file.isEmpty())
         return;
-    const GlintarPtr unit = Glintar::create(nullptr);
+    const GlintarPtr unit = Glintar::create(*mUnits, nullptr);
     mConnected.push_back(unit);
     try {
         QString reason;

@@ -1,4 +1,5 @@
 #include "companion_link/FramewickIPC.h"
+#include "device/UnitItems.h"
 
 #include "app/AppPreferences.h"
 #include "companion_link/DisplaySelectorControl.h"
@@ -97,7 +98,12 @@ FramewickIPC::~FramewickIPC()
 
 UnitHost &FramewickIPC::host() const
 {
-    return env.host ? *env.host : UnitServices::host();
+    if (env.host)
+        return *env.host;
+    if (env.units)
+        return env.units->host();
+    static UnitHost none; // stateless: every method does nothing
+    return none;
 }
 
 void FramewickIPC::setStatus(int status)
@@ -154,7 +160,7 @@ void FramewickIPC::QuitFramewick()
             UnitHost &h = host();
             h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
             h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-            h.EnableToolItem(QStringLiteral("Info"), true);
+            h.EnableToolItem(UnitItems::kInfo, true);
             setStatus(3);
         }
     }
@@ -366,7 +372,7 @@ void FramewickIPC::peerLeft(const QString &reason)
     UnitHost &h = host();
     h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
     h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-    h.EnableToolItem(QStringLiteral("Info"), true);
+    h.EnableToolItem(UnitItems::kInfo, true);
     retire(std::move(current));
     setStatus(3);
 }

@@ -21,7 +21,7 @@
 
 #include "app/AppSeams.h"
 #include "companion_link/OculetRelay.h"
-#include "device/UnitHost.h"
+#include "device/UnitContext.h"
 #include "ipc/IpcFrameBuffer.h"
 #include "platform/peer/PeerCredentials.h"
 
@@ -53,8 +53,11 @@ public:
         std::function<void(const QString &key, const QString &value)> setPref;
         // Who is on the other end of a socket; not owned, must outlive the link.
         const Peer::CredentialSource *credentials = nullptr;
-        // The application and its main window; nullptr: UnitServices::host() at each use.
+        // The application and its main window; nullptr: the host of `units` at each use (the
+        // application puts itself in there once it exists), or a do-nothing host without either.
         UnitHost *host = nullptr;
+        // The services the units are created with; not owned, must outlive the link.
+        const UnitContext *units = nullptr;
         // Timings in milliseconds.
         int connectTimeoutMs = 10000;
         int quitGraceMs = 1000;

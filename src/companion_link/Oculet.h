@@ -8,7 +8,7 @@
 // as none. Everything runs on the GUI thread.
 
 #include "companion_link/OculetRelay.h"
-#include "device/UnitHost.h"
+#include "device/UnitOculet.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "device/Glintar.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
@@ -7,13 +8,13 @@
 
 using VorloCore::Log;
 
-std::shared_ptr<Glintar> Glintar::create(std::shared_ptr<GLHID> hid)
+std::shared_ptr<Glintar> Glintar::create(const UnitContext &services, std::shared_ptr<GLHID> hid)
 {
-    return std::make_shared<Glintar>(std::move(hid));
+    return std::make_shared<Glintar>(services, std::move(hid));
 }
 
-Glintar::Glintar(std::shared_ptr<GLHID> hid)
-    : myHID(std::move(hid)), mid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+Glintar::Glintar(const UnitContext &services, std::shared_ptr<GLHID> hid)
+    : myHID(std::move(hid)), mServices(&services), mid(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -21,9 +22,9 @@ Glintar::Glintar(std::shared_ptr<GLHID> hid)
 // link) close themselves as their owners see fit.
 Glintar::~Glintar() = default;
 
-qint64 Glintar::currentTicks()
+qint64 Glintar::currentTicks() const
 {
-    return UnitServices::clock().ticks();
+    return services().clock().ticks();
 }
 
 void Glintar::chooseVariant(const QString &productString, int productId)
@@ -68,7 +69,7 @@ void Glintar::Startup()
     loadTimeStartTicks = currentTicks();
 
     // The panel is made hidden, to the right of the device list; Selected shows it later.
-    menuContainer = UnitServices::panel().CreateMenuContainer(*this);
+    menuContainer = services().panel().CreateMenuContainer(*this);
     if (menuContainer)
         menuContainer->setVisible(false);
 
@@ -112,13 +113,13 @@ void Glintar::Startup()
     // The hidden panel made above would otherwise stay behind in the main window.
     if (menuContainer)
         menuContainer->close();
-    UnitServices::host().RemoveGlintar(*this);
+    services().host().RemoveGlintar(*this);
 }
 
 void Glintar::Close(bool remove)
 {
     const auto keepAlive = weak_from_this().lock();
-    UnitHost &host = UnitServices::host();
+    UnitHost &host = services().host();
 
     Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + name);
     commEnabled = false;
@@ -131,13 +132,13 @@ void Glintar::Close(bool remove)
     if (!simulated && myHID)
         myHID->Close();
 
-    for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
-        host.EnableToolItem(QLatin1String(item), false);
-    host.EnableMenuItem(QStringLiteral("MI_ShowFramewick"), false);
-    host.EnableMenuItem(QStringLiteral("MI_OpenConsoleWin"), false);
+    for (const QLatin1String item : UnitItems::kUnitTools)
+        host.EnableToolItem(item, false);
+    host.EnableMenuItem(UnitItems::kShowFramewick, false);
+    host.EnableMenuItem(UnitItems::kOpenConsole, false);
 
     if (myOculet) {
-        CompanionHost &companion = UnitServices::companion();
+        CompanionHost &companion = services().companion();
         if (companion.isLinkedDevice(*this))
             companion.QuitFramewick();
         host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
@@ -150,7 +151,7 @@ void Glintar::Close(bool remove)
     if (myConsoleWindow)
         myConsoleWindow->close();
 
-    FirmwareHost &firmware = UnitServices::firmware();
+    FirmwareHost &firmware = services().firmware();
     if (!serialNumber.isEmpty() &&
         serialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
         // The unit under update stays listed: the updater decides what follows.
@@ -182,30 +183,30 @@ int Glintar::GetString(int position, const QByteArray &packet, QString &value) c
 
 void Glintar::BuildInterface()
 {
-    UnitServices::panel().BuildInterface(*this);
+    services().panel().BuildInterface(*this);
 }
 
 void Glintar::Selected(bool selected)
 {
-    UnitServices::panel().Selected(*this, selected);
+    services().panel().Selected(*this, selected);
 }
 
 void Glintar::GetInfo()
 {
-    GetInfoWindow = UnitServices::windows().GetInfo(*this);
+    GetInfoWindow = services().windows().GetInfo(*this);
 }
 
 void Glintar::GetUpdates()
 {
-    UnitServices::windows().GetUpdates();
+    services().windows().GetUpdates();
 }
 
 void Glintar::OpenConsole()
 {
-    myConsoleWindow = UnitServices::windows().OpenConsole(*this);
+    myConsoleWindow = services().windows().OpenConsole(*this);
 }
 
 void Glintar::OpenRenameWindow()
 {
-    UnitServices::windows().OpenRenameWindow(*this);
+    services().windows().OpenRenameWindow(*this);
 }

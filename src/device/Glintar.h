@@ -5,8 +5,9 @@
 // menus and controls, its panel and the windows opened for it.
 //
 // Units are shared: always create them with Glintar::create (the registry holds the owning
-// references; widgets, menus, the Oculet and windows hold weak ones). Everything runs on the GUI
-// thread; nothing is locked.
+// references; widgets, menus, the Oculet and windows hold weak ones). Each unit keeps the
+// UnitContext it was created with and reaches every service above the link through services(). Everything
+// runs on the GUI thread; nothing is locked.
 //
 // The methods are implemented in several files: the link (GLFrame, GLHID, Glintar.cpp,
 // GlintarLink.cpp), the connection state machine, requests and reply parser, and the description
@@ -14,7 +15,10 @@
 
 #include "device/CommState.h"
 #include "device/GLHID.h"
-#include "device/UnitHost.h"
+#include "device/UnitContext.h"
+#include "device/UnitOculet.h"
+#include "device/UnitPanel.h"
+#include "device/UnitWindow.h"
 #include "device/model/GLControl.h"
 #include "device/model/GLMenu.h"
 
@@ -44,14 +48,19 @@ public:
         kVariantGlintar30 = 9, // "Glintar 3.0"
     };
 
-    // A new unit on its HID link (nullptr for a simulated unit), with a new id.
-    [[nodiscard]] static std::shared_ptr<Glintar> create(std::shared_ptr<GLHID> hid);
+    // A new unit on its HID link (nullptr for a simulated unit), with a new id. The context is
+    // not owned and must outlive the unit.
+    [[nodiscard]] static std::shared_ptr<Glintar> create(const UnitContext &services,
+                                                         std::shared_ptr<GLHID> hid);
     // Use create(); public only so that std::make_shared can reach it.
-    explicit Glintar(std::shared_ptr<GLHID> hid);
+    Glintar(const UnitContext &services, std::shared_ptr<GLHID> hid);
     ~Glintar() override;
 
     // The unit's id: a UUID text made at creation, unique for the program's run.
     [[nodiscard]] QString id() const { return mid; }
+
+    // The services this unit was created with.
+    [[nodiscard]] const UnitContext &services() const { return *mServices; }
 
     // --- object: start-up and close ------------------------------------------------------------
 
@@ -91,8 +100,8 @@ public:
     // its end) is logged and dropped with the connection state unchanged.
     void ReceiveData(const QByteArray &packet);
 
-    // The 1/60 s tick count of the installed clock.
-    [[nodiscard]] static qint64 currentTicks();
+    // The 1/60 s tick count of the unit's clock.
+    [[nodiscard]] qint64 currentTicks() const;
 
     // --- panel and windows (forwarded to the layers above) -------------------------------------
 
@@ -248,5 +257,6 @@ private:
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
     void chooseVariant(const QString &productString, int productId);
 
+    const UnitContext *mServices;
     QString mid;
 };

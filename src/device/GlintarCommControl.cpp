@@ -53,13 +53,12 @@ void nextControlDef(Glintar &u)
     if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
         Log(VorloCore::kInfo, u.name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
                                   num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
-                                  num(Glintar::currentTicks() - u.loadTimeStartTicks) +
-                                  QStringLiteral("ticks"));
+                                  num(u.currentTicks() - u.loadTimeStartTicks) + QStringLiteral("ticks"));
         const QString cacheFile = u.menuCacheFile();
         if (!cacheFile.isEmpty())
             (void)u.MenuCacheWrite(cacheFile);
         u.BuildInterface();
-        UnitServices::host().UpdateGLListItem(u);
+        u.services().host().UpdateGLListItem(u);
         u.commControlState = CommState::Refresh;
     } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum))) {
         Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum));
@@ -126,7 +125,7 @@ void refresh(Glintar &u)
 {
     pollSelectedMenu(u);
     // The companion's socket is read only here, by whichever unit is refreshing.
-    CompanionHost &companion = UnitServices::companion();
+    CompanionHost &companion = u.services().companion();
     const QByteArray data = companion.readListener();
     if (!data.isEmpty())
         companion.ReceiveOculetMsg(data);
@@ -136,7 +135,7 @@ void refresh(Glintar &u)
 
 QString Glintar::menuCacheFile() const
 {
-    return MenuCacheName::filePath(UnitServices::host().cacheFolder(), modelNumber, swVersion, hwVersion);
+    return MenuCacheName::filePath(services().host().cacheFolder(), modelNumber, swVersion, hwVersion);
 }
 
 int Glintar::GetLastCntlNum() const
@@ -356,7 +355,7 @@ void Glintar::GLCommControl()
         WaitUntilTryingTo(CommState::RequestRenameHeader);
         break;
     case CommState::Firmware:
-        UnitServices::firmware().Manager(*this);
+        services().firmware().Manager(*this);
         break;
     default:
         break;

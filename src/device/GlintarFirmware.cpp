@@ -9,7 +9,7 @@ using VorloCore::Log;
 
 void Glintar::UpdateSoftware(const QString &file)
 {
-    UnitServices::firmware().Init(*this, file);
+    services().firmware().Init(*this, file);
 }
 
 void Glintar::GoToKernel()
@@ -38,7 +38,7 @@ bool Glintar::KernelVersionGood()
 
 void Glintar::KBootCommControl()
 {
-    FirmwareHost &firmware = UnitServices::firmware();
+    FirmwareHost &firmware = services().firmware();
     // 18: the updater is waiting for the module's bootloader device to show up.
     if (firmware.updateState() == 18) {
         commControlState = CommState::Firmware;

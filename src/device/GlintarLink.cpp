@@ -102,7 +102,7 @@ bool Glintar::HIDManager()
     const auto keepAlive = weak_from_this().lock();
     const auto giveUp = [this] {
         Close(true);
-        UnitServices::host().RemoveGlintar(*this);
+        services().host().RemoveGlintar(*this);
         return false;
     };
 

@@ -525,7 +525,7 @@ void initialControlBlock(Glintar &u, const QByteArray &block)
             QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
         return;
     }
-    u.myOculet = UnitServices::companion().CreateOculet(u);
+    u.myOculet = u.services().companion().CreateOculet(u);
     Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
     deliverControlBlock(u, block);
 }
@@ -607,7 +607,7 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{*this, commControlState, UnitServices::host(), UnitServices::firmware()};
+    Reply r{*this, commControlState, services().host(), services().firmware()};
     if (notice(*this, type, packet))
         return true;
 
@@ -654,8 +654,8 @@ bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
 
 bool Glintar::wrenletMessageHandler(const QByteArray &packet)
 {
-    FirmwareHost &firmware = UnitServices::firmware();
-    const Reply r{*this, commControlState, UnitServices::host(), firmware};
+    FirmwareHost &firmware = services().firmware();
+    const Reply r{*this, commControlState, services().host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;

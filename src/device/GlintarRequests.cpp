@@ -123,12 +123,12 @@ void Glintar::SendOculetSelectionReq()
 void Glintar::RequestRemovalWhenSent()
 {
     if (removalRequestedAt < 0)
-        removalRequestedAt = UnitServices::clock().ticks();
+        removalRequestedAt = services().clock().ticks();
 }
 
 bool Glintar::removalDue() const
 {
     if (removalRequestedAt < 0)
         return false;
-    return messageQueue.isEmpty() || UnitServices::clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
+    return messageQueue.isEmpty() || services().clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
 }

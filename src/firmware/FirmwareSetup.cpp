@@ -38,7 +38,7 @@ std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
 }
 
 FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
-    : registry(app), tool(std::move(kbootTool))
+    : units(app.unitContext()), registry(app), tool(std::move(kbootTool))
 {
     ProgramFirmwareEnvironment env;
     env.registry = &registry;
@@ -60,10 +60,10 @@ FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
     env.programmer = tool.get();
     env.supportPage = QUrl(App::kSupportPage);
     firmware = std::make_unique<ProgramFirmware>(std::move(env));
-    UnitServices::setFirmware(firmware.get());
+    units.setFirmware(firmware.get());
 }
 
 FirmwareSetup::~FirmwareSetup()
 {
-    UnitServices::setFirmware(nullptr);
+    units.setFirmware(nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's firmware update as it runs for real: ProgramFirmware over App, message boxes,
 // the open-file dialogs and the software-load window, with KBootTool running the bootloader tool
-// from the resources folder. Installed as the units' FirmwareHost for its lifetime.
+// from the resources folder. Set as the FirmwareHost of App's units for its lifetime.
 
 #include "firmware/AppFirmwareRegistry.h"
 #include "firmware/KBootTool.h"
@@ -10,6 +10,7 @@
 #include <memory>
 
 class App;
+class UnitContext;
 
 class FirmwareSetup {
 public:
@@ -24,6 +25,7 @@ public:
     [[nodiscard]] ProgramFirmware &programFirmware() { return *firmware; }
 
 private:
+    UnitContext &units;
     AppFirmwareRegistry registry;
     std::shared_ptr<KBootTool> tool;
     std::unique_ptr<ProgramFirmware> firmware;

@@ -320,7 +320,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Manager(): Unexpected gokernel."));
     } else if (same(command, "pause")) {
         pauseCount = 0;
-        pauseStartTicks = Glintar::currentTicks();
+        pauseStartTicks = unit.currentTicks();
         pauseEndTicks = static_cast<qint64>(
             std::trunc(textValue(step.argument) * 60.0 + static_cast<double>(pauseStartTicks)));
         SetStatusText(QStringLiteral("Waiting for ") + step.argument + QStringLiteral(" seconds"));
@@ -357,7 +357,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         UpdateProgress(-1);
         env.registry->GLDetectionDisable();
         pauseCount = 0;
-        pauseStartTicks = Glintar::currentTicks();
+        pauseStartTicks = unit.currentTicks();
         pauseEndTicks = pauseStartTicks + 120;
         mupdateState = 13;
         if (unit.hasWrenlet) {
@@ -385,7 +385,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
 void ProgramFirmware::pauseTick(Glintar &unit)
 {
     pauseCount += unit.commPeriod;
-    const qint64 now = Glintar::currentTicks();
+    const qint64 now = unit.currentTicks();
     if (pauseCount % 10 == 0)
         UpdateProgress(percentOf(static_cast<double>(now - pauseStartTicks),
                                  static_cast<double>(pauseEndTicks - pauseStartTicks)));
@@ -401,7 +401,7 @@ void ProgramFirmware::pauseTick(Glintar &unit)
 void ProgramFirmware::resetPauseTick(Glintar &unit)
 {
     pauseCount += unit.commPeriod;
-    const qint64 now = Glintar::currentTicks();
+    const qint64 now = unit.currentTicks();
     if (now < pauseEndTicks)
         return;
     Log(VorloCore::kInfo, QStringLiteral("Resuming, after pausing for reset: ") + num(now - pauseStartTicks) +

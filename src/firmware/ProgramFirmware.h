@@ -11,7 +11,7 @@
 // handler; nothing is locked, and nothing here runs a nested event loop.
 
 #include "app/AskUser.h"
-#include "device/UnitHost.h"
+#include "device/FirmwareHost.h"
 #include "firmware/FirmwareServices.h"
 #include "firmware/ProgramStep.h"
 

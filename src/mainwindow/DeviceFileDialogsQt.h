@@ -1,6 +1,6 @@
 #pragma once
 // The unit files' dialogs (settings save/load, simulator save) on Qt's file dialogs and message
-// boxes. The application makes one at start-up and installs it with DeviceFileDialogs::install.
+// boxes. The application makes one at start-up and hands it to the units in their UnitContext.
 
 #include "device/files/DeviceFileDialogs.h"
 

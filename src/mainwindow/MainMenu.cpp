@@ -1,4 +1,5 @@
 #include "mainwindow/MainMenu.h"
+#include "device/UnitItems.h"
 
 #include <QMenu>
 
@@ -83,8 +84,8 @@ void MainMenu::FileMenu()
         {"UntitledSeparator", "MenuItem", "-", "", true},
         {"Rename", "MenuItem", "Rename\u2026", "Ctrl+Alt+R", false},
         {"GetInfo", "MenuItem", "Get Info\u2026", "Ctrl+I", false},
-        {"MI_OpenConsoleWin", "MenuItem", "Open Console\u2026", "Ctrl+Shift+O", false},
-        {"MI_ShowFramewick", "MenuItem", "Show Framewick", "", false},
+        {UnitItems::kOpenConsole.data(), "MenuItem", "Open Console\u2026", "Ctrl+Shift+O", false},
+        {UnitItems::kShowFramewick.data(), "MenuItem", "Show Framewick", "", false},
         {"UntitledSeparator2", "MenuItem", "-", "", true},
         {"SaveGlintarSettingstoFile", "MenuItem", "Save Glintar Settings to File\u2026", "Ctrl+S", false},
         {"LoadGlintarSettingsfromFile", "MenuItem", "Load Glintar Settings from File\u2026", "Ctrl+O", false},

@@ -1,4 +1,5 @@
 #include "mainwindow/MainToolbar.h"
+#include "device/UnitItems.h"
 
 #include "mainwindow/Pictures.h"
 
@@ -30,11 +31,11 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent)
     } items[] = {
         {"RebuildList", "Rebuild List", true, Kind::Push, "Toolbar_Icon_Refresh"},
         {"SpacerTB1", "Untitled", true, Kind::FixedSpace, nullptr},
-        {"SaveSettings", "Save GL Settings", false, Kind::Push, "Toolbar_Icon_GLSave"},
-        {"LoadSettings", "Load GL Settings", false, Kind::Push, "Toolbar_Icon_GLLoad"},
+        {UnitItems::kSaveSettings.data(), "Save GL Settings", false, Kind::Push, "Toolbar_Icon_GLSave"},
+        {UnitItems::kLoadSettings.data(), "Load GL Settings", false, Kind::Push, "Toolbar_Icon_GLLoad"},
         {"FlexSpaceToolItem1", "Untitled", true, Kind::FlexibleSpace, nullptr},
-        {"ScreenSelectTB", "Framewick", false, Kind::Push, "Toolbar_Icon_Framewick"},
-        {"Info", "GL Info", false, Kind::Push, "Toolbar_Icon_Info"},
+        {UnitItems::kScreenSelect.data(), "Framewick", false, Kind::Push, "Toolbar_Icon_Framewick"},
+        {UnitItems::kInfo.data(), "GL Info", false, Kind::Push, "Toolbar_Icon_Info"},
     };
     for (const auto &i : items) {
         QAction *action = nullptr;

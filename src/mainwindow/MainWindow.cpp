@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "device/UnitItems.h"
 
 #include "app/App.h"
 #include "core/PlainText.h"
@@ -334,17 +335,17 @@ void MainWindow::myToolbar_Action(QAction *item)
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
         app.RebuildList();
-    } else if (is("SaveSettings")) {
+    } else if (is(UnitItems::kSaveSettings.data())) {
         // Always a settings file: the simulator-file variant belongs to the menu command.
         if (const auto unit = app.selectedGL())
             unit->SettingsSave();
-    } else if (is("LoadSettings")) {
+    } else if (is(UnitItems::kLoadSettings.data())) {
         if (const auto unit = app.selectedGL())
             unit->SettingsLoad();
-    } else if (is("Info")) {
+    } else if (is(UnitItems::kInfo.data())) {
         if (const auto unit = app.selectedGL())
             unit->GetInfo();
-    } else if (is("ScreenSelectTB")) {
+    } else if (is(UnitItems::kScreenSelect.data())) {
         const std::shared_ptr<CompanionLink> companion = app.environment().companion;
         const auto unit = app.selectedGL();
         QString caption = QStringLiteral("Show Selection");
@@ -357,9 +358,9 @@ void MainWindow::myToolbar_Action(QAction *item)
             companion->Hide();
         }
         item->setText(caption);
-        if (QAction *menuShow = menuItem(QStringLiteral("MI_ShowFramewick")))
+        if (QAction *menuShow = menuItem(UnitItems::kShowFramewick))
             menuShow->setText(caption);
-        EnableToolItem(QStringLiteral("Info"), true);
+        EnableToolItem(UnitItems::kInfo, true);
     }
 }
 
@@ -529,7 +530,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
                     QStringLiteral("MI_SetDefaults"));
     items[8] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis,
-                    QStringLiteral("MI_OpenConsoleWin"));
+                    QString(UnitItems::kOpenConsole));
 
     if (unit->simulated || unit->inKernel) {
         root.addAction(items[2]);
@@ -654,7 +655,7 @@ void MainWindow::Event_EnableMenuItems()
                        : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis);
     caption("LoadGlintarSettingsfromFile",
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
-    if (QAction *console = item("MI_OpenConsoleWin"))
+    if (QAction *console = item(UnitItems::kOpenConsole.data()))
         console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
     if (unit->simulated)
         return;
@@ -662,9 +663,9 @@ void MainWindow::Event_EnableMenuItems()
                              "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
         enable(name);
     if (unit->myOculet)
-        enable("MI_ShowFramewick");
+        enable(UnitItems::kShowFramewick.data());
     if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
-        enable("MI_OpenConsoleWin");
+        enable(UnitItems::kOpenConsole.data());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,4 +1,5 @@
 #include "panel/GlintarPanelBuilder.h"
+#include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
@@ -39,63 +40,74 @@ struct Placing {
     bool ownPlusGap = false;
 };
 
-template <class W> Placing fixed(int w, int h, int advance)
+// A new widget; one with building blocks is handed the builder's timers and input state.
+template <class W> GLControlContainer *make(const Blocks::BlockServices &blocks)
 {
-    return {new W, Size::Fixed, w, h, advance, false};
+    if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockServices &>)
+        return new W(nullptr, blocks);
+    else
+        return new W;
 }
 
-template <class W> Placing own()
+template <class W> Placing fixed(const Blocks::BlockServices &blocks, int w, int h, int advance)
 {
-    return {new W, Size::Own, 0, 0, 0, true};
+    return {make<W>(blocks), Size::Fixed, w, h, advance, false};
+}
+
+template <class W> Placing own(const Blocks::BlockServices &blocks)
+{
+    return {make<W>(blocks), Size::Own, 0, 0, 0, true};
 }
 
 // The widget class for a presentation code; no widget for codes outside the table (and 12).
-Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui)
+Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
+                   const Blocks::BlockServices &blocks)
 {
     switch (pui) {
     case 0:
-        return fixed<ControlSlider>(510, 70, 0);
+        return fixed<ControlSlider>(blocks, 510, 70, 0);
     case 1:
-        return fixed<ControlTextBox>(164, 70, 172);
+        return fixed<ControlTextBox>(blocks, 164, 70, 172);
     case 2:
-        return fixed<ControlCheckBox>(164, 70, 172);
+        return fixed<ControlCheckBox>(blocks, 164, 70, 172);
     case 3:
-        return fixed<ControlPullDown>(164, 70, 172);
+        return fixed<ControlPullDown>(blocks, 164, 70, 172);
     case 4:
-        return fixed<ControlNumField>(164, 70, 172);
+        return fixed<ControlNumField>(blocks, 164, 70, 172);
     case 6:
-        return fixed<ControlMedAdjNumField>(164, 70, 172);
+        return fixed<ControlMedAdjNumField>(blocks, 164, 70, 172);
     case 9:
-        return own<ControlDoIt>();
+        return own<ControlDoIt>(blocks);
     case 10:
-        return fixed<ControlEditText>(164, 70, 172);
+        return fixed<ControlEditText>(blocks, 164, 70, 172);
     case 14: {
         // The two-bus strip for the two models that have only two output buses.
         const bool twoBus = unit.modelNumber.compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
                             unit.modelNumber.compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
-        return twoBus ? fixed<ControlAudLevel2>(120, 230, 130) : fixed<ControlAudLevel>(120, 230, 130);
+        return twoBus ? fixed<ControlAudLevel2>(blocks, 120, 230, 130)
+                      : fixed<ControlAudLevel>(blocks, 120, 230, 130);
     }
     // The lamp is placed as wide as a standard widget but moves left by only 130.
     case 17:
-        return fixed<ControlWideColorBox>(164, 70, 130);
+        return fixed<ControlWideColorBox>(blocks, 164, 70, 130);
     case 19:
-        return fixed<ControlTextIndicator>(164, 70, 172);
+        return fixed<ControlTextIndicator>(blocks, 164, 70, 172);
     case 21:
-        return fixed<ControlAudLevel8>(120, 230, 130);
+        return fixed<ControlAudLevel8>(blocks, 120, 230, 130);
     case 22:
-        return {new ControlAction2D, Size::OwnHeight, 164, 0, 172, false};
+        return {make<ControlAction2D>(blocks), Size::OwnHeight, 164, 0, 172, false};
     case 23:
-        return own<ControlScreenSelectionInd>();
+        return own<ControlScreenSelectionInd>(blocks);
     case 24:
-        return own<ControlSmallAdjNumField>();
+        return own<ControlSmallAdjNumField>(blocks);
     case 25: {
         const bool fullCent =
             unit.modelNumber.contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
             control.controlName.compare(QLatin1String("Full Screen"), Qt::CaseInsensitive) == 0;
-        return fullCent ? own<ControlMedFullCent>() : own<ControlMedDoIt>();
+        return fullCent ? own<ControlMedFullCent>(blocks) : own<ControlMedDoIt>(blocks);
     }
     case 27:
-        return fixed<ControlAudLevel2>(120, 230, 130);
+        return fixed<ControlAudLevel2>(blocks, 120, 230, 130);
     default:
         return {};
     }
@@ -194,10 +206,10 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
     }
 
     unit.interfaceStatus = 1;
-    UnitServices::host().UpdateGLListItem(unit);
+    unit.services().host().UpdateGLListItem(unit);
     view->setVisible(false);
     view->UpdateDisplay();
-    if (UnitServices::host().isSelected(unit))
+    if (unit.services().host().isSelected(unit))
         unit.Selected(true);
 }
 
@@ -226,7 +238,7 @@ void GlintarPanelBuilder::BuildInterfaceControl(Glintar &unit, qint64 &left, qin
         return;
     }
 
-    Placing placing = makeWidget(unit, *control, pui);
+    Placing placing = makeWidget(unit, *control, pui, blocks_);
     GLControlContainer *widget = placing.widget;
     if (!widget)
         return;
@@ -248,14 +260,14 @@ void GlintarPanelBuilder::BuildInterfaceControl(Glintar &unit, qint64 &left, qin
 
 void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
 {
-    UnitHost &host = UnitServices::host();
+    UnitHost &host = unit.services().host();
     if (!selected) {
         if (unit.interfaceStatus == 3)
             return;
         if (unit.menuContainer)
             unit.menuContainer->setVisible(false);
-        for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
-            host.EnableToolItem(QString::fromLatin1(item), false);
+        for (const QLatin1String item : UnitItems::kUnitTools)
+            host.EnableToolItem(item, false);
         return;
     }
 
@@ -270,14 +282,14 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
         view->SelectMenu(unit.menuSelected);
     if (!unit.simulated) {
         unit.commControlState = CommState::Refresh;
-        host.EnableToolItem(QStringLiteral("SaveSettings"), true);
-        host.EnableToolItem(QStringLiteral("LoadSettings"), true);
+        host.EnableToolItem(UnitItems::kSaveSettings, true);
+        host.EnableToolItem(UnitItems::kLoadSettings, true);
     }
     if (unit.myOculet) {
-        host.EnableToolItem(QStringLiteral("ScreenSelectTB"), true);
+        host.EnableToolItem(UnitItems::kScreenSelect, true);
         unit.myOculet->SpecialUpdateIndicator();
     } else {
-        host.EnableToolItem(QStringLiteral("ScreenSelectTB"), false);
+        host.EnableToolItem(UnitItems::kScreenSelect, false);
     }
-    host.EnableToolItem(QStringLiteral("Info"), true);
+    host.EnableToolItem(UnitItems::kInfo, true);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The panel layer as the device object sees it (PanelBuilder): makes a unit's panel view,
 // builds its pages and widgets from the unit's menus and control definitions, and shows or
-// hides it with the unit's selection. Install one instance with UnitServices::setPanel at
+// hides it with the unit's selection. One instance is handed to the units in their UnitContext at
 // start-up.
 
-#include "device/UnitHost.h"
+#include "device/PanelBuilder.h"
+#include "widgets/blocks/BlockServices.h"
 
 #include <QtGlobal>
 #include <functional>
@@ -28,6 +29,8 @@ public:
     // Without one the view stays a hidden top-level widget.
     using Placement = std::function<void(MenuContainer &view, Glintar &unit)>;
     void setPlacement(Placement placement) { placement_ = std::move(placement); }
+    // The timers and input state the widgets it makes use; the program's own until set.
+    void setBlocks(const Blocks::BlockServices &blocks) { blocks_ = blocks; }
 
     // A new hidden view owned by the returned handle, with the unit as its owner, placed.
     [[nodiscard]] std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &unit) override;
@@ -48,9 +51,10 @@ public:
     // Makes the widget for control controlNumber (presentation code pui) on the page of menu
     // pageIndex at (left, top), registers it with the menu and the control, and moves left on.
     // Code 12 makes no widget and shares the first widget of control controlNumber - 1.
-    static void BuildInterfaceControl(Glintar &unit, qint64 &left, qint64 &top, qint64 pageIndex,
-                                      qint64 controlNumber, qint64 pui);
+    void BuildInterfaceControl(Glintar &unit, qint64 &left, qint64 &top, qint64 pageIndex,
+                               qint64 controlNumber, qint64 pui);
 
 private:
     Placement placement_;
+    Blocks::BlockServices blocks_ = Blocks::BlockServices::system();
 };

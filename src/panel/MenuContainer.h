@@ -4,7 +4,7 @@
 // shows that menu's page and makes it the unit's selected menu, whose controls the unit's
 // polling then refreshes from the first. The view sends nothing to the unit itself.
 
-#include "device/UnitHost.h"
+#include "device/UnitPanel.h"
 
 #include <QIcon>
 #include <QListWidget>

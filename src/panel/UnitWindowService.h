@@ -4,7 +4,8 @@
 // the support web page. The windows themselves come from a factory that the window layer
 // installs; until it does, there are none and only the web page opens.
 
-#include "device/UnitHost.h"
+#include "device/UnitWindow.h"
+#include "device/WindowHost.h"
 
 #include <QPointer>
 #include <QUrl>

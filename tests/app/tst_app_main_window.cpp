@@ -1,11 +1,11 @@
 // Start-up with the real main window: the bundled simulated units are listed and the selected
 // unit's panel shows right of the list; on no page of a bundled unit do two widgets overlap.
-#include "AppFixture.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/MainWindow.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
+#include "support/AppFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -104,7 +104,7 @@ private slots:
             if (window)
                 window->EmbedPanel(&view);
         });
-        UnitServices::setPanel(&panels);
+        fx.units.setPanel(&panels);
 
         {
             App app(std::move(env));
@@ -158,7 +158,7 @@ private slots:
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());
         }
-        UnitServices::setPanel(nullptr);
+        fx.units.setPanel(nullptr);
     }
 };
 
@@ -189,7 +189,7 @@ void TestAppMainWindow::screenshots()
         if (window)
             window->EmbedPanel(&view);
     });
-    UnitServices::setPanel(&panels);
+    fx.units.setPanel(&panels);
     {
         App app(std::move(env));
         QVERIFY(app.Event_Open());
@@ -212,7 +212,7 @@ void TestAppMainWindow::screenshots()
         qInfo("%d panel pages saved", pages);
         app.Quit();
     }
-    UnitServices::setPanel(nullptr);
+    fx.units.setPanel(nullptr);
 }
 
 QTEST_MAIN(TestAppMainWindow)

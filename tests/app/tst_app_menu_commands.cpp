@@ -1,6 +1,7 @@
 // The menu commands App serves by item name.
-#include "AppFixture.h"
 #include "device/files/DeviceFileDialogs.h"
+#include "support/AppFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QFile>
@@ -9,23 +10,6 @@
 using namespace AppTest;
 
 namespace {
-class RecordingDialogs final : public DeviceFileDialogs {
-public:
-    QStringList titles;
-    QString saveFile(const QString &title, const QString &, const QString &, const QString &) override
-    {
-        titles << title;
-        return {};
-    }
-    QString openFile(const QString &title, const QString &) override
-    {
-        titles << title;
-        return {};
-    }
-    void warn(const QString &) override {}
-    bool askYesNo(const QString &) override { return false; }
-};
-
 class RecordingWindowHost final : public WindowHost {
 public:
     QStringList calls;
@@ -50,7 +34,7 @@ class TestAppMenuCommands : public QObject {
 private:
     std::unique_ptr<Fixture> fx;
     std::unique_ptr<App> app;
-    RecordingDialogs dialogs;
+    GlintarTest::ScriptedDialogs dialogs; // every dialog cancelled
     RecordingWindowHost windowHost;
     QAction *showFramewickItem = nullptr;
 
@@ -71,9 +55,9 @@ private slots:
     void init()
     {
         fx = std::make_unique<Fixture>();
-        DeviceFileDialogs::install(&dialogs);
-        UnitServices::setWindows(&windowHost);
-        dialogs.titles.clear();
+        fx->units.setFileDialogs(&dialogs);
+        fx->units.setWindows(&windowHost);
+        dialogs.shown.clear();
         windowHost.calls.clear();
         app = std::make_unique<App>(fx->environment());
         QVERIFY(app->Event_Open());
@@ -84,8 +68,6 @@ private slots:
     {
         app.reset();
         fx.reset();
-        UnitServices::setWindows(nullptr);
-        DeviceFileDialogs::install(nullptr);
     }
 
     void tableHasTheSeventeenNames()
@@ -110,7 +92,7 @@ private slots:
         QFETCH(bool, result);
         QCOMPARE(app->dispatchMenuCommand(item, Qt::AltModifier), result);
         QVERIFY(windowHost.calls.isEmpty());
-        QVERIFY(dialogs.titles.isEmpty());
+        QVERIFY(dialogs.titles().isEmpty());
     }
 
     void unitCommandsReachTheSelectedUnit()
@@ -143,7 +125,7 @@ private slots:
         loadOneSimulatedUnit();
         QVERIFY(!app->dispatchMenuCommand(QStringLiteral("SaveGlintarSettingstoFile"),
                                           Qt::KeyboardModifiers(modifiers)));
-        QCOMPARE(dialogs.titles, QStringList{dialogTitle});
+        QCOMPARE(dialogs.titles(), QStringList{dialogTitle});
     }
 
     // The About and preferences windows are real windows: tst_app_main_window shows them. Here,

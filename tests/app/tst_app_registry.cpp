@@ -1,5 +1,5 @@
 // The registry, discovery and the tick of App, with real Glintar objects on emulated units.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include <QTest>
 

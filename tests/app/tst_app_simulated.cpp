@@ -1,5 +1,5 @@
 // Simulated units: the bundled folder, documents opened with the program, bad files.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Start-up, the refused second start, the system's close and quitting.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include <QDir>
 #include <QTest>

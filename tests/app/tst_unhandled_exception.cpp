@@ -1,7 +1,7 @@
 // An exception that escapes an event handler reaches App's unhandled-exception event.
-#include "AppFixture.h"
 #include "mainwindow/GlintarApplication.h"
 #include "platform/crash/RuntimeException.h"
+#include "support/AppFixture.h"
 
 #include <QTest>
 #include <QTimer>

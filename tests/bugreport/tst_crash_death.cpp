@@ -5,10 +5,10 @@
 // In the child a real App runs with the real crash seam (hooks installed by Event_Open) on
 // stand-in services; a watcher closes the report window the way the case says and prints what
 // the window showed.
-#include "app/AppFixture.h"
 #include "bugreport/BugReporter.h"
 #include "bugreport/BugReporterCrashSeam.h"
 #include "mainwindow/GlintarApplication.h"
+#include "support/AppFixture.h"
 #include "support/BugReporterFakes.h"
 
 #include <QLabel>

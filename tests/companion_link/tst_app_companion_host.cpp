@@ -3,10 +3,10 @@
 // making the preferences window once through the window factory and showing its Selection page.
 
 #include "app/App.h"
-#include "app/AppFixture.h"
 #include "companion_link/FramewickIPC.h"
 #include "ipc/ControlBlock.h"
 #include "mainwindow/AppDesktopQt.h"
+#include "support/AppFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,8 +55,11 @@ private slots:
         QCOMPARE(fx.mainWindow->toolCalls, QStringList{QStringLiteral("ScreenSelectTB:Show Selection")});
         QCOMPARE(menuItem->text(), QStringLiteral("Show Framewick"));
 
-        // The options frame from the companion, through the link installed as a unit sees it.
-        FramewickIPC link({});
+        // The options frame from the companion, through the link as the program wires it: the
+        // host is the one App put into the units' services.
+        FramewickIPC::Environment linkEnv;
+        linkEnv.units = &app->unitContext();
+        FramewickIPC link(std::move(linkEnv));
         link.ReceiveOculetMsg(ControlBlock::build(ControlBlock::kShowPreferences));
         QCOMPARE(factory->made, 1);
         QVERIFY(factory->last);

@@ -9,7 +9,7 @@
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
-#include "support/ScopedUnitServices.h"
+#include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ private slots:
         PanelBuilder panel;
         FirmwareHost firmware;
         UnitClock clock;
-        GlintarTest::ScopedUnitServices services(rig.host, panel, firmware, link, clock);
+        GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
 
         auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
         GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
@@ -39,7 +39,7 @@ private slots:
         std::shared_ptr<Glintar> unit;
         for (const auto &info : backend->enumerate())
             if (info.path == emu->path())
-                unit = Glintar::create(std::make_shared<GLHID>(info, backend));
+                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
         QVERIFY(unit);
         unit->Startup();
         const auto step = [&](const std::function<bool()> &done) {

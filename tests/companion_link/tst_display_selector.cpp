@@ -3,6 +3,7 @@
 // screen and restarts a connected companion for the same unit without blocking.
 
 #include "CompanionFixture.h"
+#include "support/TestUnitContext.h"
 
 #include "companion_link/DisplaySelectorControl.h"
 #include "companion_link/DisplaySelectorLayout.h"
@@ -133,7 +134,7 @@ private slots:
     {
         Rig rig;
         FramewickIPC &link = rig.make();
-        const auto unit = Glintar::create(nullptr);
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
@@ -167,7 +168,7 @@ private slots:
     {
         Rig rig;
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
         QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
         rig.host.calls.clear();
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(link.status(), 3);
 
         // The linked unit closing (QuitFramewick) calls a restart off the same way.
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
         QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 3000));
         link.RestartFramewick();

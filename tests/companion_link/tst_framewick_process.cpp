@@ -5,6 +5,7 @@
 
 #include "CompanionFixture.h"
 #include "support/PeerDoubles.h"
+#include "support/TestUnitContext.h"
 
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
@@ -33,7 +34,7 @@ private slots:
         Rig rig;
         rig.prefs.values.insert(QStringLiteral("active-screen"), QStringLiteral("1"));
         FramewickIPC &link = rig.make();
-        const auto unit = Glintar::create(nullptr);
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
 
         link.Show(unit);
         QCOMPARE(link.status(), 2);
@@ -102,7 +103,7 @@ private slots:
             rig.env.executable = rig.dir.path() + QStringLiteral("/Framewick/Framewick");
         rig.env.connectTimeoutMs = 400;
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         if (missingExecutable)
             QCOMPARE(link.status(), 3); // at once, so the show command's captions stay
         QVERIFY(rig.waitForStatus(3));
@@ -117,7 +118,7 @@ private slots:
         {
             Rig rig(QStringLiteral("never-connect"));
             FramewickIPC &link = rig.make();
-            link.Show(Glintar::create(nullptr));
+            link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
             QLocalSocket stranger;
             stranger.connectToServer(rig.dir.path() + QStringLiteral("/ipc/glintar"));
             QVERIFY(stranger.waitForConnected(2000));
@@ -131,7 +132,7 @@ private slots:
         {
             Rig rig;
             FramewickIPC &link = rig.make();
-            link.Show(Glintar::create(nullptr));
+            link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
             QVERIFY(rig.waitForStatus(0));
             QLocalSocket second;
             second.connectToServer(rig.dir.path() + QStringLiteral("/ipc/glintar"));
@@ -149,7 +150,7 @@ private slots:
         GlintarTest::OtherUserSource other;
         rig.env.credentials = &other;
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         // The fake sees its connection closed and ends; the link goes back to 3.
         QVERIFY(rig.waitForStatus(3));
         QVERIFY(rig.log.filter(QStringLiteral("WARN: IPC connection refused: peer of another user")).size() ==
@@ -161,7 +162,7 @@ private slots:
     {
         Rig rig(QStringLiteral("send:") + kSelection + QStringLiteral(";send:050101f207"));
         FramewickIPC &link = rig.make();
-        const auto unit = Glintar::create(nullptr);
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         unit->serialNumber = QStringLiteral("ABC1");
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
@@ -176,7 +177,7 @@ private slots:
                  QList<QByteArray>{QByteArray(1, '\x40') + QByteArray::fromHex(kSelection.toLatin1())});
 
         // A unit's report reaches Framewick as it came, for a serial number in another case.
-        const auto sameUnit = Glintar::create(nullptr);
+        const auto sameUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
         sameUnit->serialNumber = QStringLiteral("abc1");
         const auto oculet = link.CreateOculet(*sameUnit);
         const QByteArray report = QByteArray::fromHex("14010102006402E4003202120007800438000590");
@@ -190,7 +191,7 @@ private slots:
     {
         Rig rig(QStringLiteral("quit-after-send"));
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
         QVERIFY(rig.waitForStatus(3));
         QCOMPARE(rig.host.calls, kLeavingCalls);
@@ -201,7 +202,7 @@ private slots:
     {
         Rig rig(QStringLiteral("ignore-quit;ignore-term"));
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
         const qint64 child = link.childPid();
         link.Hide();
@@ -213,7 +214,7 @@ private slots:
     {
         Rig rig(QStringLiteral("ignore-quit"));
         FramewickIPC &link = rig.make();
-        link.Show(Glintar::create(nullptr));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
         const qint64 child = link.childPid();
         link.QuitFramewick(); // the program's quit: no wait of its own
@@ -227,7 +228,7 @@ private slots:
     {
         Rig rig;
         FramewickIPC &link = rig.make();
-        const auto unit = Glintar::create(nullptr);
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         const qint64 first = link.childPid();

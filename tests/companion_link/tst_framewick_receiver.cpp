@@ -4,6 +4,7 @@
 // that never connects, so the receiver is fed directly, as the refresh step's poll feeds it.
 
 #include "CompanionFixture.h"
+#include "support/TestUnitContext.h"
 
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
@@ -23,7 +24,7 @@ private slots:
         rig = std::make_unique<Rig>(QStringLiteral("never-connect"));
         rig->env.quitGraceMs = 20; // the child never hears a quit frame
         rig->make();
-        unit = Glintar::create(nullptr);
+        unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         rig->link->Show(unit);
         QCOMPARE(rig->link->status(), 2);
         rig->log.clear();

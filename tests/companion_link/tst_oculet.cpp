@@ -6,6 +6,7 @@
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/LogCapture.h"
+#include "support/TestUnitContext.h"
 
 #include <QTest>
 #include <memory>
@@ -57,7 +58,7 @@ private slots:
     {
         log.clear();
         capture = std::make_unique<GlintarTest::LogCapture>(log);
-        unit = Glintar::create(nullptr);
+        unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         unit->serialNumber = QStringLiteral("gl-00017a");
         relay = {};
         oculet = std::make_unique<Oculet>(unit, relay);
@@ -153,7 +154,7 @@ private slots:
         QFETCH(bool, relayed);
         QFETCH(QString, logLine);
         if (!linkedSerial.isEmpty()) {
-            relay.linked = Glintar::create(nullptr);
+            relay.linked = Glintar::create(GlintarTest::plainContext(), nullptr);
             relay.linked->serialNumber = linkedSerial;
         }
         log.clear();

@@ -10,7 +10,7 @@
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "support/EmulatedHidBackend.h"
-#include "support/ScopedUnitServices.h"
+#include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 #include "widgets/action/CaptionedPictureButton.h"
 #include "widgets/action/ControlMedFullCent.h"
@@ -66,7 +66,7 @@ struct OculetUnit {
     GlintarPanelBuilder builder;
     FirmwareHost firmware;
     UnitClock clock;
-    GlintarTest::ScopedUnitServices services{rig.host, builder, firmware, link, clock};
+    GlintarTest::TestUnitContext services{rig.host, builder, firmware, link, clock};
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =
         std::make_shared<GlintarTest::EmulatedHidBackend>();
     std::shared_ptr<GlintarTest::UnitEmulator> emu = backend->addUnit(oculetUnit());
@@ -76,7 +76,7 @@ struct OculetUnit {
     {
         for (const auto &info : backend->enumerate())
             if (info.path == emu->path())
-                unit = Glintar::create(std::make_shared<GLHID>(info, backend));
+                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
     }
     ~OculetUnit()
     {

@@ -8,9 +8,9 @@
 #include "firmware/KBootTool.h"
 #include "firmware/LoadSoftwareWindow.h"
 #include "firmware/ProgramFirmware.h"
-#include "mainwindow/MainWindowFixture.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -75,7 +75,7 @@ struct Update {
 
     explicit Update(bool module, const QByteArray &file)
     {
-        UnitServices::setClock(&time);
+        wf.fx.units.setClock(&time);
         wf.fx.hid->followModeChanges([this] { return time.ms; });
         wf.open();
         capture = std::make_unique<GlintarTest::LogCapture>(log);
@@ -117,7 +117,7 @@ struct Update {
         env.tempFolder = wf.fx.path(QStringLiteral("private"));
         QDir().mkpath(env.tempFolder);
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
-        UnitServices::setFirmware(firmware.get());
+        wf.fx.units.setFirmware(firmware.get());
 
         wf.fx.hid->addUnit(unitDescription(module));
         wf.app->FindUnconnectedGlintars();
@@ -130,10 +130,10 @@ struct Update {
     }
     ~Update()
     {
-        UnitServices::setFirmware(nullptr);
+        wf.fx.units.setFirmware(nullptr);
         firmware.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UnitServices::setClock(nullptr);
+        wf.fx.units.setClock(nullptr);
         capture.reset();
     }
 

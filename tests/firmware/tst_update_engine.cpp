@@ -46,13 +46,14 @@ struct Engine {
     std::shared_ptr<AnsweringAsk> ask = std::make_shared<AnsweringAsk>();
     QStringList log;
     GlintarTest::LogCapture capture{log};
-    std::shared_ptr<Glintar> unit = Glintar::create(nullptr); // simulated: sends nothing
+    UnitContext units; // the clock below; every other service the default
+    std::shared_ptr<Glintar> unit = Glintar::create(units, nullptr); // simulated: sends nothing
     std::unique_ptr<ProgramFirmware> firmware;
     QTemporaryDir dir;
 
     Engine()
     {
-        UnitServices::setClock(&time);
+        units.setClock(&time);
         ProgramFirmwareEnvironment env;
         env.registry = &registry;
         env.ask = ask;
@@ -65,7 +66,6 @@ struct Engine {
         unit->name = QStringLiteral("Unit");
         firmware->Init(*unit, QString());
     }
-    ~Engine() { UnitServices::setClock(nullptr); }
     void script(std::initializer_list<const char *> lines)
     {
         firmware->Script.clear();

@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const UnitContext services; // every service the default
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("unit.cached.json"));
     {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         out.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    const auto unit = Glintar::create(nullptr);
+    const auto unit = Glintar::create(services, nullptr);
     if (!unit->MenuCacheRead(path, false)) {
         unit->MenuCacheReject(path);
         if (!unit->GLMenus.isEmpty())

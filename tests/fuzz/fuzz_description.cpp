@@ -11,12 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const UnitContext services; // every service the default
     const nlohmann::json description =
         nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
     if (description.is_discarded())
         return 0;
     for (const bool simulated : {false, true}) {
-        const auto unit = Glintar::create(nullptr);
+        const auto unit = Glintar::create(services, nullptr);
         unit->simulated = simulated;
         try {
             if (unit->setJSON(description))

@@ -1,6 +1,6 @@
 // The main window on a real App: the window, the device list following the registry, the menu
 // bar, its refresh, the device context menu and the toolbar.
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "core/PrefManager.h"
 #include "core/WindowMenu.h"

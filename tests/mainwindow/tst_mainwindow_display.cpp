@@ -1,7 +1,7 @@
 // The main window on a real X display (Xvfb): its size, its restored place and the toolbar rule
 // for the screen's full height. With GLINTAR_SCREENSHOT_DIR set it also saves pictures of the
 // window and of each row layout there, for people to look at.
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "core/PrefManager.h"
 #include "device/Glintar.h"

@@ -2,7 +2,7 @@
 // closed and opened again three times, it comes back to the same outer rectangle and saves the
 // same keys. Catches a restore that measures the frame before it exists (the window then grows
 // and climbs by the title bar's height on every start).
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

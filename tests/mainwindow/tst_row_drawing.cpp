@@ -1,5 +1,6 @@
 // The drawing of one device-list row, recorded operation by operation.
 #include "RecordingCanvas.h"
+#include "support/TestUnitContext.h"
 
 #include "device/Glintar.h"
 #include "mainwindow/GLRowDrawing.h"
@@ -11,7 +12,7 @@ using namespace GLRowDrawing;
 namespace {
 std::shared_ptr<Glintar> unitNamed(const QString &name)
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->name = name;
     return unit;
 }

@@ -3,8 +3,8 @@
 // ("Bass & Treble" would lose its "&" and make T an Alt key). One row per presentation code of
 // the builder's table, so a widget that replaces a placeholder is held to the same rule.
 
-#include "PanelFixture.h"
 #include "core/PlainText.h"
+#include "support/PanelFixture.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The menu view: which rows the list holds as menus hide and show, how a selection moves the
 // page and the unit's selected menu, press/release selection, and how rows are painted.
 
-#include "PanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include <QApplication>
 #include <QScrollBar>

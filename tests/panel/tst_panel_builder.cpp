@@ -1,7 +1,7 @@
 // The panel builder: where each widget lands for a list of entries, which class a presentation
 // code picks, how widgets are registered, and what the build and the selection leave behind.
 
-#include "PanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@ private slots:
         const QString file = dir.filePath(name);
         QVERIFY(QFile::copy(QStringLiteral(GLINTAR_TEST_SIMFILES "/") + name, file));
         PanelFixture f;
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(f.units, nullptr);
         QString reason;
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
         unit->menuContainer = f.builder.CreateMenuContainer(*unit);
@@ -285,7 +285,7 @@ private slots:
     void unitWithoutPanelIsNotBuilt()
     {
         PanelFixture f;
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(f.units, nullptr);
         unit->BuildInterface();
         QCOMPARE(unit->interfaceStatus, qint64(0));
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() no panel view")), 1);

@@ -58,9 +58,10 @@ private slots:
         FakeFactory factory;
         UnitWindowService service(QUrl(QStringLiteral("https://example.invalid/support")));
         service.setFactory(&factory);
-        UnitServices::setWindows(&service);
-        auto a = Glintar::create(nullptr);
-        auto b = Glintar::create(nullptr);
+        UnitContext units;
+        units.setWindows(&service);
+        auto a = Glintar::create(units, nullptr);
+        auto b = Glintar::create(units, nullptr);
 
         a->GetInfo();
         a->GetInfo();
@@ -77,11 +78,10 @@ private slots:
 
         // Without a window layer nothing opens and nothing fails.
         service.setFactory(nullptr);
-        auto c = Glintar::create(nullptr);
+        auto c = Glintar::create(units, nullptr);
         c->GetInfo();
         c->OpenRenameWindow();
         QVERIFY(!c->GetInfoWindow);
-        UnitServices::setWindows(nullptr);
     }
 
     void renameWindowPresetWithName()
@@ -89,8 +89,9 @@ private slots:
         FakeFactory factory;
         UnitWindowService service(QUrl(QStringLiteral("https://example.invalid/support")));
         service.setFactory(&factory);
-        UnitServices::setWindows(&service);
-        auto unit = Glintar::create(nullptr);
+        UnitContext units;
+        units.setWindows(&service);
+        auto unit = Glintar::create(units, nullptr);
         unit->name = QStringLiteral("Studio <b>A</b> & B");
 
         unit->OpenRenameWindow();
@@ -104,7 +105,6 @@ private slots:
         QVERIFY(service.renameWin().window != first.window);
         first.window->close();
         service.renameWin().window->close();
-        UnitServices::setWindows(nullptr);
     }
 
     void updatesOpenSupportPage()
@@ -112,10 +112,10 @@ private slots:
         QList<QUrl> opened;
         const QUrl page(QStringLiteral("https://example.invalid/support"));
         UnitWindowService service(page, [&](const QUrl &u) { opened << u; });
-        UnitServices::setWindows(&service);
-        Glintar::create(nullptr)->GetUpdates();
+        UnitContext units;
+        units.setWindows(&service);
+        Glintar::create(units, nullptr)->GetUpdates();
         QCOMPARE(opened, QList<QUrl>{page});
-        UnitServices::setWindows(nullptr);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "device/Glintar.h"
 #include "panel/base/GLControlContainer.h"
+#include "support/TestUnitContext.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,8 +29,8 @@ private slots:
 
     void ownerAndRecord()
     {
-        auto a = Glintar::create(nullptr);
-        auto b = Glintar::create(nullptr);
+        auto a = Glintar::create(GlintarTest::plainContext(), nullptr);
+        auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         auto record = std::make_shared<GLControl>();
         b->GLControls[7] = record;
 

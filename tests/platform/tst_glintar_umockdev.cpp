@@ -2,8 +2,8 @@
 // the unit emulator behind it: plug-in to the run state, and an unplug in the run state.
 #include "UmockdevHidraw.h" // before Qt: gio's "signals" member
 
-#include "device/state/StateFixture.h"
 #include "platform/hid/HidapiBackend.h"
+#include "support/StateFixture.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -69,7 +69,7 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     auto backend = std::make_shared<Hid::HidapiBackend>();
     const auto found = backend->enumerate();
     QCOMPARE(found.size(), std::size_t(1));
-    auto unit = Glintar::create(std::make_shared<GLHID>(found[0], backend));
+    auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(found[0], backend));
     f.host.registry.append(unit);
     unit->Startup();
     QVERIFY(f.logged(QStringLiteral("INFO: GL Start: Glintar 3.0 pid: 2048")));

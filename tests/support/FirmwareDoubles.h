@@ -5,7 +5,7 @@
 // the test's clock passes them.
 
 #include "app/AskUser.h"
-#include "device/UnitHost.h"
+#include "device/UnitClock.h"
 #include "firmware/FirmwareServices.h"
 
 #include <QStringList>

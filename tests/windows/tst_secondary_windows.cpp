@@ -9,6 +9,8 @@
 #include "device/files/MenuCacheFolder.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "support/CountingDisplaySelector.h"
+#include "support/RecordingCompanionLink.h"
+#include "support/TestUnitContext.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/AboutWindow.h"
 #include "windows/ConsoleWindow.h"
@@ -52,7 +54,7 @@ QStringList queue(const Glintar &unit)
 
 std::shared_ptr<Glintar> bareUnit()
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->name = QStringLiteral("Studio A");
     unit->modelNumber = QStringLiteral("GL 40");
     unit->modelName = QStringLiteral("Scaler");

@@ -1,10 +1,11 @@
 // The unit windows on emulated units through a real App and the real window factory: what the
 // console puts on the wire, its output, a module reset that reaches the unit before the unit
 // leaves the registry, a rename answered by the unit, and the information windows.
-#include "app/AppFixture.h"
 #include "device/GLHID.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "panel/UnitWindowService.h"
+#include "support/AppFixture.h"
+#include "support/RecordingServices.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/ConsoleWindow.h"
 #include "windows/InfoWindow.h"
@@ -21,12 +22,6 @@
 using namespace AppTest;
 
 namespace {
-
-class SettableClock final : public UnitClock {
-public:
-    qint64 now = 1000;
-    qint64 ticks() const override { return now; }
-};
 
 template <class W> W *topLevel()
 {
@@ -55,7 +50,7 @@ class TestWindowsOnUnit : public QObject {
     std::unique_ptr<App> app;
     std::unique_ptr<SecondaryWindows> windows;
     std::unique_ptr<UnitWindowService> service;
-    SettableClock clock;
+    GlintarTest::ManualClock clock{1000};
 
     template <class Cond> bool tickUntil(Cond cond, int limit = 8000)
     {
@@ -87,7 +82,7 @@ private slots:
     {
         fx = std::make_unique<Fixture>();
         fx->desktop = std::make_shared<AppDesktopQt>(); // the windows are widgets, as in the program
-        UnitServices::setClock(&clock);
+        fx->units.setClock(&clock);
         app = std::make_unique<App>(fx->environment());
         QVERIFY(app->Event_Open());
         App *a = app.get();
@@ -95,13 +90,13 @@ private slots:
             [a] { return a->isQuitting(); }, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
         service = std::make_unique<UnitWindowService>(QUrl(QStringLiteral("https://example.invalid/")));
         service->setFactory(windows.get());
-        UnitServices::setWindows(service.get());
+        fx->units.setWindows(service.get());
     }
     void cleanup()
     {
         app.reset();
-        UnitServices::setWindows(nullptr);
-        UnitServices::setClock(nullptr);
+        fx->units.setWindows(nullptr);
+        fx->units.setClock(nullptr);
         service.reset();
         windows.reset();
         fx.reset();

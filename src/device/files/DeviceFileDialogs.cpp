@@ -1,20 +1,9 @@
 #include "device/files/DeviceFileDialogs.h"
 
 namespace {
-DeviceFileDialogs *gDialogs = nullptr;
 // File systems take 255 bytes per name; the suffixes added to a proposed name need room too.
 constexpr qsizetype kMaxProposedName = 100;
 } // namespace
-
-DeviceFileDialogs *DeviceFileDialogs::installed()
-{
-    return gDialogs;
-}
-
-void DeviceFileDialogs::install(DeviceFileDialogs *dialogs)
-{
-    gDialogs = dialogs;
-}
 
 QString DeviceFileDialogs::safeFileName(const QString &name)
 {

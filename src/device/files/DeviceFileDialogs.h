@@ -1,8 +1,8 @@
 #pragma once
 // What the description, simulator and settings files need of the user: modal save and open
 // dialogs and two kinds of message box. The device library only draws nothing, so the window
-// layer implements this interface with Qt dialogs and installs its instance at start-up; tests
-// install an instance that answers in advance.
+// layer implements this interface with Qt dialogs and hands its instance to the units in their
+// UnitContext at start-up; tests hand in an instance that answers in advance.
 
 #include <QString>
 
@@ -26,11 +26,6 @@ public:
     // Plays the alert sound, then shows `text` in a modal box with a question icon and the
     // buttons Yes and No, No being the default. True for Yes.
     [[nodiscard]] virtual bool askYesNo(const QString &text) = 0;
-
-    // The instance the units use; nullptr until one is installed (the caller keeps ownership
-    // and uninstalls it, with nullptr, before destroying it).
-    static DeviceFileDialogs *installed();
-    static void install(DeviceFileDialogs *dialogs);
 
     // A unit name made fit to propose as a file name: "/", "\", NUL and other control
     // characters become "_", leading dots and blanks are trimmed, the length is capped.

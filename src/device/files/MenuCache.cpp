@@ -113,7 +113,7 @@ bool Glintar::SimulatorSave(const QString &file)
 {
     QString target = file;
     if (target.isEmpty()) {
-        DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+        DeviceFileDialogs *dialogs = services().fileDialogs();
         if (!dialogs) {
             VorloCore::Log(VorloCore::kError, QStringLiteral("SimulatorSave() No file dialog available."));
             return false;

@@ -110,7 +110,7 @@ std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
 
 void Glintar::SettingsSave()
 {
-    DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+    DeviceFileDialogs *dialogs = services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsSave() No file dialog available."));
         return;
@@ -152,7 +152,7 @@ void Glintar::SettingsLoad()
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
-    DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
+    DeviceFileDialogs *dialogs = services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
         ResumeOperation();

@@ -21,8 +21,8 @@ const QString kExtraAction2D = QStringLiteral("ExtraAction2D");
 const QString kDefaultSet = QStringLiteral("Default");
 } // namespace
 
-ControlAction2D::ControlAction2D(QWidget *parent)
-    : GLControlContainer(parent), mTimer(Blocks::TimerSource::current().createTimer())
+ControlAction2D::ControlAction2D(QWidget *parent, const Blocks::BlockServices &blocks)
+    : GLControlContainer(parent), mTimer(blocks.timers->createTimer())
 {
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);

@@ -10,6 +10,7 @@
 // runs on unattended.
 
 #include "panel/base/GLControlContainer.h"
+#include "widgets/blocks/BlockServices.h"
 
 #include <QHash>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     static constexpr int kRepeatMs = 100;
     static constexpr int kMaxCount = 15;
 
-    explicit ControlAction2D(QWidget *parent = nullptr);
+    explicit ControlAction2D(QWidget *parent = nullptr,
+                             const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
     ~ControlAction2D() override;
 
     // Caption from the record, the repeat timer stopped, then the first display. Nothing

@@ -3,7 +3,7 @@
 
 #include "core/DesignFont.h"
 #include "device/Glintar.h"
-#include "device/UnitHost.h"
+#include "device/UnitOculet.h"
 #include "widgets/action/ActionPictures.h"
 #include "widgets/action/CaptionedPictureButton.h"
 #include "widgets/action/ControlDoIt.h"

@@ -6,7 +6,7 @@
 // Glintar" for a simulated unit). Opening registers the widget with the link; the last one
 // opened is the one redrawn.
 
-#include "device/UnitHost.h"
+#include "device/UnitOculet.h"
 #include "panel/base/GLControlContainer.h"
 
 #include <QColor>

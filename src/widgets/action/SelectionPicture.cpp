@@ -1,7 +1,7 @@
 #include "widgets/action/SelectionPicture.h"
 
 #include "core/DesignFont.h"
-#include "device/UnitHost.h"
+#include "device/UnitOculet.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -75,7 +75,8 @@ private:
 
 } // namespace
 
-AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent)
+AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
+                                     const Blocks::BlockServices &blocks)
     : GLControlContainer(parent), mDesign(design)
 {
     resize(kOwnWidth, kOwnHeight);
@@ -143,7 +144,7 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent)
         makeBusText();
     }
 
-    mUpDown = new MyUpDown(mControlBox);
+    mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDownAdj"));
     mUpDown->move(51, 18);
 

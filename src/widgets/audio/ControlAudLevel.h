@@ -8,5 +8,6 @@ class ControlAudLevel : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    explicit ControlAudLevel(QWidget *parent = nullptr);
+    explicit ControlAudLevel(QWidget *parent = nullptr,
+                             const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
 };

@@ -7,5 +7,6 @@ class ControlAudLevel2 : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    explicit ControlAudLevel2(QWidget *parent = nullptr);
+    explicit ControlAudLevel2(QWidget *parent = nullptr,
+                              const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
 };

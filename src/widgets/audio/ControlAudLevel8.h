@@ -8,5 +8,6 @@ class ControlAudLevel8 : public AudLevelStripBase {
     Q_OBJECT
 
 public:
-    explicit ControlAudLevel8(QWidget *parent = nullptr);
+    explicit ControlAudLevel8(QWidget *parent = nullptr,
+                              const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
 };

@@ -34,29 +34,11 @@ private:
     QTimer mTimer;
 };
 
-TimerSource *&installed()
-{
-    static TimerSource *source = nullptr;
-    return source;
-}
-
 } // namespace
 
 std::unique_ptr<BlockTimer> QtTimerSource::createTimer()
 {
     return std::make_unique<QtBlockTimer>();
-}
-
-TimerSource &TimerSource::current()
-{
-    static QtTimerSource qtSource;
-    TimerSource *source = installed();
-    return source ? *source : qtSource;
-}
-
-void TimerSource::setCurrent(TimerSource *source)
-{
-    installed() = source;
 }
 
 } // namespace Blocks

@@ -1,7 +1,7 @@
 #pragma once
 // The timers of the widget building blocks, behind a small seam: the program runs them on
-// QTimer (GUI thread, on the event loop); tests install a ManualTimerSource and advance its
-// clock by hand, so event sequences replay exactly and nothing sleeps.
+// QTimer (GUI thread, on the event loop); tests hand a manual source to the widgets they make and
+// advance its clock by hand, so event sequences replay exactly and nothing sleeps.
 
 #include <functional>
 #include <memory>
@@ -25,17 +25,12 @@ public:
     std::function<void()> onTimeout;
 };
 
-// Where timers come from. current() is the QTimer source unless another is installed.
+// Where timers come from (handed to the widgets in their BlockServices).
 class TimerSource {
 public:
     virtual ~TimerSource() = default;
     // A new, stopped timer. The caller owns it; it may outlive nothing but the source.
     [[nodiscard]] virtual std::unique_ptr<BlockTimer> createTimer() = 0;
-
-    static TimerSource &current();
-    // Installs the source every later createTimer() uses; nullptr restores the QTimer source.
-    // The installed source must outlive every timer made from it.
-    static void setCurrent(TimerSource *source);
 };
 
 // The program's source: QTimer with precise timing, on the thread that creates it.

@@ -1,7 +1,7 @@
 #include "widgets/blocks/DelegatedTimer.h"
 
-DelegatedTimer::DelegatedTimer(QObject *parent)
-    : QObject(parent), mTimer(Blocks::TimerSource::current().createTimer())
+DelegatedTimer::DelegatedTimer(QObject *parent, const Blocks::BlockServices &blocks)
+    : QObject(parent), mTimer(blocks.timers->createTimer())
 {
     mTimer->onTimeout = [this] { Event_Action(); };
 }

@@ -3,7 +3,7 @@
 // free value (its tag) for that callback to read. The entry-timed slider uses one to end a
 // keyboard or wheel entry after a quiet time and to poll the mouse button during a drag.
 
-#include "widgets/blocks/BlockTimer.h"
+#include "widgets/blocks/BlockServices.h"
 
 #include <QObject>
 #include <QVariant>
@@ -16,8 +16,9 @@ public:
     // The callback: receives the timer that ticked.
     using TimerActionDelegate = std::function<void(DelegatedTimer &)>;
 
-    // Off, no callback, no tag. The tick comes from Blocks::TimerSource::current().
-    explicit DelegatedTimer(QObject *parent = nullptr);
+    // Off, no callback, no tag. The tick comes from the timers of `blocks`.
+    explicit DelegatedTimer(QObject *parent = nullptr,
+                            const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
     ~DelegatedTimer() override;
 
     // Arms (or re-arms) the timer: callback, mode (0 off, 1 once, 2 repeating), period in ms,

@@ -60,8 +60,8 @@ const QIcon &MyUpDownArrow_Down()
 }
 } // namespace ArrowPictures
 
-MyUpDown::MyUpDown(QWidget *parent)
-    : QWidget(parent), mRepeatTimer(Blocks::TimerSource::current().createTimer())
+MyUpDown::MyUpDown(QWidget *parent, const Blocks::BlockServices &blocks)
+    : QWidget(parent), mRepeatTimer(blocks.timers->createTimer())
 {
     setFixedSize(15, 29);
     setFocusPolicy(Qt::NoFocus);

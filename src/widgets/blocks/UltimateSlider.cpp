@@ -40,7 +40,8 @@ int keyCode(const QKeyEvent *event)
 }
 } // namespace
 
-UltimateSlider::UltimateSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
+UltimateSlider::UltimateSlider(QWidget *parent, const Blocks::BlockServices &blocks)
+    : QSlider(Qt::Horizontal, parent), mBlocks(blocks)
 {
     connect(this, &QAbstractSlider::valueChanged, this, [this](int) { Event_ValueChanged(); });
 }
@@ -70,14 +71,14 @@ bool UltimateSlider::entryPending() const
 
 int UltimateSlider::stepSize() const
 {
-    return Blocks::InputState::current().shiftDown() ? pageStep() : singleStep();
+    return mBlocks.input->shiftDown() ? pageStep() : singleStep();
 }
 
 void UltimateSlider::armEntryTimer(int source, int mode, int period)
 {
     if (!mEntryTimer) {
         mRetiredTimer.reset();
-        mEntryTimer = std::make_unique<DelegatedTimer>();
+        mEntryTimer = std::make_unique<DelegatedTimer>(nullptr, mBlocks);
     }
     mEntryTimer->Constructor([this](DelegatedTimer &t) { FinalAction(t); }, mode, period, source);
 }
@@ -108,7 +109,7 @@ void UltimateSlider::keyPressEvent(QKeyEvent *event)
 
 bool UltimateSlider::Event_KeyDown(int key)
 {
-    if (EntryTimeOut <= 0 || Blocks::InputState::current().mouseButtonDown())
+    if (EntryTimeOut <= 0 || mBlocks.input->mouseButtonDown())
         return false;
     const bool arrow = key == kKeyLeft || key == kKeyRight || key == kKeyUp || key == kKeyDown;
     if (entryPending()) {
@@ -169,7 +170,7 @@ bool UltimateSlider::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
 {
     if (MouseWheel && MouseWheel(x, y, deltaX, deltaY))
         return true;
-    if (EntryTimeOut <= 0 || Blocks::InputState::current().mouseButtonDown())
+    if (EntryTimeOut <= 0 || mBlocks.input->mouseButtonDown())
         return true;
     if (entryPending()) {
         mEntryTimer->setMode(0);
@@ -213,7 +214,7 @@ void UltimateSlider::FinalAction(DelegatedTimer &timer)
     mSource = timer.Tag.toInt();
     bool outside = false;
     if (mSource == kSourceMouse) {
-        if (Blocks::InputState::current().mouseButtonDown())
+        if (mBlocks.input->mouseButtonDown())
             return;
         releaseEntryTimer();
         mChanged = value() != mValueInitial;
@@ -246,7 +247,7 @@ void UltimateSlider::FinalAction(DelegatedTimer &timer)
 bool UltimateSlider::OutofDragArea() const
 {
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    const QPoint mouse = Blocks::InputState::current().globalCursorPos();
+    const QPoint mouse = mBlocks.input->globalCursorPos();
     const int dx = mouse.x() - topLeft.x();
     const int dy = mouse.y() - topLeft.y();
     return dy < -kDragSlackY || dy >= height() + kDragSlackY || dx < -kDragSlackX ||

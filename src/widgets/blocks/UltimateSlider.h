@@ -23,7 +23,8 @@ public:
         kSourceKeyboard = 4
     };
 
-    explicit UltimateSlider(QWidget *parent = nullptr);
+    explicit UltimateSlider(QWidget *parent = nullptr,
+                            const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
     ~UltimateSlider() override;
 
     // The program's own assignment: raises only UpdateDisplayedValue; Source becomes 0.
@@ -85,6 +86,7 @@ private:
     void releaseEntryTimer();
     void assignValue(int value);
 
+    Blocks::BlockServices mBlocks;
     std::unique_ptr<DelegatedTimer> mEntryTimer;
     // A timer released from inside its own tick is kept here until the next arming (or the
     // slider's end), so it is never destroyed while its tick runs.

@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
+AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::BlockServices &blocks)
     : GLControlContainer(parent), mRepeatRate(layout.repeatRate)
 {
     resize(layout.size);
@@ -43,7 +43,7 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent)
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     mUnitLabel->setPalette(labelPalette);
 
-    mUpDown = new MyUpDown(mControlBox);
+    mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDown1"));
     mUpDown->move(layout.arrows);
 

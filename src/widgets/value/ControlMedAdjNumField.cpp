@@ -14,4 +14,7 @@ AdjNumField::Layout mediumLayout()
 }
 } // namespace
 
-ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent) : AdjNumField(mediumLayout(), parent) {}
+ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent, const Blocks::BlockServices &blocks)
+    : AdjNumField(mediumLayout(), parent, blocks)
+{
+}

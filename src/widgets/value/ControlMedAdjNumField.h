@@ -11,5 +11,6 @@ public:
     static constexpr int kOwnWidth = 164;
     static constexpr int kOwnHeight = 70;
 
-    explicit ControlMedAdjNumField(QWidget *parent = nullptr);
+    explicit ControlMedAdjNumField(QWidget *parent = nullptr,
+                                   const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
 };

@@ -57,7 +57,8 @@ QFont systemFont(int points)
 }
 } // namespace
 
-ControlSlider::ControlSlider(QWidget *parent) : GLControlContainer(parent)
+ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockServices &blocks)
+    : GLControlContainer(parent)
 {
     resize(kOwnWidth, kOwnHeight);
     setFocusPolicy(Qt::NoFocus);
@@ -78,7 +79,7 @@ ControlSlider::ControlSlider(QWidget *parent) : GLControlContainer(parent)
     mDefaultButton->setAutoDefault(false);
     mDefaultButton->setDefault(false);
 
-    mSlider = new UltimateSlider(mControlBox);
+    mSlider = new UltimateSlider(mControlBox, blocks);
     mSlider->setObjectName(QStringLiteral("mySlider"));
     mSlider->setGeometry(80, 30, 259, 28);
     mSlider->setRange(0, 100);
@@ -99,7 +100,7 @@ ControlSlider::ControlSlider(QWidget *parent) : GLControlContainer(parent)
     fieldPalette.setColor(QPalette::Text, Qt::black);
     mValueField->setPalette(fieldPalette);
 
-    mUpDown = new MyUpDown(mControlBox);
+    mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDownAdj"));
     mUpDown->move(418, 27);
 

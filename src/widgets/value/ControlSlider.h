@@ -7,6 +7,7 @@
 // the unit's answer through UpdateDisplay.
 
 #include "panel/base/GLControlContainer.h"
+#include "widgets/blocks/BlockServices.h"
 
 class QGroupBox;
 class QPainter;
@@ -23,7 +24,8 @@ public:
     static constexpr int kOwnWidth = 510;
     static constexpr int kOwnHeight = 70;
 
-    explicit ControlSlider(QWidget *parent = nullptr);
+    explicit ControlSlider(QWidget *parent = nullptr,
+                           const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
     ~ControlSlider() override;
 
     // Takes the record, sets caption, slider range and unit name (only here), then refreshes.

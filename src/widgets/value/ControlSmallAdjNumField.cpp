@@ -15,4 +15,7 @@ AdjNumField::Layout smallLayout()
 }
 } // namespace
 
-ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent) : AdjNumField(smallLayout(), parent) {}
+ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent, const Blocks::BlockServices &blocks)
+    : AdjNumField(smallLayout(), parent, blocks)
+{
+}

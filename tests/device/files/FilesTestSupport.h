@@ -1,10 +1,12 @@
 #pragma once
-// Shared by the description, cache, simulator and settings file tests: a capture of the tagged
-// log lines, a dialogs stand-in answered in advance, and small units built in memory.
+// Shared by the description, cache, simulator and settings file tests: small units built in memory
+// (the log capture and the dialogs stand-in are the test support's).
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
-#include "device/files/DeviceFileDialogs.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestUnitContext.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,78 +15,9 @@
 namespace FilesTest {
 
 // Captures the tagged lines ("_ERR: glJSON() Missing Format!") while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        savedLevel = VorloCore::logLevel;
-        VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) {
-            // programName - time - tagged text
-            const qsizetype tag =
-                line.indexOf(QStringLiteral(" - "), line.indexOf(QStringLiteral(" - ")) + 3);
-            lines << (tag >= 0 ? line.mid(tag + 3) : line);
-        });
-    }
-    ~LogCapture()
-    {
-        VorloCore::setDebugLogSink({});
-        VorloCore::logLevel = savedLevel;
-    }
-    [[nodiscard]] bool has(const QString &tagged) const { return lines.contains(tagged); }
-    [[nodiscard]] bool hasStart(const QString &start) const
-    {
-        for (const QString &l : lines)
-            if (l.startsWith(start))
-                return true;
-        return false;
-    }
-    QStringList lines;
+using LogCapture = GlintarTest::LogCapture;
 
-private:
-    int savedLevel = 0;
-};
-
-// Answers every dialog from what the test set beforehand and records what was shown.
-class ScriptedDialogs : public DeviceFileDialogs {
-public:
-    ScriptedDialogs() { DeviceFileDialogs::install(this); }
-    ~ScriptedDialogs() override { DeviceFileDialogs::install(nullptr); }
-
-    QString savePath; // empty: the user cancels
-    QString openPath; // empty: the user cancels
-    bool answerYes = false;
-
-    struct Shown {
-        QString kind; // "save", "open", "warn", "ask"
-        QString title;
-        QString text; // prompt or message
-        QString suggested;
-        QString filter;
-    };
-    QList<Shown> shown;
-
-    QString saveFile(const QString &title, const QString &prompt, const QString &suggestedName,
-                     const QString &filterTypeName) override
-    {
-        shown.append({QStringLiteral("save"), title, prompt, suggestedName, filterTypeName});
-        return savePath;
-    }
-    QString openFile(const QString &title, const QString &filterTypeName) override
-    {
-        shown.append({QStringLiteral("open"), title, QString(), QString(), filterTypeName});
-        return openPath;
-    }
-    void warn(const QString &text) override
-    {
-        shown.append({QStringLiteral("warn"), QString(), text, {}, {}});
-    }
-    bool askYesNo(const QString &text) override
-    {
-        shown.append({QStringLiteral("ask"), QString(), text, {}, {}});
-        return answerYes;
-    }
-};
+using GlintarTest::ScriptedDialogs;
 
 // A control record with the fields the files carry.
 inline GLControlPtr makeControl(int number, const QString &name, quint8 pui, qint16 value = 0,

@@ -22,7 +22,7 @@ QString fixture(const QString &name)
 
 std::shared_ptr<Glintar> smallUnit(const QString &name = QStringLiteral("Studio A"))
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->modelNumber = QStringLiteral("GL-100");
     unit->modelName = QStringLiteral("Glintar");
     unit->name = name;
@@ -64,7 +64,7 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
     QVERIFY(bytes.endsWith(",\"app-version\":\"" + QByteArray(GlintarVersion::kShortVersion) + "\"}"));
 
     // Read back into a real unit: model texts and the same menus and controls.
-    auto back = Glintar::create(nullptr);
+    auto back = Glintar::create(GlintarTest::plainContext(), nullptr);
     back->name = QStringLiteral("Other");
     QVERIFY(back->MenuCacheRead(path, false));
     QVERIFY(!back->simulated);
@@ -134,7 +134,7 @@ void TestDescriptionFiles::fullDiskKeepsOldSimCopy()
     QVERIFY(writeAll(copy, before));
     const int result = FileSizeLimitedChild::run(32, [&] {
         LogCapture log;
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         QString reason;
         if (!unit->SimulatorLoad(sim, true, &reason))
             return 1;
@@ -165,7 +165,7 @@ void TestDescriptionFiles::readFailures()
     const QString path = dir.filePath(file);
     if (QFile::exists(fixture(file)))
         QVERIFY(QFile::copy(fixture(file), path));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QVERIFY(!unit->MenuCacheRead(path, true));
     QVERIFY2(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
@@ -183,7 +183,7 @@ void TestDescriptionFiles::rejectSetsFileAside()
     const QString path = dir.filePath(QStringLiteral("GL-100_1_3.cached.json"));
     QVERIFY(QFile::copy(fixture(QStringLiteral("NoControl.cached.json")), path));
     QVERIFY(writeAll(path + QStringLiteral(".bad"), "older bad file"));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(!unit->MenuCacheRead(path, false));
     QCOMPARE(unit->GLMenus.size(), 1); // what loaded before the fault stays...
     unit->MenuCacheReject(path);

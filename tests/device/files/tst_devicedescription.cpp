@@ -13,7 +13,7 @@ namespace {
 
 std::shared_ptr<Glintar> threeMenuUnit()
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->modelNumber = QStringLiteral("GL-100");
     unit->modelName = QStringLiteral("Glintar");
     unit->name = QStringLiteral("Studio A");
@@ -92,7 +92,7 @@ void TestDeviceDescription::writerEmitsEveryMenuAndAll256Slots()
     QCOMPARE(d["menu"][2]["controlNumber"].size(), std::size_t(0));
     QCOMPARE(d["control"][0]["valueCurrent"].get<int>(), -12);
 
-    auto bare = Glintar::create(nullptr);
+    auto bare = Glintar::create(GlintarTest::plainContext(), nullptr);
     const nlohmann::ordered_json empty = bare->JSON();
     QVERIFY(empty["menu"].is_array());
     QCOMPARE(empty["menu"].size(), std::size_t(0));
@@ -111,7 +111,7 @@ void TestDeviceDescription::writerKeepsKeyOrder()
 
 void TestDeviceDescription::writerNeverThrowsOnDeviceBytes()
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     // A lone surrogate has no UTF-8 form.
     unit->name = QString(QChar(0xD800)) + QStringLiteral("x");
     unit->GLControls[3] = makeControl(3, QString(QChar(0xDC00)), 4);
@@ -151,7 +151,7 @@ void TestDeviceDescription::loaderChecks()
     QFETCH(int, controls);
     json d = baseDescription();
     d.merge_patch(json::parse(patch.toStdString()));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QCOMPARE(unit->setJSON(d), false);
     QVERIFY2(log.has(line), qPrintable(log.lines.join('\n')));
@@ -176,13 +176,13 @@ void TestDeviceDescription::failuresPassedToCaller()
     QFETCH(QByteArray, patch);
     json d = baseDescription();
     d.merge_patch(json::parse(patch.toStdString()));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY_THROWS_EXCEPTION(std::exception, (void)unit->setJSON(d));
 }
 
 void TestDeviceDescription::realUnitTakesOnlyModel()
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->name = QStringLiteral("Mine");
     unit->swVersion = QStringLiteral("1.0");
     unit->hwVersion = QStringLiteral("3");
@@ -201,7 +201,7 @@ void TestDeviceDescription::realUnitTakesOnlyModel()
 
 void TestDeviceDescription::simulatedUnitTakesIdentity()
 {
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->simulated = true;
     QVERIFY(unit->setJSON(baseDescription()));
     QCOMPARE(unit->name, QStringLiteral("From File"));
@@ -216,7 +216,7 @@ void TestDeviceDescription::partialHeaderKeepsEarlierFields()
 {
     json d = baseDescription();
     d.erase("swVersion");
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     unit->simulated = true;
     unit->hwVersion = QStringLiteral("old hw");
     unit->serialNumber = QStringLiteral("old sn");
@@ -236,7 +236,7 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
     // 257 entries: the slots 0..255 load, then the first index past the table is refused.
     nlohmann::ordered_json written = source->JSON();
     written["control"].push_back(written["control"][0]);
-    auto copy = Glintar::create(nullptr);
+    auto copy = Glintar::create(GlintarTest::plainContext(), nullptr);
     copy->simulated = true;
     LogCapture log;
     QCOMPARE(copy->setJSON(json::parse(written.dump())), false);

@@ -66,7 +66,7 @@ void TestFileMutations::textFormSurvives()
 
 void TestFileMutations::descriptionSurvives()
 {
-    auto source = Glintar::create(nullptr);
+    auto source = Glintar::create(GlintarTest::plainContext(), nullptr);
     source->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, 3);
     source->GLControls[9] = makeControl(9, QStringLiteral("Mode"), 3, 1);
     source->GLControls[9]->controlValueList = {QStringLiteral("A"), QStringLiteral("B")};
@@ -78,7 +78,7 @@ void TestFileMutations::descriptionSurvives()
         const nlohmann::json d = nlohmann::json::parse(mutate(good, rng).toStdString(), nullptr, false);
         if (d.is_discarded())
             continue;
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         unit->simulated = (i % 2) == 0;
         try {
             (void)unit->setJSON(d);

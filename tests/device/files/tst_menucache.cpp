@@ -4,7 +4,7 @@
 // the file name stay inside the cache folder.
 
 #include "FilesTestSupport.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

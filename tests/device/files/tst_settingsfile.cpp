@@ -31,7 +31,7 @@ const QString kHeader =
 
 // A unit whose panel is built, in the run state, with two menus on fake pages.
 struct LoadedUnit {
-    std::shared_ptr<Glintar> unit = Glintar::create(nullptr);
+    std::shared_ptr<Glintar> unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     FakePage page0, page1;
     LoadedUnit()
     {

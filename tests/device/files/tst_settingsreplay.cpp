@@ -4,7 +4,7 @@
 
 #include "FilesTestSupport.h"
 #include "device/files/SettingsFile.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +23,7 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     QTemporaryDir dir;
     StateFixture f;
     f.host.cache = dir.path();
-    ScriptedDialogs dialogs;
+    ScriptedDialogs dialogs{f.services()};
     std::shared_ptr<GlintarTest::UnitEmulator> emu;
     auto unit = f.plugIn(GlintarTest::sampleUnit(), &emu);
     QVERIFY(unit);

@@ -120,7 +120,7 @@ void TestSimFiles::textFormIsKnownByItsLayout()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Unit.sim"));
     QVERIFY(writeAll(file, bytes));
-    auto loaded = Glintar::create(nullptr);
+    auto loaded = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
     QCOMPARE(loaded->SimulatorLoad(file, false, &reason), textForm);
@@ -203,9 +203,9 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
 {
     QTemporaryDir dir;
     const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     for (int pass = 0; pass < 2; ++pass) { // a second load replaces the copy
-        unit = Glintar::create(nullptr);
+        unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         QString reason;
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
     }
@@ -251,9 +251,9 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
 {
     QTemporaryDir dir;
     const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
-    auto fromText = Glintar::create(nullptr);
+    auto fromText = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(fromText->SimulatorLoad(file, false));
-    auto fromJson = Glintar::create(nullptr);
+    auto fromJson = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(fromJson->SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
     QVERIFY(fromJson->simulated);
     QCOMPARE(fromJson->hwVersion, QStringLiteral("Simulated"));
@@ -272,9 +272,9 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
 void TestSimFiles::bundledAudioIsItsTextFormConverted()
 {
     QTemporaryDir dir;
-    auto fromText = Glintar::create(nullptr);
+    auto fromText = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(fromText->SimulatorLoad(copyFixture(dir, QStringLiteral("AudioText.sim")), false));
-    auto bundled = Glintar::create(nullptr);
+    auto bundled = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(bundled->SimulatorLoad(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"), false));
     QVERIFY(SimTextForm::isJsonForm(readAll(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"))));
     auto a = fromText->JSON();
@@ -304,7 +304,7 @@ void TestSimFiles::brokenFiles()
     QFETCH(int, controls);
     QTemporaryDir dir;
     const QString file = copyFixture(dir, name);
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
     QCOMPARE(unit->SimulatorLoad(file, false, &reason), loads);
@@ -327,7 +327,7 @@ void TestSimFiles::unwritableCopyKeepsUnit()
     const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
     // A directory in the copy's place makes the write fail whoever runs the test (root too).
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Demo.json.sim")));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QVERIFY(unit->SimulatorLoad(file, false));
     QCOMPARE(unit->GLMenus.size(), 2);
@@ -352,7 +352,7 @@ void TestSimFiles::bundledFilesLoad()
     QTemporaryDir dir; // a text-form file writes its copy beside it
     const QString copy = dir.filePath(QFileInfo(file).fileName());
     QVERIFY(QFile::copy(file, copy));
-    auto unit = Glintar::create(nullptr);
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
     QVERIFY2(unit->SimulatorLoad(copy, false, &reason), qPrintable(reason + '\n' + log.lines.join('\n')));

@@ -18,22 +18,12 @@ using LinkTest::LinkFixture;
 namespace {
 enum class LinkFault { None, ErrorText, WriteFails, Unplug };
 
-struct Plugged {
-    std::shared_ptr<EmulatedHidBackend> backend = std::make_shared<EmulatedHidBackend>();
-    std::shared_ptr<UnitEmulator> emulator;
-    std::shared_ptr<Glintar> unit;
-};
+using LinkTest::Plugged;
 
 Plugged started(LinkFixture &f)
 {
-    Plugged p;
-    UnitDescription d = sampleUnit();
-    d.productString = QStringLiteral("Glintar"); // variant 4: period 2, two steps skipped per write
-    d.productId = 0x810;
-    p.emulator = p.backend->addUnit(d);
-    p.unit = f.addUnit(std::make_shared<GLHID>(p.backend->enumerate().front(), p.backend));
-    p.unit->Startup();
-    return p;
+    // Variant 4: period 2, two steps skipped per write.
+    return f.started(QStringLiteral("Glintar"), 0x810);
 }
 
 // A unit with two menus and six controls, as after a download, for the parser's branches.

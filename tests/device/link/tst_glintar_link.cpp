@@ -14,24 +14,13 @@
 using namespace GlintarTest;
 using LinkTest::LinkFixture;
 
-namespace {
-struct Plugged {
-    std::shared_ptr<EmulatedHidBackend> backend = std::make_shared<EmulatedHidBackend>();
-    std::shared_ptr<UnitEmulator> emulator;
-    std::shared_ptr<Glintar> unit;
-};
+using LinkTest::Plugged;
 
+namespace {
 // A started unit (state 2, link open) of the given product.
 Plugged started(LinkFixture &f, const QString &product = QStringLiteral("Glintar 3.0"), int pid = 0x800)
 {
-    Plugged p;
-    UnitDescription d = sampleUnit();
-    d.productString = product;
-    d.productId = pid;
-    p.emulator = p.backend->addUnit(d);
-    p.unit = f.addUnit(std::make_shared<GLHID>(p.backend->enumerate().front(), p.backend));
-    p.unit->Startup();
-    return p;
+    return f.started(product, pid);
 }
 
 QByteArray hex(const char *text)

@@ -1,33 +1,19 @@
 // The device object: the protocol variant and timing Startup picks, the simulated and bootloader
-// start-ups, a link that does not open, and Close with and without removal.
+// start-ups, a link that does not open, Close with and without removal, and what a unit does
+// with a service nobody gave it.
 
 #include "device/Glintar.h"
 #include "device/link/RecordingHosts.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/LogCapture.h"
+#include "support/TestUnitContext.h"
 
 #include <QTest>
 
 using namespace GlintarTest;
 using LinkTest::LinkFixture;
 
-namespace {
-struct Plugged {
-    std::shared_ptr<EmulatedHidBackend> backend = std::make_shared<EmulatedHidBackend>();
-    std::shared_ptr<UnitEmulator> emulator;
-    std::shared_ptr<Glintar> unit;
-};
-
-Plugged plug(LinkFixture &f, const QString &product, int pid)
-{
-    Plugged p;
-    UnitDescription d = sampleUnit();
-    d.productString = product;
-    d.productId = pid;
-    p.emulator = p.backend->addUnit(d);
-    p.unit = f.addUnit(std::make_shared<GLHID>(p.backend->enumerate().front(), p.backend));
-    return p;
-}
-} // namespace
+using LinkTest::Plugged;
 
 class TestGlintarObject : public QObject {
     Q_OBJECT
@@ -35,8 +21,8 @@ class TestGlintarObject : public QObject {
 private slots:
     void freshObject()
     {
-        auto a = Glintar::create(nullptr);
-        auto b = Glintar::create(nullptr);
+        auto a = Glintar::create(GlintarTest::plainContext(), nullptr);
+        auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         QVERIFY(!a->id().isEmpty());
         QVERIFY(a->id() != b->id());
         QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
@@ -81,7 +67,7 @@ private slots:
         QFETCH(bool, wrenlet);
         LinkFixture f;
         f.clock.now = 4321;
-        Plugged p = plug(f, product, pid);
+        Plugged p = f.plug(product, pid);
         p.unit->Startup();
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
@@ -96,15 +82,15 @@ private slots:
         QVERIFY(p.unit->commEnabled);
         QCOMPARE(p.unit->glintarStatus, 0);
         QCOMPARE(p.unit->interfaceStatus, 0);
-        QVERIFY(f.panel.lastPanel);
-        QVERIFY(!f.panel.lastPanel->visible);
-        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.lastPanel));
+        QVERIFY(f.panel.last);
+        QVERIFY(!f.panel.last->visible);
+        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.last));
     }
 
     void bootloaderIsNotOpened()
     {
         LinkFixture f;
-        Plugged p = plug(f, QStringLiteral("Kinetis Bootloader"), 0x0073);
+        Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
         QCOMPARE(p.unit->USBCommVersion, 8);
         QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
@@ -127,7 +113,7 @@ private slots:
         QCOMPARE(unit->waitCycleTimeOut, 200);
         QVERIFY(!unit->commEnabled);
         QCOMPARE(unit->commControlState, CommState::Inactive);
-        QVERIFY(f.panel.lastPanel && !f.panel.lastPanel->visible);
+        QVERIFY(f.panel.last && !f.panel.last->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
     }
@@ -135,7 +121,7 @@ private slots:
     void linkThatDoesNotOpen()
     {
         LinkFixture f;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.emulator->failOpen(true);
         std::weak_ptr<Glintar> weak = p.unit;
         Glintar *raw = p.unit.get();
@@ -147,7 +133,7 @@ private slots:
         QCOMPARE(f.host.calls, QStringList{QStringLiteral("RemoveGlintar")});
         QVERIFY(f.host.registry.isEmpty());
         // The hidden panel does not stay behind in the main window.
-        QCOMPARE(f.panel.lastPanel->closes, 1);
+        QCOMPARE(f.panel.last->closes, 1);
     }
 
     void closeAndRemoval_data()
@@ -177,7 +163,7 @@ private slots:
         QFETCH(int, lost);
         LinkFixture f;
         f.firmware.target = target;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
         p.unit->name = QStringLiteral("Studio A");
         p.unit->serialNumber = serial;
@@ -195,7 +181,7 @@ private slots:
         QCOMPARE(p.unit->interfaceStatus, 3);
         QCOMPARE(p.unit->commControlState, CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
-        QCOMPARE(f.panel.lastPanel->closes, 1);
+        QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
         QCOMPARE(console->closes, 1);
         QVERIFY(p.unit->menuContainer && p.unit->GetInfoWindow && p.unit->myConsoleWindow);
@@ -227,7 +213,7 @@ private slots:
         QFETCH(bool, linked);
         LinkFixture f;
         f.companion.linked = linked;
-        Plugged p = plug(f, QStringLiteral("Glintar 3.0"), 0x800);
+        Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
         p.unit->myOculet = std::make_shared<LinkTest::RecordingOculet>();
         p.unit->Close(false);
@@ -244,6 +230,70 @@ private slots:
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
         QCOMPARE(unit->commControlState, CommState::Closed);
+    }
+
+    // A service the context was not given does nothing, and says so once at level 2 (a
+    // second context says it again: the note belongs to the context, not the process).
+    void missingServicesSaySoOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("info") << "GetInfo"
+                              << "WARN: No information window in this build.";
+        QTest::newRow("console") << "OpenConsole"
+                                 << "WARN: No console window in this build.";
+        QTest::newRow("rename") << "OpenRenameWindow"
+                                << "WARN: No rename window in this build.";
+        QTest::newRow("updates") << "GetUpdates"
+                                 << "WARN: No updates page in this build.";
+        QTest::newRow("firmware") << "UpdateSoftware"
+                                  << "WARN: No firmware updater in this build.";
+        QTest::newRow("panel") << "BuildInterface"
+                               << "WARN: No control panel in this build.";
+    }
+    void missingServicesSaySoOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, line);
+        const auto act = [&](Glintar &unit) {
+            if (action == QLatin1String("GetInfo"))
+                unit.GetInfo();
+            else if (action == QLatin1String("OpenConsole"))
+                unit.OpenConsole();
+            else if (action == QLatin1String("OpenRenameWindow"))
+                unit.OpenRenameWindow();
+            else if (action == QLatin1String("GetUpdates"))
+                unit.GetUpdates();
+            else if (action == QLatin1String("UpdateSoftware"))
+                unit.UpdateSoftware(QString());
+            else if (action == QLatin1String("BuildInterface"))
+                unit.BuildInterface();
+        };
+        QStringList log;
+        LogCapture capture(log);
+        for (int round = 1; round <= 2; ++round) {
+            UnitContext none;
+            auto a = Glintar::create(none, nullptr);
+            auto b = Glintar::create(none, nullptr);
+            act(*a);
+            act(*a);
+            act(*b);
+            QCOMPARE(log.count(line), round);
+            QVERIFY(!a->GetInfoWindow && !a->myConsoleWindow && !a->menuContainer);
+        }
+    }
+
+    // The companion default says so when a unit with the module would make its Oculet.
+    void missingCompanionSaysSoOnce()
+    {
+        QStringList log;
+        LogCapture capture(log);
+        UnitContext none;
+        CompanionHost &companion = none.companion();
+        auto unit = Glintar::create(none, nullptr);
+        QVERIFY(!companion.CreateOculet(*unit));
+        QVERIFY(!companion.CreateOculet(*unit));
+        QCOMPARE(log.count(QStringLiteral("WARN: No companion link in this build.")), 1);
     }
 };
 

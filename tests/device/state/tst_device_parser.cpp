@@ -4,7 +4,7 @@
 
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 
 #include <QFile>
@@ -306,7 +306,7 @@ private slots:
     void idleWritesOffTheOutstandingReply()
     {
         StateFixture f;
-        auto unit = Glintar::create(std::make_shared<GLHID>(std::nullopt, nullptr));
+        auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(std::nullopt, nullptr));
         unit->myHID->countWrites = 5;
         unit->myHID->countReads = 3;
         unit->commControlState = CommState::Refresh;

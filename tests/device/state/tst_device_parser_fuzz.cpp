@@ -3,7 +3,7 @@
 // (the sanitizer build runs this too), and the unit's tables keep their shape.
 
 #include "device/GLFrame.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 
 #include <QRandomGenerator>

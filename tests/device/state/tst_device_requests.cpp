@@ -2,7 +2,7 @@
 // defaults, rename, the selection request), and the firmware hand-over operations.
 
 #include "device/GLProtocol.h"
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Single steps of the state machine on an emulated unit whose model the test sets up: pacing,
 // the refresh walk over a menu's list, the companion-link poll, and the user-change states.
 
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 
 #include <QTest>

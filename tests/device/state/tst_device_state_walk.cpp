@@ -3,7 +3,7 @@
 // during the download and while running, user changes, resets to defaults and renames woven into
 // the polling, and the firmware acknowledgement that ends a unit inside its own step.
 
-#include "device/state/StateFixture.h"
+#include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // period while an arrow is held, what a release keeps and drops in the unit's queue, drag-off,
 // a press that ends without a release, the limit buttons and "Default".
 
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/action/ControlAction2D.h"
@@ -239,8 +239,8 @@ void tst_ActionPad::limitButtonsAndDefault()
 void tst_ActionPad::noOwnerQueuesNothing()
 {
     Blocks::ManualTimerSource timers;
-    Blocks::ScopedTimerSource use(timers);
-    ControlAction2D p;
+    Blocks::ManualInputState input;
+    ControlAction2D p(nullptr, {&timers, &input});
     p.Event_Open();
     QCOMPARE(p.ControlBox()->title(), QStringLiteral("Control Name"));
     p.show();

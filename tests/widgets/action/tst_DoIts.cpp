@@ -2,8 +2,8 @@
 // for each value-list entry, one queued entry per press, the geometry after opening, and the
 // centred selection sent through a recording selection link.
 
-#include "panel/PanelFixture.h"
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/PanelFixture.h"
+#include "support/ValueWidgetRig.h"
 
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/action/ControlDoIt.h"

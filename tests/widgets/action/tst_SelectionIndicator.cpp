@@ -2,8 +2,8 @@
 // for each report, the drawn pixels (outlines exactly w x h, the "No Input" picture), the label's
 // states, which of two indicators the link redraws, and a report that arrives on a hidden page.
 
-#include "panel/PanelFixture.h"
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/PanelFixture.h"
+#include "support/ValueWidgetRig.h"
 
 #include "widgets/action/ControlScreenSelectionInd.h"
 #include "widgets/action/SelectionPicture.h"

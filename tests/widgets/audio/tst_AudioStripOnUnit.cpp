@@ -3,7 +3,7 @@
 // refresh that moves the fader, and a toggle's bit flipped by the unit coming back as the new
 // word on the toggles.
 
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/audio/ControlAudLevel.h"
@@ -89,7 +89,7 @@ private:
 void tst_AudioStripOnUnit::init()
 {
     rig = std::make_unique<ValueRig::LinkedUnit>();
-    rig->builder.factories[14] = [] { return new ControlAudLevel; };
+    rig->builder.factories[14] = [&b = rig->blocks] { return new ControlAudLevel(nullptr, b); };
     QVERIFY(rig->activate());
     QVERIFY(rig->plugIn(mixerPage()));
     strip = rig->widget<ControlAudLevel>(0);

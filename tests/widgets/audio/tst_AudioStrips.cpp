@@ -2,7 +2,7 @@
 // word lights, the exact entries every fader move, arrow step, Default, typed value and toggle
 // queues, the edit guard, the scale ticks, and strips whose assignment control is missing.
 
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "core/VorloCoreGUI.h"
 #include "platform/picturebutton/PictureButton.h"

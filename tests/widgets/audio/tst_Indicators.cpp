@@ -2,7 +2,7 @@
 // value and its drawn pixels, and the text indicator's display states, whole texts and
 // read-only field. Neither queues anything.
 
-#include "widgets/value/ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 
 #include "widgets/audio/ControlTextIndicator.h"
 #include "widgets/audio/ControlWideColorBox.h"

@@ -1,8 +1,9 @@
 // The delegated timer on a hand-driven clock: arming, re-arming, shutting down (also from
 // inside its own tick) and the tick without a callback.
 
+#include "support/ManualInputState.h"
+#include "support/ManualTimerSource.h"
 #include "widgets/blocks/DelegatedTimer.h"
-#include "widgets/blocks/ManualTimerSource.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,8 +21,8 @@ private slots:
 void tst_DelegatedTimer::rearmingSingleShotPostponesTheTick()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use(clock);
-    DelegatedTimer timer;
+    Blocks::ManualInputState input;
+    DelegatedTimer timer(nullptr, {&clock, &input});
     QList<qint64> ticks;
     auto action = [&](DelegatedTimer &) { ticks << clock.now(); };
     timer.Constructor(action, 1, 600, 4);
@@ -37,8 +38,8 @@ void tst_DelegatedTimer::rearmingSingleShotPostponesTheTick()
 void tst_DelegatedTimer::rearmingRepeatingSwapsCallbackAndTag()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use(clock);
-    DelegatedTimer timer;
+    Blocks::ManualInputState input;
+    DelegatedTimer timer(nullptr, {&clock, &input});
     QStringList ticks;
     timer.Constructor(
         [&](DelegatedTimer &t) { ticks << QStringLiteral("a%1@%2").arg(t.Tag.toInt()).arg(clock.now()); }, 2,
@@ -54,8 +55,8 @@ void tst_DelegatedTimer::rearmingRepeatingSwapsCallbackAndTag()
 void tst_DelegatedTimer::shutdownStopsAndConstructorRevives()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use(clock);
-    DelegatedTimer timer;
+    Blocks::ManualInputState input;
+    DelegatedTimer timer(nullptr, {&clock, &input});
     int ticks = 0;
     timer.Constructor([&](DelegatedTimer &) { ++ticks; }, 2, 100, 3);
     clock.advance(250);
@@ -73,8 +74,8 @@ void tst_DelegatedTimer::shutdownStopsAndConstructorRevives()
 void tst_DelegatedTimer::shutdownInsideTheCallbackStopsRepeating()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use(clock);
-    DelegatedTimer timer;
+    Blocks::ManualInputState input;
+    DelegatedTimer timer(nullptr, {&clock, &input});
     int ticks = 0;
     timer.Constructor(
         [&](DelegatedTimer &t) {
@@ -90,8 +91,8 @@ void tst_DelegatedTimer::shutdownInsideTheCallbackStopsRepeating()
 void tst_DelegatedTimer::tickWithoutCallbackRaisesAction()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use(clock);
-    DelegatedTimer timer;
+    Blocks::ManualInputState input;
+    DelegatedTimer timer(nullptr, {&clock, &input});
     QSignalSpy action(&timer, &DelegatedTimer::Action);
     timer.setPeriod(100);
     timer.setMode(2);

@@ -1,7 +1,8 @@
 // The arrow pair's steps and repeat timing, replayed on a hand-driven clock, and the guards
 // that stop a repeat which lost its release.
 
-#include "widgets/blocks/ManualTimerSource.h"
+#include "support/ManualInputState.h"
+#include "support/ManualTimerSource.h"
 #include "widgets/blocks/MyUpDown.h"
 
 #include <QTest>
@@ -9,9 +10,9 @@
 namespace {
 struct Rig {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource use{clock};
+    Blocks::ManualInputState input;
     QWidget host;
-    MyUpDown *pair = new MyUpDown(&host);
+    MyUpDown *pair = new MyUpDown(&host, {&clock, &input});
     QStringList steps; // direction@time
 
     explicit Rig(qint64 rate)

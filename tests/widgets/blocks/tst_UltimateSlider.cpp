@@ -1,8 +1,8 @@
 // Replays user event sequences on the entry-timed slider against a hand-driven clock and a
 // hand-set pointer/keyboard state, and compares what it reports.
 
-#include "widgets/blocks/InputState.h"
-#include "widgets/blocks/ManualTimerSource.h"
+#include "support/ManualInputState.h"
+#include "support/ManualTimerSource.h"
 #include "widgets/blocks/UltimateSlider.h"
 
 #include <QStyleOptionSlider>
@@ -25,9 +25,8 @@ public:
 // UDv (UpdateDisplayedValue), VCi/s (ValueChanged), CFc/i/o/s@t (ChangeFinished at clock t).
 struct Rig {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource useClock{clock};
     Blocks::ManualInputState input;
-    TestSlider slider;
+    TestSlider slider{nullptr, {&clock, &input}};
     QStringList log;
 
     Rig(int min, int max, int start, bool live, bool abort, int timeout)
@@ -253,9 +252,9 @@ void tst_UltimateSlider::abortedDragLeavesUpdatingClear()
 void tst_UltimateSlider::destroyedDuringEntry()
 {
     Blocks::ManualTimerSource clock;
-    Blocks::ScopedTimerSource useClock(clock);
+    Blocks::ManualInputState input;
     {
-        UltimateSlider slider;
+        UltimateSlider slider(nullptr, {&clock, &input});
         slider.setRange(0, 100);
         slider.EntryTimeOut = 650;
         QTest::keyClick(&slider, Qt::Key_Right);

@@ -1,7 +1,7 @@
 // The slider widget on a real (link-less) unit: what it shows, the default mark it paints, and
 // the set-value messages the user's edits queue.
 
-#include "ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
 #include "widgets/blocks/ValueTextField.h"

@@ -1,8 +1,8 @@
 // The text box widget on a real (link-less) unit: the value-list text of the current value,
 // the error line for a value outside the list, the enabled state and the caption.
 
-#include "ValueWidgetRig.h"
 #include "core/VorloCore.h"
+#include "support/ValueWidgetRig.h"
 #include "widgets/value/ControlTextBox.h"
 
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // the download, how it follows changes made on the unit, and the one frame each user edit puts
 // on the wire, with the display following the unit's answer.
 
-#include "ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
 #include "widgets/blocks/ValueTextField.h"
@@ -74,7 +74,7 @@ private:
 void tst_SliderPageOnUnit::init()
 {
     rig = std::make_unique<ValueRig::LinkedUnit>();
-    rig->builder.factories[0] = [] { return new ControlSlider; };
+    rig->builder.factories[0] = [&b = rig->blocks] { return new ControlSlider(nullptr, b); };
     rig->builder.factories[1] = [] { return new ControlTextBox; };
     QVERIFY(rig->activate());
     QVERIFY(rig->plugIn(sliderPage()));

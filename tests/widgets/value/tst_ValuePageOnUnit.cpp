@@ -2,7 +2,7 @@
 // the one frame each user action puts on the wire with the display following the unit's
 // answer, and unit-side changes shown unless the user is editing.
 
-#include "ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "widgets/value/ControlCheckBox.h"
@@ -78,8 +78,8 @@ void tst_ValuePageOnUnit::init()
     rig->builder.factories[2] = [] { return new ControlCheckBox; };
     rig->builder.factories[3] = [] { return new ControlPullDown; };
     rig->builder.factories[4] = [] { return new ControlNumField; };
-    rig->builder.factories[6] = [] { return new ControlMedAdjNumField; };
-    rig->builder.factories[24] = [] { return new ControlSmallAdjNumField; };
+    rig->builder.factories[6] = [&b = rig->blocks] { return new ControlMedAdjNumField(nullptr, b); };
+    rig->builder.factories[24] = [&b = rig->blocks] { return new ControlSmallAdjNumField(nullptr, b); };
     rig->builder.factories[10] = [] { return new ControlEditText; };
     QVERIFY(rig->activate());
     QVERIFY(rig->plugIn(demoPage()));

@@ -1,7 +1,7 @@
 // The check box, pull-down, number display, adjustable number fields and text entry on a real
 // (link-less) unit: what each shows, and the exact entries the user's actions queue.
 
-#include "ValueWidgetRig.h"
+#include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "widgets/value/ControlCheckBox.h"

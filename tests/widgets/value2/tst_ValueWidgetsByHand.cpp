@@ -3,8 +3,8 @@
 // widget that calls its own handlers in another order passes its other tests and still loses
 // the user's pick.
 
+#include "support/ValueWidgetRig.h"
 #include "widgets/value/ControlPullDown.h"
-#include "widgets/value/ValueWidgetRig.h"
 
 #include <QAbstractItemView>
 

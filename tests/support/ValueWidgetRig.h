@@ -7,11 +7,17 @@
 #include "core/VorloCore.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
+#include "device/PanelBuilder.h"
+#include "device/UnitClock.h"
 #include "device/UnitHost.h"
+#include "device/UnitPanel.h"
 #include "panel/base/GLControlContainer.h"
 #include "support/EmulatedHidBackend.h"
-#include "widgets/blocks/InputState.h"
-#include "widgets/blocks/ManualTimerSource.h"
+#include "support/ManualInputState.h"
+#include "support/ManualTimerSource.h"
+#include "support/RecordingServices.h"
+#include "support/TestUnitContext.h"
+#include "widgets/blocks/BlockServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 namespace ValueRig {
 
@@ -53,22 +60,10 @@ inline QStringList setFrames(const GlintarTest::UnitEmulator &emu)
     return out;
 }
 
-class Host : public UnitHost {
-public:
-    QString cache;
-    QString cacheFolder() const override { return cache; }
-};
-
 class PanelView : public UnitPanel {
 public:
     void close() override {}
     bool menuTabPanelVisible() const override { return true; }
-};
-
-class FixedClock : public UnitClock {
-public:
-    qint64 now = 1000;
-    qint64 ticks() const override { return now; }
 };
 
 // Builds the page: one widget per control of the unit for which the test registered a factory
@@ -111,8 +106,9 @@ public:
 class Page {
 public:
     Blocks::ManualTimerSource timers;
-    Blocks::ScopedTimerSource useTimers{timers};
     Blocks::ManualInputState input;
+    // Handed to every widget with building blocks that the page makes.
+    Blocks::BlockServices blocks{&timers, &input};
     QWidget window;
 
     Page() { window.resize(700, 700); }
@@ -128,7 +124,7 @@ public:
 // A bare unit (no link) with records filled by the test, and widgets made by hand.
 class BareUnit : public Page {
 public:
-    std::shared_ptr<Glintar> unit = Glintar::create(nullptr);
+    std::shared_ptr<Glintar> unit = Glintar::create(GlintarTest::plainContext(), nullptr);
 
     GLControl &addControl(int number, int pui)
     {
@@ -144,7 +140,11 @@ public:
     // Places, opens and registers a widget for control `number`.
     template <class W> W *place(int number, QPoint at = QPoint(0, 0))
     {
-        auto *w = new W(&window);
+        W *w = nullptr;
+        if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockServices &>)
+            w = new W(&window, blocks);
+        else
+            w = new W(&window);
         w->setOwner(unit);
         w->controlNumber = number;
         w->move(at);
@@ -167,9 +167,10 @@ public:
 // A unit on the emulated link, run to its refresh loop with the test's widgets on its page.
 class LinkedUnit : public Page {
 public:
-    Host host;
+    GlintarTest::RecordingHost host;
     Builder builder;
-    FixedClock clock;
+    GlintarTest::ManualClock clock{1000};
+    UnitContext units;
     QTemporaryDir cacheDir;
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =
         std::make_shared<GlintarTest::EmulatedHidBackend>();
@@ -182,17 +183,14 @@ public:
         builder.page = &window;
         // The unit's debug lines would drown the test's own output.
         VorloCore::setDebugLogSink([](const QString &) {});
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&builder);
-        UnitServices::setClock(&clock);
+        units.setHost(&host);
+        units.setPanel(&builder);
+        units.setClock(&clock);
     }
     ~LinkedUnit()
     {
         if (unit)
             unit->Close(false);
-        UnitServices::setHost(nullptr);
-        UnitServices::setPanel(nullptr);
-        UnitServices::setClock(nullptr);
         VorloCore::setDebugLogSink({});
     }
     LinkedUnit(const LinkedUnit &) = delete;
@@ -204,7 +202,7 @@ public:
         emu = backend->addUnit(d);
         for (const auto &info : backend->enumerate())
             if (info.path == emu->path())
-                unit = Glintar::create(std::make_shared<GLHID>(info, backend));
+                unit = Glintar::create(units, std::make_shared<GLHID>(info, backend));
         if (!unit)
             return false;
         unit->Startup();

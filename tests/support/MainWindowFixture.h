@@ -2,11 +2,11 @@
 // A real MainWindow on a real App (emulated units, recorded neighbours), with a keyboard whose
 // Alt key the test holds, a recorded bootloader tool and the pictures of the source tree.
 
-#include "app/AppFixture.h"
 #include "core/PrefManager.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/GLListModel.h"
 #include "mainwindow/MainWindow.h"
+#include "support/AppFixture.h"
 
 #include <QDir>
 #include <QFile>

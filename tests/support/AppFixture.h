@@ -149,6 +149,8 @@ struct Fixture {
     // Given to App when set (tests with a display); empty: App has no desktop.
     std::shared_ptr<AppDesktop> desktop;
     RecordingPanels panels;
+    // The services of the units App creates (App puts itself in as their host).
+    UnitContext units;
     qint64 clock = 0;
     QList<int> pauses;
     QStringList log;
@@ -156,14 +158,10 @@ struct Fixture {
 
     Fixture()
     {
-        UnitServices::setPanel(&panels);
+        units.setPanel(&panels);
         VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
     }
-    ~Fixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setPanel(nullptr);
-    }
+    ~Fixture() { VorloCore::setDebugLogSink({}); }
 
     [[nodiscard]] QString path(const QString &sub) const { return home.filePath(sub); }
 
@@ -179,6 +177,7 @@ struct Fixture {
         env.updater = updater;
         env.windows = windows;
         env.desktop = desktop;
+        env.units = &units;
         if (withWindow) {
             env.makeMainWindow = [this](App &app) {
                 auto window = std::make_unique<RecordingMainWindow>(app);

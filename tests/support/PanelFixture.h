@@ -9,26 +9,11 @@
 #include "panel/MenuContainer.h"
 #include "panel/MenuContent.h"
 #include "panel/base/GLControlContainer.h"
+#include "support/RecordingServices.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
-
-class RecordingHost : public UnitHost {
-public:
-    QMap<QString, bool> toolItems; // last enabled state per item
-    QStringList toolCalls;         // "Name=1" / "Name=0" in call order
-    int rowRepaints = 0;
-    const Glintar *selected = nullptr;
-
-    void UpdateGLListItem(Glintar &) override { ++rowRepaints; }
-    void EnableToolItem(const QString &name, bool enabled) override
-    {
-        toolItems[name] = enabled;
-        toolCalls << name + (enabled ? QStringLiteral("=1") : QStringLiteral("=0"));
-    }
-    bool isSelected(const Glintar &unit) const override { return selected == &unit; }
-};
 
 // A selection link that records what the widgets ask of it and answers with a report the test
 // sets. Like the real link it redraws the indicator registered last, and forgets a deleted one.
@@ -63,28 +48,24 @@ private:
 };
 
 struct PanelFixture {
-    RecordingHost host;
+    GlintarTest::RecordingHost host;
     GlintarPanelBuilder builder;
+    UnitContext units;
     QStringList log;
 
     PanelFixture()
     {
-        UnitServices::setHost(&host);
-        UnitServices::setPanel(&builder);
+        units.setHost(&host);
+        units.setPanel(&builder);
         VorloCore::logLevel = 0;
         VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
     }
-    ~PanelFixture()
-    {
-        VorloCore::setDebugLogSink({});
-        UnitServices::setPanel(nullptr);
-        UnitServices::setHost(nullptr);
-    }
+    ~PanelFixture() { VorloCore::setDebugLogSink({}); }
 
     // A unit with a hidden panel view, as its start-up leaves it.
     std::shared_ptr<Glintar> makeUnit(bool simulated, const QString &model = QStringLiteral("GL 10"))
     {
-        auto unit = Glintar::create(nullptr);
+        auto unit = Glintar::create(units, nullptr);
         unit->simulated = simulated;
         unit->modelNumber = model;
         unit->swVersion = QStringLiteral("1.0");

@@ -1,4 +1,4 @@
-#include "widgets/blocks/ManualTimerSource.h"
+#include "support/ManualTimerSource.h"
 
 #include <algorithm>
 #include <limits>
@@ -95,16 +95,6 @@ void ManualTimerSource::advance(qint64 ms)
             handler();
     }
     mNow = target;
-}
-
-ScopedTimerSource::ScopedTimerSource(TimerSource &source) : mPrevious(&TimerSource::current())
-{
-    TimerSource::setCurrent(&source);
-}
-
-ScopedTimerSource::~ScopedTimerSource()
-{
-    TimerSource::setCurrent(mPrevious);
 }
 
 } // namespace Blocks

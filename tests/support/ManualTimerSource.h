@@ -1,7 +1,8 @@
 #pragma once
 // A hand-driven clock for the building blocks' timers: nothing ticks until advance() moves
 // the clock, and then every due tick fires in time order, each at its own due time. Used to
-// replay event sequences (a held arrow, a keyboard entry) deterministically.
+// replay event sequences (a held arrow, a keyboard entry) deterministically: hand it to the
+// widgets under test in their Blocks::BlockServices.
 
 #include "widgets/blocks/BlockTimer.h"
 
@@ -33,18 +34,6 @@ private:
     std::vector<Timer *> mTimers;
     qint64 mNow = 0;
     quint64 mSequence = 0; // breaks ties between timers due at the same moment: armed first fires first
-};
-
-// Installs a source for the lifetime of this object (tests), restoring the previous one after.
-class ScopedTimerSource {
-public:
-    explicit ScopedTimerSource(TimerSource &source);
-    ~ScopedTimerSource();
-    ScopedTimerSource(const ScopedTimerSource &) = delete;
-    ScopedTimerSource &operator=(const ScopedTimerSource &) = delete;
-
-private:
-    TimerSource *mPrevious;
 };
 
 } // namespace Blocks

@@ -1,0 +1,31 @@
+#pragma once
+// What a unit needs of the panel layer. The default methods make no panel; the panel layer
+// implements it and hands it to the units in their UnitContext. Every method runs on the GUI thread.
+#include "device/UnitPanel.h"
+#include <QtGlobal>
+#include <memory>
+
+class Glintar;
+
+// The panel layer: makes, builds and shows a unit's panel.
+class PanelBuilder {
+public:
+    virtual ~PanelBuilder() = default;
+    // Makes the unit's MenuContainer, owned by the unit: embedded in the main window at
+    // x = the device list's width, y = 0, its own width, the main window's height, locked to all
+    // four sides, invisible. nullptr where there is no window (the unit then has no panel).
+    [[nodiscard]] virtual std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &unit)
+    {
+        Q_UNUSED(unit);
+        return nullptr;
+    }
+    // Glintar.BuildInterface: builds the panel from GLMenus / GLControls, then sets
+    // interfaceStatus 1, repaints the row and calls Selected(true) for the selected unit.
+    virtual void BuildInterface(Glintar &unit) { Q_UNUSED(unit); }
+    // Glintar.Selected: hides or shows the unit's panel (see the panel layer).
+    virtual void Selected(Glintar &unit, bool selected)
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(selected);
+    }
+};

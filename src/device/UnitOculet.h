@@ -1,0 +1,59 @@
+#pragma once
+// A unit's screen-selection link (Oculet) and the indicator widget it redraws, as the device link
+// sees them; made by the companion link, kept by the unit. Every method runs on the GUI thread.
+#include <QByteArray>
+#include <QtGlobal>
+
+class QObject;
+
+// The screen-selection indicator widget (ControlScreenSelectionInd) as the link sees it.
+class SelectionIndicatorView {
+public:
+    virtual ~SelectionIndicatorView() = default;
+    // Redraws the picture from the link's last report.
+    virtual void SpecialUpdateDisplay() = 0;
+};
+
+// The selection the unit reported last (Oculet fields), all 0 before the first report.
+struct SelectionReport {
+    qint64 cropLeft = 0;
+    qint64 cropRight = 0;
+    qint64 cropTop = 0;
+    qint64 cropBottom = 0;
+    qint64 aspect = 0; // 0 "4:3", 1 "Manual", 2 "16:9"
+    qint64 screenWidth = 0;
+    qint64 screenHeight = 0;
+};
+
+// A unit's screen-selection link (Oculet). Keeps only a non-owning reference to its unit.
+class UnitOculet {
+public:
+    virtual ~UnitOculet() = default;
+    // block: one control block, its checksum already tested by the caller.
+    virtual void ReceiveControlBlock(const QByteArray &block) = 0;
+    // Redraws the screen-selection indicator registered with the link
+    // (Oculet.myControlScreenSelectionInd) from the link's last report; nothing when no
+    // indicator has registered.
+    virtual void SpecialUpdateIndicator() {}
+    // Oculet.myControlScreenSelectionInd: the indicator to redraw; the last one registered wins.
+    // object is the indicator widget itself, held through a QPointer (a deleted widget reads as
+    // none); view is the same object seen through its interface.
+    virtual void setIndicator(QObject *object, SelectionIndicatorView *view)
+    {
+        Q_UNUSED(object);
+        Q_UNUSED(view);
+    }
+    // The registered indicator, or nullptr when none is (or it has been deleted).
+    [[nodiscard]] virtual SelectionIndicatorView *indicator() const { return nullptr; }
+    // The last report's fields.
+    [[nodiscard]] virtual SelectionReport lastReport() const { return {}; }
+    // Oculet.SendSelection: queues a selection control block (0x40) for the unit.
+    virtual void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect)
+    {
+        Q_UNUSED(left);
+        Q_UNUSED(right);
+        Q_UNUSED(top);
+        Q_UNUSED(bottom);
+        Q_UNUSED(aspect);
+    }
+};

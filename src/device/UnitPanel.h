@@ -1,0 +1,17 @@
+#pragma once
+// A unit's control panel as the device link sees it; made by the panel builder, owned by the unit.
+// Every method runs on the GUI thread.
+#include <QtGlobal>
+
+// A unit's control panel (MenuContainer), embedded hidden in the main window when it is made.
+class UnitPanel {
+public:
+    virtual ~UnitPanel() = default;
+    // Closes the panel; it leaves the main window. Further calls are harmless.
+    virtual void close() = 0;
+    virtual void setVisible(bool visible) { Q_UNUSED(visible); }
+    virtual void setEnabled(bool enabled) { Q_UNUSED(enabled); }
+    // Whether the panel's page panel (MenuTabPanel) is visible; the reply parser asks before it
+    // lets the selected menu update itself.
+    [[nodiscard]] virtual bool menuTabPanelVisible() const { return false; }
+};
