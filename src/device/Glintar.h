@@ -144,9 +144,9 @@ public:
     // menu) and "control" (256 entries, null for an empty slot), keys in that order.
     [[nodiscard]] nlohmann::ordered_json JSON() const;
     // Loads a description into the unit (identity, then menus appended, then controls by slot).
-    // Its own checks log a "glJSON() ..." line at level 3 and return false; other faults (no
-    // "control", an entry that is no object, a member missing in an entry) throw a
-    // std::exception. Either way what was stored before the failure stays.
+    // False when it fails: its own checks log a "glJSON() ..." line at level 3; other faults (no
+    // "control", an entry that is no object, a member missing in an entry) are left to the
+    // caller to report. Either way what was stored before the failure stays.
     [[nodiscard]] bool setJSON(const nlohmann::json &description);
     // Reads a description file into the unit, after setting `simulated` to `flag`. Returns false
     // after logging "Sim file: <path> failed to load." at level 3 when the file cannot be read,
@@ -160,7 +160,7 @@ public:
     // false, with a level-3 line, when the file cannot be written (a file already there is then
     // left as it was) or none is given: it never asks, so a cache name that could not be made
     // does not open a dialog in the middle of a download.
-    virtual bool MenuCacheWrite(const QString &file);
+    [[nodiscard]] virtual bool MenuCacheWrite(const QString &file);
     // The settings commands: ask for a file, then save, or check and replay through state 49.
     virtual void SettingsLoad();
     virtual void SettingsSave();
@@ -171,7 +171,7 @@ public:
     [[nodiscard]] virtual bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
     // Writes the unit's description file like MenuCacheWrite; with an empty file it first asks
     // with the "Save Simulator File" dialog and writes nothing when the user cancels (true).
-    virtual bool SimulatorSave(const QString &file = QString());
+    [[nodiscard]] virtual bool SimulatorSave(const QString &file = QString());
     // --- end of the files group ----------------------------------------------------------------
 
     // --- stored properties ---------------------------------------------------------------------
@@ -247,6 +247,8 @@ public:
 private:
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
     void chooseVariant(const QString &productString, int productId);
+    // setJSON without its guard: the member readers throw at a broken entry.
+    [[nodiscard]] bool loadDescription(const nlohmann::json &description);
 
     QString mid;
 };

@@ -56,6 +56,7 @@ void nextControlDef(Glintar &u)
                                   num(Glintar::currentTicks() - u.loadTimeStartTicks) +
                                   QStringLiteral("ticks"));
         const QString cacheFile = u.menuCacheFile();
+        // Without a cache file the next start downloads again; the failure has been logged.
         if (!cacheFile.isEmpty())
             (void)u.MenuCacheWrite(cacheFile);
         u.BuildInterface();

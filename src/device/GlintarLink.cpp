@@ -113,25 +113,23 @@ bool Glintar::HIDManager()
         return giveUp();
     }
 
-    if (!myHID) {
+    const GLHID::ReadResult read =
+        myHID ? myHID->Read() : GLHID::ReadResult{GLHID::ReadResult::Status::NotOpen, {}};
+    switch (read.status) {
+    case GLHID::ReadResult::Status::NotOpen:
         Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
         return giveUp();
-    }
-    try {
-        const std::optional<QByteArray> report = myHID->Read();
-        if (!report) {
-            // The device is gone (hidapi's read returned -1).
-            Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") + myHID->Error());
-            return giveUp();
-        }
-        if (report->isEmpty())
-            return false;
-        ReceiveData(*report);
-        return true;
-    } catch (const NilObjectException &) {
-        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+    case GLHID::ReadResult::Status::Failed:
+        // The device is gone (hidapi's read returned -1).
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") + myHID->Error());
         return giveUp();
+    case GLHID::ReadResult::Status::Nothing:
+        return false;
+    case GLHID::ReadResult::Status::Report:
+        break;
     }
+    ReceiveData(read.report);
+    return true;
 }
 
 void Glintar::ReceiveData(const QByteArray &packet)
@@ -170,8 +168,6 @@ void Glintar::ReceiveData(const QByteArray &packet)
             waitCycleCount = waitBefore;
             logBadPacket(packet);
         }
-    } catch (const NilObjectException &) {
-        throw; // HIDManager's guard gives the unit up
     } catch (const std::exception &e) {
         // No device frame may end the program.
         Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));

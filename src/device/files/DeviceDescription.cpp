@@ -93,6 +93,17 @@ bool readHeader(Glintar &unit, const nlohmann::json &description)
 
 bool Glintar::setJSON(const nlohmann::json &description)
 {
+    // The member readers of the menu and control records throw at the first member that is
+    // missing or of the wrong kind; this is the one place that turns that into a failure.
+    try {
+        return loadDescription(description);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Glintar::loadDescription(const nlohmann::json &description)
+{
     if (!description.is_object() || !description.contains("format")) {
         logError(QStringLiteral("Missing Format!"));
         return false;

@@ -60,12 +60,8 @@ bool Glintar::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    try {
-        if (setJSON(description))
-            return true;
-    } catch (const std::exception &) {
-        // A missing "control", an entry that is no object, a member missing in an entry.
-    }
+    if (setJSON(description))
+        return true;
     logLoadFailure(file);
     return false;
 }

@@ -26,57 +26,34 @@ QString quoted(const QString &path)
 }
 
 // The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. False, with nothing queued and the pages as they were, when a line cannot be queued.
-bool queueSettings(Glintar &unit, const SettingsFile::Contents &file)
+// answered. Lines that cannot be applied are skipped with a level-2 line each.
+void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
-    struct Parked {
-        GLMenuPtr menu;
-        int top;
-        bool dirty;
-    };
-    QList<Parked> parked;
-    const qsizetype queuedBefore = unit.userSetControlQueue.size();
-    try {
-        for (const GLMenuPtr &menu : unit.GLMenus) {
-            if (!menu)
-                continue;
-            parked.append({menu, menu->contentTop(), menu->dirty});
-            menu->setContentTop(GLMenu::kPageTopParked);
-            menu->dirty = true;
-        }
-        for (const QString &line : file.controlLines) {
-            const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
-            if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-                VorloCore::Log(VorloCore::kWarning,
-                               QStringLiteral("Settings line skipped, ") + entry.skipReason);
-                continue;
-            }
-            const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
-            if (!control) {
-                VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
-                                                        QString::number(entry.number) + QStringLiteral(": ") +
-                                                        line);
-                continue;
-            }
-            if (entry.kind == SettingsFile::ControlLine::Kind::Text)
-                unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
-            else if (control->controlPUI != 9) // a do-it button's line would press it
-                unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
-            control->dirty = true;
-        }
-    } catch (const std::exception &e) {
-        VorloCore::Log(VorloCore::kError,
-                       QStringLiteral("Settings load failed: ") + QString::fromUtf8(e.what()));
-        while (unit.userSetControlQueue.size() > queuedBefore)
-            unit.userSetControlQueue.removeLast();
-        for (const Parked &p : parked) {
-            if (p.top >= 0)
-                p.menu->setContentTop(p.top);
-            p.menu->dirty = p.dirty;
-        }
-        return false;
+    for (const GLMenuPtr &menu : unit.GLMenus) {
+        if (!menu)
+            continue;
+        menu->setContentTop(GLMenu::kPageTopParked);
+        menu->dirty = true;
     }
-    return true;
+    for (const QString &line : file.controlLines) {
+        const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
+        if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
+            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, ") + entry.skipReason);
+            continue;
+        }
+        const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
+        if (!control) {
+            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
+                                                    QString::number(entry.number) + QStringLiteral(": ") +
+                                                    line);
+            continue;
+        }
+        if (entry.kind == SettingsFile::ControlLine::Kind::Text)
+            unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
+        else if (control->controlPUI != 9) // a do-it button's line would press it
+            unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
+        control->dirty = true;
+    }
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty
@@ -211,9 +188,6 @@ void Glintar::SettingsLoad()
     if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
         Rename(file.savedName);
 
-    if (!queueSettings(*this, file)) {
-        ResumeOperation();
-        return;
-    }
+    queueSettings(*this, file);
     commControlState = CommState::SendQueuedChange;
 }
