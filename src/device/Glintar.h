@@ -7,10 +7,6 @@
 // Units are shared: always create them with Glintar::create (the registry holds the owning
 // references; widgets, menus, the Oculet and windows hold weak ones). Everything runs on the GUI
 // thread; nothing is locked.
-//
-// The methods are implemented in several files: the link (GLFrame, GLHID, Glintar.cpp,
-// GlintarLink.cpp), the connection state machine, requests and reply parser, and the description
-// and settings files. Each block below names its group.
 
 #include "device/CommState.h"
 #include "device/GLHID.h"
@@ -20,7 +16,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -28,9 +23,7 @@
 
 using GLMenuPtr = std::shared_ptr<GLMenu>;
 
-class Glintar : public QObject, public std::enable_shared_from_this<Glintar> {
-    Q_OBJECT
-
+class Glintar : public std::enable_shared_from_this<Glintar> {
 public:
     // Protocol variants (USBCommVersion) chosen by Startup from the HID product.
     enum CommVersion : int {
@@ -48,7 +41,9 @@ public:
     [[nodiscard]] static std::shared_ptr<Glintar> create(std::shared_ptr<GLHID> hid);
     // Use create(); public only so that std::make_shared can reach it.
     explicit Glintar(std::shared_ptr<GLHID> hid);
-    ~Glintar() override;
+    ~Glintar();
+    Glintar(const Glintar &) = delete;
+    Glintar &operator=(const Glintar &) = delete;
 
     // The unit's id: a UUID text made at creation, unique for the program's run.
     [[nodiscard]] QString id() const { return mid; }
@@ -105,7 +100,6 @@ public:
     void OpenRenameWindow();
 
     // --- connection state machine, requests and reply parser -----------------------------------
-    // (state group: implemented in the state engineer's files)
 
     // One step of the connection state machine.
     void GLCommControl();
@@ -135,10 +129,8 @@ public:
     [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
-    // --- end of the state group ----------------------------------------------------------------
 
     // --- description JSON, menu cache, settings and simulator files ----------------------------
-    // (files group: implemented in src/device/files/)
 
     // The unit's device description: "format" 1, the six identity texts, "menu" (one entry per
     // menu) and "control" (256 entries, null for an empty slot), keys in that order.
@@ -152,27 +144,26 @@ public:
     // after logging "Sim file: <path> failed to load." at level 3 when the file cannot be read,
     // is no JSON object or fails to load (the "glJSON()" checks included).
     // In the cache state: on false call MenuCacheReject(file) and go to the full download.
-    [[nodiscard]] virtual bool MenuCacheRead(const QString &file, bool flag);
+    [[nodiscard]] bool MenuCacheRead(const QString &file, bool flag);
     // After a cache file failed to load: empties GLMenus and GLControls and renames the file to
     // "<file>.bad" (replacing an older one), so the download that follows writes a good cache.
-    virtual void MenuCacheReject(const QString &file);
+    void MenuCacheReject(const QString &file);
     // Writes the description file whole, "app-version" added, as compact UTF-8 JSON. Returns
     // false, with a level-3 line, when the file cannot be written (a file already there is then
     // left as it was) or none is given: it never asks, so a cache name that could not be made
     // does not open a dialog in the middle of a download.
-    [[nodiscard]] virtual bool MenuCacheWrite(const QString &file);
+    [[nodiscard]] bool MenuCacheWrite(const QString &file);
     // The settings commands: ask for a file, then save, or check and replay through state 49.
-    virtual void SettingsLoad();
-    virtual void SettingsSave();
+    void SettingsLoad();
+    void SettingsSave();
     // Fills a new unit from a simulated-unit file (JSON or the older text form; a text-form file
     // also gets its JSON copy "<name>.json.sim" beside it). Returns false, with the reason in
     // `reason` when given, when the file cannot be read or is broken; what was loaded before the
     // failure stays in the unit. A copy that cannot be written only logs at level 2.
-    [[nodiscard]] virtual bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
+    [[nodiscard]] bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
     // Writes the unit's description file like MenuCacheWrite; with an empty file it first asks
     // with the "Save Simulator File" dialog and writes nothing when the user cancels (true).
-    [[nodiscard]] virtual bool SimulatorSave(const QString &file = QString());
-    // --- end of the files group ----------------------------------------------------------------
+    [[nodiscard]] bool SimulatorSave(const QString &file = QString());
 
     // --- stored properties ---------------------------------------------------------------------
 
