@@ -13,7 +13,7 @@ std::shared_ptr<Glintar> Glintar::create(std::shared_ptr<GLHID> hid)
 }
 
 Glintar::Glintar(std::shared_ptr<GLHID> hid)
-    : myHID(std::move(hid)), mid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : mid(QUuid::createUuid().toString(QUuid::WithoutBraces)), mLink(*this, std::move(hid))
 {
 }
 
@@ -58,8 +58,8 @@ void Glintar::Startup()
     if (simulated) {
         USBCommVersion = kVariantSimulated;
     } else {
-        const QString product = myHID ? myHID->productString() : QString();
-        const int pid = myHID ? myHID->productID() : -1;
+        const QString product = myHID() ? myHID()->productString() : QString();
+        const int pid = myHID() ? myHID()->productID() : -1;
         Log(VorloCore::kInfo,
             QStringLiteral("GL Start: ") + product + QStringLiteral(" pid: ") + QString::number(pid));
         chooseVariant(product, pid);
@@ -100,14 +100,14 @@ void Glintar::Startup()
         return;
     }
 
-    if (myHID && myHID->openConnection(this)) {
+    if (myHID() && myHID()->openConnection(this)) {
         commControlState = CommState::RequestWrenletHeader;
         glintarStatus = 0;
         commEnabled = true;
         return;
     }
 
-    Log(myHID ? myHID->openFailureLevel() : VorloCore::kError,
+    Log(myHID() ? myHID()->openFailureLevel() : VorloCore::kError,
         QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
     if (menuContainer)
@@ -128,8 +128,8 @@ void Glintar::Close(bool remove)
 
     host.RemoveGLListItem(*this);
 
-    if (!simulated && myHID)
-        myHID->Close();
+    if (!simulated && myHID())
+        myHID()->Close();
 
     for (const char *item : {"SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"})
         host.EnableToolItem(QLatin1String(item), false);
@@ -208,4 +208,86 @@ void Glintar::OpenConsole()
 void Glintar::OpenRenameWindow()
 {
     UnitServices::windows().OpenRenameWindow(*this);
+}
+
+// --- the link and its queues ---------------------------------------------------------------------
+
+const std::shared_ptr<GLHID> &Glintar::myHID() const
+{
+    return mLink.myHID();
+}
+
+void Glintar::SendGLMsg(int count, const QByteArray &message)
+{
+    mLink.SendGLMsg(count, message);
+}
+
+bool Glintar::PopMsgQueue()
+{
+    return mLink.PopMsgQueue();
+}
+
+bool Glintar::HIDManager()
+{
+    return mLink.HIDManager();
+}
+
+void Glintar::ReceiveData(const QByteArray &packet)
+{
+    mLink.ReceiveData(packet);
+}
+
+const QList<QByteArray> &Glintar::messageQueue() const
+{
+    return mLink.messageQueue();
+}
+
+void Glintar::ClearMsgQueue()
+{
+    mLink.ClearMsgQueue();
+}
+
+bool Glintar::PopUserSetCntlQueue()
+{
+    return mLink.PopUserSetCntlQueue();
+}
+
+void Glintar::QueueUserSetControl(const QByteArray &entry)
+{
+    mLink.QueueUserSetControl(entry);
+}
+
+const QList<QByteArray> &Glintar::userSetControlQueue() const
+{
+    return mLink.userSetControlQueue();
+}
+
+void Glintar::RemoveUserSetControls(const std::function<bool(const QByteArray &)> &drop)
+{
+    mLink.RemoveUserSetControls(drop);
+}
+
+void Glintar::ClearUserSetCntlQueue()
+{
+    mLink.ClearUserSetCntlQueue();
+}
+
+void Glintar::RequestRemovalWhenSent()
+{
+    mLink.RequestRemovalWhenSent(UnitServices::clock().ticks());
+}
+
+bool Glintar::removalDue() const
+{
+    return mLink.removalDue(UnitServices::clock().ticks());
+}
+
+bool Glintar::removalRequested() const
+{
+    return mLink.removalRequested();
+}
+
+void Glintar::RemovalDone()
+{
+    mLink.RemovalDone();
 }

@@ -10,6 +10,7 @@
 
 #include "device/CommState.h"
 #include "device/GLHID.h"
+#include "device/GlintarLinkQueues.h"
 #include "device/UnitHost.h"
 #include "device/model/GLControl.h"
 #include "device/model/GLMenu.h"
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
@@ -112,6 +114,12 @@ public:
     // value / valueString: an invalid QVariant means absent. value wins when both are present.
     void SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag);
     [[nodiscard]] bool PopUserSetCntlQueue();
+    // A ready set-value or set-string body for the state machine to send (see GLRequest).
+    void QueueUserSetControl(const QByteArray &entry);
+    // Takes back the queued user changes that `drop` picks (a widget's own repeats).
+    void RemoveUserSetControls(const std::function<bool(const QByteArray &)> &drop);
+    // Queued user changes, oldest first.
+    [[nodiscard]] const QList<QByteArray> &userSetControlQueue() const;
     // Firmware hand-over.
     void GoToKernel();
     void KBootCommControl();
@@ -179,7 +187,8 @@ public:
     quint8 protocolVersion = 0;
 
     // Link and variant.
-    std::shared_ptr<GLHID> myHID; // none for a simulated unit
+    // The unit's HID link; none for a simulated unit.
+    [[nodiscard]] const std::shared_ptr<GLHID> &myHID() const;
     bool simulated = false;
     bool kboot = false;      // the Kinetis bootloader device
     bool inKernel = false;   // the unit runs its kernel
@@ -198,18 +207,20 @@ public:
     qint64 waitCycleTimeOutCount = 0;
     qint64 loadTimeStartTicks = 0;
 
-    // Queues of unframed messages (type byte first), oldest first.
-    QList<QByteArray> messageQueue;
+    // Queued messages (unframed, type byte first), oldest first.
+    [[nodiscard]] const QList<QByteArray> &messageQueue() const;
+    // Drops every message not yet sent.
+    void ClearMsgQueue();
     // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
     // written before the unit leaves the registry: the console asks here, and the polling tick
     // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
     void RequestRemovalWhenSent();
     // Whether a requested removal is due now.
     [[nodiscard]] bool removalDue() const;
-    [[nodiscard]] bool removalRequested() const { return removalRequestedAt >= 0; }
-    static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
-    qint64 removalRequestedAt = -1;
-    QList<QByteArray> userSetControlQueue;
+    [[nodiscard]] bool removalRequested() const;
+    // The registry has removed the unit for its request; a later request starts afresh.
+    void RemovalDone();
+    static constexpr qint64 kRemovalBoundTicks = GlintarLinkQueues::kRemovalBoundTicks;
 
     // Menu download and refresh.
     quint8 menuCount = 0;
@@ -242,4 +253,5 @@ private:
     [[nodiscard]] bool loadDescription(const nlohmann::json &description);
 
     QString mid;
+    GlintarLinkQueues mLink;
 };

@@ -177,8 +177,8 @@ void Glintar::WaitUntilTryingTo(CommState state)
         commControlState = state;
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
-        if (myHID)
-            myHID->countReads = myHID->countWrites;
+        if (myHID())
+            myHID()->countReads = myHID()->countWrites;
     }
 }
 

@@ -55,8 +55,8 @@ void enterIdle(Glintar &unit)
     unit.commControlState = CommState::Idle;
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
-    if (unit.myHID)
-        unit.myHID->countReads = unit.myHID->countWrites;
+    if (unit.myHID())
+        unit.myHID()->countReads = unit.myHID()->countWrites;
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.
@@ -105,7 +105,7 @@ bool echoBegins(const Reply &r, qint64 control, const QString &refreshLine)
 void echoEnds(const Reply &r)
 {
     Glintar &u = r.unit;
-    const bool queued = !u.userSetControlQueue.isEmpty();
+    const bool queued = !u.userSetControlQueue().isEmpty();
     if (r.state == CommState::AwaitRefresh && queued)
         u.commControlState = CommState::SendUserChange;
     else if (r.state == CommState::AwaitQueuedChange && queued)
