@@ -185,6 +185,21 @@ void Glintar::BuildInterface()
     UnitServices::panel().BuildInterface(*this);
 }
 
+void Glintar::InterfaceBuilt()
+{
+    interfaceStatus = 1;
+}
+
+void Glintar::ResumeRefresh()
+{
+    commControlState = CommState::Refresh;
+}
+
+void Glintar::EnterFirmwareUpdate()
+{
+    commControlState = CommState::Firmware;
+}
+
 void Glintar::Selected(bool selected)
 {
     UnitServices::panel().Selected(*this, selected);

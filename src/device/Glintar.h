@@ -94,6 +94,13 @@ public:
     // --- panel and windows (forwarded to the layers above) -------------------------------------
 
     void BuildInterface();
+    // The panel builder has built the unit's panel (interfaceStatus 1).
+    void InterfaceBuilt();
+    // The unit's panel is shown: polling goes on with the refresh of the selected menu (state 21).
+    void ResumeRefresh();
+    // The firmware updater has taken the unit over: the state machine hands its steps to the
+    // updater (state 52).
+    void EnterFirmwareUpdate();
     void Selected(bool selected);
     void GetControl() {}
     void GetInfo();

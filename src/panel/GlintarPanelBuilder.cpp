@@ -193,7 +193,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
         }
     }
 
-    unit.interfaceStatus = 1;
+    unit.InterfaceBuilt();
     UnitServices::host().UpdateGLListItem(unit);
     view->setVisible(false);
     view->UpdateDisplay();
@@ -269,7 +269,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
     if (MenuContainer *view = MenuContainer::of(unit))
         view->SelectMenu(unit.menuSelected);
     if (!unit.simulated) {
-        unit.commControlState = CommState::Refresh;
+        unit.ResumeRefresh();
         host.EnableToolItem(QStringLiteral("SaveSettings"), true);
         host.EnableToolItem(QStringLiteral("LoadSettings"), true);
     }
