@@ -4,6 +4,7 @@
 #include "device/GLFrame.h"
 
 #include <QUuid>
+#include <nlohmann/json.hpp>
 
 using VorloCore::Log;
 
@@ -13,7 +14,7 @@ std::shared_ptr<Glintar> Glintar::create(std::shared_ptr<GLHID> hid)
 }
 
 Glintar::Glintar(std::shared_ptr<GLHID> hid)
-    : mid(QUuid::createUuid().toString(QUuid::WithoutBraces)), mLink(*this, std::move(hid))
+    : mid(QUuid::createUuid().toString(QUuid::WithoutBraces)), mLink(*this, std::move(hid)), mFiles(*this)
 {
 }
 
@@ -305,4 +306,51 @@ bool Glintar::removalRequested() const
 void Glintar::RemovalDone()
 {
     mLink.RemovalDone();
+}
+
+// --- description JSON, menu cache, settings and simulator files -----------------------------------
+
+nlohmann::ordered_json Glintar::JSON() const
+{
+    return mFiles.JSON();
+}
+
+bool Glintar::setJSON(const nlohmann::json &description)
+{
+    return mFiles.setJSON(description);
+}
+
+bool Glintar::MenuCacheRead(const QString &file, bool flag)
+{
+    return mFiles.MenuCacheRead(file, flag);
+}
+
+void Glintar::MenuCacheReject(const QString &file)
+{
+    mFiles.MenuCacheReject(file);
+}
+
+bool Glintar::MenuCacheWrite(const QString &file)
+{
+    return mFiles.MenuCacheWrite(file);
+}
+
+void Glintar::SettingsLoad()
+{
+    mFiles.SettingsLoad();
+}
+
+void Glintar::SettingsSave()
+{
+    mFiles.SettingsSave();
+}
+
+bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
+{
+    return mFiles.SimulatorLoad(file, flag, reason);
+}
+
+bool Glintar::SimulatorSave(const QString &file)
+{
+    return mFiles.SimulatorSave(file);
 }

@@ -12,6 +12,7 @@
 #include "device/GLHID.h"
 #include "device/GlintarLinkQueues.h"
 #include "device/UnitHost.h"
+#include "device/files/GlintarFiles.h"
 #include "device/model/GLControl.h"
 #include "device/model/GLMenu.h"
 
@@ -256,9 +257,8 @@ public:
 private:
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
     void chooseVariant(const QString &productString, int productId);
-    // setJSON without its guard: the member readers throw at a broken entry.
-    [[nodiscard]] bool loadDescription(const nlohmann::json &description);
 
     QString mid;
     GlintarLinkQueues mLink;
+    GlintarFiles mFiles;
 };

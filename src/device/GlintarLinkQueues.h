@@ -15,7 +15,7 @@ class Glintar;
 
 class GlintarLinkQueues {
 public:
-    // unit: the owner, which outlives this part. hid: none for a simulated unit.
+    // owner: the unit, which outlives this part. hid: none for a simulated unit.
     GlintarLinkQueues(Glintar &unit, std::shared_ptr<GLHID> hid);
 
     // The unit's HID link; none for a simulated unit.

@@ -1,8 +1,9 @@
-// Glintar::SettingsSave and Glintar::SettingsLoad: a unit's control values kept in a settings
+// GlintarFiles::SettingsSave and GlintarFiles::SettingsLoad: a unit's control values kept in a settings
 // file and replayed to the unit (or another of its model) through the state machine's replay
 // states.
 
 #include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
@@ -85,7 +86,7 @@ std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
 
 } // namespace
 
-void Glintar::SettingsSave()
+void GlintarFiles::SettingsSave()
 {
     DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
     if (!dialogs) {
@@ -93,16 +94,18 @@ void Glintar::SettingsSave()
         return;
     }
     const QString path = dialogs->saveFile(
-        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + name,
-        DeviceFileDialogs::safeFileName(name) + QStringLiteral(" saved settings.glm"), kSettingsFileType);
+        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + unit.name,
+        DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(" saved settings.glm"),
+        kSettingsFileType);
     if (path.isEmpty())
         return;
 
     QStringList lines{
         SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
-        SettingsFile::oneLine(name), SettingsFile::oneLine(modelNumber), SettingsFile::oneLine(swVersion)};
+        SettingsFile::oneLine(unit.name), SettingsFile::oneLine(unit.modelNumber),
+        SettingsFile::oneLine(unit.swVersion)};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
-        const GLControlPtr &control = GLControls[static_cast<std::size_t>(n)];
+        const GLControlPtr &control = unit.GLControls[static_cast<std::size_t>(n)];
         if (!control)
             continue;
         lines.append(control->controlString.isEmpty()
@@ -119,27 +122,27 @@ void Glintar::SettingsSave()
     }
 }
 
-void Glintar::SettingsLoad()
+void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (interfaceStatus != 1 || commControlState == CommState::Firmware ||
-        commControlState == CommState::Closed) {
-        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + name +
+    if (unit.interfaceStatus != 1 || unit.commControlState == CommState::Firmware ||
+        unit.commControlState == CommState::Closed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
     DeviceFileDialogs *dialogs = DeviceFileDialogs::installed();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
-        ResumeOperation();
+        unit.ResumeOperation();
         return;
     }
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return commControlState == CommState::Closed || commControlState == CommState::Firmware ||
-               glintarStatus == 2;
+        return unit.commControlState == CommState::Closed || unit.commControlState == CommState::Firmware ||
+               unit.glintarStatus == 2;
     };
 
     const QString path =
@@ -147,7 +150,7 @@ void Glintar::SettingsLoad()
     if (goneDuringDialog())
         return;
     if (path.isEmpty()) {
-        ResumeOperation();
+        unit.ResumeOperation();
         return;
     }
 
@@ -158,18 +161,18 @@ void Glintar::SettingsLoad()
                                               QStringLiteral(": ") + readError);
         dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
         if (!goneDuringDialog())
-            ResumeOperation();
+            unit.ResumeOperation();
         return;
     }
 
     const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, modelNumber, path); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(file, unit.modelNumber, path); !refusal.isEmpty()) {
         dialogs->warn(refusal);
         if (!goneDuringDialog())
-            ResumeOperation();
+            unit.ResumeOperation();
         return;
     }
-    if (file.savedSwVersion.compare(swVersion, Qt::CaseInsensitive) != 0) {
+    if (file.savedSwVersion.compare(unit.swVersion, Qt::CaseInsensitive) != 0) {
         const bool proceed = dialogs->askYesNo(
             QStringLiteral("The file ") + quoted(path) +
             QStringLiteral(
@@ -178,16 +181,16 @@ void Glintar::SettingsLoad()
         if (goneDuringDialog())
             return;
         if (!proceed) {
-            ResumeOperation();
+            unit.ResumeOperation();
             return;
         }
     }
 
     // No polling and no user change goes out while the queue is filled.
-    commControlState = CommState::Idle;
-    if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
-        Rename(file.savedName);
+    unit.commControlState = CommState::Idle;
+    if (file.savedName.compare(unit.name, Qt::CaseInsensitive) != 0)
+        unit.Rename(file.savedName);
 
-    queueSettings(*this, file);
-    commControlState = CommState::SendQueuedChange;
+    queueSettings(unit, file);
+    unit.commControlState = CommState::SendQueuedChange;
 }
