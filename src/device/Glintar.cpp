@@ -14,7 +14,8 @@ std::shared_ptr<Glintar> Glintar::create(std::shared_ptr<GLHID> hid)
 }
 
 Glintar::Glintar(std::shared_ptr<GLHID> hid)
-    : mid(QUuid::createUuid().toString(QUuid::WithoutBraces)), mLink(*this, std::move(hid)), mFiles(*this)
+    : mid(QUuid::createUuid().toString(QUuid::WithoutBraces)), mLink(*this, std::move(hid)),
+      mStateMachine(*this), mFiles(*this)
 {
 }
 
@@ -353,4 +354,51 @@ bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
 bool Glintar::SimulatorSave(const QString &file)
 {
     return mFiles.SimulatorSave(file);
+}
+
+// --- connection state machine and reply parser -----------------------------------------------------
+
+void Glintar::GLCommControl()
+{
+    mStateMachine.GLCommControl();
+}
+
+void Glintar::KBootCommControl()
+{
+    mStateMachine.KBootCommControl();
+}
+
+int Glintar::GetLastCntlNum() const
+{
+    return mStateMachine.GetLastCntlNum();
+}
+
+bool Glintar::GetNextCntlNum(int start)
+{
+    return mStateMachine.GetNextCntlNum(start);
+}
+
+int Glintar::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const
+{
+    return mStateMachine.GetNextMenuRefreshIndex(index, controlNumbers);
+}
+
+void Glintar::WaitUntilTryingTo(CommState state)
+{
+    mStateMachine.WaitUntilTryingTo(state);
+}
+
+bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+{
+    return mStateMachine.ParseIncoming(type, packet);
+}
+
+bool Glintar::wrenletMessageHandler(const QByteArray &packet)
+{
+    return mStateMachine.wrenletMessageHandler(packet);
+}
+
+QString Glintar::menuCacheFile() const
+{
+    return mStateMachine.menuCacheFile();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // One unit: a Glintar found on USB, the Kinetis bootloader of a unit's USB enhancement module,
-// or a simulated unit loaded from a file. It holds the unit's identity and description, its HID
-// link, the protocol variant and step timing, the connection state, the two outgoing queues, the
-// menus and controls, its panel and the windows opened for it.
+// or a simulated unit loaded from a file. It holds the unit's identity and description, the
+// protocol variant and step timing, the connection state, the menus and controls, its panel and
+// the windows opened for it. Its parts do the work behind the entry points below: the link and
+// its queues (GlintarLinkQueues), the connection state machine and the apply side of the reply
+// parser (GlintarStateMachine), and the description, cache, settings and simulator files
+// (GlintarFiles).
 //
 // Units are shared: always create them with Glintar::create (the registry holds the owning
 // references; widgets, menus, the Oculet and windows hold weak ones). Everything runs on the GUI
@@ -11,6 +14,7 @@
 #include "device/CommState.h"
 #include "device/GLHID.h"
 #include "device/GlintarLinkQueues.h"
+#include "device/GlintarStateMachine.h"
 #include "device/UnitHost.h"
 #include "device/files/GlintarFiles.h"
 #include "device/model/GLControl.h"
@@ -260,5 +264,6 @@ private:
 
     QString mid;
     GlintarLinkQueues mLink;
+    GlintarStateMachine mStateMachine;
     GlintarFiles mFiles;
 };

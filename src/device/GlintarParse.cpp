@@ -12,6 +12,7 @@
 #include "device/GLProtocol.h"
 #include "device/GLReply.h"
 #include "device/Glintar.h"
+#include "device/GlintarStateMachine.h"
 
 #include <QFileInfo>
 
@@ -605,10 +606,10 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 } // namespace
 
-bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{*this, commControlState, UnitServices::host(), UnitServices::firmware()};
-    if (notice(*this, type, packet))
+    Reply r{unit, unit.commControlState, UnitServices::host(), UnitServices::firmware()};
+    if (notice(unit, type, packet))
         return true;
 
     switch (type) {
@@ -652,10 +653,10 @@ bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
     }
 }
 
-bool Glintar::wrenletMessageHandler(const QByteArray &packet)
+bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
     FirmwareHost &firmware = UnitServices::firmware();
-    const Reply r{*this, commControlState, UnitServices::host(), firmware};
+    const Reply r{unit, unit.commControlState, UnitServices::host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;
@@ -663,22 +664,22 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
 
     switch (*subCode) {
     case P::kModuleStartupNotice:
-        r.host.UpdateGLListItem(*this);
-        bootProgress = 0;
+        r.host.UpdateGLListItem(unit);
+        unit.bootProgress = 0;
         return true;
     case P::kModuleResetAck:
         if (inFirmware)
-            firmware.ResetAckReceived(*this);
+            firmware.ResetAckReceived(unit);
         else
             r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
         break;
     case P::kModuleHeader:
-        return moduleHeader(*this, packet);
+        return moduleHeader(unit, packet);
     case P::kModuleGoKernelAck:
         if (inFirmware) {
             Log(VorloCore::kInfo,
                 QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
-            firmware.GoKernelAckReceived(*this);
+            firmware.GoKernelAckReceived(unit);
         } else {
             r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
         }
@@ -686,7 +687,7 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
     case P::kModuleGoBootAck:
         if (inFirmware) {
             Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
-            firmware.GoKBootAckReceived(*this);
+            firmware.GoKBootAckReceived(unit);
         } else {
             // Like the module's other acknowledgements outside firmware mode.
             r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
@@ -699,6 +700,6 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
     }
     // The module's acknowledgements outside firmware mode leave the unit idle.
     if (!inFirmware)
-        enterIdle(*this);
+        enterIdle(unit);
     return true;
 }
