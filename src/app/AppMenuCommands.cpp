@@ -192,7 +192,7 @@ bool App::_SaveGlintarSettingstoFile_Action(bool altHeld)
 {
     if (const GlintarPtr unit = mselectedGL) {
         if (altHeld)
-            unit->SimulatorSave(QString());
+            (void)unit->SimulatorSave(QString()); // a failed write is logged; the unit is unchanged
         else
             unit->SettingsSave();
     }

@@ -121,9 +121,9 @@ bool App::IsGlintarConnected(const std::optional<QVariantMap> &properties) const
     const QString locationKey = QStringLiteral("locationID");
     const QString pathKey = QStringLiteral("path");
     for (const GlintarPtr &unit : mConnected) {
-        if (!unit->myHID)
+        if (!unit->myHID())
             continue;
-        const std::optional<QVariantMap> own = unit->myHID->usbProperties();
+        const std::optional<QVariantMap> own = unit->myHID()->usbProperties();
         if (!own)
             continue;
         if (own->contains(locationKey)) {
@@ -236,7 +236,7 @@ public:
     bool unitHasPendingComms(qsizetype index) const override
     {
         const Glintar &unit = *app.mConnected[static_cast<std::size_t>(index)];
-        return !unit.messageQueue.isEmpty() || (unit.myHID && unit.myHID->inReadWait());
+        return !unit.messageQueue().isEmpty() || (unit.myHID() && unit.myHID()->inReadWait());
     }
     bool detectionEnabled() const override { return app.glDetectEnable; }
     void discover() override { app.FindUnconnectedGlintars(); }
@@ -249,7 +249,7 @@ public:
                 due.push_back(unit);
         }
         for (const GlintarPtr &unit : due) {
-            unit->removalRequestedAt = -1;
+            unit->RemovalDone();
             // Discovery finds the unit afresh once it has restarted.
             app.GLDetectionDisable();
             app.RemoveGlintar(*unit);

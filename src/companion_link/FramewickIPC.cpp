@@ -582,7 +582,7 @@ void FramewickIPC::dispatch(const QByteArray &frame)
             return;
         }
         if (linkedDevice)
-            linkedDevice->userSetControlQueue.append(QByteArray(1, '\x40') + frame);
+            linkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:

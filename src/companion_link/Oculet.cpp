@@ -75,6 +75,6 @@ void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom,
     const std::shared_ptr<Glintar> unit = mowner.lock();
     if (!unit)
         return;
-    unit->userSetControlQueue.append(QByteArray(1, '\x40') + CB::selection(left, right, top, bottom, aspect));
+    unit->QueueUserSetControl(QByteArray(1, '\x40') + CB::selection(left, right, top, bottom, aspect));
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
 }

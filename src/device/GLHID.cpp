@@ -62,17 +62,17 @@ QString GLHID::productString() const
     return hidInfo ? hidInfo->productString : QString();
 }
 
-std::optional<QByteArray> GLHID::Read()
+GLHID::ReadResult GLHID::Read()
 {
     if (!hidInfo || !hid)
-        throw NilObjectException("GLHID::Read on a link that is not open");
+        return {ReadResult::Status::NotOpen, {}};
     auto report = hid->read(GLProtocol::kReadReportLength);
     if (!report)
-        return std::nullopt;
+        return {ReadResult::Status::Failed, {}};
     if (report->isEmpty())
-        return QByteArray();
+        return {ReadResult::Status::Nothing, {}};
     ++countReads;
-    return report;
+    return {ReadResult::Status::Report, std::move(*report)};
 }
 
 int GLHID::Write(const QByteArray &frame)

@@ -5,22 +5,29 @@
 
 #include "platform/hid/HidBackend.h"
 
+#include <QByteArray>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class Glintar;
 
-// Raised by GLHID::Read on a link that has no open device. Glintar::HIDManager catches exactly
-// this kind, logs it and gives the unit up.
-class NilObjectException : public std::runtime_error {
-public:
-    explicit NilObjectException(const char *what) : std::runtime_error(what) {}
-};
-
 class GLHID {
 public:
+    // What one read gave. Glintar::HIDManager gives the unit up on Failed and on NotOpen.
+    struct ReadResult {
+        enum class Status {
+            Report,  // one report in `report`
+            Nothing, // no report was waiting
+            Failed,  // the device's read failed (it is gone)
+            NotOpen, // no description, or no open device
+        };
+        Status status = Status::Nothing;
+        QByteArray report;
+
+        [[nodiscard]] bool hasReport() const { return status == Status::Report; }
+    };
+
     // info: the enumeration entry (absent only in tests of the link's "no description" case).
     // backend: opens info's path; shared so that it outlives the link.
     GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> backend);
@@ -37,7 +44,7 @@ public:
     // device that will not open is reported once and not on every retry.
     void setOpenFailureLevel(int level) { mOpenFailureLevel = level; }
     [[nodiscard]] int openFailureLevel() const { return mOpenFailureLevel; }
-    // Closes the device and drops the handle; later reads raise NilObjectException, writes -1.
+    // Closes the device and drops the handle; later reads give NotOpen, writes -1.
     void Close();
     // The device's error text of its last operation: "Success" means no error. Empty without a
     // description, "Not connected!" without an open device.
@@ -46,10 +53,10 @@ public:
     [[nodiscard]] int productID() const;
     // The description's product string, empty without a description.
     [[nodiscard]] QString productString() const;
-    // One non-blocking read of at most 64 bytes: the report, or an empty buffer when none is
-    // waiting; std::nullopt on a read error (the device is gone).
-    // Throws NilObjectException without a description or an open device.
-    [[nodiscard]] std::optional<QByteArray> Read();
+    // One non-blocking read of at most 64 bytes: Report with the report, Nothing when none is
+    // waiting, Failed on a read error (the device is gone), NotOpen without a description or an
+    // open device. Only a report counts as a read.
+    [[nodiscard]] ReadResult Read();
     // Writes the frame as one report of exactly the device's input-report length:
     // [0x00][frame][0x00 ...]. Returns the device's result (-1 on failure, which sets writeError),
     // -1 at once once writeError is set, 0 without a description, -1 without an open device, and

@@ -5,6 +5,7 @@
 #include "device/GLFrame.h"
 
 #include <QUuid>
+#include <nlohmann/json.hpp>
 
 using VorloCore::Log;
 
@@ -14,7 +15,8 @@ std::shared_ptr<Glintar> Glintar::create(const UnitContext &services, std::share
 }
 
 Glintar::Glintar(const UnitContext &services, std::shared_ptr<GLHID> hid)
-    : myHID(std::move(hid)), mServices(&services), mid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : mServices(&services), mid(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      mLink(*this, std::move(hid)), mStateMachine(*this), mFiles(*this)
 {
 }
 
@@ -59,8 +61,8 @@ void Glintar::Startup()
     if (simulated) {
         USBCommVersion = kVariantSimulated;
     } else {
-        const QString product = myHID ? myHID->productString() : QString();
-        const int pid = myHID ? myHID->productID() : -1;
+        const QString product = myHID() ? myHID()->productString() : QString();
+        const int pid = myHID() ? myHID()->productID() : -1;
         Log(VorloCore::kInfo,
             QStringLiteral("GL Start: ") + product + QStringLiteral(" pid: ") + QString::number(pid));
         chooseVariant(product, pid);
@@ -101,14 +103,14 @@ void Glintar::Startup()
         return;
     }
 
-    if (myHID && myHID->openConnection(this)) {
+    if (myHID() && myHID()->openConnection(this)) {
         commControlState = CommState::RequestWrenletHeader;
         glintarStatus = 0;
         commEnabled = true;
         return;
     }
 
-    Log(myHID ? myHID->openFailureLevel() : VorloCore::kError,
+    Log(myHID() ? myHID()->openFailureLevel() : VorloCore::kError,
         QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
     if (menuContainer)
@@ -129,8 +131,8 @@ void Glintar::Close(bool remove)
 
     host.RemoveGLListItem(*this);
 
-    if (!simulated && myHID)
-        myHID->Close();
+    if (!simulated && myHID())
+        myHID()->Close();
 
     for (const QLatin1String item : UnitItems::kUnitTools)
         host.EnableToolItem(item, false);
@@ -186,6 +188,21 @@ void Glintar::BuildInterface()
     services().panel().BuildInterface(*this);
 }
 
+void Glintar::InterfaceBuilt()
+{
+    interfaceStatus = 1;
+}
+
+void Glintar::ResumeRefresh()
+{
+    commControlState = CommState::Refresh;
+}
+
+void Glintar::EnterFirmwareUpdate()
+{
+    commControlState = CommState::Firmware;
+}
+
 void Glintar::Selected(bool selected)
 {
     services().panel().Selected(*this, selected);
@@ -209,4 +226,180 @@ void Glintar::OpenConsole()
 void Glintar::OpenRenameWindow()
 {
     services().windows().OpenRenameWindow(*this);
+}
+
+// --- the link and its queues ---------------------------------------------------------------------
+
+const std::shared_ptr<GLHID> &Glintar::myHID() const
+{
+    return mLink.myHID();
+}
+
+void Glintar::SendGLMsg(int count, const QByteArray &message)
+{
+    mLink.SendGLMsg(count, message);
+}
+
+bool Glintar::PopMsgQueue()
+{
+    return mLink.PopMsgQueue();
+}
+
+bool Glintar::HIDManager()
+{
+    return mLink.HIDManager();
+}
+
+void Glintar::ReceiveData(const QByteArray &packet)
+{
+    mLink.ReceiveData(packet);
+}
+
+const QList<QByteArray> &Glintar::messageQueue() const
+{
+    return mLink.messageQueue();
+}
+
+void Glintar::ClearMsgQueue()
+{
+    mLink.ClearMsgQueue();
+}
+
+bool Glintar::PopUserSetCntlQueue()
+{
+    return mLink.PopUserSetCntlQueue();
+}
+
+void Glintar::QueueUserSetControl(const QByteArray &entry)
+{
+    mLink.QueueUserSetControl(entry);
+}
+
+const QList<QByteArray> &Glintar::userSetControlQueue() const
+{
+    return mLink.userSetControlQueue();
+}
+
+void Glintar::RemoveUserSetControls(const std::function<bool(const QByteArray &)> &drop)
+{
+    mLink.RemoveUserSetControls(drop);
+}
+
+void Glintar::ClearUserSetCntlQueue()
+{
+    mLink.ClearUserSetCntlQueue();
+}
+
+void Glintar::RequestRemovalWhenSent()
+{
+    mLink.RequestRemovalWhenSent(services().clock().ticks());
+}
+
+bool Glintar::removalDue() const
+{
+    return mLink.removalDue(services().clock().ticks());
+}
+
+bool Glintar::removalRequested() const
+{
+    return mLink.removalRequested();
+}
+
+void Glintar::RemovalDone()
+{
+    mLink.RemovalDone();
+}
+
+// --- description JSON, menu cache, settings and simulator files -----------------------------------
+
+nlohmann::ordered_json Glintar::JSON() const
+{
+    return mFiles.JSON();
+}
+
+bool Glintar::setJSON(const nlohmann::json &description)
+{
+    return mFiles.setJSON(description);
+}
+
+bool Glintar::MenuCacheRead(const QString &file, bool flag)
+{
+    return mFiles.MenuCacheRead(file, flag);
+}
+
+void Glintar::MenuCacheReject(const QString &file)
+{
+    mFiles.MenuCacheReject(file);
+}
+
+bool Glintar::MenuCacheWrite(const QString &file)
+{
+    return mFiles.MenuCacheWrite(file);
+}
+
+void Glintar::SettingsLoad()
+{
+    mFiles.SettingsLoad();
+}
+
+void Glintar::SettingsSave()
+{
+    mFiles.SettingsSave();
+}
+
+bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
+{
+    return mFiles.SimulatorLoad(file, flag, reason);
+}
+
+bool Glintar::SimulatorSave(const QString &file)
+{
+    return mFiles.SimulatorSave(file);
+}
+
+// --- connection state machine and reply parser -----------------------------------------------------
+
+void Glintar::GLCommControl()
+{
+    mStateMachine.GLCommControl();
+}
+
+void Glintar::KBootCommControl()
+{
+    mStateMachine.KBootCommControl();
+}
+
+int Glintar::GetLastCntlNum() const
+{
+    return mStateMachine.GetLastCntlNum();
+}
+
+bool Glintar::GetNextCntlNum(int start)
+{
+    return mStateMachine.GetNextCntlNum(start);
+}
+
+int Glintar::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const
+{
+    return mStateMachine.GetNextMenuRefreshIndex(index, controlNumbers);
+}
+
+void Glintar::WaitUntilTryingTo(CommState state)
+{
+    mStateMachine.WaitUntilTryingTo(state);
+}
+
+bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+{
+    return mStateMachine.ParseIncoming(type, packet);
+}
+
+bool Glintar::wrenletMessageHandler(const QByteArray &packet)
+{
+    return mStateMachine.wrenletMessageHandler(packet);
+}
+
+QString Glintar::menuCacheFile() const
+{
+    return mStateMachine.menuCacheFile();
 }

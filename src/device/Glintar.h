@@ -1,40 +1,40 @@
 #pragma once
 // One unit: a Glintar found on USB, the Kinetis bootloader of a unit's USB enhancement module,
-// or a simulated unit loaded from a file. It holds the unit's identity and description, its HID
-// link, the protocol variant and step timing, the connection state, the two outgoing queues, the
-// menus and controls, its panel and the windows opened for it.
+// or a simulated unit loaded from a file. It holds the unit's identity and description, the
+// protocol variant and step timing, the connection state, the menus and controls, its panel and
+// the windows opened for it. Its parts do the work behind the entry points below: the link and
+// its queues (GlintarLinkQueues), the connection state machine and the apply side of the reply
+// parser (GlintarStateMachine), and the description, cache, settings and simulator files
+// (GlintarFiles).
 //
 // Units are shared: always create them with Glintar::create (the registry holds the owning
 // references; widgets, menus, the Oculet and windows hold weak ones). Each unit keeps the
-// UnitContext it was created with and reaches every service above the link through services(). Everything
-// runs on the GUI thread; nothing is locked.
-//
-// The methods are implemented in several files: the link (GLFrame, GLHID, Glintar.cpp,
-// GlintarLink.cpp), the connection state machine, requests and reply parser, and the description
-// and settings files. Each block below names its group.
+// UnitContext it was created with and reaches every service above the link through services().
+// Everything runs on the GUI thread; nothing is locked.
 
 #include "device/CommState.h"
 #include "device/GLHID.h"
+#include "device/GlintarLinkQueues.h"
+#include "device/GlintarStateMachine.h"
 #include "device/UnitContext.h"
 #include "device/UnitOculet.h"
 #include "device/UnitPanel.h"
 #include "device/UnitWindow.h"
+#include "device/files/GlintarFiles.h"
 #include "device/model/GLControl.h"
 #include "device/model/GLMenu.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
 using GLMenuPtr = std::shared_ptr<GLMenu>;
 
-class Glintar : public QObject, public std::enable_shared_from_this<Glintar> {
-    Q_OBJECT
-
+class Glintar : public std::enable_shared_from_this<Glintar> {
 public:
     // Protocol variants (USBCommVersion) chosen by Startup from the HID product.
     enum CommVersion : int {
@@ -54,7 +54,9 @@ public:
                                                          std::shared_ptr<GLHID> hid);
     // Use create(); public only so that std::make_shared can reach it.
     Glintar(const UnitContext &services, std::shared_ptr<GLHID> hid);
-    ~Glintar() override;
+    ~Glintar();
+    Glintar(const Glintar &) = delete;
+    Glintar &operator=(const Glintar &) = delete;
 
     // The unit's id: a UUID text made at creation, unique for the program's run.
     [[nodiscard]] QString id() const { return mid; }
@@ -106,6 +108,13 @@ public:
     // --- panel and windows (forwarded to the layers above) -------------------------------------
 
     void BuildInterface();
+    // The panel builder has built the unit's panel (interfaceStatus 1).
+    void InterfaceBuilt();
+    // The unit's panel is shown: polling goes on with the refresh of the selected menu (state 21).
+    void ResumeRefresh();
+    // The firmware updater has taken the unit over: the state machine hands its steps to the
+    // updater (state 52).
+    void EnterFirmwareUpdate();
     void Selected(bool selected);
     void GetControl() {}
     void GetInfo();
@@ -114,7 +123,6 @@ public:
     void OpenRenameWindow();
 
     // --- connection state machine, requests and reply parser -----------------------------------
-    // (state group: implemented in the state engineer's files)
 
     // One step of the connection state machine.
     void GLCommControl();
@@ -127,6 +135,12 @@ public:
     // value / valueString: an invalid QVariant means absent. value wins when both are present.
     void SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag);
     [[nodiscard]] bool PopUserSetCntlQueue();
+    // A ready set-value or set-string body for the state machine to send (see GLRequest).
+    void QueueUserSetControl(const QByteArray &entry);
+    // Takes back the queued user changes that `drop` picks (a widget's own repeats).
+    void RemoveUserSetControls(const std::function<bool(const QByteArray &)> &drop);
+    // Queued user changes, oldest first.
+    [[nodiscard]] const QList<QByteArray> &userSetControlQueue() const;
     // Firmware hand-over.
     void GoToKernel();
     void KBootCommControl();
@@ -144,44 +158,41 @@ public:
     [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
-    // --- end of the state group ----------------------------------------------------------------
 
     // --- description JSON, menu cache, settings and simulator files ----------------------------
-    // (files group: implemented in src/device/files/)
 
     // The unit's device description: "format" 1, the six identity texts, "menu" (one entry per
     // menu) and "control" (256 entries, null for an empty slot), keys in that order.
     [[nodiscard]] nlohmann::ordered_json JSON() const;
     // Loads a description into the unit (identity, then menus appended, then controls by slot).
-    // Its own checks log a "glJSON() ..." line at level 3 and return false; other faults (no
-    // "control", an entry that is no object, a member missing in an entry) throw a
-    // std::exception. Either way what was stored before the failure stays.
+    // False when it fails: its own checks log a "glJSON() ..." line at level 3; other faults (no
+    // "control", an entry that is no object, a member missing in an entry) are left to the
+    // caller to report. Either way what was stored before the failure stays.
     [[nodiscard]] bool setJSON(const nlohmann::json &description);
     // Reads a description file into the unit, after setting `simulated` to `flag`. Returns false
     // after logging "Sim file: <path> failed to load." at level 3 when the file cannot be read,
     // is no JSON object or fails to load (the "glJSON()" checks included).
     // In the cache state: on false call MenuCacheReject(file) and go to the full download.
-    [[nodiscard]] virtual bool MenuCacheRead(const QString &file, bool flag);
+    [[nodiscard]] bool MenuCacheRead(const QString &file, bool flag);
     // After a cache file failed to load: empties GLMenus and GLControls and renames the file to
     // "<file>.bad" (replacing an older one), so the download that follows writes a good cache.
-    virtual void MenuCacheReject(const QString &file);
+    void MenuCacheReject(const QString &file);
     // Writes the description file whole, "app-version" added, as compact UTF-8 JSON. Returns
     // false, with a level-3 line, when the file cannot be written (a file already there is then
     // left as it was) or none is given: it never asks, so a cache name that could not be made
     // does not open a dialog in the middle of a download.
-    virtual bool MenuCacheWrite(const QString &file);
+    [[nodiscard]] bool MenuCacheWrite(const QString &file);
     // The settings commands: ask for a file, then save, or check and replay through state 49.
-    virtual void SettingsLoad();
-    virtual void SettingsSave();
+    void SettingsLoad();
+    void SettingsSave();
     // Fills a new unit from a simulated-unit file (JSON or the older text form; a text-form file
     // also gets its JSON copy "<name>.json.sim" beside it). Returns false, with the reason in
     // `reason` when given, when the file cannot be read or is broken; what was loaded before the
     // failure stays in the unit. A copy that cannot be written only logs at level 2.
-    [[nodiscard]] virtual bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
+    [[nodiscard]] bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
     // Writes the unit's description file like MenuCacheWrite; with an empty file it first asks
     // with the "Save Simulator File" dialog and writes nothing when the user cancels (true).
-    virtual bool SimulatorSave(const QString &file = QString());
-    // --- end of the files group ----------------------------------------------------------------
+    [[nodiscard]] bool SimulatorSave(const QString &file = QString());
 
     // --- stored properties ---------------------------------------------------------------------
 
@@ -197,7 +208,8 @@ public:
     quint8 protocolVersion = 0;
 
     // Link and variant.
-    std::shared_ptr<GLHID> myHID; // none for a simulated unit
+    // The unit's HID link; none for a simulated unit.
+    [[nodiscard]] const std::shared_ptr<GLHID> &myHID() const;
     bool simulated = false;
     bool kboot = false;      // the Kinetis bootloader device
     bool inKernel = false;   // the unit runs its kernel
@@ -216,18 +228,20 @@ public:
     qint64 waitCycleTimeOutCount = 0;
     qint64 loadTimeStartTicks = 0;
 
-    // Queues of unframed messages (type byte first), oldest first.
-    QList<QByteArray> messageQueue;
+    // Queued messages (unframed, type byte first), oldest first.
+    [[nodiscard]] const QList<QByteArray> &messageQueue() const;
+    // Drops every message not yet sent.
+    void ClearMsgQueue();
     // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
     // written before the unit leaves the registry: the console asks here, and the polling tick
     // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
     void RequestRemovalWhenSent();
     // Whether a requested removal is due now.
     [[nodiscard]] bool removalDue() const;
-    [[nodiscard]] bool removalRequested() const { return removalRequestedAt >= 0; }
-    static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
-    qint64 removalRequestedAt = -1;
-    QList<QByteArray> userSetControlQueue;
+    [[nodiscard]] bool removalRequested() const;
+    // The registry has removed the unit for its request; a later request starts afresh.
+    void RemovalDone();
+    static constexpr qint64 kRemovalBoundTicks = GlintarLinkQueues::kRemovalBoundTicks;
 
     // Menu download and refresh.
     quint8 menuCount = 0;
@@ -259,4 +273,7 @@ private:
 
     const UnitContext *mServices;
     QString mid;
+    GlintarLinkQueues mLink;
+    GlintarStateMachine mStateMachine;
+    GlintarFiles mFiles;
 };

@@ -36,18 +36,6 @@ bool Glintar::KernelVersionGood()
     return false;
 }
 
-void Glintar::KBootCommControl()
-{
-    FirmwareHost &firmware = services().firmware();
-    // 18: the updater is waiting for the module's bootloader device to show up.
-    if (firmware.updateState() == 18) {
-        commControlState = CommState::Firmware;
-        firmware.KBootReady(*this);
-    }
-    if (commControlState == CommState::Firmware)
-        firmware.Manager(*this);
-}
-
 void Glintar::ResumeOperation()
 {
     // A unit running its kernel has no panel to go back to.

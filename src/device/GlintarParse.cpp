@@ -12,6 +12,7 @@
 #include "device/GLProtocol.h"
 #include "device/GLReply.h"
 #include "device/Glintar.h"
+#include "device/GlintarStateMachine.h"
 
 #include <QFileInfo>
 
@@ -55,8 +56,8 @@ void enterIdle(Glintar &unit)
     unit.commControlState = CommState::Idle;
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
-    if (unit.myHID)
-        unit.myHID->countReads = unit.myHID->countWrites;
+    if (unit.myHID())
+        unit.myHID()->countReads = unit.myHID()->countWrites;
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.
@@ -105,7 +106,7 @@ bool echoBegins(const Reply &r, qint64 control, const QString &refreshLine)
 void echoEnds(const Reply &r)
 {
     Glintar &u = r.unit;
-    const bool queued = !u.userSetControlQueue.isEmpty();
+    const bool queued = !u.userSetControlQueue().isEmpty();
     if (r.state == CommState::AwaitRefresh && queued)
         u.commControlState = CommState::SendUserChange;
     else if (r.state == CommState::AwaitQueuedChange && queued)
@@ -605,10 +606,10 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 } // namespace
 
-bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
+bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{*this, commControlState, services().host(), services().firmware()};
-    if (notice(*this, type, packet))
+    Reply r{unit, unit.commControlState, unit.services().host(), unit.services().firmware()};
+    if (notice(unit, type, packet))
         return true;
 
     switch (type) {
@@ -652,10 +653,10 @@ bool Glintar::ParseIncoming(quint8 type, const QByteArray &packet)
     }
 }
 
-bool Glintar::wrenletMessageHandler(const QByteArray &packet)
+bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
-    FirmwareHost &firmware = services().firmware();
-    const Reply r{*this, commControlState, services().host(), firmware};
+    FirmwareHost &firmware = unit.services().firmware();
+    const Reply r{unit, unit.commControlState, unit.services().host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;
@@ -663,22 +664,22 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
 
     switch (*subCode) {
     case P::kModuleStartupNotice:
-        r.host.UpdateGLListItem(*this);
-        bootProgress = 0;
+        r.host.UpdateGLListItem(unit);
+        unit.bootProgress = 0;
         return true;
     case P::kModuleResetAck:
         if (inFirmware)
-            firmware.ResetAckReceived(*this);
+            firmware.ResetAckReceived(unit);
         else
             r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
         break;
     case P::kModuleHeader:
-        return moduleHeader(*this, packet);
+        return moduleHeader(unit, packet);
     case P::kModuleGoKernelAck:
         if (inFirmware) {
             Log(VorloCore::kInfo,
                 QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
-            firmware.GoKernelAckReceived(*this);
+            firmware.GoKernelAckReceived(unit);
         } else {
             r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
         }
@@ -686,7 +687,7 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
     case P::kModuleGoBootAck:
         if (inFirmware) {
             Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
-            firmware.GoKBootAckReceived(*this);
+            firmware.GoKBootAckReceived(unit);
         } else {
             // Like the module's other acknowledgements outside firmware mode.
             r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
@@ -699,6 +700,6 @@ bool Glintar::wrenletMessageHandler(const QByteArray &packet)
     }
     // The module's acknowledgements outside firmware mode leave the unit idle.
     if (!inFirmware)
-        enterIdle(*this);
+        enterIdle(unit);
     return true;
 }

@@ -34,13 +34,13 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
     if (value.isValid()) {
-        userSetControlQueue.append(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
+        QueueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }
     if (valueString.isValid()) {
         const QByteArray text =
             utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
-        userSetControlQueue.append(GLRequest::setStringBody(controlNumber, text));
+        QueueUserSetControl(GLRequest::setStringBody(controlNumber, text));
         return;
     }
     Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));
@@ -68,20 +68,6 @@ void Glintar::SetAllToDefault()
         c->dirty = true;
     }
     commControlState = CommState::SendQueuedChange;
-}
-
-bool Glintar::PopUserSetCntlQueue()
-{
-    if (userSetControlQueue.isEmpty())
-        return false;
-    SendGLMsg(0, userSetControlQueue.first());
-    userSetControlQueue.removeFirst();
-    return true;
-}
-
-void Glintar::ClearUserSetCntlQueue()
-{
-    userSetControlQueue.clear();
 }
 
 QString Glintar::GetControlString(int controlNumber)
@@ -118,17 +104,4 @@ void Glintar::SendOculetSelectionReq()
     block.append(static_cast<char>(GLProtocol::kControlBlockSelectionRequest));
     block.append(static_cast<char>(GLFrame::checksumOf(block)));
     SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
-}
-
-void Glintar::RequestRemovalWhenSent()
-{
-    if (removalRequestedAt < 0)
-        removalRequestedAt = services().clock().ticks();
-}
-
-bool Glintar::removalDue() const
-{
-    if (removalRequestedAt < 0)
-        return false;
-    return messageQueue.isEmpty() || services().clock().ticks() - removalRequestedAt >= kRemovalBoundTicks;
 }

@@ -106,7 +106,7 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
     clearTarget();
     mtargetSerialNumber = unit.serialNumber;
     env.registry->SelectGlintar(unit);
-    unit.commControlState = CommState::Firmware;
+    unit.EnterFirmwareUpdate();
     if (unit.menuContainer)
         unit.menuContainer->setEnabled(false);
     targetHasWrenlet = unit.hasWrenlet;

@@ -205,7 +205,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
         }
     }
 
-    unit.interfaceStatus = 1;
+    unit.InterfaceBuilt();
     unit.services().host().UpdateGLListItem(unit);
     view->setVisible(false);
     view->UpdateDisplay();
@@ -281,7 +281,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
     if (MenuContainer *view = MenuContainer::of(unit))
         view->SelectMenu(unit.menuSelected);
     if (!unit.simulated) {
-        unit.commControlState = CommState::Refresh;
+        unit.ResumeRefresh();
         host.EnableToolItem(UnitItems::kSaveSettings, true);
         host.EnableToolItem(UnitItems::kLoadSettings, true);
     }

@@ -98,10 +98,10 @@ void InfoWindow::Event_Activate()
     HWVersionField->setText(o->hwVersion);
     SWVersionField->setText(o->swVersion);
 
-    if (o->simulated || !o->myHID)
+    if (o->simulated || !o->myHID())
         USBPIDField->setText(QStringLiteral("N/A"));
     else
-        USBPIDField->setText(QString::number(o->myHID->productID(), 16).toUpper());
+        USBPIDField->setText(QString::number(o->myHID()->productID(), 16).toUpper());
 
     if (o->simulated)
         SoftwareUpdateNoteStatic->setText(

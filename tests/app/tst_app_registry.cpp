@@ -78,8 +78,8 @@ private slots:
         const int updatesBefore = fx->mainWindow->listUpdates;
         app->FindUnconnectedGlintars();
         QCOMPARE(app->connectedGlintars().size(), 2u);
-        QCOMPARE(app->connectedGlintars()[0]->myHID->hidInfo->path, first->path());
-        QCOMPARE(app->connectedGlintars()[1]->myHID->hidInfo->path, second->path());
+        QCOMPARE(app->connectedGlintars()[0]->myHID()->hidInfo->path, first->path());
+        QCOMPARE(app->connectedGlintars()[1]->myHID()->hidInfo->path, second->path());
         QCOMPARE(fx->logLines(QStringLiteral("New Glintar(s).")),
                  QStringList{QStringLiteral("INFO: Found 2 New Glintar(s).")});
         QCOMPARE(fx->mainWindow->listUpdates, updatesBefore + 1);
@@ -288,12 +288,12 @@ private slots:
         auto unit = app->connectedGlintars().front();
         unit->commEnabled = false; // no steps: the queues stay as set here
         QVERIFY(!app->CheckPendingComms());
-        unit->userSetControlQueue.append(QByteArray("\x1a\x01\x00\x05", 4));
+        unit->QueueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
         QVERIFY(!app->CheckPendingComms());
-        unit->messageQueue.append(QByteArray("\x01", 1));
+        unit->SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(app->CheckPendingComms());
-        unit->messageQueue.clear();
-        unit->myHID->countWrites = unit->myHID->countReads + 1;
+        unit->ClearMsgQueue();
+        unit->myHID()->countWrites = unit->myHID()->countReads + 1;
         QVERIFY(app->CheckPendingComms());
     }
 };

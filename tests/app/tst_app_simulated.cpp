@@ -73,7 +73,7 @@ private slots:
         for (const auto &unit : app->connectedGlintars()) {
             QVERIFY(unit->simulated);
             QVERIFY(!unit->commEnabled); // the tick never steps a simulated unit
-            QVERIFY(!unit->myHID);
+            QVERIFY(!unit->myHID());
         }
         QVERIFY(fx->ask->messages.isEmpty());
     }

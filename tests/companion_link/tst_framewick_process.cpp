@@ -173,7 +173,7 @@ private slots:
                 return link.status() == 4;
             },
             5000));
-        QCOMPARE(unit->userSetControlQueue,
+        QCOMPARE(unit->userSetControlQueue(),
                  QList<QByteArray>{QByteArray(1, '\x40') + QByteArray::fromHex(kSelection.toLatin1())});
 
         // A unit's report reaches Framewick as it came, for a serial number in another case.

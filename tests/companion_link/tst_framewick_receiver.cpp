@@ -98,8 +98,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, logLine);
         rig->link->ReceiveOculetMsg(read);
-        QCOMPARE(unit->userSetControlQueue, userQueue);
-        QCOMPARE(unit->messageQueue, sendQueue);
+        QCOMPARE(unit->userSetControlQueue(), userQueue);
+        QCOMPARE(unit->messageQueue(), sendQueue);
         QCOMPARE(rig->link->status(), status);
         QStringList seen = rig->log.filter(QStringLiteral("_ERR"));
         seen << rig->host.calls.filter(QStringLiteral("ShowSelectionPreferences"));
@@ -114,10 +114,10 @@ private slots:
         const QByteArray frame = QByteArray::fromHex("0E010100006402E4003202120060");
         rig->link->ReceiveOculetMsg(frame.left(1));
         rig->link->ReceiveOculetMsg(frame.mid(1, 6));
-        QVERIFY(unit->userSetControlQueue.isEmpty());
+        QVERIFY(unit->userSetControlQueue().isEmpty());
         QCOMPARE(rig->link->status(), 2);
         rig->link->ReceiveOculetMsg(frame.mid(7) + QByteArray::fromHex("050101F2"));
-        QCOMPARE(unit->userSetControlQueue, QList<QByteArray>{QByteArray(1, '\x40') + frame});
+        QCOMPARE(unit->userSetControlQueue(), QList<QByteArray>{QByteArray(1, '\x40') + frame});
         QCOMPARE(rig->link->status(), 0);
         rig->link->ReceiveOculetMsg(QByteArray::fromHex("07"));
         QCOMPARE(rig->link->status(), 4);
@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(rig->link->status(), 0);
         rig->link->ReceiveOculetMsg(QByteArray::fromHex("050101F108"));
         QCOMPARE(rig->link->status(), 0);
-        QVERIFY(unit->userSetControlQueue.isEmpty());
-        QVERIFY(unit->messageQueue.isEmpty());
+        QVERIFY(unit->userSetControlQueue().isEmpty());
+        QVERIFY(unit->messageQueue().isEmpty());
         QVERIFY(rig->log.filter(QStringLiteral("_ERR")).isEmpty());
     }
 

@@ -195,7 +195,7 @@ private slots:
         QFETCH(QByteArray, entry);
         oculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
         oculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
-        QCOMPARE(unit->userSetControlQueue, (QList<QByteArray>{entry, entry}));
+        QCOMPARE(unit->userSetControlQueue(), (QList<QByteArray>{entry, entry}));
         QCOMPARE(log.filter(QStringLiteral("DBUG: Put in queue.")).size(), 2);
     }
 };

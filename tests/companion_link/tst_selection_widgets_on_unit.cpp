@@ -113,7 +113,7 @@ struct OculetUnit {
         const qsizetype start = emu->controlBlocksReceived().size();
         return stepUntil([&] {
             return emu->controlBlocksReceived().size() >= start + polls &&
-                   unit->userSetControlQueue.isEmpty() && unit->commControlState == CommState::Refresh;
+                   unit->userSetControlQueue().isEmpty() && unit->commControlState == CommState::Refresh;
         });
     }
     [[nodiscard]] ControlScreenSelectionInd *indicator() const

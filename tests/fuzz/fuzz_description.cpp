@@ -1,13 +1,12 @@
 // The device description reader (the JSON of simulated-unit and menu-cache files) on arbitrary
-// bytes: a description that is no JSON, or fails its checks, is refused; the documented
-// std::exception of a broken entry is the only exception that may leave it.
+// bytes: a description that is no JSON, or fails its checks, is refused; no exception may
+// leave it.
 
 #include "device/Glintar.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,11 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const bool simulated : {false, true}) {
         const auto unit = Glintar::create(services, nullptr);
         unit->simulated = simulated;
-        try {
-            if (unit->setJSON(description))
-                (void)unit->JSON();
-        } catch (const std::exception &) {
-        }
+        if (unit->setJSON(description))
+            (void)unit->JSON();
     }
     return 0;
 }

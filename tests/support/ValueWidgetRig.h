@@ -40,7 +40,7 @@ inline QString setMessage(const QByteArray &body)
 inline QStringList queued(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &m : unit.userSetControlQueue)
+    for (const QByteArray &m : unit.userSetControlQueue())
         out << setMessage(m);
     return out;
 }
@@ -225,7 +225,7 @@ public:
     {
         const qsizetype start = emu->frameLog().size();
         return stepUntil(
-            [&] { return emu->frameLog().size() >= start + polls && unit->userSetControlQueue.isEmpty(); });
+            [&] { return emu->frameLog().size() >= start + polls && unit->userSetControlQueue().isEmpty(); });
     }
 
     template <class W> W *widget(int number) const

@@ -47,7 +47,7 @@ QString hex(const QByteArray &b)
 QStringList queue(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &m : unit.messageQueue)
+    for (const QByteArray &m : unit.messageQueue())
         out << hex(m);
     return out;
 }
@@ -226,8 +226,8 @@ private slots:
         w.setOwner(unit);
         w.CommandText->setText(QString(60, u'x'));
         QVERIFY(w.CommandText_KeyDown());
-        QCOMPARE(unit->messageQueue.size(), 1);
-        QCOMPARE(unit->messageQueue.front().size(), 51); // 0x62, 49 characters, 0x00
+        QCOMPARE(unit->messageQueue().size(), 1);
+        QCOMPARE(unit->messageQueue().front().size(), 51); // 0x62, 49 characters, 0x00
     }
 
     void consoleEnterIsNotReturn()
@@ -237,7 +237,7 @@ private slots:
         w.setOwner(unit);
         w.CommandText->setText(QStringLiteral("help"));
         QTest::keyClick(w.CommandText, Qt::Key_Enter);
-        QVERIFY(unit->messageQueue.isEmpty());
+        QVERIFY(unit->messageQueue().isEmpty());
     }
 
     void consoleButtons_data()
@@ -363,7 +363,7 @@ private slots:
         QTest::keyClicks(handle.NameField, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(handle.NameField->text(), QStringLiteral("abcdefghijklmnopqrs"));
         QTest::keyClick(handle.NameField, Qt::Key_Escape);
-        QVERIFY(unit->messageQueue.isEmpty());
+        QVERIFY(unit->messageQueue().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
     }

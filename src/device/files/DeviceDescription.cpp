@@ -1,7 +1,8 @@
-// Glintar::JSON and Glintar::setJSON: the unit's device description, the content of the menu
+// GlintarFiles::JSON and GlintarFiles::setJSON: the unit's device description, the content of the menu
 // cache and of the simulated-unit files.
 
 #include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
 
 #include "core/VorloCore.h"
 #include "device/model/JsonRead.h"
@@ -42,24 +43,24 @@ ordered_json menuDescription(const GLMenu *menu)
 
 } // namespace
 
-nlohmann::ordered_json Glintar::JSON() const
+nlohmann::ordered_json GlintarFiles::JSON() const
 {
     ordered_json description = ordered_json::object();
     description["format"] = 1;
-    description["modelNumber"] = utf8(modelNumber);
-    description["modelName"] = utf8(modelName);
-    description["name"] = utf8(name);
-    description["swVersion"] = utf8(swVersion);
-    description["hwVersion"] = utf8(hwVersion);
-    description["serialNumber"] = utf8(serialNumber);
+    description["modelNumber"] = utf8(unit.modelNumber);
+    description["modelName"] = utf8(unit.modelName);
+    description["name"] = utf8(unit.name);
+    description["swVersion"] = utf8(unit.swVersion);
+    description["hwVersion"] = utf8(unit.hwVersion);
+    description["serialNumber"] = utf8(unit.serialNumber);
 
     ordered_json menus = ordered_json::array();
-    for (const GLMenuPtr &menu : GLMenus)
+    for (const GLMenuPtr &menu : unit.GLMenus)
         menus.push_back(menuDescription(menu.get()));
     description["menu"] = std::move(menus);
 
     ordered_json controls = ordered_json::array();
-    for (const GLControlPtr &control : GLControls)
+    for (const GLControlPtr &control : unit.GLControls)
         controls.push_back(control ? ordered_json(control->JSON()) : ordered_json(nullptr));
     description["control"] = std::move(controls);
     return description;
@@ -91,7 +92,18 @@ bool readHeader(Glintar &unit, const nlohmann::json &description)
 
 } // namespace
 
-bool Glintar::setJSON(const nlohmann::json &description)
+bool GlintarFiles::setJSON(const nlohmann::json &description)
+{
+    // The member readers of the menu and control records throw at the first member that is
+    // missing or of the wrong kind; this is the one place that turns that into a failure.
+    try {
+        return loadDescription(description);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool GlintarFiles::loadDescription(const nlohmann::json &description)
 {
     if (!description.is_object() || !description.contains("format")) {
         logError(QStringLiteral("Missing Format!"));
@@ -103,7 +115,7 @@ bool Glintar::setJSON(const nlohmann::json &description)
         return false;
     }
 
-    if (!readHeader(*this, description)) {
+    if (!readHeader(unit, description)) {
         logError(QStringLiteral("Missing or broken header"));
         return false;
     }
@@ -117,7 +129,7 @@ bool Glintar::setJSON(const nlohmann::json &description)
         logError(QStringLiteral("Menus not an array!?"));
         return false;
     }
-    const std::weak_ptr<Glintar> self = weak_from_this();
+    const std::weak_ptr<Glintar> self = unit.weak_from_this();
     for (std::size_t j = 0; j < menus.size(); ++j) {
         // A menu's number is 8 bits: it is its index, its page and its row tag.
         if (j > 255) {
@@ -127,7 +139,7 @@ bool Glintar::setJSON(const nlohmann::json &description)
         auto menu = std::make_shared<GLMenu>(self);
         menu->setJSON(menus[j]);
         menu->menuNumber = static_cast<quint8>(j);
-        GLMenus.append(std::move(menu));
+        unit.GLMenus.append(std::move(menu));
     }
 
     const nlohmann::json &controls = description.at("control");
@@ -144,11 +156,11 @@ bool Glintar::setJSON(const nlohmann::json &description)
         if (entry.is_null())
             continue;
         auto control = std::make_shared<GLControl>();
-        control->simulated = simulated;
+        control->simulated = unit.simulated;
         control->setJSON(entry);
-        if (simulated)
+        if (unit.simulated)
             control->dirty = false;
-        GLControls[i] = std::move(control);
+        unit.GLControls[i] = std::move(control);
     }
     return true;
 }

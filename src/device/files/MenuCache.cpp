@@ -1,8 +1,9 @@
-// Description files: Glintar::MenuCacheRead / MenuCacheWrite / MenuCacheReject and
-// Glintar::SimulatorSave. The menu cache and the JSON form of the simulated-unit files share
+// Description files: GlintarFiles::MenuCacheRead / MenuCacheWrite / MenuCacheReject and
+// GlintarFiles::SimulatorSave. The menu cache and the JSON form of the simulated-unit files share
 // them.
 
 #include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
@@ -27,7 +28,7 @@ void logLoadFailure(const QString &file)
 
 } // namespace
 
-bool Glintar::MenuCacheRead(const QString &file, bool flag)
+bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
 {
     if (file.isEmpty()) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("MenuCacheRead() No file to read."));
@@ -38,7 +39,7 @@ bool Glintar::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    simulated = flag;
+    unit.simulated = flag;
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;
@@ -60,20 +61,16 @@ bool Glintar::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    try {
-        if (setJSON(description))
-            return true;
-    } catch (const std::exception &) {
-        // A missing "control", an entry that is no object, a member missing in an entry.
-    }
+    if (setJSON(description))
+        return true;
     logLoadFailure(file);
     return false;
 }
 
-void Glintar::MenuCacheReject(const QString &file)
+void GlintarFiles::MenuCacheReject(const QString &file)
 {
-    GLMenus.clear();
-    GLControls.fill(nullptr);
+    unit.GLMenus.clear();
+    unit.GLControls.fill(nullptr);
     if (file.isEmpty() || !QFile::exists(file))
         return;
     const QString bad = file + QStringLiteral(".bad");
@@ -87,7 +84,7 @@ void Glintar::MenuCacheReject(const QString &file)
     }
 }
 
-bool Glintar::MenuCacheWrite(const QString &file)
+bool GlintarFiles::MenuCacheWrite(const QString &file)
 {
     if (file.isEmpty()) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("MenuCacheWrite() No file to write."));
@@ -109,18 +106,18 @@ bool Glintar::MenuCacheWrite(const QString &file)
     return true;
 }
 
-bool Glintar::SimulatorSave(const QString &file)
+bool GlintarFiles::SimulatorSave(const QString &file)
 {
     QString target = file;
     if (target.isEmpty()) {
-        DeviceFileDialogs *dialogs = services().fileDialogs();
+        DeviceFileDialogs *dialogs = unit.services().fileDialogs();
         if (!dialogs) {
             VorloCore::Log(VorloCore::kError, QStringLiteral("SimulatorSave() No file dialog available."));
             return false;
         }
         target = dialogs->saveFile(
-            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + name,
-            DeviceFileDialogs::safeFileName(name) + QStringLiteral(".sim.json"), QString());
+            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name,
+            DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(".sim.json"), QString());
         if (target.isEmpty())
             return true;
     }

@@ -1,8 +1,9 @@
-// Glintar::SettingsSave and Glintar::SettingsLoad: a unit's control values kept in a settings
+// GlintarFiles::SettingsSave and GlintarFiles::SettingsLoad: a unit's control values kept in a settings
 // file and replayed to the unit (or another of its model) through the state machine's replay
 // states.
 
 #include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
@@ -26,57 +27,34 @@ QString quoted(const QString &path)
 }
 
 // The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. False, with nothing queued and the pages as they were, when a line cannot be queued.
-bool queueSettings(Glintar &unit, const SettingsFile::Contents &file)
+// answered. Lines that cannot be applied are skipped with a level-2 line each.
+void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
-    struct Parked {
-        GLMenuPtr menu;
-        int top;
-        bool dirty;
-    };
-    QList<Parked> parked;
-    const qsizetype queuedBefore = unit.userSetControlQueue.size();
-    try {
-        for (const GLMenuPtr &menu : unit.GLMenus) {
-            if (!menu)
-                continue;
-            parked.append({menu, menu->contentTop(), menu->dirty});
-            menu->setContentTop(GLMenu::kPageTopParked);
-            menu->dirty = true;
-        }
-        for (const QString &line : file.controlLines) {
-            const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
-            if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-                VorloCore::Log(VorloCore::kWarning,
-                               QStringLiteral("Settings line skipped, ") + entry.skipReason);
-                continue;
-            }
-            const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
-            if (!control) {
-                VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
-                                                        QString::number(entry.number) + QStringLiteral(": ") +
-                                                        line);
-                continue;
-            }
-            if (entry.kind == SettingsFile::ControlLine::Kind::Text)
-                unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
-            else if (control->controlPUI != 9) // a do-it button's line would press it
-                unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
-            control->dirty = true;
-        }
-    } catch (const std::exception &e) {
-        VorloCore::Log(VorloCore::kError,
-                       QStringLiteral("Settings load failed: ") + QString::fromUtf8(e.what()));
-        while (unit.userSetControlQueue.size() > queuedBefore)
-            unit.userSetControlQueue.removeLast();
-        for (const Parked &p : parked) {
-            if (p.top >= 0)
-                p.menu->setContentTop(p.top);
-            p.menu->dirty = p.dirty;
-        }
-        return false;
+    for (const GLMenuPtr &menu : unit.GLMenus) {
+        if (!menu)
+            continue;
+        menu->setContentTop(GLMenu::kPageTopParked);
+        menu->dirty = true;
     }
-    return true;
+    for (const QString &line : file.controlLines) {
+        const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
+        if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
+            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, ") + entry.skipReason);
+            continue;
+        }
+        const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
+        if (!control) {
+            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
+                                                    QString::number(entry.number) + QStringLiteral(": ") +
+                                                    line);
+            continue;
+        }
+        if (entry.kind == SettingsFile::ControlLine::Kind::Text)
+            unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
+        else if (control->controlPUI != 9) // a do-it button's line would press it
+            unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
+        control->dirty = true;
+    }
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty
@@ -108,24 +86,26 @@ std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
 
 } // namespace
 
-void Glintar::SettingsSave()
+void GlintarFiles::SettingsSave()
 {
-    DeviceFileDialogs *dialogs = services().fileDialogs();
+    DeviceFileDialogs *dialogs = unit.services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsSave() No file dialog available."));
         return;
     }
     const QString path = dialogs->saveFile(
-        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + name,
-        DeviceFileDialogs::safeFileName(name) + QStringLiteral(" saved settings.glm"), kSettingsFileType);
+        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + unit.name,
+        DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(" saved settings.glm"),
+        kSettingsFileType);
     if (path.isEmpty())
         return;
 
     QStringList lines{
         SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
-        SettingsFile::oneLine(name), SettingsFile::oneLine(modelNumber), SettingsFile::oneLine(swVersion)};
+        SettingsFile::oneLine(unit.name), SettingsFile::oneLine(unit.modelNumber),
+        SettingsFile::oneLine(unit.swVersion)};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
-        const GLControlPtr &control = GLControls[static_cast<std::size_t>(n)];
+        const GLControlPtr &control = unit.GLControls[static_cast<std::size_t>(n)];
         if (!control)
             continue;
         lines.append(control->controlString.isEmpty()
@@ -142,27 +122,27 @@ void Glintar::SettingsSave()
     }
 }
 
-void Glintar::SettingsLoad()
+void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (interfaceStatus != 1 || commControlState == CommState::Firmware ||
-        commControlState == CommState::Closed) {
-        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + name +
+    if (unit.interfaceStatus != 1 || unit.commControlState == CommState::Firmware ||
+        unit.commControlState == CommState::Closed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
-    DeviceFileDialogs *dialogs = services().fileDialogs();
+    DeviceFileDialogs *dialogs = unit.services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
-        ResumeOperation();
+        unit.ResumeOperation();
         return;
     }
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return commControlState == CommState::Closed || commControlState == CommState::Firmware ||
-               glintarStatus == 2;
+        return unit.commControlState == CommState::Closed || unit.commControlState == CommState::Firmware ||
+               unit.glintarStatus == 2;
     };
 
     const QString path =
@@ -170,7 +150,7 @@ void Glintar::SettingsLoad()
     if (goneDuringDialog())
         return;
     if (path.isEmpty()) {
-        ResumeOperation();
+        unit.ResumeOperation();
         return;
     }
 
@@ -181,18 +161,18 @@ void Glintar::SettingsLoad()
                                               QStringLiteral(": ") + readError);
         dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
         if (!goneDuringDialog())
-            ResumeOperation();
+            unit.ResumeOperation();
         return;
     }
 
     const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, modelNumber, path); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(file, unit.modelNumber, path); !refusal.isEmpty()) {
         dialogs->warn(refusal);
         if (!goneDuringDialog())
-            ResumeOperation();
+            unit.ResumeOperation();
         return;
     }
-    if (file.savedSwVersion.compare(swVersion, Qt::CaseInsensitive) != 0) {
+    if (file.savedSwVersion.compare(unit.swVersion, Qt::CaseInsensitive) != 0) {
         const bool proceed = dialogs->askYesNo(
             QStringLiteral("The file ") + quoted(path) +
             QStringLiteral(
@@ -201,19 +181,16 @@ void Glintar::SettingsLoad()
         if (goneDuringDialog())
             return;
         if (!proceed) {
-            ResumeOperation();
+            unit.ResumeOperation();
             return;
         }
     }
 
     // No polling and no user change goes out while the queue is filled.
-    commControlState = CommState::Idle;
-    if (file.savedName.compare(name, Qt::CaseInsensitive) != 0)
-        Rename(file.savedName);
+    unit.commControlState = CommState::Idle;
+    if (file.savedName.compare(unit.name, Qt::CaseInsensitive) != 0)
+        unit.Rename(file.savedName);
 
-    if (!queueSettings(*this, file)) {
-        ResumeOperation();
-        return;
-    }
-    commControlState = CommState::SendQueuedChange;
+    queueSettings(unit, file);
+    unit.commControlState = CommState::SendQueuedChange;
 }

@@ -1,7 +1,8 @@
-// Glintar::SimulatorLoad: a new unit filled from a simulated-unit file, in the JSON form (a
+// GlintarFiles::SimulatorLoad: a new unit filled from a simulated-unit file, in the JSON form (a
 // description file) or the older text form, which also gets its JSON copy beside it.
 
 #include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
 
 #include "core/VorloCore.h"
 #include "device/files/SimTextForm.h"
@@ -26,7 +27,7 @@ bool fail(const QString &file, const QString &why, QString *reason)
 
 } // namespace
 
-bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
+bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason)
 {
     const bool definitionsOnly = flag;
     if (file.isEmpty())
@@ -49,22 +50,22 @@ bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
         return false;
     }
 
-    const SimTextForm::Unit unit = SimTextForm::parse(bytes);
+    const SimTextForm::Unit parsed = SimTextForm::parse(bytes);
     // Anything without the text form's layout is a bad file: nothing stored, no copy written.
-    if (!unit.notTextForm.isEmpty())
-        return fail(file, unit.notTextForm, reason);
+    if (!parsed.notTextForm.isEmpty())
+        return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        modelNumber = unit.modelNumber;
-        modelName = unit.modelName;
-        name = unit.name;
-        swVersion = unit.swVersion;
-        hwVersion = QStringLiteral("Simulated");
-        serialNumber = QStringLiteral("Simulated");
+        unit.modelNumber = parsed.modelNumber;
+        unit.modelName = parsed.modelName;
+        unit.name = parsed.name;
+        unit.swVersion = parsed.swVersion;
+        unit.hwVersion = QStringLiteral("Simulated");
+        unit.serialNumber = QStringLiteral("Simulated");
     }
-    menuCount = unit.menuCount;
-    const std::weak_ptr<Glintar> self = weak_from_this();
-    for (std::size_t k = 0; k < unit.menus.size(); ++k) {
-        const SimTextForm::Menu &source = unit.menus[k];
+    unit.menuCount = parsed.menuCount;
+    const std::weak_ptr<Glintar> self = unit.weak_from_this();
+    for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
+        const SimTextForm::Menu &source = parsed.menus[k];
         auto menu = std::make_shared<GLMenu>(self);
         menu->menuNumber = static_cast<quint8>(k);
         menu->menuName = source.name;
@@ -89,14 +90,14 @@ bool Glintar::SimulatorLoad(const QString &file, bool flag, QString *reason)
                 control->controlValueCurrent = c.valueCurrent;
                 control->controlString = c.string;
             }
-            GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
+            unit.GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
             menu->controlNumbers.append(c.number);
         }
-        GLMenus.append(std::move(menu));
+        unit.GLMenus.append(std::move(menu));
     }
-    if (!unit.error.isEmpty())
-        return fail(file, unit.error, reason);
-    if (unit.truncated)
+    if (!parsed.error.isEmpty())
+        return fail(file, parsed.error, reason);
+    if (parsed.truncated)
         VorloCore::Log(VorloCore::kWarning,
                        QStringLiteral("Sim file truncated: ") + QFileInfo(file).absoluteFilePath());
 

@@ -177,7 +177,7 @@ void TestDeviceDescription::failuresPassedToCaller()
     json d = baseDescription();
     d.merge_patch(json::parse(patch.toStdString()));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY_THROWS_EXCEPTION(std::exception, (void)unit->setJSON(d));
+    QCOMPARE(unit->setJSON(d), false);
 }
 
 void TestDeviceDescription::realUnitTakesOnlyModel()

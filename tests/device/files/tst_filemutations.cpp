@@ -80,10 +80,7 @@ void TestFileMutations::descriptionSurvives()
             continue;
         auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         unit->simulated = (i % 2) == 0;
-        try {
-            (void)unit->setJSON(d);
-        } catch (const std::exception &) {
-        }
+        (void)unit->setJSON(d); // a failure keeps what was stored, checked below
         QVERIFY(unit->GLMenus.size() <= 256);
         for (qsizetype k = 0; k < unit->GLMenus.size(); ++k)
             QCOMPARE(unit->GLMenus[k]->menuNumber, quint8(k));

@@ -64,7 +64,7 @@ QByteArray settingsFile(const QStringList &lines)
 QStringList queueText(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &e : unit.userSetControlQueue) {
+    for (const QByteArray &e : unit.userSetControlQueue()) {
         if (quint8(e.at(0)) == 0x1A)
             out << QStringLiteral("value %1 %2")
                        .arg(quint8(e.at(1)))
@@ -270,8 +270,8 @@ void TestSettingsFile::refusals()
         QCOMPARE(dialogs.shown.at(1).text, message);
     }
     QCOMPARE(u.unit->commControlState, CommState::Refresh);
-    QVERIFY(u.unit->userSetControlQueue.isEmpty());
-    QVERIFY(u.unit->messageQueue.isEmpty());
+    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->messageQueue().isEmpty());
     QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
     QVERIFY(!u.unit->GLMenus[0]->dirty && !u.unit->GLControls[0]->dirty);
 }
@@ -291,7 +291,7 @@ void TestSettingsFile::queuesFileInOrder()
 
     QCOMPARE(queueText(*u.unit), (QStringList{"value 200 7", "value 0 -20", "text 5 x,str:y", "value 0 5"}));
     QCOMPARE(u.unit->commControlState, CommState::SendQueuedChange);
-    QVERIFY(u.unit->messageQueue.isEmpty()); // names differ only in case: no rename
+    QVERIFY(u.unit->messageQueue().isEmpty()); // names differ only in case: no rename
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
     QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
     QCOMPARE(u.page1.top, GLMenu::kPageTopParked);
@@ -323,9 +323,9 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
     QVERIFY(writeAll(dialogs.openPath, settingsFile({kHeader, savedName, "GL-100", "1.4", "0,1"})));
     u.unit->SettingsLoad();
-    QCOMPARE(u.unit->messageQueue.size(), renamed ? 1 : 0);
+    QCOMPARE(u.unit->messageQueue().size(), renamed ? 1 : 0);
     if (renamed)
-        QCOMPARE(u.unit->messageQueue.at(0), QByteArray("\x09Studio B", 9) + '\0');
+        QCOMPARE(u.unit->messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
     QCOMPARE(u.unit->commControlState,
              CommState::SendQueuedChange);              // the replay state wins over the rename's
     QCOMPARE(u.unit->name, QStringLiteral("Studio A")); // the unit's answer renames it

@@ -50,7 +50,7 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
     emu->clearLogs();
     QVERIFY(StateFixture::stepUntil(*unit, [&] {
-                return unit->userSetControlQueue.isEmpty() && unit->commControlState == CommState::Refresh;
+                return unit->userSetControlQueue().isEmpty() && unit->commControlState == CommState::Refresh;
             }) > 0);
 
     // One set message per line, in the order of the file.

@@ -51,14 +51,15 @@ private slots:
         QVERIFY(link->inReadWait());
 
         // The unit's answer: one report, frame first.
-        const std::optional<QByteArray> reply = link->Read();
-        QVERIFY(reply && !reply->isEmpty());
-        QCOMPARE(quint8(reply->at(1)), quint8(0x19));
+        const GLHID::ReadResult reply = link->Read();
+        QVERIFY(reply.hasReport() && !reply.report.isEmpty());
+        QCOMPARE(quint8(reply.report.at(1)), quint8(0x19));
         QCOMPARE(link->countReads, 1);
         QVERIFY(!link->inReadWait());
         // Nothing more waiting: empty, not counted.
-        const std::optional<QByteArray> none = link->Read();
-        QVERIFY(none && none->isEmpty());
+        const GLHID::ReadResult none = link->Read();
+        QCOMPARE(none.status, GLHID::ReadResult::Status::Nothing);
+        QVERIFY(none.report.isEmpty());
         QCOMPARE(link->countReads, 1);
     }
 
@@ -92,7 +93,7 @@ private slots:
         QVERIFY(!bare.usbProperties());
         QCOMPARE(bare.Write(kValueRequest), 0);
         QVERIFY(!bare.openConnection());
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, (void)bare.Read());
+        QCOMPARE(bare.Read().status, GLHID::ReadResult::Status::NotOpen);
 
         auto unit = backend->addUnit({});
         auto never = linkTo(backend, unit);
@@ -100,7 +101,7 @@ private slots:
         QCOMPARE(never->Write(kValueRequest), -1);
         QVERIFY(!never->writeError);
         QCOMPARE(never->countWrites, 0);
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, (void)never->Read());
+        QCOMPARE(never->Read().status, GLHID::ReadResult::Status::NotOpen);
         const auto props = never->usbProperties();
         QVERIFY(props);
         QCOMPARE(props->keys(), QStringList{QStringLiteral("path")});
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(!link->hid);
         QCOMPARE(link->Error(), QStringLiteral("Not connected!"));
         QCOMPARE(link->Write(kValueRequest), -1);
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, (void)link->Read());
+        QCOMPARE(link->Read().status, GLHID::ReadResult::Status::NotOpen);
         link->Close(); // harmless
         QCOMPARE(unit->closeCount(), 1);
     }
@@ -160,7 +161,7 @@ private slots:
         auto link = linkTo(backend, unit);
         QVERIFY(link->openConnection());
         backend->unplug(unit);
-        QVERIFY(!link->Read());
+        QCOMPARE(link->Read().status, GLHID::ReadResult::Status::Failed);
         QVERIFY(link->Error() != QStringLiteral("Success"));
         QCOMPARE(link->Write(kValueRequest), -1);
         QVERIFY(link->writeError);

@@ -55,7 +55,7 @@ private slots:
         LinkFixture f;
         Plugged p = started(f);
         p.unit->SendGLMsg(count, message);
-        QCOMPARE(p.unit->messageQueue, QList<QByteArray>{queued});
+        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{queued});
     }
 
     void refusesWhatCannotBeFramed()
@@ -64,12 +64,12 @@ private slots:
         Plugged p = started(f);
         p.unit->SendGLMsg(0, QByteArray(63, char(0x62)));
         p.unit->SendGLMsg(63, hex("62"));
-        QVERIFY(p.unit->messageQueue.isEmpty());
+        QVERIFY(p.unit->messageQueue().isEmpty());
         QCOMPARE(f.log.count(QStringLiteral("_ERR: SendGLMsg(): Message of 63 bytes is too long for one "
                                             "frame, not queued.")),
                  2);
         p.unit->SendGLMsg(0, QByteArray(62, char(0x62)));
-        QCOMPARE(p.unit->messageQueue.size(), 1);
+        QCOMPARE(p.unit->messageQueue().size(), 1);
     }
 
     void writesInOrderWithTheVariantsSpacing_data()
@@ -122,11 +122,12 @@ private slots:
         QFETCH(int, status);
         LinkFixture f;
         Plugged p = started(f);
+        p.unit->SendGLMsg(0, hex("05"));
+        p.unit->SendGLMsg(0, hex("07"));
         p.unit->simulated = simulated;
         p.unit->glintarStatus = status;
-        p.unit->messageQueue = {hex("05"), hex("07")};
         QVERIFY(p.unit->PopMsgQueue());
-        QCOMPARE(p.unit->messageQueue, QList<QByteArray>{hex("07")});
+        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("07")});
         QVERIFY(p.emulator->frameLog().isEmpty());
     }
 
@@ -138,13 +139,13 @@ private slots:
         sim->Startup();
         sim->name = QStringLiteral("Sim");
         sim->SendGLMsg(0, hex("0941"));
-        QVERIFY(sim->messageQueue.isEmpty());
+        QVERIFY(sim->messageQueue().isEmpty());
 
         Plugged p = started(f);
         p.unit->name = QStringLiteral("Gone");
         p.unit->Close(false);
         p.unit->SendGLMsg(0, hex("05"));
-        QVERIFY(p.unit->messageQueue.isEmpty());
+        QVERIFY(p.unit->messageQueue().isEmpty());
         // Each drop is logged once, at level 1.
         for (const QString &name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
             QCOMPARE(f.log.count(QStringLiteral("INFO: SendGLMsg(): ") + name +
@@ -175,7 +176,7 @@ private slots:
         p.unit->SendGLMsg(0, hex("05"));
         std::weak_ptr<Glintar> weak = p.unit;
         Glintar *raw = p.unit.get();
-        auto link = p.unit->myHID;
+        auto link = p.unit->myHID();
         p.unit.reset();
 
         QVERIFY(!raw->PopMsgQueue());
@@ -203,15 +204,15 @@ private slots:
         QVERIFY(unit->PopMsgQueue());
         QVERIFY(f.logged(QStringLiteral("_ERR: PopMsgQueue(): Frame of 11 bytes does not fit the unit's "
                                         "report of 9 bytes, message dropped.")));
-        QCOMPARE(unit->messageQueue, QList<QByteArray>{hex("1805")});
-        QCOMPARE(unit->myHID->countWrites, 0);
-        QVERIFY(!unit->myHID->writeError);
+        QCOMPARE(unit->messageQueue(), QList<QByteArray>{hex("1805")});
+        QCOMPARE(unit->myHID()->countWrites, 0);
+        QVERIFY(!unit->myHID()->writeError);
         QVERIFY(emulator->reportLog().isEmpty());
         QVERIFY(f.host.listed(*unit));
 
         QVERIFY(unit->PopMsgQueue());
         QCOMPARE(emulator->frameLog(), QList<QByteArray>{hex("041805DF")});
-        QCOMPARE(unit->myHID->countWrites, 1);
+        QCOMPARE(unit->myHID()->countWrites, 1);
     }
 
     void writeFailureOfTheUnitUnderUpdateKeepsIt()
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(!p.unit->PopMsgQueue());
         QCOMPARE(f.firmware.lostCommunication, 1);
         QVERIFY(f.host.listed(*p.unit));
-        QCOMPARE(p.unit->messageQueue, QList<QByteArray>{hex("56")});
+        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("56")});
         QCOMPARE(p.unit->commControlState, CommState::Closed);
     }
 
@@ -263,7 +264,7 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->myHID->Close();
+        p.unit->myHID()->Close();
         // "Not connected!" is an error text like any other.
         QVERIFY(!p.unit->HIDManager());
         QVERIFY(f.logged(QStringLiteral("_ERR: HIDManager(): USB Read Error: Not connected!")));
@@ -276,9 +277,9 @@ private slots:
         Plugged p = started(f);
         p.unit->SendGLMsg(0, hex("01"));
         QVERIFY(p.unit->PopMsgQueue());
-        QVERIFY(p.unit->myHID->inReadWait());
+        QVERIFY(p.unit->myHID()->inReadWait());
         QVERIFY(p.unit->HIDManager());
-        QVERIFY(!p.unit->myHID->inReadWait());
+        QVERIFY(!p.unit->myHID()->inReadWait());
         QVERIFY(f.logged(QStringLiteral("DBUG: I Am Here")));
         QVERIFY(!p.unit->HIDManager());
     }

@@ -307,12 +307,12 @@ private slots:
     {
         StateFixture f;
         auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(std::nullopt, nullptr));
-        unit->myHID->countWrites = 5;
-        unit->myHID->countReads = 3;
+        unit->myHID()->countWrites = 5;
+        unit->myHID()->countReads = 3;
         unit->commControlState = CommState::Refresh;
         unit->ReceiveData(report(makeFrame(0x5D)));
         QCOMPARE(unit->commControlState, CommState::Idle);
-        QVERIFY(!unit->myHID->inReadWait());
+        QVERIFY(!unit->myHID()->inReadWait());
     }
 
     // A version reply for a unit whose cache file exists turns to the cache, with a ten-step count.

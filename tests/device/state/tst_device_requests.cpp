@@ -34,8 +34,8 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(7, value, text, flag);
-        QCOMPARE(unit->userSetControlQueue.size(), 1);
-        const QByteArray body = unit->userSetControlQueue.first();
+        QCOMPARE(unit->userSetControlQueue().size(), 1);
+        const QByteArray body = unit->userSetControlQueue().first();
         QCOMPARE(body.size(), 40);
         QCOMPARE(body.left(5), QByteArray::fromHex("1A07") + head);
         QCOMPARE(body.mid(5), QByteArray(35, '\0'));
@@ -61,7 +61,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(4, QVariant(), QVariant(text), 0);
-        const QByteArray body = unit->userSetControlQueue.value(0);
+        const QByteArray body = unit->userSetControlQueue().value(0);
         QCOMPARE(body.size(), 40);
         QCOMPARE(body.left(2), QByteArray::fromHex("1D04"));
         QCOMPARE(body.mid(2, sent.size()), sent);
@@ -74,7 +74,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(1, QVariant(), QVariant(), 0);
-        QVERIFY(unit->userSetControlQueue.isEmpty());
+        QVERIFY(unit->userSetControlQueue().isEmpty());
         QVERIFY(f.logged("_ERR: SetControl() No valid value or valueString."));
     }
 
@@ -86,15 +86,15 @@ private slots:
         QVERIFY(!unit->PopUserSetCntlQueue());
         unit->SetControl(1, 10, QVariant(), 0);
         unit->SetControl(1, 11, QVariant(), 0);
-        unit->userSetControlQueue.append(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
+        unit->QueueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
         QVERIFY(unit->PopUserSetCntlQueue());
-        QCOMPARE(unit->messageQueue.size(), 1);
-        QCOMPARE(unit->messageQueue.first().left(4), QByteArray::fromHex("1A01000A"));
+        QCOMPARE(unit->messageQueue().size(), 1);
+        QCOMPARE(unit->messageQueue().first().left(4), QByteArray::fromHex("1A01000A"));
         unit->ClearUserSetCntlQueue();
         unit->SetControl(2, 1, QVariant(), 0);
-        QCOMPARE(unit->userSetControlQueue.size(), 1);
-        QCOMPARE(unit->userSetControlQueue.first().left(2), QByteArray::fromHex("1A02"));
-        QCOMPARE(unit->messageQueue.size(), 1);
+        QCOMPARE(unit->userSetControlQueue().size(), 1);
+        QCOMPARE(unit->userSetControlQueue().first().left(2), QByteArray::fromHex("1A02"));
+        QCOMPARE(unit->messageQueue().size(), 1);
         QCOMPARE(unit->commControlState, CommState::Inactive);
     }
 
@@ -125,10 +125,10 @@ private slots:
 
         unit->SetAllToDefault();
 
-        QCOMPARE(unit->userSetControlQueue.size(), 3);
-        QCOMPARE(unit->userSetControlQueue.at(0).left(2), QByteArray::fromHex("1A01"));
-        QCOMPARE(unit->userSetControlQueue.at(1).left(5), QByteArray::fromHex("1A03FFFB00"));
-        QCOMPARE(unit->userSetControlQueue.at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
+        QCOMPARE(unit->userSetControlQueue().size(), 3);
+        QCOMPARE(unit->userSetControlQueue().at(0).left(2), QByteArray::fromHex("1A01"));
+        QCOMPARE(unit->userSetControlQueue().at(1).left(5), QByteArray::fromHex("1A03FFFB00"));
+        QCOMPARE(unit->userSetControlQueue().at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
         QVERIFY(unit->GLControls[3]->dirty && unit->GLControls[7]->dirty && unit->GLControls[9]->dirty);
         QVERIFY(menu->dirty);
         QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
@@ -178,8 +178,8 @@ private slots:
         unit->commControlState = CommState::Refresh;
         unit->Rename(name);
         QCOMPARE(unit->commControlState, CommState::AwaitRenameHeader);
-        QCOMPARE(unit->messageQueue, QList<QByteArray>{message});
-        QVERIFY(unit->userSetControlQueue.isEmpty());
+        QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
+        QVERIFY(unit->userSetControlQueue().isEmpty());
     }
 
     void selectionRequest()
@@ -188,7 +188,7 @@ private slots:
         auto unit = f.bareUnit();
         unit->commControlState = CommState::Refresh;
         unit->SendOculetSelectionReq();
-        QCOMPARE(unit->messageQueue, QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
+        QCOMPARE(unit->messageQueue(), QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
         QCOMPARE(unit->commControlState, CommState::Refresh);
     }
 
@@ -211,7 +211,7 @@ private slots:
         unit->name = "Rack 2";
         unit->commControlState = CommState::Firmware;
         unit->GoToKernel();
-        QCOMPARE(unit->messageQueue, QList<QByteArray>{message});
+        QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
         QCOMPARE(unit->commControlState, CommState::Firmware);
         QVERIFY(f.logged("INFO: GL.GoToKernel() Rack 2"));
     }

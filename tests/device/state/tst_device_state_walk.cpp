@@ -217,10 +217,10 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, 0x05);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitHeader) > 0);
-        QVERIFY(unit->myHID->inReadWait());
+        QVERIFY(unit->myHID()->inReadWait());
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::RequestHeader) > 0);
         QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 6"));
-        QVERIFY(!unit->myHID->inReadWait()); // discovery may run again
+        QVERIFY(!unit->myHID()->inReadWait()); // discovery may run again
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), (QStringList{"8040", "60", "05", "05", kProbe, "07"} + kSampleDownload));
         QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 0"));

@@ -142,7 +142,7 @@ void tst_ActionPad::quickClickSendsTheReleaseOnly()
     QTest::mouseClick(rig.padWidget->Action2D(ControlAction2D::kRight), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(queued(*rig.unit), QStringList{pad(200, 1, 0)});
     // The bytes: [1A][C8][01][00][08], five and no more.
-    QCOMPARE(rig.unit->userSetControlQueue.first(), QByteArray::fromHex("1ac8010008"));
+    QCOMPARE(rig.unit->userSetControlQueue().first(), QByteArray::fromHex("1ac8010008"));
 }
 
 void tst_ActionPad::releaseDropsOnlyOwnRepeats()
@@ -155,11 +155,12 @@ void tst_ActionPad::releaseDropsOnlyOwnRepeats()
     // Another pad's repeat with the same code, and this pad's other arrow: both stay.
     const QByteArray otherPad = QByteArray::fromHex("1a09080308");
     const QByteArray ownLeft = QByteArray::fromHex("1ac8020208");
-    rig.unit->userSetControlQueue << slider << otherPad << ownLeft;
+    for (const QByteArray &entry : {slider, otherPad, ownLeft})
+        rig.unit->QueueUserSetControl(entry);
     PictureButton *up = rig.padWidget->Action2D(ControlAction2D::kUp);
     rig.press(up);
     rig.timers.advance(600);
-    rig.unit->userSetControlQueue << doIt;
+    rig.unit->QueueUserSetControl(doIt);
     rig.timers.advance(100);
     rig.release(up);
     QCOMPARE(queued(*rig.unit),
@@ -215,7 +216,7 @@ void tst_ActionPad::abandonedPressRunsTheRelease()
 void tst_ActionPad::limitButtonsAndDefault()
 {
     PadRig rig;
-    rig.unit->userSetControlQueue << QByteArray::fromHex("1a07002a00");
+    rig.unit->QueueUserSetControl(QByteArray::fromHex("1a07002a00"));
     for (const int code : {16, 17, 18, 19}) {
         PictureButton *b = rig.padWidget->ExtraAction2D(code);
         rig.press(b);
@@ -226,7 +227,7 @@ void tst_ActionPad::limitButtonsAndDefault()
     }
     QCOMPARE(queued(*rig.unit),
              (QStringList{"1a07002a00", pad(200, 16, 0), pad(200, 17, 0), pad(200, 18, 0), pad(200, 19, 0)}));
-    rig.unit->userSetControlQueue.clear();
+    rig.unit->ClearUserSetCntlQueue();
     QTest::mouseClick(rig.padWidget->Default(20), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(queued(*rig.unit), QStringList{pad(200, 20, 0)});
     QCOMPARE(rig.padWidget->activeButton, qint64(19)); // left as it was

@@ -444,7 +444,7 @@ void tst_AudioStrips::commitRules()
     field->clearFocus();
     QCOMPARE(queued(*rig.unit), QStringList{setValue(40, -182)});
     // While a cached menu loads, leaving sends nothing and keeps the text; Return still commits.
-    rig.unit->userSetControlQueue.clear();
+    rig.unit->ClearUserSetCntlQueue();
     rig.unit->glintarStatus = 1;
     rig.type(QStringLiteral("3"));
     field->clearFocus();

@@ -378,7 +378,7 @@ void tst_ControlSlider::defaultButtonSendsUnclamped()
     QVERIFY(r.w->userInput);
     // From the field, the click first takes the focus, which commits the field (raw 10 as
     // shown), and then sends the default.
-    r.unit->userSetControlQueue.clear();
+    r.unit->ClearUserSetCntlQueue();
     r.w->userInput = false;
     r.report(7, 10);
     QTest::mouseClick(r.field(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -427,7 +427,7 @@ void tst_ControlSlider::heldArrowRepeatsTheSameValue()
     QTest::mouseRelease(pair->Up(), Qt::LeftButton, {}, QPoint(7, 7));
     QCOMPARE(queued(*r.unit), QStringList(4, msg(7, 11)));
     // A unit that answers meanwhile moves the starting point.
-    r.unit->userSetControlQueue.clear();
+    r.unit->ClearUserSetCntlQueue();
     QTest::mousePress(pair->Down(), Qt::LeftButton, {}, QPoint(7, 7));
     r.timers.advance(500);
     r.report(7, 30);

@@ -3,6 +3,7 @@
 // the selected menu's controls one at a time, with the user's changes, the screen-selection
 // report and the companion-link poll woven in. The reply parser moves each wait state on.
 
+#include "device/GlintarStateMachine.h"
 #include "core/VorloCore.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
@@ -55,6 +56,7 @@ void nextControlDef(Glintar &u)
                                   num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
                                   num(u.currentTicks() - u.loadTimeStartTicks) + QStringLiteral("ticks"));
         const QString cacheFile = u.menuCacheFile();
+        // Without a cache file the next start downloads again; the failure has been logged.
         if (!cacheFile.isEmpty())
             (void)u.MenuCacheWrite(cacheFile);
         u.BuildInterface();
@@ -133,31 +135,32 @@ void refresh(Glintar &u)
 
 } // namespace
 
-QString Glintar::menuCacheFile() const
+QString GlintarStateMachine::menuCacheFile() const
 {
-    return MenuCacheName::filePath(services().host().cacheFolder(), modelNumber, swVersion, hwVersion);
+    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber, unit.swVersion,
+                                   unit.hwVersion);
 }
 
-int Glintar::GetLastCntlNum() const
+int GlintarStateMachine::GetLastCntlNum() const
 {
     for (int n = kGLControlCount - 1; n >= 0; --n)
-        if (GLControls[n])
+        if (unit.GLControls[n])
             return n;
     return -1;
 }
 
-bool Glintar::GetNextCntlNum(int start)
+bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
-        if (GLControls[n]) {
-            controlDefReqNum = n;
+        if (unit.GLControls[n]) {
+            unit.controlDefReqNum = n;
             return true;
         }
     }
     return false;
 }
 
-int Glintar::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const
+int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const
 {
     for (qsizetype i = std::max(index, 0); i < controlNumbers.size(); ++i)
         if (controlNumbers.at(i) < GLProtocol::kMaxControlNumber)
@@ -166,42 +169,42 @@ int Glintar::GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumb
     return 0;
 }
 
-void Glintar::WaitUntilTryingTo(CommState state)
+void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
-    ++waitCycleCount;
-    if (waitCycleCount > waitCycleTimeOut) {
+    ++unit.waitCycleCount;
+    if (unit.waitCycleCount > unit.waitCycleTimeOut) {
         Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
-        ++waitCycleTimeOutCount;
-        commControlState = state;
+        ++unit.waitCycleTimeOutCount;
+        unit.commControlState = state;
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
-        if (myHID)
-            myHID->countReads = myHID->countWrites;
+        if (unit.myHID())
+            unit.myHID()->countReads = unit.myHID()->countWrites;
     }
 }
 
-void Glintar::GLCommControl()
+void GlintarStateMachine::GLCommControl()
 {
-    if (!commEnabled)
+    if (!unit.commEnabled)
         return;
-    if (commSkip > 0) {
-        --commSkip;
+    if (unit.commSkip > 0) {
+        --unit.commSkip;
         return;
     }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
-    const auto keepAlive = weak_from_this().lock();
+    const auto keepAlive = unit.weak_from_this().lock();
 
-    if (kboot) {
+    if (unit.kboot) {
         KBootCommControl();
         return;
     }
     // Period 4 acts on every second call only.
-    if (commPeriod > 2)
-        commSkip += static_cast<qint64>((commPeriod - 2) / 2.0);
-    if (!simulated && HIDManager())
+    if (unit.commPeriod > 2)
+        unit.commSkip += static_cast<qint64>((unit.commPeriod - 2) / 2.0);
+    if (!unit.simulated && unit.HIDManager())
         return;
-    if (PopMsgQueue())
+    if (unit.PopMsgQueue())
         return;
 
     const QString wait = QStringLiteral(" waitCycleCount: ");
@@ -210,52 +213,52 @@ void Glintar::GLCommControl()
                              CommState next) {
         if (!line.isEmpty())
             Log(VorloCore::kDebug, line);
-        sendRequest(*this, type, payload);
-        waitCycleCount = 0;
-        commControlState = next;
+        sendRequest(unit, type, payload);
+        unit.waitCycleCount = 0;
+        unit.commControlState = next;
     };
-    const CommState afterChange = myOculet ? CommState::RequestSelection : CommState::Refresh;
+    const CommState afterChange = unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
 
-    switch (commControlState) {
+    switch (unit.commControlState) {
     case CommState::Inactive:
     case CommState::Closed:
         return;
     case CommState::Idle:
-        sendRequest(*this, GLProtocol::kPresenceRequest);
+        sendRequest(unit, GLProtocol::kPresenceRequest);
         break;
     case CommState::RequestWrenletHeader:
-        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(waitCycleCount),
+        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(unit.waitCycleCount),
                 GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
         break;
     case CommState::AwaitWrenletHeader:
         WaitUntilTryingTo(CommState::RequestWrenletHeader);
         break;
     case CommState::RequestSystemInfo:
-        request(QStringLiteral("Requesting system info") + wait + num(waitCycleCount),
+        request(QStringLiteral("Requesting system info") + wait + num(unit.waitCycleCount),
                 GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
         break;
     case CommState::AwaitSystemInfo:
         WaitUntilTryingTo(CommState::RequestSystemInfo);
         break;
     case CommState::RequestHeader:
-        request(QStringLiteral("Requesting Header") + wait + num(waitCycleCount), GLProtocol::kHeaderRequest,
-                {}, CommState::AwaitHeader);
+        request(QStringLiteral("Requesting Header") + wait + num(unit.waitCycleCount),
+                GLProtocol::kHeaderRequest, {}, CommState::AwaitHeader);
         break;
     case CommState::AwaitHeader:
         WaitUntilTryingTo(CommState::RequestHeader);
         break;
     case CommState::RequestInitialSelection:
         Log(VorloCore::kDebug,
-            QStringLiteral("Requesting initial screen selection") + wait + num(waitCycleCount));
-        SendOculetSelectionReq();
-        waitCycleCount = 0;
-        commControlState = CommState::AwaitInitialSelection;
+            QStringLiteral("Requesting initial screen selection") + wait + num(unit.waitCycleCount));
+        unit.SendOculetSelectionReq();
+        unit.waitCycleCount = 0;
+        unit.commControlState = CommState::AwaitInitialSelection;
         break;
     case CommState::AwaitInitialSelection:
         WaitUntilTryingTo(CommState::RequestInitialSelection);
         break;
     case CommState::RequestVersion:
-        request(QStringLiteral("Requesting Version") + wait + num(waitCycleCount),
+        request(QStringLiteral("Requesting Version") + wait + num(unit.waitCycleCount),
                 GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
         break;
     case CommState::AwaitVersion:
@@ -268,62 +271,64 @@ void Glintar::GLCommControl()
         WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
     case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(menuReqNumber) + wait + num(waitCycleCount),
-                GLProtocol::kMenuHeaderRequest, {menuReqNumber}, CommState::AwaitMenuHeader);
+        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber) + wait +
+                    num(unit.waitCycleCount),
+                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
-        awaitMenuHeader(*this);
+        awaitMenuHeader(unit);
         break;
     case CommState::NextControlDef:
-        nextControlDef(*this);
+        nextControlDef(unit);
         break;
     case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(controlDefReqNum) + wait + num(waitCycleCount),
-                GLProtocol::kControlDefRequest, {controlDefReqNum}, CommState::AwaitControlDef);
+        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum) + wait +
+                    num(unit.waitCycleCount),
+                GLProtocol::kControlDefRequest, {unit.controlDefReqNum}, CommState::AwaitControlDef);
         break;
     case CommState::AwaitControlDef:
         WaitUntilTryingTo(CommState::RequestControlDef);
         break;
     case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") + num(controlDefReqNum) + wait +
-                    num(waitCycleCount),
-                GLProtocol::kStringRequest, {controlDefReqNum}, CommState::AwaitInitialString);
+        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum) +
+                    wait + num(unit.waitCycleCount),
+                GLProtocol::kStringRequest, {unit.controlDefReqNum}, CommState::AwaitInitialString);
         break;
     case CommState::AwaitInitialString:
         WaitUntilTryingTo(CommState::RequestInitialString);
         break;
     case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(controlDefReqNum) + wait +
-                    num(waitCycleCount),
-                GLProtocol::kValueRequest, {controlDefReqNum}, CommState::AwaitInitialValue);
+        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum) + wait +
+                    num(unit.waitCycleCount),
+                GLProtocol::kValueRequest, {unit.controlDefReqNum}, CommState::AwaitInitialValue);
         break;
     case CommState::AwaitInitialValue:
         WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
     case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(controlDefReqNum) +
-                    QStringLiteral(" List Item #: ") + num(controlValListItemReqNum) + wait +
-                    num(waitCycleCount),
-                GLProtocol::kValueListItemRequest, {controlDefReqNum, controlValListItemReqNum},
+        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum) +
+                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum) + wait +
+                    num(unit.waitCycleCount),
+                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum, unit.controlValListItemReqNum},
                 CommState::AwaitValueListItem);
         break;
     case CommState::AwaitValueListItem:
         WaitUntilTryingTo(CommState::RequestValueListItem);
         break;
     case CommState::LoadCache:
-        loadCache(*this);
+        loadCache(unit);
         break;
     case CommState::Refresh:
-        refresh(*this);
+        refresh(unit);
         break;
     case CommState::AwaitRefresh:
         WaitUntilTryingTo(CommState::Refresh);
         break;
     case CommState::RequestSelection:
-        if (myOculet) {
-            SendOculetSelectionReq();
-            waitCycleCount = 0;
-            commControlState = CommState::AwaitSelection;
+        if (unit.myOculet) {
+            unit.SendOculetSelectionReq();
+            unit.waitCycleCount = 0;
+            unit.commControlState = CommState::AwaitSelection;
         }
         break;
     case CommState::AwaitSelection:
@@ -333,12 +338,13 @@ void Glintar::GLCommControl()
     case CommState::SendQueuedChange:
         // The entry that timed out is not sent again; an empty queue goes on as after its last
         // answered change.
-        if (PopUserSetCntlQueue()) {
-            waitCycleCount = 0;
-            commControlState = commControlState == CommState::SendUserChange ? CommState::AwaitUserChange
-                                                                             : CommState::AwaitQueuedChange;
+        if (unit.PopUserSetCntlQueue()) {
+            unit.waitCycleCount = 0;
+            unit.commControlState = unit.commControlState == CommState::SendUserChange
+                                        ? CommState::AwaitUserChange
+                                        : CommState::AwaitQueuedChange;
         } else {
-            commControlState = afterChange;
+            unit.commControlState = afterChange;
         }
         break;
     case CommState::AwaitUserChange:
@@ -355,11 +361,23 @@ void Glintar::GLCommControl()
         WaitUntilTryingTo(CommState::RequestRenameHeader);
         break;
     case CommState::Firmware:
-        services().firmware().Manager(*this);
+        unit.services().firmware().Manager(unit);
         break;
     default:
         break;
     }
     // A request queued above leaves in this same step.
-    (void)PopMsgQueue();
+    (void)unit.PopMsgQueue();
+}
+
+void GlintarStateMachine::KBootCommControl()
+{
+    FirmwareHost &firmware = unit.services().firmware();
+    // 18: the updater is waiting for the module's bootloader device to show up.
+    if (firmware.updateState() == 18) {
+        unit.commControlState = CommState::Firmware;
+        firmware.KBootReady(unit);
+    }
+    if (unit.commControlState == CommState::Firmware)
+        firmware.Manager(unit);
 }

@@ -1,5 +1,6 @@
 // The send queue and the receive path of a unit: one message out or one report in per step.
 
+#include "device/GlintarLinkQueues.h"
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
@@ -16,7 +17,12 @@ void logBadPacket(const QByteArray &packet)
 }
 } // namespace
 
-void Glintar::SendGLMsg(int count, const QByteArray &message)
+GlintarLinkQueues::GlintarLinkQueues(Glintar &owner, std::shared_ptr<GLHID> hid)
+    : unit(owner), mHID(std::move(hid))
+{
+}
+
+void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
 {
     QByteArray entry;
     if (count > 0) {
@@ -36,107 +42,105 @@ void Glintar::SendGLMsg(int count, const QByteArray &message)
     }
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
-    if (simulated || glintarStatus == 2) {
-        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + name +
+    if (unit.simulated || unit.glintarStatus == 2) {
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
-    messageQueue.append(entry);
+    mMessageQueue.append(entry);
 }
 
-bool Glintar::PopMsgQueue()
+bool GlintarLinkQueues::PopMsgQueue()
 {
-    if (messageQueue.isEmpty())
+    if (mMessageQueue.isEmpty())
         return false;
-    if (simulated || glintarStatus != 0) {
-        messageQueue.removeFirst();
+    if (unit.simulated || unit.glintarStatus != 0) {
+        mMessageQueue.removeFirst();
         return true;
     }
 
-    const auto keepAlive = weak_from_this().lock();
-    const QByteArray frame = GLFrame::buildFrame(messageQueue.first());
+    const auto keepAlive = unit.weak_from_this().lock();
+    const QByteArray frame = GLFrame::buildFrame(mMessageQueue.first());
 
-    const auto linkError = [this] { return myHID ? myHID->Error() : QStringLiteral("Not connected!"); };
+    const auto linkError = [this] { return mHID ? mHID->Error() : QStringLiteral("Not connected!"); };
     if (linkError() != kSuccess) {
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Error Before Write: ") + linkError());
-        if (myHID)
-            myHID->writeError = true;
-        Close(true);
+        if (mHID)
+            mHID->writeError = true;
+        unit.Close(true);
         return false;
     }
-    const int written = myHID->Write(frame);
+    const int written = mHID->Write(frame);
     if (written == GLHID::kDoesNotFit) {
         // It would not fit on any later try either: drop it, the link stays open.
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): Frame of %1 bytes does not fit the unit's "
                                               "report of %2 bytes, message dropped.")
                                    .arg(frame.size())
-                                   .arg(myHID->hid ? myHID->hid->inputReportLength() : 0));
-        messageQueue.removeFirst();
+                                   .arg(mHID->hid ? mHID->hid->inputReportLength() : 0));
+        mMessageQueue.removeFirst();
         return true;
     }
     if (written == -1) {
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Write Error!"));
-        myHID->writeError = true;
-        Close(true);
+        mHID->writeError = true;
+        unit.Close(true);
         return false;
     }
 
     // Spacing for the slower units: the steps to skip after each write.
-    switch (USBCommVersion) {
-    case kVariantPid800:
-        commSkip = 2;
+    switch (unit.USBCommVersion) {
+    case Glintar::kVariantPid800:
+        unit.commSkip = 2;
         break;
-    case kVariantEnhanced:
-        commSkip = 0;
+    case Glintar::kVariantEnhanced:
+        unit.commSkip = 0;
         break;
     default:
-        commSkip = 15;
+        unit.commSkip = 15;
         break;
     }
-    messageQueue.removeFirst();
+    mMessageQueue.removeFirst();
     return true;
 }
 
-bool Glintar::HIDManager()
+bool GlintarLinkQueues::HIDManager()
 {
-    const auto keepAlive = weak_from_this().lock();
+    const auto keepAlive = unit.weak_from_this().lock();
     const auto giveUp = [this] {
-        Close(true);
-        services().host().RemoveGlintar(*this);
+        unit.Close(true);
+        unit.services().host().RemoveGlintar(unit);
         return false;
     };
 
-    const QString error = myHID ? myHID->Error() : QStringLiteral("Not connected!");
+    const QString error = mHID ? mHID->Error() : QStringLiteral("Not connected!");
     if (error != kSuccess) {
         Log(VorloCore::kError,
-            QStringLiteral("HIDManager(): USB Read Error: ") + (myHID ? myHID->Error() : error));
+            QStringLiteral("HIDManager(): USB Read Error: ") + (mHID ? mHID->Error() : error));
         return giveUp();
     }
 
-    if (!myHID) {
-        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+    const GLHID::ReadResult read =
+        mHID ? mHID->Read() : GLHID::ReadResult{GLHID::ReadResult::Status::NotOpen, {}};
+    switch (read.status) {
+    case GLHID::ReadResult::Status::NotOpen:
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.mHID.Read() NilObjectException"));
         return giveUp();
-    }
-    try {
-        const std::optional<QByteArray> report = myHID->Read();
-        if (!report) {
-            // The device is gone (hidapi's read returned -1).
-            Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") + myHID->Error());
-            return giveUp();
-        }
-        if (report->isEmpty())
-            return false;
-        ReceiveData(*report);
-        return true;
-    } catch (const NilObjectException &) {
-        Log(VorloCore::kError, QStringLiteral("HIDManager(): Self.myHID.Read() NilObjectException"));
+    case GLHID::ReadResult::Status::Failed:
+        // The device is gone (hidapi's read returned -1).
+        Log(VorloCore::kError, QStringLiteral("HIDManager(): USB Read Error: ") + mHID->Error());
         return giveUp();
+    case GLHID::ReadResult::Status::Nothing:
+        return false;
+    case GLHID::ReadResult::Status::Report:
+        break;
     }
+    ReceiveData(read.report);
+    return true;
 }
 
-void Glintar::ReceiveData(const QByteArray &packet)
+void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
 {
-    if (glintarStatus != 0) {
+    if (unit.glintarStatus != 0) {
         Log(VorloCore::kCritical, QStringLiteral("Received mesage after death?"));
         return;
     }
@@ -159,22 +163,42 @@ void Glintar::ReceiveData(const QByteArray &packet)
         break;
     }
 
-    const auto keepAlive = weak_from_this().lock();
+    const auto keepAlive = unit.weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const CommState stateBefore = commControlState;
-    const qint64 waitBefore = waitCycleCount;
+    const CommState stateBefore = unit.commControlState;
+    const qint64 waitBefore = unit.waitCycleCount;
     try {
-        if (!ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
-            commControlState = stateBefore;
-            waitCycleCount = waitBefore;
+        if (!unit.ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
+            unit.commControlState = stateBefore;
+            unit.waitCycleCount = waitBefore;
             logBadPacket(packet);
         }
-    } catch (const NilObjectException &) {
-        throw; // HIDManager's guard gives the unit up
     } catch (const std::exception &e) {
         // No device frame may end the program.
         Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));
         logBadPacket(packet);
     }
+}
+
+bool GlintarLinkQueues::PopUserSetCntlQueue()
+{
+    if (mUserSetControlQueue.isEmpty())
+        return false;
+    SendGLMsg(0, mUserSetControlQueue.first());
+    mUserSetControlQueue.removeFirst();
+    return true;
+}
+
+void GlintarLinkQueues::RequestRemovalWhenSent(qint64 nowTicks)
+{
+    if (mRemovalRequestedAt < 0)
+        mRemovalRequestedAt = nowTicks;
+}
+
+bool GlintarLinkQueues::removalDue(qint64 nowTicks) const
+{
+    if (mRemovalRequestedAt < 0)
+        return false;
+    return mMessageQueue.isEmpty() || nowTicks - mRemovalRequestedAt >= kRemovalBoundTicks;
 }
