@@ -86,7 +86,7 @@ public:
 // selects the only unit when none is selected.
 class RecordingMainWindow final : public AppMainWindow {
 public:
-    explicit RecordingMainWindow(App &app) : app(app) { widget.setObjectName(QStringLiteral("main")); }
+    explicit RecordingMainWindow(App &owner) : app(owner) { widget.setObjectName(QStringLiteral("main")); }
     App &app;
     QWidget widget;
     QStringList rows; // unit ids
