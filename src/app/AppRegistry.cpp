@@ -207,7 +207,7 @@ void App::FindUnconnectedGlintars()
 
 class App::TickUnits final : public PollingTickUnits {
 public:
-    explicit TickUnits(App &app) : app(app) {}
+    explicit TickUnits(App &owner) : app(owner) {}
     qsizetype unitCount() const override { return static_cast<qsizetype>(app.mConnected.size()); }
     QString steppableSelectedId() const override
     {
@@ -267,7 +267,7 @@ void App::USBCommManager()
     if (tickDepth == 0)
         releasedUnits.clear();
     struct Depth {
-        explicit Depth(int &d) : d(d) { ++d; }
+        explicit Depth(int &counter) : d(counter) { ++d; }
         ~Depth() { --d; }
         int &d;
     } depth(tickDepth);

@@ -2,7 +2,7 @@
 
 namespace {
 struct TickGuard {
-    explicit TickGuard(bool &flag) : flag(flag) { flag = true; }
+    explicit TickGuard(bool &running) : flag(running) { flag = true; }
     ~TickGuard() { flag = false; }
     bool &flag;
 };

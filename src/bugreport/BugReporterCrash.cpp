@@ -89,8 +89,8 @@ protected:
         const QString reason =
             ExceptionName() + QStringLiteral(" at ") + QString::number(ExceptionAddress(), 16).toUpper();
         VorloCore::writeDebugLog(reason);
-        const int signalNumber = signalNumberNow();
-        if (!reportOnGuiThreadAndWait(reason, [signalNumber] { dieBySignal(signalNumber); }) && onGuiThread())
+        const int number = signalNumberNow();
+        if (!reportOnGuiThreadAndWait(reason, [number] { dieBySignal(number); }) && onGuiThread())
             BugReporter::ShowExceptionReporter(reason, {});
         return 4;
     }

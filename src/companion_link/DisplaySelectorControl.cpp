@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPalette>
 
-DisplaySelectorControl::DisplaySelectorControl(FramewickIPC &link, QWidget *parent)
-    : QWidget(parent), link(link), screens([] { return VorloCoreGUI::currentScreens(); })
+DisplaySelectorControl::DisplaySelectorControl(FramewickIPC &ipc, QWidget *parent)
+    : QWidget(parent), link(ipc), screens([] { return VorloCoreGUI::currentScreens(); })
 {
     setObjectName(QStringLiteral("DisplaySelectorControl"));
     resize(480, 320);

@@ -6,7 +6,10 @@
 
 namespace CB = ControlBlock;
 
-Oculet::Oculet(const std::shared_ptr<Glintar> &owner, OculetRelay &relay) : mowner(owner), relay(relay) {}
+Oculet::Oculet(const std::shared_ptr<Glintar> &owner, OculetRelay &toCompanion)
+    : mowner(owner), relay(toCompanion)
+{
+}
 
 void Oculet::ReceiveControlBlock(const QByteArray &block)
 {
@@ -70,11 +73,12 @@ SelectionReport Oculet::lastReport() const
     return {cropLeft, cropRight, cropTop, cropBottom, aspect, screenWidth, screenHeight};
 }
 
-void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect)
+void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 selectionAspect)
 {
     const std::shared_ptr<Glintar> unit = mowner.lock();
     if (!unit)
         return;
-    unit->QueueUserSetControl(QByteArray(1, '\x40') + CB::selection(left, right, top, bottom, aspect));
+    unit->QueueUserSetControl(QByteArray(1, '\x40') +
+                              CB::selection(left, right, top, bottom, selectionAspect));
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
 }

@@ -127,9 +127,9 @@ QString GetResourcesFolder()
     return ResourcesFolderFor(QCoreApplication::applicationDirPath(), programName);
 }
 
-QString ResourcesFolderFor(const QString &programFolder, const QString &programName)
+QString ResourcesFolderFor(const QString &programFolder, const QString &executableName)
 {
-    const QString name = programName + QStringLiteral(" Resources");
+    const QString name = executableName + QStringLiteral(" Resources");
     const QString beside = QDir(programFolder).filePath(name);
     if (QFileInfo(beside).isDir())
         return beside;

@@ -65,7 +65,7 @@ QString GetResourcesFolder();
 // build/bin), else the installed one, <prefix>/share/glintar-control/<name> Resources for a
 // program in <prefix>/bin. When neither exists, the one beside the program (whoever uses it
 // reports it missing).
-QString ResourcesFolderFor(const QString &programFolder, const QString &programName);
+QString ResourcesFolderFor(const QString &programFolder, const QString &executableName);
 
 // Sort key that orders names with numbers naturally: the text split into runs of the digits
 // 0-9 (each as a double) and runs of anything else (each as a QString). "Unit 12b" gives

@@ -1,7 +1,7 @@
 #include "device/GLCUSBCommTimer.h"
 
-GLCUSBCommTimer::GLCUSBCommTimer(int period, std::function<void()> action, QObject *parent)
-    : QObject(parent), action(std::move(action))
+GLCUSBCommTimer::GLCUSBCommTimer(int period, std::function<void()> onTick, QObject *parent)
+    : QObject(parent), action(std::move(onTick))
 {
     // Coarse timers may fire up to 5 % late and merge with others; the 2 ms pacing of the units
     // needs the precise kind.

@@ -68,7 +68,7 @@ int GetString(int position, const QByteArray &packet, QString &value)
         const auto b = static_cast<quint8>(packet.at(p));
         if (b == 0)
             return p + 1;
-        value.append(QChar(b));
+        value.append(QChar(char16_t(b)));
     }
     return 0;
 }

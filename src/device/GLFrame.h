@@ -12,8 +12,7 @@ namespace GLFrame {
 // logs the packet and drops it; a device frame never ends the program.
 class MalformedFrame : public std::runtime_error {
 public:
-    explicit MalformedFrame(int position)
-        : std::runtime_error("read past the end of a device frame"), position(position)
+    explicit MalformedFrame(int at) : std::runtime_error("read past the end of a device frame"), position(at)
     {
     }
     int position;

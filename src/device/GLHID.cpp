@@ -8,8 +8,8 @@ namespace {
 const QString kSuccess = QStringLiteral("Success");
 }
 
-GLHID::GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> backend)
-    : hidInfo(std::move(info)), backend(std::move(backend))
+GLHID::GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> hidBackend)
+    : hidInfo(std::move(info)), backend(std::move(hidBackend))
 {
 }
 

@@ -43,9 +43,9 @@ FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
     ProgramFirmwareEnvironment env;
     env.registry = &registry;
     env.ask = app.environment().ask ? app.environment().ask : std::make_shared<MessageBoxAskUser>();
-    env.makeWindow = [](ProgramFirmware &firmware) -> std::shared_ptr<FirmwareWindow> {
+    env.makeWindow = [](ProgramFirmware &program) -> std::shared_ptr<FirmwareWindow> {
         // Deleted later: the window is closed from inside its own button's handler.
-        return std::shared_ptr<LoadSoftwareWindow>(new LoadSoftwareWindow(firmware),
+        return std::shared_ptr<LoadSoftwareWindow>(new LoadSoftwareWindow(program),
                                                    [](LoadSoftwareWindow *window) { window->deleteLater(); });
     };
     env.chooseSoftwareFile = [](const QString &title) {

@@ -52,8 +52,8 @@ QFrame *makeSeparator(QWidget *parent, QRect geometry)
 
 } // namespace
 
-LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &firmware, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), firmware(firmware)
+LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &program, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), firmware(program)
 {
     setObjectName(QStringLiteral("LoadSoftwareWindow"));
     setWindowTitle(QStringLiteral("Update Software"));

@@ -35,7 +35,7 @@ bool webAddress(const QUrl &url)
 
 } // namespace
 
-kbootWindow::kbootWindow(KBootTool &tool, QWidget *parent) : QWidget(parent, Qt::Window), tool(tool)
+kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt::Window), tool(kboot)
 {
     setObjectName(QStringLiteral("kbootWindow"));
     setWindowTitle(QStringLiteral("KBOOT Programmer"));
@@ -324,12 +324,12 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
         setEnabled(true);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && !tooLarge && status >= 200 && status < 300) {
-            const QByteArray data = reply->read(kMaxDownload + 1);
+            const QByteArray body = reply->read(kMaxDownload + 1);
             const QString folder = tool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
                                                                            : tool.environment().tempFolder;
-            if (data.size() <= kMaxDownload && !folder.isEmpty()) {
+            if (body.size() <= kMaxDownload && !folder.isEmpty()) {
                 const QString target = QDir(folder).filePath(QStringLiteral("temp-file.s19"));
-                const WholeFile::Result written = WholeFile::write(target, data);
+                const WholeFile::Result written = WholeFile::write(target, body);
                 if (written) {
                     tool.filePath = QDir::toNativeSeparators(target);
                     ok = true;

@@ -13,8 +13,8 @@ class PeerCheck {
 public:
     enum class Verdict { Accepted, UnknownPeer, OtherUser, OtherProcess };
 
-    // source is not owned and must outlive the check.
-    explicit PeerCheck(const Peer::CredentialSource &source) : source(source) {}
+    // credentials is not owned and must outlive the check.
+    explicit PeerCheck(const Peer::CredentialSource &credentials) : source(credentials) {}
 
     // Checks the peer of the connected socket descriptor. expectedPid 0 accepts any process of
     // our user.

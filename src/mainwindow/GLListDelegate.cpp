@@ -8,8 +8,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
-GLListDelegate::GLListDelegate(const GLListModel &model, Flag active, Flag dark, QObject *parent)
-    : QStyledItemDelegate(parent), model(model), active(std::move(active)), dark(std::move(dark))
+GLListDelegate::GLListDelegate(const GLListModel &listModel, Flag isActive, Flag isDark, QObject *parent)
+    : QStyledItemDelegate(parent), model(listModel), active(std::move(isActive)), dark(std::move(isDark))
 {
 }
 

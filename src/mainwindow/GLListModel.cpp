@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-GLListModel::GLListModel(Lookup lookup, QObject *parent)
-    : QAbstractListModel(parent), lookup(std::move(lookup))
+GLListModel::GLListModel(Lookup units, QObject *parent) : QAbstractListModel(parent), lookup(std::move(units))
 {
 }
 

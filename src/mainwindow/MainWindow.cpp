@@ -77,7 +77,8 @@ void MainSurface::resizeEvent(QResizeEvent *event)
 
 // --- building ----------------------------------------------------------------------------------
 
-MainWindow::MainWindow(App &app, MainWindowServices servicesIn) : app(app), services(std::move(servicesIn))
+MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
+    : app(appIn), services(std::move(servicesIn))
 {
     if (!services.keyboard)
         services.keyboard = std::make_shared<KeyboardState>();

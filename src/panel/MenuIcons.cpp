@@ -83,7 +83,7 @@ void InitFrom(const QString &resourcesFolder)
         // An element that is no object or lacks a text member is skipped; the rest still load.
         if (!entry.is_object())
             continue;
-        const auto text = [&entry](const char *key, QString &out) {
+        const auto member = [&entry](const char *key, QString &out) {
             const auto it = entry.find(key);
             if (it == entry.end() || !it->is_string())
                 return false;
@@ -91,7 +91,7 @@ void InitFrom(const QString &resourcesFolder)
             return true;
         };
         QString shortName, proper, image;
-        if (!text("short", shortName) || !text("proper", proper) || !text("image", image)) {
+        if (!member("short", shortName) || !member("proper", proper) || !member("image", image)) {
             VorloCore::Log(VorloCore::kWarning,
                            QStringLiteral("MenuIcons.Init(): skipped an incomplete map entry"));
             continue;

@@ -104,7 +104,7 @@ QString UpdateWindow::kFailedToLaunchUpdater(const QString &)
     return localized("Failed to launch the updater. Error %");
 }
 
-UpdateWindow::UpdateWindow(UpdaterEngine::Engine &engine) : QWidget(nullptr), engine(engine)
+UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), engine(updater)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

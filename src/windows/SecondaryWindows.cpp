@@ -22,7 +22,7 @@ void bringUp(QWidget *window)
 // The unit keeps its information window through this handle; the window goes with it.
 class InfoWindowHandle final : public UnitWindow, public UnitWindowShow {
 public:
-    explicit InfoWindowHandle(std::unique_ptr<InfoWindow> window) : window(std::move(window)) {}
+    explicit InfoWindowHandle(std::unique_ptr<InfoWindow> info) : window(std::move(info)) {}
     void close() override { window->close(); }
     void show() override { bringUp(window.get()); }
     std::unique_ptr<InfoWindow> window;
@@ -30,7 +30,7 @@ public:
 
 class ConsoleWindowHandle final : public UnitConsole, public UnitWindowShow {
 public:
-    explicit ConsoleWindowHandle(std::unique_ptr<ConsoleWindow> window) : window(std::move(window)) {}
+    explicit ConsoleWindowHandle(std::unique_ptr<ConsoleWindow> console) : window(std::move(console)) {}
     void close() override { window->close(); }
     void show() override { bringUp(window.get()); }
     void ReceiveData(const QByteArray &packet) override { window->ReceiveData(packet); }

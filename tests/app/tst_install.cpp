@@ -100,9 +100,10 @@ private slots:
         const QString res = QStringLiteral("share/glintar-control/Glintar Control Resources/");
         QTest::newRow("program") << "bin/glintar-control" << true;
         QTest::newRow("companion") << "bin/framewick" << true;
-        QTest::newRow("resources: icon map") << res + "menuNameIconMap.json" << false;
-        QTest::newRow("resources: toolbar icon") << res + "Toolbar_Icon_Info.png" << false;
-        QTest::newRow("resources: simulated unit") << res + "SimFiles/Demo Scaler.sim" << false;
+        QTest::newRow("resources: icon map") << res + QStringLiteral("menuNameIconMap.json") << false;
+        QTest::newRow("resources: toolbar icon") << res + QStringLiteral("Toolbar_Icon_Info.png") << false;
+        QTest::newRow("resources: simulated unit")
+            << res + QStringLiteral("SimFiles/Demo Scaler.sim") << false;
         QTest::newRow("udev rule") << "lib/udev/rules.d/70-glintar.rules" << false;
         QTest::newRow("desktop entry") << "share/applications/glintar-control.desktop" << false;
         QTest::newRow("file types") << "share/mime/packages/glintar-control.xml" << false;

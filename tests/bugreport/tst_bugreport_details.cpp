@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace BugReportTest;
 
 class TestBugReportDetails : public QObject {
@@ -99,59 +101,59 @@ private slots:
                                     .arg(GlintarVersion::kBug)
                                     .arg(GlintarVersion::kBuild);
         const QStringList expected = {
-            "std::out_of_range",
-            "",
-            "Current date: 2026-03-04 05:06:07",
-            "",
-            "Executable Name: glintar-control",
-            "Executable Path: " + exe,
-            "Executable Size: 1234",
-            "Executable Modification Date: " + modified,
-            "Executable Creation Date: " + created,
-            "",
-            "Version: " + version,
-            QStringLiteral("Long Version: ") + GlintarVersion::kLongVersion,
-            QStringLiteral("Short Version: ") + GlintarVersion::kShortVersion,
-            QStringLiteral("Package Info: ") + GlintarVersion::kPackageInfo,
-            "",
-            "User name: tester",
-            "Computer name: bench-pc",
-            "OS Name: Linux",
-            "OS Version: 6.1.0 #1 SMP",
-            "ProcessorCount: 8",
-            "CommandLine: glintar-control --demo",
-            "PhysicalRAM: 16384 MB",
-            "Runtime.MemoryUsed: 2 KB",
-            "Runtime.ObjectCount: 0",
-            "",
-            "Available Page File Memory: 1024 MB",
-            "Available Physical Memory: 8192 MB",
-            "Available Virtual Memory: 133514404 MB",
-            "Memoryload: 45%",
-            "Total Page File Memory: 2048 MB",
-            "Total Physical Memory: 16384 MB",
-            "Total Virtual Memory: 134217728 MB",
-            "Page Fault Count: 1234",
-            "Peak Working Set Size: 300 MB",
-            "Working Set Size: 200 MB",
-            "Quota Peak Paged Pool Usage: 0 Bytes",
-            "Quota Paged Pool Usage: 0 Bytes",
-            "Quota Peak Non Paged Pool Usage: 0 Bytes",
-            "Quota Non Paged Pool Usage: 0 Bytes",
-            "Pagefile Usage: 0 Bytes",
-            "Peak Pagefile Usage: 0 Bytes",
-            "",
-            "Exception Type: std::out_of_range",
-            "Message: index 7",
-            "Error Number: 5",
-            "",
-            "Marrowby Backtrace:",
-            "frame 0",
-            "frame 1",
-            "",
-            "1 windows:",
+            u"std::out_of_range"_s,
+            u""_s,
+            u"Current date: 2026-03-04 05:06:07"_s,
+            u""_s,
+            u"Executable Name: glintar-control"_s,
+            u"Executable Path: "_s + exe,
+            u"Executable Size: 1234"_s,
+            u"Executable Modification Date: "_s + modified,
+            u"Executable Creation Date: "_s + created,
+            u""_s,
+            u"Version: "_s + version,
+            QStringLiteral("Long Version: ") + QString::fromUtf8(GlintarVersion::kLongVersion),
+            QStringLiteral("Short Version: ") + QString::fromUtf8(GlintarVersion::kShortVersion),
+            QStringLiteral("Package Info: ") + QString::fromUtf8(GlintarVersion::kPackageInfo),
+            u""_s,
+            u"User name: tester"_s,
+            u"Computer name: bench-pc"_s,
+            u"OS Name: Linux"_s,
+            u"OS Version: 6.1.0 #1 SMP"_s,
+            u"ProcessorCount: 8"_s,
+            u"CommandLine: glintar-control --demo"_s,
+            u"PhysicalRAM: 16384 MB"_s,
+            u"Runtime.MemoryUsed: 2 KB"_s,
+            u"Runtime.ObjectCount: 0"_s,
+            u""_s,
+            u"Available Page File Memory: 1024 MB"_s,
+            u"Available Physical Memory: 8192 MB"_s,
+            u"Available Virtual Memory: 133514404 MB"_s,
+            u"Memoryload: 45%"_s,
+            u"Total Page File Memory: 2048 MB"_s,
+            u"Total Physical Memory: 16384 MB"_s,
+            u"Total Virtual Memory: 134217728 MB"_s,
+            u"Page Fault Count: 1234"_s,
+            u"Peak Working Set Size: 300 MB"_s,
+            u"Working Set Size: 200 MB"_s,
+            u"Quota Peak Paged Pool Usage: 0 Bytes"_s,
+            u"Quota Paged Pool Usage: 0 Bytes"_s,
+            u"Quota Peak Non Paged Pool Usage: 0 Bytes"_s,
+            u"Quota Non Paged Pool Usage: 0 Bytes"_s,
+            u"Pagefile Usage: 0 Bytes"_s,
+            u"Peak Pagefile Usage: 0 Bytes"_s,
+            u""_s,
+            u"Exception Type: std::out_of_range"_s,
+            u"Message: index 7"_s,
+            u"Error Number: 5"_s,
+            u""_s,
+            u"Marrowby Backtrace:"_s,
+            u"frame 0"_s,
+            u"frame 1"_s,
+            u""_s,
+            u"1 windows:"_s,
             fx.customData,
-            "",
+            u""_s,
         };
         QCOMPARE(window.details().split(QLatin1Char('\n')), expected);
         // One debug-log entry per line, in order (the custom data's CRs written escaped).
@@ -180,7 +182,7 @@ private slots:
         QVERIFY(peak > 0);
         if (warned) {
             QCOMPARE(lines.mid(peak + 1, 3),
-                     (QStringList{"", "This may be a crash due to heavy memory usage!", ""}));
+                     (QStringList{u""_s, u"This may be a crash due to heavy memory usage!"_s, u""_s}));
         } else {
             QCOMPARE(lines.at(peak + 1), QString());
             QVERIFY(!lines.contains(QStringLiteral("This may be a crash due to heavy memory usage!")));
@@ -209,8 +211,9 @@ private slots:
         const qsizetype back = lines.indexOf(QStringLiteral("Marrowby Backtrace:"));
         QVERIFY(back > 0);
         QCOMPARE(lines.at(back + 1), QString());
-        QCOMPARE(lines.mid(back + 2, 5), (QStringList{"3 windows:", "Class: QMainWindow",
-                                                      "Title: Glintar Control", "Focus: SearchField", ""}));
+        QCOMPARE(lines.mid(back + 2, 5),
+                 (QStringList{u"3 windows:"_s, u"Class: QMainWindow"_s, u"Title: Glintar Control"_s,
+                              u"Focus: SearchField"_s, u""_s}));
         QVERIFY(!window.details().contains(QStringLiteral("Title: Hidden")));
         QVERIFY(!window.details().contains(QStringLiteral("Class: BugReporter")));
     }

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace BugReportTest;
 
 class TestBugReportWindow : public QObject {
@@ -165,11 +167,12 @@ private slots:
         window.SetDetails(nullptr);
         const QStringList report = window.MakeReport();
         QCOMPARE(report.mid(0, 13),
-                 (QStringList{"Reason:  std::runtime_error", "Name: Ann", "Company: Studio",
-                              "Email: ", "Computer: bench-pc",
-                              QStringLiteral("Product: ") + GlintarVersion::kLongVersion,
-                              "Classification: ", "", "Description:", "one", "two", "three", ""}));
-        QCOMPARE(report.mid(13, 3), (QStringList{"", "Steps:", "step"}));
+                 (QStringList{u"Reason:  std::runtime_error"_s, u"Name: Ann"_s, u"Company: Studio"_s,
+                              u"Email: "_s, u"Computer: bench-pc"_s,
+                              QStringLiteral("Product: ") + QString::fromUtf8(GlintarVersion::kLongVersion),
+                              u"Classification: "_s, u""_s, u"Description:"_s, u"one"_s, u"two"_s, u"three"_s,
+                              u""_s}));
+        QCOMPARE(report.mid(13, 3), (QStringList{u""_s, u"Steps:"_s, u"step"_s}));
         QCOMPARE(report.at(report.indexOf(QStringLiteral("Details:")) + 1), QString()); // empty reason
         QCOMPARE(report.last(), QString());
         // The details' CR-separated custom data becomes lines of their own.

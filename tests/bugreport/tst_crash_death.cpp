@@ -24,6 +24,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kChildTimeLimitMs = 30000;
 
@@ -152,35 +154,35 @@ private slots:
         QTest::addColumn<bool>("bySignal");
         QTest::addColumn<int>("code"); // exit code, or the signal number
         QTest::addColumn<QStringList>("expectedLines");
-        const QStringList gui = {"RESERVE:1048576",
-                                 "REASON:[ std::runtime_error]",
-                                 "SEND:[Send]",
-                                 "RESERVE:0",
-                                 "DETAIL:Exception Type: std::runtime_error",
-                                 "DETAIL:Message: handler failed"};
+        const QStringList gui = {u"RESERVE:1048576"_s,
+                                 u"REASON:[ std::runtime_error]"_s,
+                                 u"SEND:[Send]"_s,
+                                 u"RESERVE:0"_s,
+                                 u"DETAIL:Exception Type: std::runtime_error"_s,
+                                 u"DETAIL:Message: handler failed"_s};
         QTest::newRow("GUI thread, cancel") << "gui-cancel" << false << 1 << gui;
-        QTest::newRow("GUI thread, send") << "gui-send" << false << 1 << (gui + QStringList{"POSTS:1"});
-        QTest::newRow("GUI thread, save") << "gui-save" << false << 1 << (gui + QStringList{"SAVED:1"});
+        QTest::newRow("GUI thread, send") << "gui-send" << false << 1 << (gui + QStringList{u"POSTS:1"_s});
+        QTest::newRow("GUI thread, save") << "gui-save" << false << 1 << (gui + QStringList{u"SAVED:1"_s});
         QTest::newRow("GUI thread, close box") << "gui-closebox" << false << 1 << gui;
-        QTest::newRow("worker thread")
-            << "worker" << false << 1
-            << QStringList{"WORKER-HANDLED:1", "REASON:[ std::logic_error]", "DETAIL:Message: worker failed"};
+        QTest::newRow("worker thread") << "worker" << false << 1
+                                       << QStringList{u"WORKER-HANDLED:1"_s, u"REASON:[ std::logic_error]"_s,
+                                                      u"DETAIL:Message: worker failed"_s};
         QTest::newRow("two deferrals: one report, the later")
             << "two-deferrals" << false << 1
-            << QStringList{"REASON:[ std::domain_error]", "DETAIL:Message: second"};
-        const QStringList native = {"REASON:[C++ exception]", "DETAIL:Exception Type: RuntimeException",
-                                    "DETAIL:Message: Dummy Exception to get stack trace."};
+            << QStringList{u"REASON:[ std::domain_error]"_s, u"DETAIL:Message: second"_s};
+        const QStringList native = {u"REASON:[C++ exception]"_s, u"DETAIL:Exception Type: RuntimeException"_s,
+                                    u"DETAIL:Message: Dummy Exception to get stack trace."_s};
         QTest::newRow("terminate") << "terminate" << false << 1 << native;
         QTest::newRow("terminate on a worker") << "terminate-worker" << false << 1 << native;
         QTest::newRow("SIGSEGV") << "segv" << true << int(SIGSEGV)
-                                 << QStringList{"DETAIL:Message: Dummy Exception to get stack trace."};
+                                 << QStringList{u"DETAIL:Message: Dummy Exception to get stack trace."_s};
         QTest::newRow("SIGSEGV on a worker")
             << "segv-worker" << true << int(SIGSEGV)
-            << QStringList{"DETAIL:Message: Dummy Exception to get stack trace."};
+            << QStringList{u"DETAIL:Message: Dummy Exception to get stack trace."_s};
         QTest::newRow("second SIGSEGV during the report")
             << "segv-twice" << true << int(SIGSEGV) << QStringList{};
         QTest::newRow("throw inside the reporter")
-            << "reporter-throws" << false << 1 << QStringList{"REASON:[ std::runtime_error]"};
+            << "reporter-throws" << false << 1 << QStringList{u"REASON:[ std::runtime_error]"_s};
     }
 
     void crashPath()

@@ -25,7 +25,8 @@ public:
     QStringList calls;
     void EnableToolItem(const QString &name, bool enabled) override
     {
-        calls << QStringLiteral("EnableToolItem %1 %2").arg(name, enabled ? "true" : "false");
+        calls << QStringLiteral("EnableToolItem %1 %2")
+                     .arg(name, enabled ? QStringLiteral("true") : QStringLiteral("false"));
     }
     void SetScreenSelectCaption(const QString &caption) override
     {

@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(readAll(prefPath()), file);
         PrefManager::InitPrefs(kFileName);
         QCOMPARE(PrefManager::GetPref(QStringLiteral("key")),
-                 stored.isEmpty() ? QStringLiteral("null") : QString(stored));
+                 stored.isEmpty() ? QStringLiteral("null") : QString::fromUtf8(stored));
     }
 
     // A fresh account has no ~/.config yet: the platform's folder is made (owner-only) and the

@@ -10,6 +10,8 @@
 
 Q_DECLARE_METATYPE(ScreenLayout)
 
+using namespace Qt::StringLiterals;
+
 namespace {
 ScreenInfo screen(int x, int y, int w, int h, int availTop, int availHeight)
 {
@@ -26,8 +28,8 @@ const QList<ScreenInfo> kThreeScreens{kTwoScreens[0], kTwoScreens[1],
 // A window as the position helpers see it: a 30-point title bar above the content, no lower frame.
 class FakeWindow : public WindowPlacement {
 public:
-    explicit FakeWindow(QRect content, QString title = QStringLiteral("Glintar Control"))
-        : content(content), windowTitle(std::move(title))
+    explicit FakeWindow(QRect rect, QString title = QStringLiteral("Glintar Control"))
+        : content(rect), windowTitle(std::move(title))
     {
     }
     QString title() const override { return windowTitle; }
@@ -53,7 +55,8 @@ private:
 
     void save(const QString &name, const QStringList &values) // top, left, width, height, screen
     {
-        const QStringList suffixes{"-win-top", "-win-left", "-win-width", "-win-height", "-win-screen"};
+        const QStringList suffixes{u"-win-top"_s, u"-win-left"_s, u"-win-width"_s, u"-win-height"_s,
+                                   u"-win-screen"_s};
         for (int i = 0; i < values.size(); ++i) {
             if (!values[i].isEmpty())
                 PrefManager::SetPref(name + suffixes[i], values[i]);
@@ -162,19 +165,19 @@ private slots:
     {
         FakeWindow w(QRect(2000, 130, 800, 570), QStringLiteral("Device Info"));
         PrefManager::SetWindowPosition(w, false, QString(), kTwoScreens);
-        QCOMPARE(PrefManager::GetPref("Device Info-win-top"), QStringLiteral("100"));
-        QCOMPARE(PrefManager::GetPref("Device Info-win-left"), QStringLiteral("2000"));
-        QCOMPARE(PrefManager::GetPref("Device Info-win-screen"), QStringLiteral("1"));
-        QCOMPARE(PrefManager::GetPref("Device Info-win-width"), QStringLiteral("null"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Device Info-win-top")), QStringLiteral("100"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Device Info-win-left")), QStringLiteral("2000"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Device Info-win-screen")), QStringLiteral("1"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("Device Info-win-width")), QStringLiteral("null"));
 
         PrefManager::SetWindowPosition(w, true, QStringLiteral("MainWindow"), kTwoScreens);
-        QCOMPARE(PrefManager::GetPref("MainWindow-win-width"), QStringLiteral("800"));
-        QCOMPARE(PrefManager::GetPref("MainWindow-win-height"), QStringLiteral("600"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("MainWindow-win-width")), QStringLiteral("800"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("MainWindow-win-height")), QStringLiteral("600"));
         // A later save without the size leaves the stored size alone.
         w.content.moveLeft(-300);
         PrefManager::SetWindowPosition(w, false, QStringLiteral("MainWindow"), kTwoScreens);
-        QCOMPARE(PrefManager::GetPref("MainWindow-win-left"), QStringLiteral("-300"));
-        QCOMPARE(PrefManager::GetPref("MainWindow-win-width"), QStringLiteral("800"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("MainWindow-win-left")), QStringLiteral("-300"));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("MainWindow-win-width")), QStringLiteral("800"));
 
         // Saved and restored under the title: a renamed window finds nothing.
         FakeWindow restored(QRect(0, 0, 100, 100), QStringLiteral("Device Info"));
@@ -196,49 +199,56 @@ private slots:
         const QRect start(50, 80, 800, 570);
         QTest::newRow("nothing saved") << 2 << QStringList{} << true << start << false << start;
         QTest::newRow("top saved as null")
-            << 2 << QStringList{"null", "10", "", "", "0"} << true << start << false << start;
+            << 2 << QStringList{u"null"_s, u"10"_s, u""_s, u""_s, u"0"_s} << true << start << false << start;
         QTest::newRow("screen key missing")
-            << 2 << QStringList{"100", "10", "", "", ""} << true << start << false << start;
+            << 2 << QStringList{u"100"_s, u"10"_s, u""_s, u""_s, u""_s} << true << start << false << start;
         QTest::newRow("on the second screen, size restored")
-            << 2 << QStringList{"100", "2000", "900", "500", "1"} << true << start << true
+            << 2 << QStringList{u"100"_s, u"2000"_s, u"900"_s, u"500"_s, u"1"_s} << true << start << true
             << QRect(2000, 130, 900, 470);
-        QTest::newRow("size saved but not asked for") << 2 << QStringList{"100", "2000", "900", "500", "1"}
-                                                      << false << start << true << QRect(2000, 130, 800, 570);
-        QTest::newRow("no size saved: position only") << 2 << QStringList{"100", "200", "", "", "0"} << true
-                                                      << start << true << QRect(200, 130, 800, 570);
+        QTest::newRow("size saved but not asked for")
+            << 2 << QStringList{u"100"_s, u"2000"_s, u"900"_s, u"500"_s, u"1"_s} << false << start << true
+            << QRect(2000, 130, 800, 570);
+        QTest::newRow("no size saved: position only")
+            << 2 << QStringList{u"100"_s, u"200"_s, u""_s, u""_s, u"0"_s} << true << start << true
+            << QRect(200, 130, 800, 570);
         QTest::newRow("width without height is no size")
-            << 2 << QStringList{"100", "200", "300", "", "0"} << true << start << true
+            << 2 << QStringList{u"100"_s, u"200"_s, u"300"_s, u""_s, u"0"_s} << true << start << true
             << QRect(200, 130, 800, 570);
         QTest::newRow("saved screen 1, one screen now")
-            << 1 << QStringList{"100", "200", "", "", "1"} << true << start << false << start;
+            << 1 << QStringList{u"100"_s, u"200"_s, u""_s, u""_s, u"1"_s} << true << start << false << start;
         QTest::newRow("saved screen 2, two screens now")
-            << 2 << QStringList{"100", "2000", "", "", "2"} << true << start << false << start;
+            << 2 << QStringList{u"100"_s, u"2000"_s, u""_s, u""_s, u"2"_s} << true << start << false << start;
         QTest::newRow("saved screen 3, three screens now")
-            << 3 << QStringList{"100", "-900", "", "", "3"} << true << start << false << start;
-        QTest::newRow("saved screen 2 of three") << 3 << QStringList{"-150", "-900", "", "", "2"} << true
-                                                 << start << true << QRect(-900, -120, 800, 570);
+            << 3 << QStringList{u"100"_s, u"-900"_s, u""_s, u""_s, u"3"_s} << true << start << false << start;
+        QTest::newRow("saved screen 2 of three")
+            << 3 << QStringList{u"-150"_s, u"-900"_s, u""_s, u""_s, u"2"_s} << true << start << true
+            << QRect(-900, -120, 800, 570);
         QTest::newRow("rearranged: saved 0, lands on screen 2 and is pulled up")
-            << 3 << QStringList{"600", "-1000", "", "", "0"} << true << start << true
+            << 3 << QStringList{u"600"_s, u"-1000"_s, u""_s, u""_s, u"0"_s} << true << start << true
             << QRect(-1000, 214, 800, 570);
         QTest::newRow("far right of every screen: pushed into screen 0 from its right")
-            << 2 << QStringList{"100", "9000", "", "", "0"} << true << start << true
+            << 2 << QStringList{u"100"_s, u"9000"_s, u""_s, u""_s, u"0"_s} << true << start << true
             << QRect(1120, 130, 800, 570);
-        QTest::newRow("wider than its screen") << 2 << QStringList{"100", "1950", "1500", "400", "1"} << true
-                                               << start << true << QRect(1920, 130, 1280, 370);
+        QTest::newRow("wider than its screen")
+            << 2 << QStringList{u"100"_s, u"1950"_s, u"1500"_s, u"400"_s, u"1"_s} << true << start << true
+            << QRect(1920, 130, 1280, 370);
         QTest::newRow("wider than its screen without restoring size")
-            << 2 << QStringList{"100", "1950", "", "", "1"} << true << QRect(0, 0, 1500, 400) << true
-            << QRect(1920, 130, 1280, 400);
-        QTest::newRow("left of the screen's left") << 3 << QStringList{"100", "-1400", "", "", "0"} << true
-                                                   << start << true << QRect(-1280, 130, 800, 570);
+            << 2 << QStringList{u"100"_s, u"1950"_s, u""_s, u""_s, u"1"_s} << true << QRect(0, 0, 1500, 400)
+            << true << QRect(1920, 130, 1280, 400);
+        QTest::newRow("left of the screen's left")
+            << 3 << QStringList{u"100"_s, u"-1400"_s, u""_s, u""_s, u"0"_s} << true << start << true
+            << QRect(-1280, 130, 800, 570);
         QTest::newRow("bottom below the available area")
-            << 2 << QStringList{"900", "100", "", "", "0"} << true << start << true
+            << 2 << QStringList{u"900"_s, u"100"_s, u""_s, u""_s, u"0"_s} << true << start << true
             << QRect(100, 470, 800, 570);
-        QTest::newRow("taller than the available area") << 2 << QStringList{"100", "2000", "800", "1200", "1"}
-                                                        << true << start << true << QRect(2000, 54, 800, 970);
-        QTest::newRow("above the available top") << 2 << QStringList{"0", "2000", "", "", "1"} << true
-                                                 << start << true << QRect(2000, 54, 800, 570);
-        QTest::newRow("fractions dropped toward zero") << 2 << QStringList{"100.9", "-0.5", "", "", "0.7"}
-                                                       << true << start << true << QRect(0, 130, 800, 570);
+        QTest::newRow("taller than the available area")
+            << 2 << QStringList{u"100"_s, u"2000"_s, u"800"_s, u"1200"_s, u"1"_s} << true << start << true
+            << QRect(2000, 54, 800, 970);
+        QTest::newRow("above the available top") << 2 << QStringList{u"0"_s, u"2000"_s, u""_s, u""_s, u"1"_s}
+                                                 << true << start << true << QRect(2000, 54, 800, 570);
+        QTest::newRow("fractions dropped toward zero")
+            << 2 << QStringList{u"100.9"_s, u"-0.5"_s, u""_s, u""_s, u"0.7"_s} << true << start << true
+            << QRect(0, 130, 800, 570);
     }
     void restoreAndClamp()
     {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 class TestWindowMenu : public QObject {
     Q_OBJECT
 
@@ -54,7 +56,7 @@ private slots:
         WindowMenu::AddWindow(&main);
         WindowMenu::AddWindow(&prefs);
         WindowMenu::AddWindow(&main); // listed once
-        QCOMPARE(menuTexts(), (QStringList{"Minimize", "-", "Glintar Control", "Preferences"}));
+        QCOMPARE(menuTexts(), (QStringList{u"Minimize"_s, u"-"_s, u"Glintar Control"_s, u"Preferences"_s}));
         QCOMPARE(WindowMenu::IndexOfWindow(&prefs), 1);
 
         QWidget stranger;
@@ -64,7 +66,7 @@ private slots:
         WindowMenu::RemoveWindow(&main);
         QCOMPARE(WindowMenu::IndexOfWindow(&prefs), 0);
         QVERIFY(!WindowMenu::ContainsWindow(&main));
-        QCOMPARE(menuTexts(), (QStringList{"Minimize", "-", "Preferences"}));
+        QCOMPARE(menuTexts(), (QStringList{u"Minimize"_s, u"-"_s, u"Preferences"_s}));
         WindowMenu::RemoveWindow(&prefs);
     }
 
@@ -76,7 +78,7 @@ private slots:
         QCOMPARE(WindowMenu::windowItems().size(), 1);
         info.reset();
         QCOMPARE(WindowMenu::windowItems().size(), 0);
-        QCOMPARE(menuTexts(), (QStringList{"Minimize", "-"}));
+        QCOMPARE(menuTexts(), (QStringList{u"Minimize"_s, u"-"_s}));
     }
 
     void retitledAndChecked()

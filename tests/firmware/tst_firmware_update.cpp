@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace FirmwareTest;
 using GlintarTest::UnitEmulator;
 
@@ -220,9 +222,10 @@ struct Update {
     }
 };
 
-const QStringList kDoneLog{"Update started.",  "Sending Glintar to Kernel.", "Waiting for 5 seconds.",
-                           "Erasing Glintar.", "Code download started.",     "Code Download Complete.",
-                           "Glintar reset.",   "Glintar starting up.",       "Done."};
+const QStringList kDoneLog{
+    u"Update started."_s,  u"Sending Glintar to Kernel."_s, u"Waiting for 5 seconds."_s,
+    u"Erasing Glintar."_s, u"Code download started."_s,     u"Code Download Complete."_s,
+    u"Glintar reset."_s,   u"Glintar starting up."_s,       u"Done."_s};
 
 } // namespace
 
@@ -283,10 +286,11 @@ void TestFirmwareUpdate::unitWithModule()
     QVERIFY(up.tick([&] { return up.done(); }, 30000));
     QCOMPARE(up.ask->messages, QStringList{QStringLiteral("Updating to Wrenlet Version 2.2")});
     QCOMPARE(up.windowLog(),
-             (QStringList{"Update started.", "USB Enhancement Module Firmware Needs Update.",
-                          "Entering USB Enhancement Bootloader.", "USB Enhancement Module Update Complete.",
-                          "Sending Glintar to Kernel.", "Erasing Glintar.", "Code download started.",
-                          "Code Download Complete.", "Glintar reset.", "Glintar starting up.", "Done."}));
+             (QStringList{u"Update started."_s, u"USB Enhancement Module Firmware Needs Update."_s,
+                          u"Entering USB Enhancement Bootloader."_s,
+                          u"USB Enhancement Module Update Complete."_s, u"Sending Glintar to Kernel."_s,
+                          u"Erasing Glintar."_s, u"Code download started."_s, u"Code Download Complete."_s,
+                          u"Glintar reset."_s, u"Glintar starting up."_s, u"Done."_s}));
     // Module to its bootloader, the unit to its kernel through the module, and its reset.
     QCOMPARE(up.firmwareFrames(), (QList<int>{0x1F0, 0x110, 0x5C, 0x54, 0x54, 0x54, 0x1F2}));
     // The bootloader device saw no traffic of ours.
@@ -296,12 +300,13 @@ void TestFirmwareUpdate::unitWithModule()
     QVERIFY(bootloader != up.forms.end());
     QVERIFY((*bootloader)->frameLog().isEmpty());
     const QString image = up.wf.fx.path(QStringLiteral("private/wrenlet-update.s19"));
-    QCOMPARE(up.toolRuns(),
-             (QStringList{R"(["-u","0x15a2,0x0073","flash-erase-all-unsecure"])",
-                          QStringLiteral(R"(["-u","0x15a2,0x0073","flash-image","%1"])").arg(image),
-                          R"(["-u","0x15a2,0x0073","write-memory","0x0001FF00","{{57373700}}"])",
-                          R"(["-u","0x15a2,0x0073","write-memory","0x0001FF10","{{3100}}"])",
-                          R"(["-u","0x15a2,0x0073","reset"])"}));
+    QCOMPARE(
+        up.toolRuns(),
+        (QStringList{QStringLiteral(R"(["-u","0x15a2,0x0073","flash-erase-all-unsecure"])"),
+                     QStringLiteral(R"(["-u","0x15a2,0x0073","flash-image","%1"])").arg(image),
+                     QStringLiteral(R"(["-u","0x15a2,0x0073","write-memory","0x0001FF00","{{57373700}}"])"),
+                     QStringLiteral(R"(["-u","0x15a2,0x0073","write-memory","0x0001FF10","{{3100}}"])"),
+                     QStringLiteral(R"(["-u","0x15a2,0x0073","reset"])")}));
     up.finish();
 }
 

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDevice = QStringLiteral("0x15a2,0x0073");
@@ -95,9 +97,12 @@ QStringList args(std::initializer_list<QString> rest)
 
 QList<QStringList> programmingRuns(const QString &image, const QString &serialHex, const QString &hwHex)
 {
-    return {args({"flash-erase-all-unsecure"}), args({"flash-image", image}),
-            args({"write-memory", "0x0001FF00", "{{" + serialHex + "}}"}),
-            args({"write-memory", "0x0001FF10", "{{" + hwHex + "}}"}), args({"reset"})};
+    return {args({QStringLiteral("flash-erase-all-unsecure")}), args({QStringLiteral("flash-image"), image}),
+            args({QStringLiteral("write-memory"), QStringLiteral("0x0001FF00"),
+                  QStringLiteral("{{") + serialHex + QStringLiteral("}}")}),
+            args({QStringLiteral("write-memory"), QStringLiteral("0x0001FF10"),
+                  QStringLiteral("{{") + hwHex + QStringLiteral("}}")}),
+            args({QStringLiteral("reset")})};
 }
 
 } // namespace
@@ -131,7 +136,8 @@ void TestKBootTool::programWrenletRunsTheFiveSteps()
     Fixture fx;
     QVERIFY(fx.kboot->ProgramWrenlet(QStringLiteral("/tmp/x/wrenlet-update.s19"), QStringLiteral("abc"),
                                      QStringLiteral("1")));
-    QCOMPARE(fx.runs(), programmingRuns(QStringLiteral("/tmp/x/wrenlet-update.s19"), "61626300", "3100"));
+    QCOMPARE(fx.runs(), programmingRuns(QStringLiteral("/tmp/x/wrenlet-update.s19"),
+                                        QStringLiteral("61626300"), QStringLiteral("3100")));
     QCOMPARE(fx.pauses, (QList<int>{100, 500, 500, 250, 1000, 1000}));
     QVERIFY(fx.errors().isEmpty());
 }
@@ -143,7 +149,7 @@ void TestKBootTool::awkwardPathIsOneArgument()
     const QString image = fx.dir.filePath(QStringLiteral("my image \"v2\"; touch ") + canary +
                                           QStringLiteral(" $(touch ") + canary + QStringLiteral(").s19"));
     QVERIFY(fx.kboot->ProgramWrenlet(image, QStringLiteral("S1"), QStringLiteral("2")));
-    QCOMPARE(fx.runs().value(1), args({"flash-image", image}));
+    QCOMPARE(fx.runs().value(1), args({QStringLiteral("flash-image"), image}));
     QVERIFY(!QFile::exists(canary));
 }
 
@@ -226,7 +232,7 @@ void TestKBootTool::manualProgrammer()
     window->FilePathField->setText(image);
     QTest::mouseClick(window->ProgramBtn, Qt::LeftButton);
 
-    QCOMPARE(fx.runs(), programmingRuns(image, "61626300", "3200"));
+    QCOMPARE(fx.runs(), programmingRuns(image, QStringLiteral("61626300"), QStringLiteral("3200")));
     QCOMPARE(window->StatusLabel->text(), QStringLiteral("Programming Complete"));
     QVERIFY(window->DoneButton->isVisible());
     QCOMPARE(window->DoneButton->text(), QStringLiteral("Done"));
@@ -242,7 +248,9 @@ void TestKBootTool::manualProgrammer()
     QVERIFY(window->ConsoleText->toPlainText().isEmpty());
     QTest::mouseClick(window->CheckKBOOT, Qt::LeftButton);
     QTest::mouseClick(window->ProgramBtn1, Qt::LeftButton);
-    QCOMPARE(fx.runs().mid(5), (QList<QStringList>{args({"get-property", "1"}), args({"reset"})}));
+    QCOMPARE(fx.runs().mid(5),
+             (QList<QStringList>{args({QStringLiteral("get-property"), QStringLiteral("1")}),
+                                 args({QStringLiteral("reset")})}));
 
     // Return closes the window once Done shows; Done also rebuilds the list; the close box
     // only hides.
@@ -287,9 +295,10 @@ void TestKBootTool::startNeedsExactlyOneDevice()
     fx.kboot->Start(nullptr);
     fx.kbootDevices = 2;
     fx.kboot->Start(nullptr);
-    QCOMPARE(fx.ask->messages,
-             (QStringList{"Error: No KBOOT device connected.",
-                          "Error: Cannot program KBOOT device, more than one KBOOT device is connected."}));
+    QCOMPARE(
+        fx.ask->messages,
+        (QStringList{u"Error: No KBOOT device connected."_s,
+                     u"Error: Cannot program KBOOT device, more than one KBOOT device is connected."_s}));
     QVERIFY(fx.kboot->kbootWin());
     QVERIFY(!fx.kboot->kbootWin()->isVisible());
     // The hidden window still shows later runs.

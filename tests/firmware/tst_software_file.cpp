@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using FirmwareTest::AnsweringAsk;
 
 namespace {
@@ -197,7 +199,7 @@ void TestSoftwareFile::scriptSteps()
     QStringList steps;
     for (const ProgramStep &step : fx.firmware->Script)
         steps << step.command + QLatin1Char('|') + step.argument;
-    QCOMPARE(steps, (QStringList{"pause|5", "erase|", "|erase", "hexdump|", "endscript|"}));
+    QCOMPARE(steps, (QStringList{u"pause|5"_s, u"erase|"_s, u"|erase"_s, u"hexdump|"_s, u"endscript|"_s}));
     // The check leaves no section loaded: the update reads it when the script gets there.
     QVERIFY(fx.firmware->HexLines.isEmpty());
 }
@@ -222,7 +224,8 @@ void TestSoftwareFile::lineEnds()
     QCOMPARE(fx.firmware->Script.size(), 6);
     QVERIFY(fx.firmware->GetHexSection(QStringLiteral("hex")));
     QCOMPARE(fx.firmware->HexLines,
-             (QStringList{"S00600004844521B", "S1130000285F245F2212226A000424290008237C2A", "S9030000FC"}));
+             (QStringList{u"S00600004844521B"_s, u"S1130000285F245F2212226A000424290008237C2A"_s,
+                          u"S9030000FC"_s}));
     QCOMPARE(fx.firmware->HexLastIndex, 2);
 }
 
@@ -252,12 +255,12 @@ void TestSoftwareFile::moduleImage_data()
     QTest::addColumn<bool>("newer");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("newer") << QByteArray("{\"version\": \"2.2\"}") << "2.1" << true
-                           << QStringList{"Updating to Wrenlet Version 2.2"};
+                           << QStringList{u"Updating to Wrenlet Version 2.2"_s};
     QTest::newRow("equal") << QByteArray("{\"version\": \"2.1\"}") << "2.1" << false << QStringList{};
     QTest::newRow("1.2 against 1.2.0")
         << QByteArray("{\"version\": \"1.2\"}") << "1.2.0" << false << QStringList{};
     QTest::newRow("1.2.0 against 1.2") << QByteArray("{\"version\": \"1.2.0\"}") << "1.2" << true
-                                       << QStringList{"Updating to Wrenlet Version 1.2.0"};
+                                       << QStringList{u"Updating to Wrenlet Version 1.2.0"_s};
     QTest::newRow("no JSON") << QByteArray("{version") << "1" << false << QStringList{};
 }
 

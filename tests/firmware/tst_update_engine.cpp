@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace FirmwareTest;
 
 namespace {
@@ -103,7 +105,8 @@ void TestUpdateEngine::downloadProgress_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QList<int>>("bars");
     QTest::newRow("25 lines") << 25
-                              << QStringList{"0 of 24 complete", "10 of 24 complete", "20 of 24 complete"}
+                              << QStringList{u"0 of 24 complete"_s, u"10 of 24 complete"_s,
+                                             u"20 of 24 complete"_s}
                               << QList<int>{0, 41, 83};
     QStringList texts;
     QList<int> bars;
@@ -143,7 +146,7 @@ void TestUpdateEngine::errorStatusWaitsThenResumes()
 {
     Engine e;
     e.script({"hexdump", "endscript"});
-    e.firmware->HexLines = QStringList{"S0", "S1", "S9"};
+    e.firmware->HexLines = QStringList{u"S0"_s, u"S1"_s, u"S9"_s};
     e.firmware->HexLastIndex = 2;
     e.firmware->setUpdateState(10);
     e.firmware->SRecordAckReceived(*e.unit, 2);
@@ -280,7 +283,7 @@ void TestUpdateEngine::cancelLeavesNothingBehind()
     QVERIFY(e.firmware->wrenletImageFile.isEmpty());
     QVERIFY(e.firmware->Script.isEmpty());
     QVERIFY(e.window->closed);
-    QCOMPARE(e.registry.calls, (QStringList{"RebuildList", "on", "show"}));
+    QCOMPARE(e.registry.calls, (QStringList{u"RebuildList"_s, u"on"_s, u"show"_s}));
     // A bootloader device ticked now is not taken for the module under update.
     e.firmware->KBootReady(*e.unit);
     QCOMPARE(e.firmware->updateState(), 0);
@@ -293,7 +296,7 @@ void TestUpdateEngine::initAndStart()
     QCOMPARE(e.firmware->targetSerialNumber(), QStringLiteral("SN1"));
     QCOMPARE(e.window->title, QStringLiteral("Update Software for Unit"));
     QVERIFY(e.window->opened);
-    QCOMPARE(e.registry.calls, (QStringList{"SelectGlintar", "hide"}));
+    QCOMPARE(e.registry.calls, (QStringList{u"SelectGlintar"_s, u"hide"_s}));
     // No accepted script: Load Software does nothing.
     e.firmware->StartUpdate();
     QCOMPARE(e.firmware->updateState(), 0);

@@ -95,12 +95,12 @@ private:
             m_app.ReceiveConnectionLost();
         } else if (w[0] == QLatin1String("state")) {
             const Framewick *f = m_app.myFramewick.get();
-            const QWidget *w = m_app.outputControlWin.get();
+            const QWidget *control = m_app.outputControlWin.get();
             say(QStringLiteral("control content %1,%2 outer %3,%4")
-                    .arg(w->geometry().x())
-                    .arg(w->geometry().y())
-                    .arg(w->frameGeometry().x())
-                    .arg(w->frameGeometry().y()));
+                    .arg(control->geometry().x())
+                    .arg(control->geometry().y())
+                    .arg(control->frameGeometry().x())
+                    .arg(control->frameGeometry().y()));
             say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8")
                     .arg(m_app.cropLeft)
                     .arg(m_app.cropRight)

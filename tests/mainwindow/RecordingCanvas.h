@@ -19,8 +19,8 @@ public:
         font = QStringLiteral("%1 %2%3%4")
                    .arg(name)
                    .arg(points)
-                   .arg(bold ? " bold" : "")
-                   .arg(italic ? " italic" : "");
+                   .arg(bold ? QStringLiteral(" bold") : QStringLiteral(""))
+                   .arg(italic ? QStringLiteral(" italic") : QStringLiteral(""));
     }
     void fillRect(int x, int y, int w, int h) override { shape("fillRect", {x, y, w, h}); }
     void drawLine(int x1, int y1, int x2, int y2) override
@@ -50,7 +50,7 @@ public:
                    .arg(x)
                    .arg(baseline)
                    .arg(maxWidth)
-                   .arg(shorten ? " cut" : "")
+                   .arg(shorten ? QStringLiteral(" cut") : QStringLiteral(""))
                    .arg(hex(), font);
     }
     void drawPicture(const QString &picture, int x, int y) override
@@ -72,7 +72,10 @@ public:
 private:
     [[nodiscard]] QString hex() const
     {
-        return QStringLiteral("#%1").arg(color, 6, 16, QLatin1Char('0')).toUpper().replace("#", "0x");
+        return QStringLiteral("#%1")
+            .arg(color, 6, 16, QLatin1Char('0'))
+            .toUpper()
+            .replace(QStringLiteral("#"), QStringLiteral("0x"));
     }
     void shape(const char *name, std::initializer_list<int> values)
     {

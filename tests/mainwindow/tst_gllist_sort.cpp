@@ -5,6 +5,8 @@
 #include <QTest>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 using namespace GLListSort;
 
 namespace {
@@ -33,8 +35,8 @@ private slots:
                                             << "Studio 5" << -1;
         QTest::newRow("fewer tokens first") << "Desk 2"
                                             << "Desk 2b" << -1;
-        QTest::newRow("simulated after real") << kSimulatedPrefix + "Aardvark"
-                                              << "Zebra" << 1;
+        QTest::newRow("simulated after real")
+            << kSimulatedPrefix + QStringLiteral("Aardvark") << "Zebra" << 1;
         QTest::newRow("texts differ in case only at the token") << "a1b"
                                                                 << "A1c" << -1;
         QTest::newRow("texts differ in case the other way") << "A1c"
@@ -63,12 +65,18 @@ private slots:
 
     void tiesBreakByCaseThenId()
     {
-        QVERIFY(LiveRowLess("Alpha", "b", "alpha", "a")); // 'A' < 'a'
-        QVERIFY(!LiveRowLess("alpha", "a", "Alpha", "b"));
-        QVERIFY(LiveRowLess("A01", "x", "A1", "y")); // '0' < '1' in the raw key
-        QVERIFY(LiveRowLess("Same", "id-1", "Same", "id-2"));
-        QVERIFY(!LiveRowLess("Same", "id-2", "Same", "id-1"));
-        QVERIFY(!LiveRowLess("Same", "ID-1", "Same", "id-1")); // one unit: not less than itself
+        QVERIFY(LiveRowLess(QStringLiteral("Alpha"), QStringLiteral("b"), QStringLiteral("alpha"),
+                            QStringLiteral("a"))); // 'A' < 'a'
+        QVERIFY(!LiveRowLess(QStringLiteral("alpha"), QStringLiteral("a"), QStringLiteral("Alpha"),
+                             QStringLiteral("b")));
+        QVERIFY(LiveRowLess(QStringLiteral("A01"), QStringLiteral("x"), QStringLiteral("A1"),
+                            QStringLiteral("y"))); // '0' < '1' in the raw key
+        QVERIFY(LiveRowLess(QStringLiteral("Same"), QStringLiteral("id-1"), QStringLiteral("Same"),
+                            QStringLiteral("id-2")));
+        QVERIFY(!LiveRowLess(QStringLiteral("Same"), QStringLiteral("id-2"), QStringLiteral("Same"),
+                             QStringLiteral("id-1")));
+        QVERIFY(!LiveRowLess(QStringLiteral("Same"), QStringLiteral("ID-1"), QStringLiteral("Same"),
+                             QStringLiteral("id-1"))); // one unit: not less than itself
     }
 
     void sortKey_data()
@@ -87,16 +95,16 @@ private slots:
         QFETCH(qint64, order);
         QFETCH(bool, simulated);
         QFETCH(QString, key);
-        QCOMPARE(SortKey("Studio A", "X-2", simulated, order), key);
+        QCOMPARE(SortKey(QStringLiteral("Studio A"), QStringLiteral("X-2"), simulated, order), key);
     }
 
     // Every pair and triple of a small alphabet's keys: the order is total, antisymmetric and
     // transitive, which std::sort needs.
     void isOneStrictOrder()
     {
-        const QStringList alphabet{"a", "A", "b", "0", "1", "9", " ", "-"};
-        QStringList keys{""};
-        QStringList layer{""};
+        const QStringList alphabet{u"a"_s, u"A"_s, u"b"_s, u"0"_s, u"1"_s, u"9"_s, u" "_s, u"-"_s};
+        QStringList keys{u""_s};
+        QStringList layer{u""_s};
         for (int length = 1; length <= 3; ++length) {
             QStringList next;
             for (const QString &prefix : layer)
@@ -109,7 +117,7 @@ private slots:
             QVERIFY2(!less(a, a), qPrintable(a));
             for (const QString &b : keys) {
                 if (a != b)
-                    QVERIFY2(less(a, b) != less(b, a), qPrintable(a + "|" + b));
+                    QVERIFY2(less(a, b) != less(b, a), qPrintable(a + QStringLiteral("|") + b));
             }
         }
         // Total and antisymmetric: sorting gives a chain; transitivity then means every pair
@@ -118,13 +126,14 @@ private slots:
         std::sort(sorted.begin(), sorted.end(), less);
         for (qsizetype i = 0; i < sorted.size(); ++i)
             for (qsizetype j = i + 1; j < sorted.size(); ++j)
-                QVERIFY2(less(sorted[i], sorted[j]), qPrintable(sorted[i] + "|" + sorted[j]));
+                QVERIFY2(less(sorted[i], sorted[j]), qPrintable(sorted[i] + QStringLiteral("|") + sorted[j]));
     }
 
     void shuffledThousandKeysSortTheSame()
     {
         QRandomGenerator random(20261215);
-        const QStringList parts{"Unit ", "unit ", "GL", "Desk ", "A", "a", "0", "007", "12", "b", "-", " "};
+        const QStringList parts{u"Unit "_s, u"unit "_s, u"GL"_s, u"Desk "_s, u"A"_s, u"a"_s,
+                                u"0"_s,     u"007"_s,   u"12"_s, u"b"_s,     u"-"_s, u" "_s};
         QStringList keys;
         for (int i = 0; i < 1000; ++i) {
             QString key;

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace MainWindowTest;
 
 namespace {
@@ -92,7 +94,7 @@ private slots:
         const auto second = w->plug("GL 9");
         QVERIFY(second);
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{"GL 9", "GL 10", "Demo Scaler"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"GL 9"_s, u"GL 10"_s, u"Demo Scaler"_s}));
         // The selection stays on the first unit, on its new row.
         QCOMPARE(app().selectedGL(), first);
         QCOMPARE(win().GLListBox()->selectedRow(), 1);
@@ -102,7 +104,7 @@ private slots:
         second->modelNumber = QStringLiteral("GL 100");
         first->modelNumber = QStringLiteral("GL 20");
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{"GL 10", "GL 9", "Demo Scaler"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"GL 10"_s, u"GL 9"_s, u"Demo Scaler"_s}));
     }
 
     void staleRowsGoWithTheirLogLine()
@@ -110,12 +112,12 @@ private slots:
         const auto a = w->plug("Alpha");
         const auto b = w->plug("Beta");
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{"Alpha", "Beta"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"Alpha"_s, u"Beta"_s}));
         w->fx.log.clear();
         // Selected Alpha leaves: App clears the selection and updates the list; Beta is the
         // lone unit and gets selected.
         app().RemoveGlintar(*a);
-        QCOMPARE(w->rowNames(), QStringList{"Beta"});
+        QCOMPARE(w->rowNames(), QStringList{u"Beta"_s});
         QCOMPARE(w->fx.logLines(QStringLiteral("UpdateGLList(): removed ")),
                  QStringList{QStringLiteral("INFO: UpdateGLList(): removed 0")});
         QCOMPARE(app().selectedGL(), b);
@@ -129,15 +131,15 @@ private slots:
         const auto c = w->plug("C");
         app().UpdateGLList();
         win().RemoveGLListItem(*b);
-        QCOMPARE(w->rowNames(), (QStringList{"A", "C"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         win().RemoveGLListItem(*b); // no row: nothing
-        QCOMPARE(w->rowNames(), (QStringList{"A", "C"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         // A rename shows at the next paint: the row's text is read live.
         c->name = QStringLiteral("Renamed");
         QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
         win().UpdateGLListItem(*c);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(w->rowNames(), (QStringList{"A", "Renamed"}));
+        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"Renamed"_s}));
         win().RemoveAllGLListRows();
         QCOMPARE(win().GLListModelOf()->rowCount(), 0);
         win().UpdateGLListItem(*a); // empty list: nothing
@@ -151,60 +153,61 @@ private slots:
         QVERIFY(w->kboot->started.isEmpty());
         unit->kboot = true;
         win().GLListBox_DoubleClick();
-        QCOMPARE(w->kboot->started, QStringList{"Unit"});
+        QCOMPARE(w->kboot->started, QStringList{u"Unit"_s});
     }
 
     void menuBarCaptionsAndShortcuts()
     {
         QStringList got;
         for (QAction *a : win().mainMenu()->items())
-            got << a->objectName() + "|" + (a->isSeparator() ? "(separator)" + a->text() : a->text()) + "|" +
-                       a->property("shortcutText").toString() + "|" +
-                       (a->property("autoEnabled").toBool() ? "auto" : "") +
-                       (a->isVisible() ? "" : "|hidden");
-        const QStringList expected{"CloseWindow|Close Window|Ctrl+W|auto",
-                                   "UntitledSeparator3|(separator)||auto",
-                                   "RebuildListMenuItem|Rebuild List" + E + "|Ctrl+R|auto",
-                                   "UntitledSeparator|(separator)||auto",
-                                   "Rename|Rename" + E + "|Ctrl+Alt+R|",
-                                   "GetInfo|Get Info" + E + "|Ctrl+I|",
-                                   "MI_OpenConsoleWin|Open Console" + E + "|Ctrl+Shift+O|",
-                                   "MI_ShowFramewick|Show Framewick||",
-                                   "UntitledSeparator2|(separator)||auto",
-                                   "SaveGlintarSettingstoFile|Save Glintar Settings to File" + E + "|Ctrl+S|",
-                                   "LoadGlintarSettingsfromFile|Load Glintar Settings from File" + E +
-                                       "|Ctrl+O|",
-                                   "MI_SetDefaults|Reset Glintar Settings to Default||",
-                                   "UntitledSeparator1|(separator)||auto",
-                                   "UpdateSoftware|Update Glintar Software" + E + "||",
-                                   "GetSoftwareUpdates|Get Glintar Software Updates" + E + "||",
-                                   "UntitledSeparator4|(separator)||auto",
-                                   "OpenPrefWin|Preferences" + E + "|Ctrl+,|auto",
-                                   "LoadSimulated|Load Simulated Glintars||auto",
-                                   "UntitledSeparator0|(separator)||auto",
-                                   "FileQuit|E&xit||auto",
-                                   "EditUndo|&Undo|Ctrl+Z|auto",
-                                   "UntitledMenu1|(separator)||auto",
-                                   "EditCut|Cu&t|Ctrl+X|auto",
-                                   "EditCopy|&Copy|Ctrl+C|auto",
-                                   "EditPaste|&Paste|Ctrl+V|auto",
-                                   "EditClear|&Delete||auto",
-                                   "UntitledMenu0|(separator)||auto",
-                                   "EditSelectAll|Select &All|Ctrl+A|auto",
-                                   "MinimizeWindow|Minimize|Ctrl+M|auto",
-                                   "UntitledSeparator5|(separator)||auto",
-                                   "MenuItemAbout|About Glintar Control" + E + "||auto",
-                                   "AppleMenuSep1|(separator)||auto|hidden",
-                                   "CheckForUpdates|Check for Updates" + E + "||auto",
-                                   "HelpMenuSep2|(separator)||auto",
-                                   "MI_GetSupport|Get Glintar Support Online" + E + "||auto",
-                                   "MI_Lumisnap|Get Lumisnap Bookmarklet" + E + "|||hidden"};
+            got << a->objectName() + QStringLiteral("|") +
+                       (a->isSeparator() ? QStringLiteral("(separator)") + a->text() : a->text()) +
+                       QStringLiteral("|") + a->property("shortcutText").toString() + QStringLiteral("|") +
+                       (a->property("autoEnabled").toBool() ? QStringLiteral("auto") : QStringLiteral("")) +
+                       (a->isVisible() ? QStringLiteral("") : QStringLiteral("|hidden"));
+        const QStringList expected{
+            u"CloseWindow|Close Window|Ctrl+W|auto"_s,
+            u"UntitledSeparator3|(separator)||auto"_s,
+            u"RebuildListMenuItem|Rebuild List"_s + E + u"|Ctrl+R|auto"_s,
+            u"UntitledSeparator|(separator)||auto"_s,
+            u"Rename|Rename"_s + E + u"|Ctrl+Alt+R|"_s,
+            u"GetInfo|Get Info"_s + E + u"|Ctrl+I|"_s,
+            u"MI_OpenConsoleWin|Open Console"_s + E + QStringLiteral("|Ctrl+Shift+O|"),
+            u"MI_ShowFramewick|Show Framewick||"_s,
+            u"UntitledSeparator2|(separator)||auto"_s,
+            u"SaveGlintarSettingstoFile|Save Glintar Settings to File"_s + E + QStringLiteral("|Ctrl+S|"),
+            u"LoadGlintarSettingsfromFile|Load Glintar Settings from File"_s + E + QStringLiteral("|Ctrl+O|"),
+            u"MI_SetDefaults|Reset Glintar Settings to Default||"_s,
+            u"UntitledSeparator1|(separator)||auto"_s,
+            u"UpdateSoftware|Update Glintar Software"_s + E + u"||"_s,
+            u"GetSoftwareUpdates|Get Glintar Software Updates"_s + E + QStringLiteral("||"),
+            u"UntitledSeparator4|(separator)||auto"_s,
+            u"OpenPrefWin|Preferences"_s + E + u"|Ctrl+,|auto"_s,
+            u"LoadSimulated|Load Simulated Glintars||auto"_s,
+            u"UntitledSeparator0|(separator)||auto"_s,
+            u"FileQuit|E&xit||auto"_s,
+            u"EditUndo|&Undo|Ctrl+Z|auto"_s,
+            u"UntitledMenu1|(separator)||auto"_s,
+            u"EditCut|Cu&t|Ctrl+X|auto"_s,
+            u"EditCopy|&Copy|Ctrl+C|auto"_s,
+            u"EditPaste|&Paste|Ctrl+V|auto"_s,
+            u"EditClear|&Delete||auto"_s,
+            u"UntitledMenu0|(separator)||auto"_s,
+            u"EditSelectAll|Select &All|Ctrl+A|auto"_s,
+            u"MinimizeWindow|Minimize|Ctrl+M|auto"_s,
+            u"UntitledSeparator5|(separator)||auto"_s,
+            u"MenuItemAbout|About Glintar Control"_s + E + u"||auto"_s,
+            u"AppleMenuSep1|(separator)||auto|hidden"_s,
+            u"CheckForUpdates|Check for Updates"_s + E + u"||auto"_s,
+            u"HelpMenuSep2|(separator)||auto"_s,
+            u"MI_GetSupport|Get Glintar Support Online"_s + E + u"||auto"_s,
+            u"MI_Lumisnap|Get Lumisnap Bookmarklet"_s + E + QStringLiteral("|||hidden")};
         QCOMPARE(got, expected);
         QStringList menus;
         for (QAction *a : win().mainMenu()->actions())
-            menus << a->objectName() + "|" + a->text();
-        QCOMPARE(menus,
-                 (QStringList{"FileMenu|&File", "EditMenu|&Edit", "WindowMenu|Window", "HelpMenu|Help"}));
+            menus << a->objectName() + QStringLiteral("|") + a->text();
+        QCOMPARE(menus, (QStringList{u"FileMenu|&File"_s, u"EditMenu|&Edit"_s, u"WindowMenu|Window"_s,
+                                     u"HelpMenu|Help"_s}));
         QCOMPARE(item("Rename")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
         QCOMPARE(item("OpenPrefWin")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
         // App finds the items by name through the window.
@@ -248,40 +251,42 @@ private slots:
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<bool>("consoleVisible");
         QTest::addColumn<QString>("saveCaption");
-        const QString save = "Save Studio && Co Settings to File" + E;
-        QTest::newRow("real unit") << "real" << false << QStringList{"GetInfo",
-                                                                     "Rename",
-                                                                     "SaveGlintarSettingstoFile",
-                                                                     "LoadGlintarSettingsfromFile",
-                                                                     "MI_SetDefaults",
-                                                                     "UpdateSoftware",
-                                                                     "GetSoftwareUpdates"}
+        const QString save = QStringLiteral("Save Studio && Co Settings to File") + E;
+        QTest::newRow("real unit") << "real" << false << QStringList{u"GetInfo"_s,
+                                                                     u"Rename"_s,
+                                                                     u"SaveGlintarSettingstoFile"_s,
+                                                                     u"LoadGlintarSettingsfromFile"_s,
+                                                                     u"MI_SetDefaults"_s,
+                                                                     u"UpdateSoftware"_s,
+                                                                     u"GetSoftwareUpdates"_s}
                                    << false << save;
         QTest::newRow("real unit with Alt") << "real" << true
-                                            << QStringList{"GetInfo",
-                                                           "Rename",
-                                                           "MI_OpenConsoleWin",
-                                                           "SaveGlintarSettingstoFile",
-                                                           "LoadGlintarSettingsfromFile",
-                                                           "MI_SetDefaults",
-                                                           "UpdateSoftware",
-                                                           "GetSoftwareUpdates"}
-                                            << true << "Save Simulator File for X-2" + E;
+                                            << QStringList{u"GetInfo"_s,
+                                                           u"Rename"_s,
+                                                           u"MI_OpenConsoleWin"_s,
+                                                           u"SaveGlintarSettingstoFile"_s,
+                                                           u"LoadGlintarSettingsfromFile"_s,
+                                                           u"MI_SetDefaults"_s,
+                                                           u"UpdateSoftware"_s,
+                                                           u"GetSoftwareUpdates"_s}
+                                            << true << QStringLiteral("Save Simulator File for X-2") + E;
         QTest::newRow("real unit with the screen-selection role")
             << "oculet" << false
-            << QStringList{"GetInfo",
-                           "Rename",
-                           "MI_ShowFramewick",
-                           "SaveGlintarSettingstoFile",
-                           "LoadGlintarSettingsfromFile",
-                           "MI_SetDefaults",
-                           "UpdateSoftware",
-                           "GetSoftwareUpdates"}
+            << QStringList{u"GetInfo"_s,
+                           u"Rename"_s,
+                           u"MI_ShowFramewick"_s,
+                           u"SaveGlintarSettingstoFile"_s,
+                           u"LoadGlintarSettingsfromFile"_s,
+                           u"MI_SetDefaults"_s,
+                           u"UpdateSoftware"_s,
+                           u"GetSoftwareUpdates"_s}
             << false << save;
         QTest::newRow("simulated unit: only Get Info")
-            << "simulated" << true << QStringList{"GetInfo"} << true << "Save Simulator File for X-2" + E;
+            << "simulated" << true << QStringList{u"GetInfo"_s} << true
+            << QStringLiteral("Save Simulator File for X-2") + E;
         QTest::newRow("row of another unit than the selected one")
-            << "other" << false << QStringList{} << true << "Save Glintar Settings to File" + E;
+            << "other" << false << QStringList{} << true
+            << QStringLiteral("Save Glintar Settings to File") + E;
     }
     void menuStateFollowsTheSelectedUnit()
     {
@@ -295,36 +300,37 @@ private slots:
         app().UpdateGLList();
         unit->name = QStringLiteral("Studio & Co");
         unit->modelNumber = QStringLiteral("X-2");
-        unit->simulated = kind == "simulated";
-        if (kind == "oculet")
+        unit->simulated = kind == QStringLiteral("simulated");
+        if (kind == QStringLiteral("oculet"))
             unit->myOculet = std::make_shared<FakeOculet>();
         w->keyboard->altInEvent = alt;
         refreshFor(unit);
-        if (kind == "other") {
+        if (kind == QStringLiteral("other")) {
             app().SelectGlintar(other);
             win().RefreshMenuItems();
             // Captions keep what the last refresh with a unit wrote; none had run before.
         }
         QStringList on;
-        const QStringList deviceItems{"GetInfo",
-                                      "Rename",
-                                      "MI_OpenConsoleWin",
-                                      "MI_ShowFramewick",
-                                      "SaveGlintarSettingstoFile",
-                                      "LoadGlintarSettingsfromFile",
-                                      "MI_SetDefaults",
-                                      "UpdateSoftware",
-                                      "GetSoftwareUpdates"};
+        const QStringList deviceItems{u"GetInfo"_s,
+                                      u"Rename"_s,
+                                      u"MI_OpenConsoleWin"_s,
+                                      u"MI_ShowFramewick"_s,
+                                      u"SaveGlintarSettingstoFile"_s,
+                                      u"LoadGlintarSettingsfromFile"_s,
+                                      u"MI_SetDefaults"_s,
+                                      u"UpdateSoftware"_s,
+                                      u"GetSoftwareUpdates"_s};
         for (const QString &name : deviceItems)
             if (win().menuItem(name)->isEnabled())
                 on << name;
-        if (kind != "other") {
+        if (kind != QStringLiteral("other")) {
             QCOMPARE(on, enabled);
             QCOMPARE(item("MI_OpenConsoleWin")->isVisible(), consoleVisible);
             QCOMPARE(item("SaveGlintarSettingstoFile")->text(), saveCaption);
-            QCOMPARE(item("GetInfo")->text(), "Get Studio && Co Info" + E);
-            QCOMPARE(item("Rename")->text(), "Rename Studio && Co" + E);
-            QCOMPARE(item("LoadGlintarSettingsfromFile")->text(), "Load Studio && Co Settings from File" + E);
+            QCOMPARE(item("GetInfo")->text(), QStringLiteral("Get Studio && Co Info") + E);
+            QCOMPARE(item("Rename")->text(), QStringLiteral("Rename Studio && Co") + E);
+            QCOMPARE(item("LoadGlintarSettingsfromFile")->text(),
+                     QStringLiteral("Load Studio && Co Settings from File") + E);
         } else {
             QCOMPARE(on, enabled);
         }
@@ -370,25 +376,27 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("alt");
         QTest::addColumn<QStringList>("menu");
-        const QStringList seven{"Rename U" + E,
-                                "Get U Info" + E,
-                                "-",
-                                "Save U Settings to File" + E,
-                                "Load U Settings from File" + E,
-                                "-",
-                                "Set all U Settings to Default" + E};
+        const QStringList seven{u"Rename U"_s + E,
+                                u"Get U Info"_s + E,
+                                u"-"_s,
+                                u"Save U Settings to File"_s + E,
+                                u"Load U Settings from File"_s + E,
+                                u"-"_s,
+                                u"Set all U Settings to Default"_s + E};
         QTest::newRow("ordinary unit: seven") << "real" << false << seven;
         QStringList nine = seven;
-        nine[3] = "Save simulator file for M-1" + E;
-        nine << "-"
-             << "Open U Console" + E;
+        nine[3] = QStringLiteral("Save simulator file for M-1") + E;
+        nine << QStringLiteral("-") << QStringLiteral("Open U Console") + E;
         QTest::newRow("ordinary unit with Alt: nine") << "real" << true << nine;
-        QTest::newRow("simulated: one") << "simulated" << false << QStringList{"Get U Info" + E};
+        QTest::newRow("simulated: one")
+            << "simulated" << false << QStringList{QStringLiteral("Get U Info") + E};
         QTest::newRow("simulated with Alt: still one")
-            << "simulated" << true << QStringList{"Get U Info" + E};
-        QTest::newRow("kernel: one") << "kernel" << false << QStringList{"Get U Info" + E};
+            << "simulated" << true << QStringList{QStringLiteral("Get U Info") + E};
+        QTest::newRow("kernel: one") << "kernel" << false << QStringList{QStringLiteral("Get U Info") + E};
         QTest::newRow("kernel with Alt: three")
-            << "kernel" << true << QStringList{"Get U Info" + E, "-", "Open U Console" + E};
+            << "kernel" << true
+            << QStringList{QStringLiteral("Get U Info") + E, QStringLiteral("-"),
+                           QStringLiteral("Open U Console") + E};
     }
     void contextMenuVariants()
     {
@@ -397,8 +405,8 @@ private slots:
         QFETCH(QStringList, menu);
         const auto unit = w->plug("U");
         unit->modelNumber = QStringLiteral("M-1");
-        unit->simulated = kind == "simulated";
-        unit->inKernel = kind == "kernel";
+        unit->simulated = kind == QStringLiteral("simulated");
+        unit->inKernel = kind == QStringLiteral("kernel");
         w->keyboard->altInEvent = alt;
         QMenu root;
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
@@ -406,8 +414,8 @@ private slots:
         QStringList names;
         for (QAction *a : root.actions())
             names << a->objectName();
-        if (kind == "real")
-            QCOMPARE(names.mid(0, 3), (QStringList{"Rename", "GetInfo", "none"}));
+        if (kind == QStringLiteral("real"))
+            QCOMPARE(names.mid(0, 3), (QStringList{u"Rename"_s, u"GetInfo"_s, u"none"_s}));
     }
 
     void contextMenuRefusals()
@@ -425,7 +433,7 @@ private slots:
                                                     QItemSelectionModel::ClearAndSelect);
         QCOMPARE(app().selectedGL(), a);
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 60));
-        QCOMPARE(root.actions().at(1)->text(), "Get A Info" + E);
+        QCOMPARE(root.actions().at(1)->text(), QStringLiteral("Get A Info") + E);
         root.clear();
         a->kboot = true;
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 60)); // a bootloader: none
@@ -437,11 +445,13 @@ private slots:
     {
         QStringList got;
         for (QAction *a : win().myToolbar()->actions())
-            got << a->objectName() + "|" + a->text() + (a->isEnabled() ? "|on" : "|off");
-        QCOMPARE(got, (QStringList{"RebuildList|Rebuild List|on", "SpacerTB1|Untitled|on",
-                                   "SaveSettings|Save GL Settings|off", "LoadSettings|Load GL Settings|off",
-                                   "FlexSpaceToolItem1|Untitled|on", "ScreenSelectTB|Framewick|off",
-                                   "Info|GL Info|off"}));
+            got << a->objectName() + QStringLiteral("|") + a->text() +
+                       (a->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off"));
+        QCOMPARE(got,
+                 (QStringList{u"RebuildList|Rebuild List|on"_s, u"SpacerTB1|Untitled|on"_s,
+                              u"SaveSettings|Save GL Settings|off"_s, u"LoadSettings|Load GL Settings|off"_s,
+                              u"FlexSpaceToolItem1|Untitled|on"_s, u"ScreenSelectTB|Framewick|off"_s,
+                              u"Info|GL Info|off"_s}));
         for (const char *name : {"RebuildList", "SaveSettings", "LoadSettings", "ScreenSelectTB", "Info"}) {
             const QIcon icon = tool(name)->icon();
             QVERIFY2(!icon.isNull(), name);
@@ -523,7 +533,7 @@ private slots:
     void rebuildButtonRebuildsTheList()
     {
         w->plug("U");
-        QCOMPARE(w->rowNames(), QStringList{"U"});
+        QCOMPARE(w->rowNames(), QStringList{u"U"_s});
         win().EnableToolItem(QStringLiteral("SaveSettings"), true);
         win().myToolbar_Action(tool("RebuildList"));
         QVERIFY(!tool("SaveSettings")->isEnabled());

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GLRowDrawing;
 
 namespace {
@@ -48,14 +50,14 @@ private slots:
         QTest::addColumn<QStringList>("ops");
         QTest::newRow("selected, active")
             << true << true << 252
-            << QStringList{"fillRect 0,0,252,572 0x4444FF", "line 251,0-251,572 0x8F8F8F pen 1"};
+            << QStringList{u"fillRect 0,0,252,572 0x4444FF"_s, u"line 251,0-251,572 0x8F8F8F pen 1"_s};
         QTest::newRow("selected, not active")
             << true << false << 252
-            << QStringList{"fillRect 0,0,252,572 0xCACACA", "line 251,0-251,572 0x8F8F8F pen 1"};
+            << QStringList{u"fillRect 0,0,252,572 0xCACACA"_s, u"line 251,0-251,572 0x8F8F8F pen 1"_s};
         QTest::newRow("unselected: no fill")
-            << false << true << 252 << QStringList{"line 251,0-251,572 0x8F8F8F pen 1"};
+            << false << true << 252 << QStringList{u"line 251,0-251,572 0x8F8F8F pen 1"_s};
         QTest::newRow("scroll bar: no edge line")
-            << true << true << 237 << QStringList{"fillRect 0,0,252,572 0x4444FF"};
+            << true << true << 237 << QStringList{u"fillRect 0,0,252,572 0x4444FF"_s};
     }
     void background()
     {
@@ -104,9 +106,11 @@ private slots:
         RecordingCanvas canvas;
         int step = 0;
         CellTextPaint(canvas, cell, unit.get(), step);
-        const QString hex =
-            QStringLiteral("0x%1").arg(colour, 6, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
-        for (const QString &op : canvas.starting("text"))
+        const QString hex = QStringLiteral("0x%1")
+                                .arg(colour, 6, 16, QLatin1Char('0'))
+                                .toUpper()
+                                .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+        for (const QString &op : canvas.starting(QStringLiteral("text")))
             QVERIFY2(op.contains(hex), qPrintable(op));
     }
 
@@ -114,36 +118,36 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("ops");
-        const QString bold = "[System 14 bold]";
-        const QString plain = "[System 11]";
+        const QString bold = QStringLiteral("[System 14 bold]");
+        const QString plain = QStringLiteral("[System 11]");
         QTest::newRow("full, real unit")
             << "real"
-            << QStringList{"text \"Studio A\" 57,18 max 180 cut 0x000000 " + bold,
-                           "text \"Converter\" 57,31 max 180 cut 0x000000 " + plain,
-                           "text \"X-2 - A17\" 57,44 max 180 cut 0x000000 " + plain,
-                           "picture Glintar_List_Icon 4,4"};
+            << QStringList{QStringLiteral("text \"Studio A\" 57,18 max 180 cut 0x000000 ") + bold,
+                           QStringLiteral("text \"Converter\" 57,31 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("text \"X-2 - A17\" 57,44 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("picture Glintar_List_Icon 4,4")};
         QTest::newRow("full, simulated: model number alone and the badge")
             << "simulated"
-            << QStringList{"text \"Studio A\" 57,18 max 180 cut 0x000000 " + bold,
-                           "text \"Converter\" 57,31 max 180 cut 0x000000 " + plain,
-                           "text \"X-2\" 57,44 max 180 cut 0x000000 " + plain,
-                           "picture Glintar_List_Icon 4,4",
-                           "fillRect 19,36,29,12 0x7ED9FF",
-                           "text \"Sim\" 23,46 max 0 0x27353E " + plain};
+            << QStringList{QStringLiteral("text \"Studio A\" 57,18 max 180 cut 0x000000 ") + bold,
+                           QStringLiteral("text \"Converter\" 57,31 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("text \"X-2\" 57,44 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("picture Glintar_List_Icon 4,4"),
+                           QStringLiteral("fillRect 19,36,29,12 0x7ED9FF"),
+                           QStringLiteral("text \"Sim\" 23,46 max 0 0x27353E ") + plain};
         QTest::newRow("kernel: full layout without a panel")
             << "kernel"
-            << QStringList{"text \"Glintar in Kernel\" 57,18 max 180 cut 0x000000 " + bold,
-                           "text \"K 1.04\" 57,31 max 180 cut 0x000000 " + plain,
-                           "text \"Kernel - A17\" 57,44 max 180 cut 0x000000 " + plain,
-                           "picture Glintar_List_Icon 4,4"};
+            << QStringList{QStringLiteral("text \"Glintar in Kernel\" 57,18 max 180 cut 0x000000 ") + bold,
+                           QStringLiteral("text \"K 1.04\" 57,31 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("text \"Kernel - A17\" 57,44 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("picture Glintar_List_Icon 4,4")};
         QTest::newRow("bootloader: name alone, also with a panel")
             << "kboot"
-            << QStringList{"text \"Kinetis\" 57,31 max 180 cut 0x000000 " + bold,
-                           "picture KBOOT_List_Icon 4,4"};
+            << QStringList{QStringLiteral("text \"Kinetis\" 57,31 max 180 cut 0x000000 ") + bold,
+                           u"picture KBOOT_List_Icon 4,4"_s};
         QTest::newRow("loading, nothing announced: empty bar")
             << "loading"
-            << QStringList{"text \"Loading\u2026\" 57,18 max 180 cut 0x000000 " + bold,
-                           "roundRect 58,27,180,12,12,12 0x000000", "picture Glintar_List_Icon 4,4"};
+            << QStringList{QStringLiteral("text \"Loading\u2026\" 57,18 max 180 cut 0x000000 ") + bold,
+                           u"roundRect 58,27,180,12,12,12 0x000000"_s, u"picture Glintar_List_Icon 4,4"_s};
     }
     void layouts()
     {
@@ -153,20 +157,20 @@ private slots:
         unit->modelName = QStringLiteral("Converter");
         unit->modelNumber = QStringLiteral("X-2");
         unit->serialNumber = QStringLiteral("A17");
-        if (kind == "real") {
+        if (kind == QStringLiteral("real")) {
             unit->interfaceStatus = 1;
-        } else if (kind == "simulated") {
+        } else if (kind == QStringLiteral("simulated")) {
             unit->simulated = true;
-        } else if (kind == "kernel") {
+        } else if (kind == QStringLiteral("kernel")) {
             unit->inKernel = true;
             unit->name = QStringLiteral("Glintar in Kernel");
             unit->modelName = QStringLiteral("K 1.04");
             unit->modelNumber = QStringLiteral("Kernel");
-        } else if (kind == "kboot") {
+        } else if (kind == QStringLiteral("kboot")) {
             unit->kboot = true;
             unit->interfaceStatus = 1;
             unit->name = QStringLiteral("Kinetis");
-        } else if (kind == "loading") {
+        } else if (kind == QStringLiteral("loading")) {
             unit->name = QStringLiteral("Loading\u2026");
         }
         RecordingCanvas canvas;
@@ -201,7 +205,7 @@ private slots:
         RecordingCanvas canvas;
         int step = 0;
         CellTextPaint(canvas, Cell{}, unit.get(), step);
-        QCOMPARE(canvas.starting("fillRoundRect"),
+        QCOMPARE(canvas.starting(QStringLiteral("fillRoundRect")),
                  QStringList{QStringLiteral("fillRoundRect 60,29,%1,8,8,8 0x2B2B2B").arg(fill)});
     }
 
@@ -228,15 +232,15 @@ private slots:
             RecordingCanvas canvas;
             CellTextPaint(canvas, Cell{}, unit.get(), step);
             if (paint == 0) {
-                QCOMPARE(canvas.starting("text"),
-                         QStringList{"text \"Starting Up\" 57,18 max 0 0x2B2B2B [System 14 bold]"});
-                const QStringList circles = canvas.starting("oval");
+                QCOMPARE(canvas.starting(QStringLiteral("text")),
+                         QStringList{u"text \"Starting Up\" 57,18 max 0 0x2B2B2B [System 14 bold]"_s});
+                const QStringList circles = canvas.starting(QStringLiteral("oval"));
                 QCOMPARE(circles.size(), 8);
                 QCOMPARE(circles.first(), QStringLiteral("oval 58,27,12,12 0x2B2B2B"));
                 QCOMPARE(circles.last(), QStringLiteral("oval 212,27,12,12 0x2B2B2B"));
-                QVERIFY(canvas.starting("roundRect").isEmpty());
+                QVERIFY(canvas.starting(QStringLiteral("roundRect")).isEmpty());
             }
-            dots << canvas.starting("fillOval").join(QString());
+            dots << canvas.starting(QStringLiteral("fillOval")).join(QString());
         }
         for (int i = 0; i < 8; ++i)
             QCOMPARE(dots[i], QStringLiteral("fillOval %1,29,8,8 0x2B2B2B").arg(60 + 22 * i));
@@ -261,8 +265,8 @@ private slots:
         cell.columnWidth = 237;
         int step = 0;
         CellTextPaint(canvas, cell, unit.get(), step);
-        QVERIFY(canvas.ops.first().contains("max 165 cut"));
-        QCOMPARE(canvas.starting("roundRect").first(),
+        QVERIFY(canvas.ops.first().contains(QStringLiteral("max 165 cut")));
+        QCOMPARE(canvas.starting(QStringLiteral("roundRect")).first(),
                  QStringLiteral("roundRect 58,27,165,12,12,12 0x2B2B2B"));
     }
 };

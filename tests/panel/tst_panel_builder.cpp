@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A menu written as tokens: a number is a control of that presentation code (numbered 10, 11,
@@ -97,35 +99,38 @@ private slots:
 
         QTest::newRow("rows and strips")
             << "1 2 / 0 / 14 14"
-            << QStringList{"ControlTextBox@0,0,164x70", "ControlCheckBox@172,0,164x70",
-                           "ControlSlider@0,80,510x70", "ControlAudLevel@0,160,120x230",
-                           "ControlAudLevel@130,160,120x230"}
+            << QStringList{u"ControlTextBox@0,0,164x70"_s, u"ControlCheckBox@172,0,164x70"_s,
+                           u"ControlSlider@0,80,510x70"_s, u"ControlAudLevel@0,160,120x230"_s,
+                           u"ControlAudLevel@130,160,120x230"_s}
             << 0;
-        QTest::newRow("two new rows") << "/ / 3" << QStringList{"ControlPullDown@0,160,164x70"} << 0;
-        QTest::newRow("gaps then new row") << "n m w / 4" << QStringList{"ControlNumField@0,80,164x70"} << 0;
+        QTest::newRow("two new rows") << "/ / 3" << QStringList{u"ControlPullDown@0,160,164x70"_s} << 0;
+        QTest::newRow("gaps then new row")
+            << "n m w / 4" << QStringList{u"ControlNumField@0,80,164x70"_s} << 0;
         QTest::newRow("each gap") << "n 6 m 10 w 19"
-                                  << QStringList{"ControlMedAdjNumField@40,0,164x70",
-                                                 "ControlEditText@292,0,164x70",
-                                                 "ControlTextIndicator@636,0,164x70"}
+                                  << QStringList{u"ControlMedAdjNumField@40,0,164x70"_s,
+                                                 u"ControlEditText@292,0,164x70"_s,
+                                                 u"ControlTextIndicator@636,0,164x70"_s}
                                   << 0;
         QTest::newRow("slider keeps left")
-            << "0 1" << QStringList{"ControlSlider@0,0,510x70", "ControlTextBox@0,0,164x70"} << 0;
+            << "0 1" << QStringList{u"ControlSlider@0,0,510x70"_s, u"ControlTextBox@0,0,164x70"_s} << 0;
         QTest::newRow("lamp placed wide, moves 130")
-            << "17 1" << QStringList{"ControlWideColorBox@0,0,164x70", "ControlTextBox@130,0,164x70"} << 0;
+            << "17 1" << QStringList{u"ControlWideColorBox@0,0,164x70"_s, u"ControlTextBox@130,0,164x70"_s}
+            << 0;
         QTest::newRow("own sizes plus 8")
             << "9 24 23 22 25"
-            << QStringList{"ControlDoIt@0,0,56x70", "ControlSmallAdjNumField@64,0,79x70",
-                           "ControlScreenSelectionInd@151,0,336x230", "ControlAction2D@495,0,164x151",
-                           "ControlMedDoIt@667,0,164x70"}
+            << QStringList{u"ControlDoIt@0,0,56x70"_s, u"ControlSmallAdjNumField@64,0,79x70"_s,
+                           u"ControlScreenSelectionInd@151,0,336x230"_s, u"ControlAction2D@495,0,164x151"_s,
+                           u"ControlMedDoIt@667,0,164x70"_s}
             << 0;
         QTest::newRow("eight-bus strip and two-bus code")
-            << "21 27" << QStringList{"ControlAudLevel8@0,0,120x230", "ControlAudLevel2@130,0,120x230"} << 0;
+            << "21 27" << QStringList{u"ControlAudLevel8@0,0,120x230"_s, u"ControlAudLevel2@130,0,120x230"_s}
+            << 0;
         QTest::newRow("undefined control takes no room")
-            << "1 ? 2" << QStringList{"ControlTextBox@0,0,164x70", "ControlCheckBox@172,0,164x70"} << 1;
+            << "1 ? 2" << QStringList{u"ControlTextBox@0,0,164x70"_s, u"ControlCheckBox@172,0,164x70"_s} << 1;
         QTest::newRow("codes outside the table")
-            << "5 7 28 200 1" << QStringList{"ControlTextBox@0,0,164x70"} << 0;
+            << "5 7 28 200 1" << QStringList{u"ControlTextBox@0,0,164x70"_s} << 0;
         QTest::newRow("entries outside 0-255")
-            << "#-1 #256 #100000 1" << QStringList{"ControlTextBox@0,0,164x70"} << 3;
+            << "#-1 #256 #100000 1" << QStringList{u"ControlTextBox@0,0,164x70"_s} << 3;
         QTest::newRow("empty menu") << "" << QStringList{} << 0;
     }
     void layout()
@@ -338,7 +343,7 @@ private slots:
         unit->Selected(false);
         QVERIFY(view->isHidden());
         QCOMPARE(f.host.toolCalls,
-                 (QStringList{"SaveSettings=0", "LoadSettings=0", "ScreenSelectTB=0", "Info=0"}));
+                 (QStringList{u"SaveSettings=0"_s, u"LoadSettings=0"_s, u"ScreenSelectTB=0"_s, u"Info=0"_s}));
     }
 
     void selectingUnbuiltOrClosedUnit()

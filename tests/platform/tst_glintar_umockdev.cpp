@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 using namespace GlintarTest;
 
 namespace {
@@ -75,17 +77,18 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     QVERIFY(f.logged(QStringLiteral("INFO: GL Start: Glintar 3.0 pid: 2048")));
 
     QVERIFY2(stepUntil(*bed, *unit, [&] { return unit->commControlState == CommState::Refresh; }),
-             qPrintable(f.log.join('\n')));
+             qPrintable(f.log.join(QLatin1Char('\n'))));
     QVERIFY(f.loggedStart(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: ")));
     QCOMPARE(f.panel.builds, 1);
     // The download as the unit saw it on the wire, through hidraw.
     const QStringList expected = {
-        "8040", "60",   "05",     "4005010101f8", "07",     "10", "1200", "1201", "1400", "1800", // slider
-        "1401", "1801", "160100", "160101",       "160102", // pull-down and its three items
-        "1402", "1b02", "1802",                             // text editor: text, then value
-        "1403", "1803",                                     // read-only text box
-        "1404", "1b04", "1804",                             // text indicator
-        "1405", "1805", "160500", "160501",                 // check box and its two items
+        u"8040"_s, u"60"_s,   u"05"_s,     u"4005010101f8"_s, u"07"_s,
+        u"10"_s,   u"1200"_s, u"1201"_s,   u"1400"_s,         u"1800"_s,   // slider
+        u"1401"_s, u"1801"_s, u"160100"_s, u"160101"_s,       u"160102"_s, // pull-down and its three items
+        u"1402"_s, u"1b02"_s, u"1802"_s,                                   // text editor: text, then value
+        u"1403"_s, u"1803"_s,                                              // read-only text box
+        u"1404"_s, u"1b04"_s, u"1804"_s,                                   // text indicator
+        u"1405"_s, u"1805"_s, u"160500"_s, u"160501"_s,                    // check box and its two items
     };
     QCOMPARE(StateTest::wire(bed->unit()).mid(0, expected.size()), expected);
 

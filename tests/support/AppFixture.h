@@ -91,7 +91,7 @@ protected:
 // selects the only unit when none is selected.
 class RecordingMainWindow final : public AppMainWindow {
 public:
-    explicit RecordingMainWindow(App &app) : app(app) { widget.setObjectName(QStringLiteral("main")); }
+    explicit RecordingMainWindow(App &owner) : app(owner) { widget.setObjectName(QStringLiteral("main")); }
     App &app;
     QObject widget;   // holds the menu items App finds by name
     QStringList rows; // unit ids

@@ -8,7 +8,7 @@ namespace {
 
 class EmulatedDevice final : public Hid::HidDevice {
 public:
-    explicit EmulatedDevice(std::shared_ptr<UnitEmulator> unit) : unit(std::move(unit)) {}
+    explicit EmulatedDevice(std::shared_ptr<UnitEmulator> emulator) : unit(std::move(emulator)) {}
     ~EmulatedDevice() override { close(); }
 
     void setNonBlocking(bool on) override { nonBlocking = on; }

@@ -53,13 +53,15 @@ public:
     void RemoveGLListItem(Glintar &) override { calls << QStringLiteral("RemoveGLListItem"); }
     void EnableToolItem(const QString &name, bool enabled) override
     {
-        calls << QStringLiteral("EnableToolItem %1 %2").arg(name, enabled ? "true" : "false");
+        calls << QStringLiteral("EnableToolItem %1 %2")
+                     .arg(name, enabled ? QStringLiteral("true") : QStringLiteral("false"));
         toolItems[name] = enabled;
         toolCalls << name + (enabled ? QStringLiteral("=1") : QStringLiteral("=0"));
     }
     void EnableMenuItem(const QString &name, bool enabled) override
     {
-        calls << QStringLiteral("EnableMenuItem %1 %2").arg(name, enabled ? "true" : "false");
+        calls << QStringLiteral("EnableMenuItem %1 %2")
+                     .arg(name, enabled ? QStringLiteral("true") : QStringLiteral("false"));
     }
     void SetScreenSelectCaption(const QString &caption) override
     {

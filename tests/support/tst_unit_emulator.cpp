@@ -312,7 +312,7 @@ void UnitEmulatorTest::descriptionJsonRoundTrip()
 {
     const UnitDescription d = sampleUnit();
     const QByteArray json = descriptionToJson(d);
-    QCOMPARE(QJsonDocument::fromJson(json).object().value("control").toArray().size(), 256);
+    QCOMPARE(QJsonDocument::fromJson(json).object().value(QLatin1String("control")).toArray().size(), 256);
     QString error;
     const std::optional<UnitDescription> back = descriptionFromJson(json, &error);
     QVERIFY2(back, qPrintable(error));

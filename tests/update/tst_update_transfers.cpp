@@ -235,7 +235,8 @@ void TestUpdateTransfers::releaseNotes()
     UpdateWindow &w = engine->updateWindow();
     // Only https is fetched: the plain address is not even asked for.
     w.Init(QStringLiteral("3.3"),
-           QStringLiteral("http://localhost:") + QString::number(server->serverPort()) + "/notes.html",
+           QStringLiteral("http://localhost:") + QString::number(server->serverPort()) +
+               QStringLiteral("/notes.html"),
            QString(), 1, QString(), QStringLiteral("G"));
     QTest::qWait(100);
     QVERIFY(server->requestedPaths.isEmpty());

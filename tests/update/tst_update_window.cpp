@@ -189,15 +189,16 @@ void TestUpdateWindow::downloadEnded_data()
     QTest::addColumn<QString>("kept");
     const QString failed = QStringLiteral("Download failed with a network error.\n\n");
     QTest::newRow("0/404") << 0 << 404 << false
-                           << failed + "Result: 0 Response: 404\nFile not found on server."
+                           << failed + QStringLiteral("Result: 0 Response: 404\nFile not found on server.")
                            << "";
-    QTest::newRow("0/403: empty reason") << 0 << 403 << false << failed + "Result: 0 Response: 403\n"
-                                         << "";
+    QTest::newRow("0/403: empty reason")
+        << 0 << 403 << false << failed + QStringLiteral("Result: 0 Response: 403\n") << "";
     QTest::newRow("6/0") << 6 << 0 << false
-                         << failed + "Result: 6 Response: 0\nFailed to find IP for update server."
+                         << failed +
+                                QStringLiteral("Result: 6 Response: 0\nFailed to find IP for update server.")
                          << "";
     QTest::newRow("7/503: status overrides")
-        << 7 << 503 << false << failed + "Result: 7 Response: 503\nService Unavailable."
+        << 7 << 503 << false << failed + QStringLiteral("Result: 7 Response: 503\nService Unavailable.")
         << "";
     QTest::newRow("42: silent, still cleared") << 42 << 0 << false << ""
                                                << "";

@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString hex(const QByteArray &b)
@@ -188,20 +190,20 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("queued");
         QTest::addColumn<QString>("lineAfter");
-        QTest::newRow("empty") << "" << QStringList{"62"} << "";
-        QTest::newRow("help") << "help" << QStringList{"62 68 65 6c 70 00"} << "";
+        QTest::newRow("empty") << "" << QStringList{u"62"_s} << "";
+        QTest::newRow("help") << "help" << QStringList{u"62 68 65 6c 70 00"_s} << "";
         QTest::newRow("clear in capitals") << "CLEAR" << QStringList{} << "";
-        QTest::newRow("clear and a blank") << "clear " << QStringList{"62 63 6c 65 61 72 20 00"} << "";
-        QTest::newRow("blanks kept") << " a " << QStringList{"62 20 61 20 00"} << "";
-        QTest::newRow("non-ascii") << QString::fromUtf8("\xc3\xa9") << QStringList{"62 3f 00"} << "";
-        QTest::newRow("raw byte") << "0x41" << QStringList{"41"} << "0x41";
-        QTest::newRow("raw capital X") << "0X41" << QStringList{"41"} << "0X41";
-        QTest::newRow("raw low byte") << "0x1FF" << QStringList{"ff"} << "0x1FF";
-        QTest::newRow("raw none") << "0x" << QStringList{"00"} << "0x";
-        QTest::newRow("raw letters") << "0xzz" << QStringList{"00"} << "0xzz";
-        QTest::newRow("raw stops at non-digit") << "0x4g1" << QStringList{"04"} << "0x4g1";
+        QTest::newRow("clear and a blank") << "clear " << QStringList{u"62 63 6c 65 61 72 20 00"_s} << "";
+        QTest::newRow("blanks kept") << " a " << QStringList{u"62 20 61 20 00"_s} << "";
+        QTest::newRow("non-ascii") << QString::fromUtf8("\xc3\xa9") << QStringList{u"62 3f 00"_s} << "";
+        QTest::newRow("raw byte") << "0x41" << QStringList{u"41"_s} << "0x41";
+        QTest::newRow("raw capital X") << "0X41" << QStringList{u"41"_s} << "0X41";
+        QTest::newRow("raw low byte") << "0x1FF" << QStringList{u"ff"_s} << "0x1FF";
+        QTest::newRow("raw none") << "0x" << QStringList{u"00"_s} << "0x";
+        QTest::newRow("raw letters") << "0xzz" << QStringList{u"00"_s} << "0xzz";
+        QTest::newRow("raw stops at non-digit") << "0x4g1" << QStringList{u"04"_s} << "0x4g1";
         QTest::newRow("raw past 64 bits")
-            << "0x123456789abcdef0123" << QStringList{"23"} << "0x123456789abcdef0123";
+            << "0x123456789abcdef0123" << QStringList{u"23"_s} << "0x123456789abcdef0123";
     }
     void consoleLineQueuesBody()
     {
@@ -216,7 +218,8 @@ private slots:
         QTest::keyClick(w.CommandText, Qt::Key_Return);
         QCOMPARE(queue(*unit), queued);
         QCOMPARE(w.CommandText->text(), lineAfter);
-        QCOMPARE(w.ConsoleText->toPlainText().isEmpty(), line.compare("clear", Qt::CaseInsensitive) == 0);
+        QCOMPARE(w.ConsoleText->toPlainText().isEmpty(),
+                 line.compare(QStringLiteral("clear"), Qt::CaseInsensitive) == 0);
     }
 
     void consoleCommandIsCutAt49Characters()
@@ -262,10 +265,10 @@ private slots:
         unit->hasWrenlet = module;
         ConsoleWindow w(isQuitting);
         w.setOwner(unit);
-        QPushButton *b = button == "BootloaderButton"    ? w.BootloaderButton
-                         : button == "BootloaderButton1" ? w.BootloaderButton1
-                         : button == "ResetButton"       ? w.ResetButton
-                                                         : w.GoKernelButton;
+        QPushButton *b = button == QStringLiteral("BootloaderButton")    ? w.BootloaderButton
+                         : button == QStringLiteral("BootloaderButton1") ? w.BootloaderButton1
+                         : button == QStringLiteral("ResetButton")       ? w.ResetButton
+                                                                         : w.GoKernelButton;
         b->click();
         QCOMPARE(queue(*unit), QStringList{body});
         QCOMPARE(unit->removalRequested(), removal);
@@ -281,7 +284,7 @@ private slots:
         QTest::newRow("length past the packet") << QByteArray::fromHex("40626f6b") << "";
         QTest::newRow("empty") << QByteArray() << "";
         QTest::newRow("zero byte") << QByteArray::fromHex("0662610062ff")
-                                   << QStringLiteral("a") + QChar(0) + "b";
+                                   << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     }
     void consoleReceiveData()
     {
@@ -424,17 +427,17 @@ private slots:
                     on << a->objectName();
             return on;
         };
-        QCOMPARE(pressed(), QStringList{"GeneralPrefsTB"});
+        QCOMPARE(pressed(), QStringList{u"GeneralPrefsTB"_s});
         w.ShowPrefSection(QStringLiteral("screenselectionprefstb"));
         QCOMPARE(w.PrefPagePanel->currentIndex(), 1);
-        QCOMPARE(pressed(), QStringList{"ScreenSelectionPrefsTB"});
+        QCOMPARE(pressed(), QStringList{u"ScreenSelectionPrefsTB"_s});
         w.myPreferenceToolbar->ScreenSelectionPrefsTB->trigger(); // the pressed one again
         QCOMPARE(w.PrefPagePanel->currentIndex(), 1);
-        QCOMPARE(pressed(), QStringList{"ScreenSelectionPrefsTB"});
+        QCOMPARE(pressed(), QStringList{u"ScreenSelectionPrefsTB"_s});
         w.myPreferenceToolbar->GeneralPrefsTB->trigger();
-        QCOMPARE(pressed(), QStringList{"GeneralPrefsTB"});
+        QCOMPARE(pressed(), QStringList{u"GeneralPrefsTB"_s});
         w.ShowPrefSection(1); // the companion's 0xF5
-        QCOMPARE(pressed(), QStringList{"ScreenSelectionPrefsTB"});
+        QCOMPARE(pressed(), QStringList{u"ScreenSelectionPrefsTB"_s});
         QVERIFY(companion->selector);
         QCOMPARE(companion->selector->geometry(), QRect(20, 43, 480, 320));
         QCOMPARE(w.ChangeColorButton->geometry(), QRect(20, 369, 24, 24));
@@ -561,7 +564,8 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTest::qWait(50);
-            QVERIFY(w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + suffix + ".png")));
+            QVERIFY(w.grab().save(
+                QDir(dir).filePath(QString::fromLatin1(name) + suffix + QStringLiteral(".png"))));
         };
         auto unit = bareUnit();
         unit->hasWrenlet = true;

@@ -115,20 +115,21 @@ private slots:
 
         console->CommandText->setText(QStringLiteral("help"));
         QTest::keyClick(console->CommandText, Qt::Key_Return);
-        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains("08 62 68 65 6c 70 00 ed"); }));
+        QVERIFY(
+            tickUntil([&] { return hexFrames(*emu).contains(QStringLiteral("08 62 68 65 6c 70 00 ed")); }));
         // The unit answers a console command with console output: shown in the window.
         QVERIFY(tickUntil([&] { return console->receivedText().contains(QStringLiteral("OK")); }));
 
         console->CommandText->setText(QStringLiteral("0x41"));
         QTest::keyClick(console->CommandText, Qt::Key_Return);
-        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains("03 41 bc"); }));
+        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains(QStringLiteral("03 41 bc")); }));
 
         console->CommandText->clear();
         QTest::keyClick(console->CommandText, Qt::Key_Return);
-        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains("03 62 9b"); }));
+        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains(QStringLiteral("03 62 9b")); }));
 
         console->BootloaderButton->click();
-        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains("04 80 f0 8c"); }));
+        QVERIFY(tickUntil([&] { return hexFrames(*emu).contains(QStringLiteral("04 80 f0 8c")); }));
         QCOMPARE(app->connectedGlintars().size(), 1u); // "to KBOOT" leaves the unit listed
 
         // The same window again on the next request.
@@ -149,7 +150,7 @@ private slots:
         emu->clearLogs();
         console->BootloaderButton1->click();
         QVERIFY(tickUntil([&] { return app->connectedGlintars().empty(); }));
-        QVERIFY(hexFrames(*emu).contains("04 80 f2 8a"));
+        QVERIFY(hexFrames(*emu).contains(QStringLiteral("04 80 f2 8a")));
         QVERIFY(app->detectionEnabled());
     }
 

@@ -89,7 +89,7 @@ QByteArray URLEncode(const QByteArray &text)
     unicode.reserve(text.size());
     for (const char c : text) {
         const auto b = static_cast<quint8>(c);
-        unicode += b < 0x80 ? QChar(b) : QChar(kMacRomanHigh[b - 0x80]);
+        unicode += b < 0x80 ? QChar(char16_t(b)) : QChar(kMacRomanHigh[b - 0x80]);
     }
     const QByteArray utf8 = unicode.toUtf8();
     QByteArray out;

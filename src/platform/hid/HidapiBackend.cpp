@@ -24,7 +24,7 @@ QString fromWide(const wchar_t *text)
 
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(hid_device *device, int inputLength) : device(device), inputLength(inputLength) {}
+    HidapiDevice(hid_device *opened, int reportLength) : device(opened), inputLength(reportLength) {}
     ~HidapiDevice() override { close(); }
     HidapiDevice(const HidapiDevice &) = delete;
     HidapiDevice &operator=(const HidapiDevice &) = delete;

@@ -31,7 +31,7 @@ QString processName(const QString &dir)
 
 } // namespace
 
-ProcProcessList::ProcProcessList(QString procRoot) : procRoot(std::move(procRoot)) {}
+ProcProcessList::ProcProcessList(QString root) : procRoot(std::move(root)) {}
 
 qint64 ProcProcessList::currentProcessId() const
 {

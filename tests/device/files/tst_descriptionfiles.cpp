@@ -170,7 +170,7 @@ void TestDescriptionFiles::readFailures()
     QVERIFY(!unit->MenuCacheRead(path, true));
     QVERIFY2(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
                      QStringLiteral(" failed to load.")),
-             qPrintable(log.lines.join('\n')));
+             qPrintable(log.lines.join(QLatin1Char('\n'))));
     if (!ownLine.isEmpty())
         QVERIFY(log.has(ownLine));
     // The flag is set once the file could be opened.

@@ -154,7 +154,7 @@ void TestDeviceDescription::loaderChecks()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QCOMPARE(unit->setJSON(d), false);
-    QVERIFY2(log.has(line), qPrintable(log.lines.join('\n')));
+    QVERIFY2(log.has(line), qPrintable(log.lines.join(QLatin1Char('\n'))));
     QCOMPARE(unit->GLMenus.size(), menus);
     QCOMPARE(
         int(std::count_if(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); })),

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestDeviceFileText : public QObject {
     Q_OBJECT
 private slots:
@@ -61,10 +63,11 @@ void TestDeviceFileText::splitsLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b"};
-    QTest::newRow("lf, no end") << QStringLiteral("a\nb") << QStringList{"a", "b"};
-    QTest::newRow("cr") << QStringLiteral("a\rb\r") << QStringList{"a", "b"};
-    QTest::newRow("empty lines kept") << QStringLiteral("\r\n\na\n\n") << QStringList{"", "", "a", ""};
+    QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\n") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("lf, no end") << QStringLiteral("a\nb") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("cr") << QStringLiteral("a\rb\r") << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("empty lines kept")
+        << QStringLiteral("\r\n\na\n\n") << QStringList{u""_s, u""_s, u"a"_s, u""_s};
 }
 
 void TestDeviceFileText::splitsLines()

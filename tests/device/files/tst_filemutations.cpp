@@ -90,8 +90,10 @@ void TestFileMutations::descriptionSurvives()
 
 void TestFileMutations::settingsSurvive()
 {
-    const QByteArray good = SettingsFile::compose({SettingsFile::headerLine(QStringLiteral("3.2.2"), 873),
-                                                   "Studio", "GL-100", "1.4", "0,-3", "5,str:a,b", "200,7"});
+    const QByteArray good =
+        SettingsFile::compose({SettingsFile::headerLine(QStringLiteral("3.2.2"), 873),
+                               QStringLiteral("Studio"), QStringLiteral("GL-100"), QStringLiteral("1.4"),
+                               QStringLiteral("0,-3"), QStringLiteral("5,str:a,b"), QStringLiteral("200,7")});
     QRandomGenerator rng(7);
     for (int i = 0; i < 3000; ++i) {
         const SettingsFile::Contents c = SettingsFile::read(mutate(good, rng));

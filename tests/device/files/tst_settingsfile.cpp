@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace FilesTest;
 using SettingsFile::ControlLine;
 
@@ -57,7 +59,7 @@ struct LoadedUnit {
 
 QByteArray settingsFile(const QStringList &lines)
 {
-    return (lines.join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
 }
 
 // The queue as text: "1a 00 fffd 00" for a set value, "1d 05 'text'" for a set string.
@@ -142,7 +144,9 @@ void TestSettingsFile::readsHeader_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("model");
-    QTest::newRow("ours") << settingsFile({kHeader, "N", "GL-100", "1.4"}) << true << "GL-100";
+    QTest::newRow("ours") << settingsFile({kHeader, QStringLiteral("N"), QStringLiteral("GL-100"),
+                                           QStringLiteral("1.4")})
+                          << true << "GL-100";
     QTest::newRow("any case, any rest") << QByteArray("sAVED bY gLINTAR 1.0\nN\nM\n") << true << "M";
     QTest::newRow("not at start") << QByteArray(" Saved by Glintar\nN\nM\n") << false << "M";
     QTest::newRow("header only") << QByteArray("Saved by Glintar Control") << true << "";
@@ -174,8 +178,11 @@ void TestSettingsFile::savesEveryControlUpTo200()
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("Save the current settings for Studio A"));
     QCOMPARE(dialogs.shown[0].suggested, QStringLiteral("Studio A saved settings.glm"));
     QCOMPARE(dialogs.shown[0].filter, QStringLiteral("Glintar Settings File"));
-    QCOMPARE(readAll(dialogs.savePath), settingsFile({kHeader, "Studio A", "GL-100", "1.4", "0,-3",
-                                                      "5,str:Cam  Injected x", "9,1", "200,12"}));
+    QCOMPARE(
+        readAll(dialogs.savePath),
+        settingsFile({kHeader, QStringLiteral("Studio A"), QStringLiteral("GL-100"), QStringLiteral("1.4"),
+                      QStringLiteral("0,-3"), QStringLiteral("5,str:Cam  Injected x"), QStringLiteral("9,1"),
+                      QStringLiteral("200,12")}));
     QVERIFY(kHeader.startsWith(QStringLiteral("Saved by Glintar Control, Version: ")));
 }
 
@@ -197,7 +204,8 @@ void TestSettingsFile::saveOnFullDiskWarnsAndKeepsOldFile()
     LoadedUnit u;
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
-    const QByteArray before = settingsFile({kHeader, "Old", "GL-100", "1.4", "0,5"});
+    const QByteArray before = settingsFile({kHeader, QStringLiteral("Old"), QStringLiteral("GL-100"),
+                                            QStringLiteral("1.4"), QStringLiteral("0,5")});
     QVERIFY(writeAll(dialogs.savePath, before));
     const int result = FileSizeLimitedChild::run(40, [&] {
         LogCapture log;
@@ -235,15 +243,20 @@ void TestSettingsFile::refusals_data()
     const QString f = QStringLiteral("The file \"s.glm\"");
     QTest::newRow("cancelled") << QByteArray() << QString() << QString();
     QTest::newRow("no header") << QByteArray("Settings\nStudio A\nGL-100\n1.4\n0,1\n") << "warn"
-                               << f + " is not a valid Glintar Saved Settings File.";
+                               << f + QStringLiteral(" is not a valid Glintar Saved Settings File.");
     QTest::newRow("header only") << QByteArray("Saved by Glintar") << "warn"
-                                 << f + " is for a , and cannot be used with this GL-100";
-    QTest::newRow("other model") << settingsFile({kHeader, "Studio A", "GL-900", "1.4", "0,1"}) << "warn"
-                                 << f + " is for a GL-900, and cannot be used with this GL-100";
-    QTest::newRow("other version, No") << settingsFile({kHeader, "Studio A", "gl-100", "2.0", "0,1"}) << "ask"
-                                       << f + " has a different software version than the selected Glintar. "
-                                              "Loading these settings could have "
-                                              "unexpected results. Do you want to proceed?";
+                                 << f + QStringLiteral(" is for a , and cannot be used with this GL-100");
+    QTest::newRow("other model")
+        << settingsFile({kHeader, QStringLiteral("Studio A"), QStringLiteral("GL-900"), QStringLiteral("1.4"),
+                         QStringLiteral("0,1")})
+        << "warn" << f + QStringLiteral(" is for a GL-900, and cannot be used with this GL-100");
+    QTest::newRow("other version, No")
+        << settingsFile({kHeader, QStringLiteral("Studio A"), QStringLiteral("gl-100"), QStringLiteral("2.0"),
+                         QStringLiteral("0,1")})
+        << "ask"
+        << f + QStringLiteral(" has a different software version than the selected Glintar. "
+                              "Loading these settings could have "
+                              "unexpected results. Do you want to proceed?");
 }
 
 void TestSettingsFile::refusals()
@@ -283,13 +296,17 @@ void TestSettingsFile::queuesFileInOrder()
     ScriptedDialogs dialogs;
     dialogs.answerYes = true; // the software version differs; the user goes on
     dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
-    QVERIFY(
-        writeAll(dialogs.openPath, settingsFile({kHeader, "STUDIO a", "GL-100", "1.5", "200,7", "0,-20", "",
-                                                 "9,1", "5,str:x,str:y", "17", "300,1", "42,3", "0,5.9"})));
+    QVERIFY(writeAll(
+        dialogs.openPath,
+        settingsFile({kHeader, QStringLiteral("STUDIO a"), QStringLiteral("GL-100"), QStringLiteral("1.5"),
+                      QStringLiteral("200,7"), QStringLiteral("0,-20"), QStringLiteral(""),
+                      QStringLiteral("9,1"), QStringLiteral("5,str:x,str:y"), QStringLiteral("17"),
+                      QStringLiteral("300,1"), QStringLiteral("42,3"), QStringLiteral("0,5.9")})));
     LogCapture log;
     u.unit->SettingsLoad();
 
-    QCOMPARE(queueText(*u.unit), (QStringList{"value 200 7", "value 0 -20", "text 5 x,str:y", "value 0 5"}));
+    QCOMPARE(queueText(*u.unit),
+             (QStringList{u"value 200 7"_s, u"value 0 -20"_s, u"text 5 x,str:y"_s, u"value 0 5"_s}));
     QCOMPARE(u.unit->commControlState, CommState::SendQueuedChange);
     QVERIFY(u.unit->messageQueue().isEmpty()); // names differ only in case: no rename
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
@@ -300,7 +317,9 @@ void TestSettingsFile::queuesFileInOrder()
     QVERIFY(!u.unit->GLControls[201]->dirty);
     // The four lines that cannot be applied are named.
     QCOMPARE(int(std::count_if(log.lines.begin(), log.lines.end(),
-                               [](const QString &l) { return l.startsWith("WARN: Settings line skipped"); })),
+                               [](const QString &l) {
+                                   return l.startsWith(QStringLiteral("WARN: Settings line skipped"));
+                               })),
              4);
 }
 
@@ -321,7 +340,8 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     LoadedUnit u;
     ScriptedDialogs dialogs;
     dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
-    QVERIFY(writeAll(dialogs.openPath, settingsFile({kHeader, savedName, "GL-100", "1.4", "0,1"})));
+    QVERIFY(writeAll(dialogs.openPath, settingsFile({kHeader, savedName, QStringLiteral("GL-100"),
+                                                     QStringLiteral("1.4"), QStringLiteral("0,1")})));
     u.unit->SettingsLoad();
     QCOMPARE(u.unit->messageQueue().size(), renamed ? 1 : 0);
     if (renamed)

@@ -62,7 +62,8 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     for (const QString &line : saved.controlLines) {
         const auto entry = SettingsFile::parseControlLine(line);
         expected << QStringLiteral("%1%2")
-                        .arg(entry.kind == SettingsFile::ControlLine::Kind::Text ? "1d" : "1a")
+                        .arg(entry.kind == SettingsFile::ControlLine::Kind::Text ? QStringLiteral("1d")
+                                                                                 : QStringLiteral("1a"))
                         .arg(entry.number, 2, 16, QLatin1Char('0'));
     }
     QCOMPARE(sent, expected);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+using namespace Qt::StringLiterals;
+
 using namespace FilesTest;
 
 namespace {
@@ -35,14 +37,16 @@ QByteArray lines(const QStringList &l)
 // Eight header lines with the given menu count, then `rest`.
 QByteArray textForm(const QString &menuCount, const QStringList &rest = {})
 {
-    return lines(QStringList{"x", "M", "Model", "Name", "1.0", "", "", menuCount} + rest);
+    return lines(QStringList{u"x"_s, u"M"_s, u"Model"_s, u"Name"_s, u"1.0"_s, u""_s, u""_s, menuCount} +
+                 rest);
 }
 
 // One control block of the text form.
-QStringList block(const QString &number, const QString &disabled = "0", const QString &pui = "4",
-                  const QString &min = "0")
+QStringList block(const QString &number, const QString &disabled = QStringLiteral("0"),
+                  const QString &pui = QStringLiteral("4"), const QString &min = QStringLiteral("0"))
 {
-    return {number, disabled, "x", "Ctl", "", min, "10", "0", pui, "0", "0", "x", "3", ""};
+    return {number, disabled, u"x"_s, u"Ctl"_s, u""_s,  min,    u"10"_s,
+            u"0"_s, pui,      u"0"_s, u"0"_s,   u"x"_s, u"3"_s, u""_s};
 }
 
 } // namespace
@@ -92,21 +96,33 @@ void TestSimFiles::textFormIsKnownByItsLayout_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("textForm");
-    const QStringList oneMenu{"Menu", "1"};
-    QStringList listCountWord = block("5");
-    listCountWord[10] = "three";
-    QTest::newRow("header and one block") << textForm("1", oneMenu + block("5")) << true;
-    QTest::newRow("empty first line") << lines({"", "M", "Model", "Name", "1.0", "", "", "0"}) << true;
-    QTest::newRow("cut inside a block") << textForm("1", oneMenu + block("5").mid(0, 4)) << true;
-    QTest::newRow("menus past the end") << textForm("3", oneMenu + block("5")) << true;
+    const QStringList oneMenu{u"Menu"_s, u"1"_s};
+    QStringList listCountWord = block(QStringLiteral("5"));
+    listCountWord[10] = QStringLiteral("three");
+    QTest::newRow("header and one block")
+        << textForm(QStringLiteral("1"), oneMenu + block(QStringLiteral("5"))) << true;
+    QTest::newRow("empty first line")
+        << lines({QStringLiteral(""), QStringLiteral("M"), QStringLiteral("Model"), QStringLiteral("Name"),
+                  QStringLiteral("1.0"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("0")})
+        << true;
+    QTest::newRow("cut inside a block")
+        << textForm(QStringLiteral("1"), oneMenu + block(QStringLiteral("5")).mid(0, 4)) << true;
+    QTest::newRow("menus past the end")
+        << textForm(QStringLiteral("3"), oneMenu + block(QStringLiteral("5"))) << true;
     QTest::newRow("empty file") << QByteArray() << false;
     QTest::newRow("one word") << QByteArray("word") << false;
-    QTest::newRow("seven header lines") << lines({"x", "M", "Model", "Name", "1.0", "", "2"}) << false;
+    QTest::newRow("seven header lines")
+        << lines({QStringLiteral("x"), QStringLiteral("M"), QStringLiteral("Model"), QStringLiteral("Name"),
+                  QStringLiteral("1.0"), QStringLiteral(""), QStringLiteral("2")})
+        << false;
     QTest::newRow("binary") << QByteArray("x\nM\nA\x01\x02\nN\n1\n\n\n0\n") << false;
-    QTest::newRow("menu count a word") << textForm("many") << false;
-    QTest::newRow("entry count a word") << textForm("1", {"Menu", "some"}) << false;
-    QTest::newRow("control number a word") << textForm("1", oneMenu + QStringList{"five"}) << false;
-    QTest::newRow("value-list count a word") << textForm("1", oneMenu + listCountWord) << false;
+    QTest::newRow("menu count a word") << textForm(QStringLiteral("many")) << false;
+    QTest::newRow("entry count a word")
+        << textForm(QStringLiteral("1"), {QStringLiteral("Menu"), QStringLiteral("some")}) << false;
+    QTest::newRow("control number a word")
+        << textForm(QStringLiteral("1"), oneMenu + QStringList{u"five"_s}) << false;
+    QTest::newRow("value-list count a word")
+        << textForm(QStringLiteral("1"), oneMenu + listCountWord) << false;
 }
 
 void TestSimFiles::textFormIsKnownByItsLayout()
@@ -171,15 +187,19 @@ void TestSimFiles::disabledFlag()
 {
     QFETCH(QString, line);
     QFETCH(bool, enabled);
-    const SimTextForm::Unit unit =
-        SimTextForm::parse(textForm("1", QStringList{"Menu", "1"} + block("5", line)));
+    const SimTextForm::Unit unit = SimTextForm::parse(
+        textForm(QStringLiteral("1"), QStringList{u"Menu"_s, u"1"_s} + block(QStringLiteral("5"), line)));
     QCOMPARE(unit.menus.at(0).controls.at(0).enabled, enabled);
 }
 
 void TestSimFiles::numberLinesAtFieldWidth()
 {
     const SimTextForm::Unit unit = SimTextForm::parse(textForm(
-        "1", QStringList{"Menu", "2"} + block("5", "0", "258", "-5.9") + block("255.7", "0", "-1", "70000")));
+        QStringLiteral("1"),
+        QStringList{u"Menu"_s, u"2"_s} +
+            block(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("258"), QStringLiteral("-5.9")) +
+            block(QStringLiteral("255.7"), QStringLiteral("0"), QStringLiteral("-1"),
+                  QStringLiteral("70000"))));
     QVERIFY(unit.error.isEmpty());
     const auto &c = unit.menus.at(0).controls;
     QCOMPARE(c.at(0).pui, quint8(2));
@@ -191,8 +211,8 @@ void TestSimFiles::numberLinesAtFieldWidth()
 
 void TestSimFiles::truncatedMenuStopsReading()
 {
-    const SimTextForm::Unit unit =
-        SimTextForm::parse(textForm("2", QStringList{"First", "1000000000"} + block("4")));
+    const SimTextForm::Unit unit = SimTextForm::parse(
+        textForm(QStringLiteral("2"), QStringList{u"First"_s, u"1000000000"_s} + block(QStringLiteral("4"))));
     QVERIFY(unit.truncated);
     QCOMPARE(int(unit.menus.size()), 2);
     QCOMPARE(int(unit.menus.at(0).controls.size()), 1);
@@ -237,7 +257,7 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
 
     const GLControl &mode = *unit->GLControls[3];
     QCOMPARE(mode.controlPUI, quint8(2));
-    QCOMPARE(mode.controlValueList, (QStringList{"Off", "Low", "High"}));
+    QCOMPARE(mode.controlValueList, (QStringList{u"Off"_s, u"Low"_s, u"High"_s}));
     QCOMPARE(mode.controlValueListCount, quint8(3));
     QCOMPARE(mode.controlValueCurrent, qint16(1));
 
@@ -309,7 +329,7 @@ void TestSimFiles::brokenFiles()
     QString reason;
     QCOMPARE(unit->SimulatorLoad(file, false, &reason), loads);
     QCOMPARE(reason.isEmpty(), loads);
-    QVERIFY2(log.hasStart(line), qPrintable(log.lines.join('\n')));
+    QVERIFY2(log.hasStart(line), qPrintable(log.lines.join(QLatin1Char('\n'))));
     if (!loads)
         QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
                         QStringLiteral(" failed to load.")));
@@ -317,7 +337,7 @@ void TestSimFiles::brokenFiles()
         int(std::count_if(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); })),
         controls);
     // Only a file that loaded gets its copy.
-    QCOMPARE(QFile::exists(dir.filePath(QFileInfo(file).completeBaseName() + ".json.sim")),
+    QCOMPARE(QFile::exists(dir.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".json.sim"))),
              loads && !SimTextForm::isJsonForm(readAll(file)));
 }
 
@@ -355,7 +375,8 @@ void TestSimFiles::bundledFilesLoad()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
-    QVERIFY2(unit->SimulatorLoad(copy, false, &reason), qPrintable(reason + '\n' + log.lines.join('\n')));
+    QVERIFY2(unit->SimulatorLoad(copy, false, &reason),
+             qPrintable(reason + QLatin1Char('\n') + log.lines.join(QLatin1Char('\n'))));
     QVERIFY(!unit->GLMenus.isEmpty());
     QVERIFY(!log.hasStart(QStringLiteral("WARN: Sim file truncated")));
     // Every listed control number below the layout codes has its record.
@@ -363,7 +384,7 @@ void TestSimFiles::bundledFilesLoad()
         for (qint64 n : menu->controlNumbers)
             if (n >= 0 && n < 200)
                 QVERIFY2(unit->GLControls[std::size_t(n)],
-                         qPrintable(menu->menuName + ' ' + QString::number(n)));
+                         qPrintable(menu->menuName + QLatin1Char(' ') + QString::number(n)));
 }
 
 QTEST_GUILESS_MAIN(TestSimFiles)

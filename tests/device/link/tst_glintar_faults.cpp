@@ -130,7 +130,8 @@ private slots:
         bool found = false;
         for (const QString &l : std::as_const(f.log))
             found = found || pattern.match(l).hasMatch();
-        QVERIFY2(found, qPrintable(line + QStringLiteral("\nnot in:\n") + f.log.mid(0, 40).join('\n')));
+        QVERIFY2(found,
+                 qPrintable(line + QStringLiteral("\nnot in:\n") + f.log.mid(0, 40).join(QLatin1Char('\n'))));
 
         QCOMPARE(weak.expired(), dropped);
         if (!dropped) {

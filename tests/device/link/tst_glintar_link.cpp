@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GlintarTest;
 using LinkTest::LinkFixture;
 
@@ -291,18 +293,18 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         // Patterns over the whole tagged line; the report is the whole 64 bytes that were read.
         QTest::newRow("length 0") << int(Fault::LengthZero)
-                                  << QStringList{"^_ERR: Received bogus message-length of : 0$",
-                                                 "^_ERR: Bad Packet: 0002FB(00){61}$"};
+                                  << QStringList{u"^_ERR: Received bogus message-length of : 0$"_s,
+                                                 u"^_ERR: Bad Packet: 0002FB(00){61}$"_s};
         QTest::newRow("length 65") << int(Fault::Length65)
-                                   << QStringList{"^_ERR: Received bogus message-length of : 65$",
-                                                  "^_ERR: Bad Packet: 4102FB(00){61}$"};
+                                   << QStringList{u"^_ERR: Received bogus message-length of : 65$"_s,
+                                                  u"^_ERR: Bad Packet: 4102FB(00){61}$"_s};
         QTest::newRow("shorter than its length")
             << int(Fault::ShortReport)
-            << QStringList{"^_ERR: Received bogus message-length of : 3$", "^_ERR: Bad Packet: 0302$"};
+            << QStringList{u"^_ERR: Received bogus message-length of : 3$"_s, u"^_ERR: Bad Packet: 0302$"_s};
         QTest::newRow("bad checksum")
             << int(Fault::BadChecksum)
-            << QStringList{"^_ERR: Bad Packet Received, Bad Checksum \\d+ Should be: 251$",
-                           "^_ERR: Bad Packet: 0302[0-9A-F]{2}(00){61}$"};
+            << QStringList{u"^_ERR: Bad Packet Received, Bad Checksum \\d+ Should be: 251$"_s,
+                           u"^_ERR: Bad Packet: 0302[0-9A-F]{2}(00){61}$"_s};
     }
     void badReportsAreDropped()
     {
@@ -320,7 +322,7 @@ private slots:
             bool found = false;
             for (const QString &l : f.log)
                 found = found || pattern.match(l).hasMatch();
-            QVERIFY2(found, qPrintable(line + QStringLiteral("\n in: ") + f.log.join('\n')));
+            QVERIFY2(found, qPrintable(line + QStringLiteral("\n in: ") + f.log.join(QLatin1Char('\n'))));
         }
         QVERIFY(!f.logged(QStringLiteral("DBUG: I Am Here")));
         QCOMPARE(p.unit->commControlState, CommState::Idle);

@@ -72,29 +72,32 @@ QList<Kind> kinds()
                                  [](auto d) { return QString::number(d.protocolVersion); });
          },
          frameOf(msg({0x61, 0x03})),
-         "3",
+         QStringLiteral("3"),
          msg({0x03, 0x61}),
          {}},
         {"header",
          [](const QByteArray &f) {
-             return describeWith(decodeHeader(f),
-                                 [](auto d) { return d.modelNumber + '|' + d.modelName + '|' + d.name; });
+             return describeWith(decodeHeader(f), [](auto d) {
+                 return d.modelNumber + QLatin1Char('|') + d.modelName + QLatin1Char('|') + d.name;
+             });
          },
-         header, "M1|Model|Unit", header.left(10), frameOf(msg({0x06}, text("M1") + text("Model") + "Unit"))},
+         header, QStringLiteral("M1|Model|Unit"), header.left(10),
+         frameOf(msg({0x06}, text("M1") + text("Model") + "Unit"))},
         {"version",
          [](const QByteArray &f) {
              return describeWith(decodeVersion(f), [](auto d) {
-                 return d.swVersion + '|' + d.hwVersion + '|' + d.serialNumber + '|' + d.fourth;
+                 return d.swVersion + QLatin1Char('|') + d.hwVersion + QLatin1Char('|') + d.serialNumber +
+                        QLatin1Char('|') + d.fourth;
              });
          },
-         version, "1.0|B|SN1|F", version.left(8),
+         version, QStringLiteral("1.0|B|SN1|F"), version.left(8),
          frameOf(msg({0x08}, text("1.0") + text("B") + text("SN1") + "F"))},
         {"menu count",
          [](const QByteArray &f) {
              return describeWith(decodeMenuCount(f), [](auto d) { return QString::number(d.count); });
          },
          frameOf(msg({0x11, 0x02})),
-         "2",
+         QStringLiteral("2"),
          msg({0x03, 0x11}),
          {}},
         {"menu header",
@@ -103,70 +106,75 @@ QList<Kind> kinds()
                  QStringList entries;
                  for (qint64 e : d.entries)
                      entries << QString::number(e);
-                 return QString::number(d.menuNumber) + '|' + entries.join(',') + '|' + d.menuName;
+                 return QString::number(d.menuNumber) + QLatin1Char('|') + entries.join(QLatin1Char(',')) +
+                        QLatin1Char('|') + d.menuName;
              });
          },
-         menuHeader, "2|5,201,7|Main", menuHeader.left(6),
+         menuHeader, QStringLiteral("2|5,201,7|Main"), menuHeader.left(6),
          frameOf(msg({0x13, 0x02, 0x03, 0x05, 0xC9, 0x07}, "Main"))},
         {"control definition",
          [](const QByteArray &f) {
              return describeWith(decodeControlDef(f), [](auto d) {
-                 return d.name + '|' + QString::number(d.minimum) + '|' + QString::number(d.maximum) + '|' +
-                        QString::number(d.defaultValue) + '|' + QString::number(d.pui) + '|' +
-                        QString::number(d.decimals) + '|' + d.unitName + '|' + QString::number(d.listCount);
+                 return d.name + QLatin1Char('|') + QString::number(d.minimum) + QLatin1Char('|') +
+                        QString::number(d.maximum) + QLatin1Char('|') + QString::number(d.defaultValue) +
+                        QLatin1Char('|') + QString::number(d.pui) + QLatin1Char('|') +
+                        QString::number(d.decimals) + QLatin1Char('|') + d.unitName + QLatin1Char('|') +
+                        QString::number(d.listCount);
              });
          },
-         def, "Gain|0|100|50|4|1|dB|3", def.left(def.size() - 2),
+         def, QStringLiteral("Gain|0|100|50|4|1|dB|3"), def.left(def.size() - 2),
          frameOf(
              msg({0x15, 0, 0}, text("Gain") + msg({0x00, 0x00, 0x00, 0x64, 0x00, 0x32, 4, 0, 1}) + "dB"))},
         {"value-list item",
          [](const QByteArray &f) {
              return describeWith(decodeValueListItem(f), [](auto d) { return d.item; });
          },
-         item, "Low", item.left(3), frameOf(msg({0x17, 0x04, 0x09}, "Low"))},
+         item, QStringLiteral("Low"), item.left(3), frameOf(msg({0x17, 0x04, 0x09}, "Low"))},
         // A 7-byte value frame carries the status byte: 1 is disabled.
         {"value",
          [](const QByteArray &f) {
              return describeWith(decodeValue(f), [](auto d) {
-                 return QString::number(d.control) + '|' + QString::number(d.value) + '|' +
-                        (d.enabled ? "on" : "off");
+                 return QString::number(d.control) + QLatin1Char('|') + QString::number(d.value) +
+                        QLatin1Char('|') + (d.enabled ? QStringLiteral("on") : QStringLiteral("off"));
              });
          },
          value7,
-         "5|-2|off",
+         QStringLiteral("5|-2|off"),
          value7.left(4),
          {}},
         {"string",
          [](const QByteArray &f) {
              return describeWith(decodeString(f, true), [](auto d) {
-                 return QString::number(d.control) + '|' + d.text + '|' + QString::number(d.display);
+                 return QString::number(d.control) + QLatin1Char('|') + d.text + QLatin1Char('|') +
+                        QString::number(d.display);
              });
          },
-         string, "6|Hi|2", string.left(3), frameOf(msg({0x1C, 0x06}, "Hi"))},
+         string, QStringLiteral("6|Hi|2"), string.left(3), frameOf(msg({0x1C, 0x06}, "Hi"))},
         {"S-record acknowledgement",
          [](const QByteArray &f) {
              return describeWith(decodeSRecordAck(f), [](auto d) { return QString::number(d.status); });
          },
          frameOf(msg({0x55, 0xFF})),
-         "255",
+         QStringLiteral("255"),
          msg({0x03, 0x55}),
          {}},
         {"kernel header",
          [](const QByteArray &f) {
              return describeWith(decodeKernelHeader(f), [](auto d) {
-                 return d.kernelVersion + '|' + d.hwVersion + '|' + d.serialNumber;
+                 return d.kernelVersion + QLatin1Char('|') + d.hwVersion + QLatin1Char('|') + d.serialNumber;
              });
          },
-         kernel, "K1|H|S", kernel.left(5), frameOf(msg({0x5B}, text("K1") + text("H") + "S"))},
+         kernel, QStringLiteral("K1|H|S"), kernel.left(5),
+         frameOf(msg({0x5B}, text("K1") + text("H") + "S"))},
         {"control block",
          [](const QByteArray &f) {
              return describeWith(decodeControlBlock(f), [](auto d) {
-                 return QString::number(d.length) + '|' + QString::fromLatin1(d.block.toHex()) + '|' +
-                        (d.checksumGood ? "good" : "bad");
+                 return QString::number(d.length) + QLatin1Char('|') + QString::fromLatin1(d.block.toHex()) +
+                        QLatin1Char('|') + (d.checksumGood ? QStringLiteral("good") : QStringLiteral("bad"));
              });
          },
          block,
-         "5|05010102f7|good",
+         QStringLiteral("5|05010102f7|good"),
          msg({0x07, 0x41}),
          {}},
         {"module sub-code",
@@ -174,16 +182,17 @@ QList<Kind> kinds()
              return describeWith(decodeModuleSubCode(f), [](auto d) { return QString::number(d); });
          },
          frameOf(msg({0x80, 0x02})),
-         "2",
+         QStringLiteral("2"),
          msg({0x04, 0x80}),
          {}},
         {"module header",
          [](const QByteArray &f) {
              return describeWith(decodeModuleHeader(f), [](auto d) {
-                 return d.serialNumber + '|' + d.swVersion + '|' + d.hwVersion;
+                 return d.serialNumber + QLatin1Char('|') + d.swVersion + QLatin1Char('|') + d.hwVersion;
              });
          },
-         module, "SN|SW|HW", module.left(30), frameOf(moduleBody.left(moduleBody.size() - 14) + "HW")},
+         module, QStringLiteral("SN|SW|HW"), module.left(30),
+         frameOf(moduleBody.left(moduleBody.size() - 14) + "HW")},
     };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using nlohmann::json;
 
 namespace {
@@ -173,7 +175,7 @@ private slots:
         json form = fullForm();
         form["valueList"] = json::array({"Off", 3, true});
         c.setJSON(form);
-        QCOMPARE(c.controlValueList, (QStringList{"Off", "3", "true"}));
+        QCOMPARE(c.controlValueList, (QStringList{u"Off"_s, u"3"_s, u"true"_s}));
         QCOMPARE(c.controlValueListCount, quint8(3));
 
         form["valueList"] = json::object();

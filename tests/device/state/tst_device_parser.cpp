@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace StateTest;
 using GlintarTest::beShort;
 using GlintarTest::makeFrame;
@@ -38,39 +40,40 @@ QByteArray selectionReport()
 
 QString field(const Glintar &u, const QString &key)
 {
-    if (key == "protocolVersion")
+    if (key == QStringLiteral("protocolVersion"))
         return QString::number(u.protocolVersion);
-    if (key == "modelNumber")
+    if (key == QStringLiteral("modelNumber"))
         return u.modelNumber;
-    if (key == "modelName")
+    if (key == QStringLiteral("modelName"))
         return u.modelName;
-    if (key == "name")
+    if (key == QStringLiteral("name"))
         return u.name;
-    if (key == "swVersion")
+    if (key == QStringLiteral("swVersion"))
         return u.swVersion;
-    if (key == "serialNumber")
+    if (key == QStringLiteral("serialNumber"))
         return u.serialNumber;
-    if (key == "kernelFast")
+    if (key == QStringLiteral("kernelFast"))
         return u.kernelFast;
-    if (key == "menuCount")
+    if (key == QStringLiteral("menuCount"))
         return QString::number(u.menuCount);
-    if (key == "menus")
+    if (key == QStringLiteral("menus"))
         return QString::number(u.GLMenus.size());
-    if (key == "oculet")
-        return u.myOculet ? "yes" : "no";
-    if (key == "bootProgress")
+    if (key == QStringLiteral("oculet"))
+        return u.myOculet ? QStringLiteral("yes") : QStringLiteral("no");
+    if (key == QStringLiteral("bootProgress"))
         return QString::number(u.bootProgress);
-    if (key == "inKernel")
-        return u.inKernel ? "yes" : "no";
-    if (key == "wrenlet")
-        return u.wrenletSerialNumber + "|" + u.wrenletSWVersion + "|" + u.wrenletHWVersion;
-    if (key == "controlDefReqNum")
+    if (key == QStringLiteral("inKernel"))
+        return u.inKernel ? QStringLiteral("yes") : QStringLiteral("no");
+    if (key == QStringLiteral("wrenlet"))
+        return u.wrenletSerialNumber + QStringLiteral("|") + u.wrenletSWVersion + QStringLiteral("|") +
+               u.wrenletHWVersion;
+    if (key == QStringLiteral("controlDefReqNum"))
         return QString::number(u.controlDefReqNum);
-    if (key == "waitCycleCount")
+    if (key == QStringLiteral("waitCycleCount"))
         return QString::number(u.waitCycleCount);
-    if (key == "cachedMenu")
-        return u.cachedMenu ? "yes" : "no";
-    return "?";
+    if (key == QStringLiteral("cachedMenu"))
+        return u.cachedMenu ? QStringLiteral("yes") : QStringLiteral("no");
+    return QStringLiteral("?");
 }
 
 } // namespace
@@ -106,57 +109,58 @@ private slots:
         QTest::newRow("nack") << 9 << "" << makeFrame(0x03) << 9 << "DBUG: NACK" << none << none;
         QTest::newRow("unsupported, probe")
             << 45 << "" << makeFrame(0x04) << 8
-            << "INFO: Initial screen select query failed, this is not a Oculet" << QStringList{"oculet=no"}
+            << "INFO: Initial screen select query failed, this is not a Oculet" << QStringList{u"oculet=no"_s}
             << none;
         QTest::newRow("unsupported, module header")
             << 3 << "" << makeFrame(0x04) << 4 << "INFO: Wrenlet Header Req Failed, No Wrenlet Connected"
             << none << none;
         QTest::newRow("unsupported, system info")
             << 5 << "" << makeFrame(0x04) << 6 << "INFO: System Info Req Failed, Assume Version 1"
-            << QStringList{"protocolVersion=1"} << none;
+            << QStringList{u"protocolVersion=1"_s} << none;
         QTest::newRow("unsupported, refresh")
             << 21 << "" << makeFrame(0x04) << 21 << "_ERR: Unsupported Message: 4" << none << none;
         QTest::newRow("ignored type") << 21 << "" << makeFrame(0x7F, "\x01\x02") << 21 << "-" << none << none;
 
         // Identity.
         QTest::newRow("system info") << 5 << "" << makeFrame(0x61, "\x03") << 6 << ""
-                                     << QStringList{"protocolVersion=3"} << none;
+                                     << QStringList{u"protocolVersion=3"_s} << none;
         QTest::newRow("system info, unexpected")
             << 7 << "" << makeFrame(0x61, "\x03") << 7 << "_ERR: GL Unexpected Header Response, current CCS:7"
-            << QStringList{"protocolVersion=0"} << none;
+            << QStringList{u"protocolVersion=0"_s} << none;
         QTest::newRow("header at start-up")
             << 7 << "" << header << 44 << "INFO: GL Header Response: X1 - Model, Unit A"
-            << QStringList{"modelNumber=X1", "modelName=Model", "name=Unit A"} << none;
+            << QStringList{u"modelNumber=X1"_s, u"modelName=Model"_s, u"name=Unit A"_s} << none;
         QTest::newRow("header after rename")
-            << 29 << "" << header << 21 << "" << QStringList{"name=Unit A"} << none;
+            << 29 << "" << header << 21 << "" << QStringList{u"name=Unit A"_s} << none;
         QTest::newRow("header, unexpected, still stored")
             << 21 << "" << header << 21 << "_ERR: GL Unexpected Header Response, current CCS:21"
-            << QStringList{"modelNumber=X1", "name=Unit A"} << none;
+            << QStringList{u"modelNumber=X1"_s, u"name=Unit A"_s} << none;
         QTest::newRow("version, no cache")
             << 9 << "" << version << 10 << "INFO: GL Version Response: 1.0, 3, SN1    FAST?!:fs"
-            << QStringList{"swVersion=1.0", "serialNumber=SN1", "kernelFast=fs", "cachedMenu=no"} << none;
+            << QStringList{u"swVersion=1.0"_s, u"serialNumber=SN1"_s, u"kernelFast=fs"_s, u"cachedMenu=no"_s}
+            << none;
         QTest::newRow("version, update target")
             << 9 << "target=sn1" << version << 52 << "INFO: This is the droid we're looking for!" << none
-            << QStringList{"TargetReacquired"};
+            << QStringList{u"TargetReacquired"_s};
         QTest::newRow("version, unexpected")
             << 21 << "" << version << 21 << "_ERR: GL Unexpected Version Response, current CCS:21"
-            << QStringList{"swVersion="} << none;
+            << QStringList{u"swVersion="_s} << none;
         QTest::newRow("rename ack, any state")
             << 21 << "" << makeFrame(0x0A) << 28 << "INFO: New GL Name Accepted" << none << none;
 
         // Menu description.
         QTest::newRow("menu count") << 11 << "" << makeFrame(0x11, "\x02") << 12
                                     << "INFO: Menu Count Response: 2 Menu(s)"
-                                    << QStringList{"menuCount=2", "menus=2"} << none;
+                                    << QStringList{u"menuCount=2"_s, u"menus=2"_s} << none;
         QTest::newRow("menu count 0") << 11 << "" << makeFrame(0x11, QByteArray(1, '\0')) << 12 << ""
-                                      << QStringList{"menuCount=0", "menus=0"} << none;
+                                      << QStringList{u"menuCount=0"_s, u"menus=0"_s} << none;
         QTest::newRow("menu count, unexpected")
             << 21 << "" << makeFrame(0x11, "\x02") << 21
-            << "_ERR: GL Unexpected Menu Count Response, current CCS:21" << QStringList{"menus=0"} << none;
+            << "_ERR: GL Unexpected Menu Count Response, current CCS:21" << QStringList{u"menus=0"_s} << none;
         QTest::newRow("menu header with no menu: empty panel")
             << 13 << "" << makeFrame(0x13, QByteArray("\x00\x01\x05", 3) + textField("M")) << 14
             << "_ERR: GL Unexpected Menu Header Response, current CCS:13"
-            << QStringList{"controlDefReqNum=-1"} << none;
+            << QStringList{u"controlDefReqNum=-1"_s} << none;
         QTest::newRow("menu header, unexpected")
             << 21 << "" << makeFrame(0x13, QByteArray("\x00\x00", 2) + textField("M")) << 21
             << "_ERR: GL Unexpected Menu Header Response, current CCS:21" << none << none;
@@ -176,32 +180,34 @@ private slots:
         // Firmware acknowledgements outside and inside firmware mode.
         QTest::newRow("S-record ack outside firmware mode")
             << 21 << "" << makeFrame(0x55, QByteArray(1, '\0')) << 1
-            << "_ERR: Unexpected S Record Ack Receivedin CCS:21" << none << QStringList{"SetProgressText "};
+            << "_ERR: Unexpected S Record Ack Receivedin CCS:21" << none
+            << QStringList{u"SetProgressText "_s};
         QTest::newRow("S-record ack 255") << 52 << "" << makeFrame(0x55, "\xFF") << 52 << "" << none
-                                          << QStringList{"SRecordAckReceived 255"};
+                                          << QStringList{u"SRecordAckReceived 255"_s};
         QTest::newRow("go-kernel ack outside")
             << 21 << "" << makeFrame(0x57) << 1
             << "_ERR: Unexpected Go Kernel Ack Received (GL now in kernel?!)" << none << none;
         QTest::newRow("go-kernel ack")
-            << 52 << "" << makeFrame(0x57) << 52 << "" << none << QStringList{"GoKernelAckReceived"};
+            << 52 << "" << makeFrame(0x57) << 52 << "" << none << QStringList{u"GoKernelAckReceived"_s};
         QTest::newRow("reset ack outside") << 10 << "" << makeFrame(0x59) << 1
                                            << "_ERR: Unexpected Reset Ack Received in CCS:10" << none << none;
         QTest::newRow("reset ack") << 52 << "" << makeFrame(0x59) << 52 << "" << none
-                                   << QStringList{"ResetAckReceived"};
+                                   << QStringList{u"ResetAckReceived"_s};
         QTest::newRow("erase ack outside") << 21 << "" << makeFrame(0x5D) << 1
                                            << "_ERR: Unexpected Erase Ack Received in CCS:21" << none << none;
         QTest::newRow("erase ack") << 52 << "" << makeFrame(0x5D) << 52 << "" << none
-                                   << QStringList{"EraseAckReceived"};
+                                   << QStringList{u"EraseAckReceived"_s};
         QTest::newRow("kernel header, not the target")
             << 10 << "" << kernel << 1 << "INFO: Kernel Header Response Received - Kernel: K9 HW: H2 SN: sn1"
-            << QStringList{"modelNumber=Kernel", "modelName=K9", "name=Glintar in Kernel", "inKernel=yes"}
+            << QStringList{u"modelNumber=Kernel"_s, u"modelName=K9"_s, u"name=Glintar in Kernel"_s,
+                           u"inKernel=yes"_s}
             << none;
         QTest::newRow("kernel header, target in other case")
             << 10 << "target=SN1" << kernel << 52
             << "INFO: GL Header Response: Kernel - K9, Glintar in Kernel" << none
-            << QStringList{"TargetReacquired"};
+            << QStringList{u"TargetReacquired"_s};
         QTest::newRow("kernel header in firmware mode")
-            << 52 << "" << kernel << 52 << "" << none << QStringList{"TargetReacquired"};
+            << 52 << "" << kernel << 52 << "" << none << QStringList{u"TargetReacquired"_s};
         QTest::newRow("kernel header, empty serial, no update")
             << 10 << "" << makeFrame(0x5B, textField("K9") + textField("H2") + textField("")) << 1 << ""
             << none << none;
@@ -215,7 +221,7 @@ private slots:
         badBlock[19] = char(badBlock[19] + 1);
         QTest::newRow("block, bad checksum, in probe")
             << 45 << "" << makeFrame(0x41, badBlock) << 1
-            << "_ERR: Bad Control Block Data Checksum, entering IDLE" << QStringList{"oculet=no"} << none;
+            << "_ERR: Bad Control Block Data Checksum, entering IDLE" << QStringList{u"oculet=no"_s} << none;
         QTest::newRow("block of length 0")
             << 48 << "" << makeFrame(0x41, QByteArray(1, '\0')) << 1
             << "_ERR: Bad Control Block Data Checksum, entering IDLE" << none << none;
@@ -225,29 +231,29 @@ private slots:
         QTest::newRow("block, protocol 2")
             << 45 << "" << makeFrame(0x41, controlBlock(2, 1, 2)) << 8
             << "_ERR: GL did not understand CB protocol V1, and cannot be a Oculet!"
-            << QStringList{"oculet=no"} << none;
+            << QStringList{u"oculet=no"_s} << none;
         QTest::newRow("block, target 2")
             << 45 << "" << makeFrame(0x41, controlBlock(1, 2, 2)) << 8
             << "_ERR: GL does not understand CB target Oculet, and cannot be a Oculet."
-            << QStringList{"oculet=no"} << none;
+            << QStringList{u"oculet=no"_s} << none;
         QTest::newRow("block, probe accepted") << 45 << "" << makeFrame(0x41, selectionReport()) << 8
                                                << "INFO: Initial screen select successful, this is a Oculet"
-                                               << QStringList{"oculet=yes"} << none;
+                                               << QStringList{u"oculet=yes"_s} << none;
         QTest::newRow("block in refresh: dropped") << 21 << "" << makeFrame(0x41, selectionReport()) << 21
-                                                   << "-" << QStringList{"oculet=no"} << none;
+                                                   << "-" << QStringList{u"oculet=no"_s} << none;
         QTest::newRow("block, change echo without link")
-            << 48 << "" << makeFrame(0x41, selectionReport()) << 21 << "" << QStringList{"waitCycleCount=0"}
-            << none;
+            << 48 << "" << makeFrame(0x41, selectionReport()) << 21 << ""
+            << QStringList{u"waitCycleCount=0"_s} << none;
 
         // Module messages.
         QTest::newRow("module header")
             << 3 << "" << makeModuleFrame(0x41, moduleHeader) << 4
-            << "DBUG: Wrenlet Header Received: W01 - 2.1, 7" << QStringList{"wrenlet=W01|2.1|7"} << none;
+            << "DBUG: Wrenlet Header Received: W01 - 2.1, 7" << QStringList{u"wrenlet=W01|2.1|7"_s} << none;
         QTest::newRow("module header, unexpected")
             << 21 << "" << makeModuleFrame(0x41, moduleHeader) << 1
-            << "_ERR: Unexpected Wrenlet Header Received in CCS:21" << QStringList{"wrenlet=||"} << none;
+            << "_ERR: Unexpected Wrenlet Header Received in CCS:21" << QStringList{u"wrenlet=||"_s} << none;
         QTest::newRow("module start-up notice")
-            << 21 << "" << makeModuleFrame(0x02) << 21 << "" << QStringList{"bootProgress=0"} << none;
+            << 21 << "" << makeModuleFrame(0x02) << 21 << "" << QStringList{u"bootProgress=0"_s} << none;
         QTest::newRow("module unknown sub-code")
             << 21 << "" << makeModuleFrame(0x99) << 21
             << "_ERR: wrenletMessageHandler(): Unknown Wrenlet Command 153" << none << none;
@@ -257,17 +263,17 @@ private slots:
         QTest::newRow("module go-kernel ack")
             << 52 << "" << makeModuleFrame(0x11) << 52
             << "INFO: wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received" << none
-            << QStringList{"GoKernelAckReceived"};
+            << QStringList{u"GoKernelAckReceived"_s};
         QTest::newRow("module go-boot ack")
             << 52 << "" << makeModuleFrame(0xF1) << 52 << "INFO: wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"
-            << none << QStringList{"GoKBootAckReceived"};
+            << none << QStringList{u"GoKBootAckReceived"_s};
         QTest::newRow("module go-boot ack outside")
             << 21 << "" << makeModuleFrame(0xF1) << 1 << "" << none << none;
         QTest::newRow("module reset ack outside")
             << 21 << "" << makeModuleFrame(0xF3) << 1
             << "_ERR: Unexpected Wrenlet Reset Ack Received in CCS:21" << none << none;
         QTest::newRow("module reset ack")
-            << 52 << "" << makeModuleFrame(0xF3) << 52 << "" << none << QStringList{"ResetAckReceived"};
+            << 52 << "" << makeModuleFrame(0xF3) << 52 << "" << none << QStringList{u"ResetAckReceived"_s};
     }
 
     void dispatch()
@@ -282,7 +288,7 @@ private slots:
 
         StateFixture f;
         auto unit = f.bareUnit();
-        if (setup.startsWith("target="))
+        if (setup.startsWith(QStringLiteral("target=")))
             f.firmware.target = setup.mid(7);
         unit->commControlState = CommState(state);
         unit->waitCycleCount = 33;
@@ -291,12 +297,12 @@ private slots:
         unit->ReceiveData(report(frame));
 
         QCOMPARE(unit->commControlState, CommState(next));
-        if (line == "-")
+        if (line == QStringLiteral("-"))
             QCOMPARE(f.log, QStringList());
         else if (!line.isEmpty())
-            QVERIFY2(f.logged(line), qPrintable(f.log.join('\n')));
+            QVERIFY2(f.logged(line), qPrintable(f.log.join(QLatin1Char('\n'))));
         for (const QString &kv : fields) {
-            const auto eq = kv.indexOf('=');
+            const auto eq = kv.indexOf(QLatin1Char('='));
             QCOMPARE(field(*unit, kv.left(eq)), kv.mid(eq + 1));
         }
         QCOMPARE(f.firmware.calls, firmware);
@@ -321,11 +327,11 @@ private slots:
         StateFixture f;
         QTemporaryDir dir;
         f.host.cache = dir.path();
-        QFile cache(dir.filePath("X1_1.0_3.cached.json"));
+        QFile cache(dir.filePath(QStringLiteral("X1_1.0_3.cached.json")));
         QVERIFY(cache.open(QIODevice::WriteOnly));
         cache.close();
         auto unit = f.bareUnit();
-        unit->modelNumber = "X1";
+        unit->modelNumber = QStringLiteral("X1");
         unit->commControlState = CommState::AwaitVersion;
         unit->ReceiveData(
             report(makeFrame(0x08, textField("1.0") + textField("3") + textField("") + textField(""))));
@@ -346,13 +352,13 @@ private slots:
         unit->commControlState = CommState::AwaitMenuHeader;
         unit->ReceiveData(
             report(makeFrame(0x13, QByteArray("\x05\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
-        QVERIFY(f.logged("INFO: Menu Header Response: #: 5 Video ControlCount: 4"));
+        QVERIFY(f.logged(QStringLiteral("INFO: Menu Header Response: #: 5 Video ControlCount: 4")));
         QCOMPARE(unit->commControlState, CommState::RequestMenuHeader);
         QCOMPARE(unit->menuReqNumber, qint64(1));
         const GLMenu &video = *unit->GLMenus.at(0);
         QCOMPARE(video.menuNumber, quint8(5));
         QCOMPARE(video.controlNumbers, (QList<qint64>{0, 200, 201, 7}));
-        QCOMPARE(video.menuName, QString("Video"));
+        QCOMPARE(video.menuName, QStringLiteral("Video"));
         QVERIFY(unit->GLControls[0] && unit->GLControls[200] && unit->GLControls[7]);
         QVERIFY(!unit->GLControls[201]);
         QCOMPARE(unit->GLControls[200]->controlNumber, quint8(200));
@@ -362,12 +368,12 @@ private slots:
         unit->commControlState = CommState::AwaitMenuHeader;
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x01\x01\x07", 3) + textField("Audio"))));
         QVERIFY(unit->GLControls[7] != first7);
-        QCOMPARE(unit->GLMenus.at(1)->menuName, QString("Audio"));
+        QCOMPARE(unit->GLMenus.at(1)->menuName, QStringLiteral("Audio"));
 
         // The last menu, with no entries: name at offset 4, then the definitions start at -1.
         unit->commControlState = CommState::AwaitMenuHeader;
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x02\x00", 2) + textField("Empty"))));
-        QCOMPARE(unit->GLMenus.at(2)->menuName, QString("Empty"));
+        QCOMPARE(unit->GLMenus.at(2)->menuName, QStringLiteral("Empty"));
         QVERIFY(unit->GLMenus.at(2)->controlNumbers.isEmpty());
         QCOMPARE(unit->commControlState, CommState::NextControlDef);
         QCOMPARE(unit->controlDefReqNum, qint64(-1));
@@ -387,7 +393,7 @@ private slots:
         QCOMPARE(unit->commControlState, CommState::AwaitMenuHeader);
         QVERIFY(unit->GLMenus.at(0)->controlNumbers.isEmpty());
         QVERIFY(!unit->GLControls[3]);
-        QVERIFY(f.loggedStart("_ERR: Bad Packet: "));
+        QVERIFY(f.loggedStart(QStringLiteral("_ERR: Bad Packet: ")));
     }
 
     // A text whose 0x00 is missing from the frame must not run on into the checksum and the
@@ -455,7 +461,7 @@ private slots:
                                c->controlValueList.value(0),
                                unit->GLMenus.at(0)->menuName,
                                QString::number(unit->GLMenus.at(0)->controlCount),
-                               unit->inKernel ? "kernel" : "-"};
+                               unit->inKernel ? u"kernel"_s : u"-"_s};
         };
         const QStringList before = snapshot();
 
@@ -464,7 +470,7 @@ private slots:
         QCOMPARE(snapshot(), before);
         QCOMPARE(unit->commControlState, CommState(state));
         QCOMPARE(unit->waitCycleCount, qint64(7));
-        QVERIFY(f.logged("_ERR: Bad Packet: " + GLFrame::hexString(packet)));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: ") + GLFrame::hexString(packet)));
     }
 
     void controlDefinitions_data()
@@ -496,19 +502,19 @@ private slots:
                                    QByteArray("\x09\x02", 2) + textField("dB") + QByteArray("\x03", 1);
         unit->ReceiveData(report(makeFrame(0x15, payload)));
         const GLControl &c = *unit->GLControls[9];
-        QCOMPARE(c.controlName, QString("Gain"));
+        QCOMPARE(c.controlName, QStringLiteral("Gain"));
         QCOMPARE(c.controlValueMin, qint16(-300));
         QCOMPARE(c.controlValueMax, qint16(300));
         QCOMPARE(c.controlValueDefault, qint16(-2));
         QCOMPARE(c.controlPUI, quint8(pui));
         QCOMPARE(c.controlModifiable, modifiable);
         QCOMPARE(c.controlDecimalPlaces, quint8(2));
-        QCOMPARE(c.controlUnitName, QString("dB"));
+        QCOMPARE(c.controlUnitName, QStringLiteral("dB"));
         QCOMPARE(c.controlValueListCount, quint8(3));
         QCOMPARE(c.controlValueList.size(), 3);
         QCOMPARE(c.controlType, qint64(type));
         QCOMPARE(unit->commControlState, CommState(next));
-        QVERIFY(f.logged("INFO: Control Def Received"));
+        QVERIFY(f.logged(QStringLiteral("INFO: Control Def Received")));
     }
 
     void valueListItemsLandInArrivalOrder()
@@ -530,7 +536,7 @@ private slots:
         }
         QCOMPARE(states, (QList<CommState>{CommState::RequestValueListItem, CommState::RequestValueListItem,
                                            CommState::NextControlDef}));
-        QCOMPARE(c->controlValueList, (QStringList{"Low", "Mid", "High"}));
+        QCOMPARE(c->controlValueList, (QStringList{u"Low"_s, u"Mid"_s, u"High"_s}));
     }
 
     // The value reply: what is stored in each state, when widgets redraw, where the state goes.
@@ -588,18 +594,18 @@ private slots:
         auto c = std::make_shared<GLControl>();
         c->controlNumber = 3;
         c->controlValueCurrent = 7;
-        c->controlEnabled = !setup.contains("disabled");
-        if (setup.contains("list"))
+        c->controlEnabled = !setup.contains(QStringLiteral("disabled"));
+        if (setup.contains(QStringLiteral("list")))
             c->controlValueListCount = 2;
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->GLControls[3] = c;
-        unit->controlDefReqNum = setup.contains("other") ? 4 : 3;
-        if (setup.contains("other"))
+        unit->controlDefReqNum = setup.contains(QStringLiteral("other")) ? 4 : 3;
+        if (setup.contains(QStringLiteral("other")))
             unit->GLControls[4] = std::make_shared<GLControl>();
-        if (setup.contains("queue"))
+        if (setup.contains(QStringLiteral("queue")))
             unit->SetControl(3, 1, QVariant(), 0);
-        if (setup.contains("oculet"))
+        if (setup.contains(QStringLiteral("oculet")))
             unit->myOculet = std::make_shared<Oculet>();
         unit->commControlState = CommState(state);
         unit->waitCycleCount = 9;
@@ -614,10 +620,10 @@ private slots:
         QVERIFY(!c->dirty); // every reply for the control clears it
         // The download keeps its wait count; every other handled reply starts afresh.
         QCOMPARE(unit->waitCycleCount, qint64(state == 20 ? 9 : 0));
-        if (setup.contains("other"))
-            QVERIFY(f.logged("_ERR: Received bogus Control Value on initial request."));
+        if (setup.contains(QStringLiteral("other")))
+            QVERIFY(f.logged(QStringLiteral("_ERR: Received bogus Control Value on initial request.")));
         if (state == 22)
-            QVERIFY(f.logged("DBUG: Refreshed Value for Control: 3"));
+            QVERIFY(f.logged(QStringLiteral("DBUG: Refreshed Value for Control: 3")));
     }
 
     void stringReplies_data()
@@ -662,7 +668,7 @@ private slots:
         unit->protocolVersion = quint8(protocol);
         auto c = std::make_shared<GLControl>();
         c->controlNumber = 2;
-        c->controlString = "Old";
+        c->controlString = QStringLiteral("Old");
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->GLControls[2] = c;
@@ -684,11 +690,11 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->GLControls[2] = std::make_shared<GLControl>();
-        unit->SetControl(2, QVariant(), QString("next"), 0);
+        unit->SetControl(2, QVariant(), QStringLiteral("next"), 0);
         unit->commControlState = CommState::AwaitQueuedChange;
         unit->ReceiveData(report(makeFrame(0x1C, QByteArray("\x02", 1) + textField("x"))));
         QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
-        QVERIFY(f.logged("DBUG: Changed Value for Control: 2"));
+        QVERIFY(f.logged(QStringLiteral("DBUG: Changed Value for Control: 2")));
     }
 
     // A reply for a control the unit does not have touches nothing, yet moves the state on; a
@@ -721,7 +727,7 @@ private slots:
         panel->tabsVisible = true;
         unit->commControlState = CommState::Refresh;
         unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
-        QVERIFY(f.logged("_ERR: Unexpected Control Value Received, current CCS:21"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Unexpected Control Value Received, current CCS:21")));
         QVERIFY(!menu->dirty);
     }
 
@@ -741,7 +747,7 @@ private slots:
         unit->ReceiveData(report(makeFrame(0x41, shortReport)));
         QCOMPARE(unit->commControlState, CommState::Refresh);
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 1);
-        QVERIFY(f.logged("_ERR: Short selection report ignored, length: 8"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Short selection report ignored, length: 8")));
 
         unit->commControlState = CommState::AwaitUserChange;
         unit->waitCycleCount = 12;
@@ -762,7 +768,7 @@ private slots:
         block[0] = char(200);
         unit->ReceiveData(report(makeFrame(0x41, block)));
         QCOMPARE(unit->commControlState, CommState::Idle);
-        QVERIFY(f.logged("_ERR: Bad Control Block Data Checksum, entering IDLE"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Bad Control Block Data Checksum, entering IDLE")));
         QVERIFY(!unit->myOculet);
     }
 
@@ -773,7 +779,7 @@ private slots:
         unit->commControlState = CommState::Refresh;
         const QByteArray out = report(makeFrame(0x62, "OK"));
         unit->ReceiveData(out);
-        QVERIFY(f.loggedStart("DBUG: rcv console: 05624F4B"));
+        QVERIFY(f.loggedStart(QStringLiteral("DBUG: rcv console: 05624F4B")));
         auto console = std::make_shared<Console>();
         unit->myConsoleWindow = console;
         unit->ReceiveData(out);

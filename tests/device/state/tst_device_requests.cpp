@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace StateTest;
 
 class TestDeviceRequests : public QObject {
@@ -23,7 +25,7 @@ private slots:
         QTest::newRow("-256") << QVariant(-256) << QVariant() << 0 << QByteArray::fromHex("FF0000");
         QTest::newRow("255, flag 3") << QVariant(255) << QVariant() << 3 << QByteArray::fromHex("00FF03");
         QTest::newRow("value wins over text")
-            << QVariant(0) << QVariant(QString("x")) << 0 << QByteArray::fromHex("000000");
+            << QVariant(0) << QVariant(QStringLiteral("x")) << 0 << QByteArray::fromHex("000000");
     }
     void setValueBodies()
     {
@@ -47,8 +49,10 @@ private slots:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<bool>("cut");
         QTest::newRow("empty") << QString() << QByteArray() << false;
-        QTest::newRow("37 bytes fill the room") << QString(37, 'a') << QByteArray(37, 'a') << false;
-        QTest::newRow("40 bytes are cut to 37") << QString(40, 'b') << QByteArray(37, 'b') << true;
+        QTest::newRow("37 bytes fill the room")
+            << QString(37, QLatin1Char('a')) << QByteArray(37, 'a') << false;
+        QTest::newRow("40 bytes are cut to 37")
+            << QString(40, QLatin1Char('b')) << QByteArray(37, 'b') << true;
         // 18 two-byte characters and one more: the 19th would end at byte 38.
         QTest::newRow("no character is split")
             << QString(19, QChar(0xE9)) << QString(18, QChar(0xE9)).toUtf8() << true;
@@ -66,7 +70,7 @@ private slots:
         QCOMPARE(body.left(2), QByteArray::fromHex("1D04"));
         QCOMPARE(body.mid(2, sent.size()), sent);
         QCOMPARE(body.mid(2 + sent.size()), QByteArray(38 - sent.size(), '\0'));
-        QCOMPARE(f.loggedStart("WARN: SetControl() text cut to "), cut);
+        QCOMPARE(f.loggedStart(QStringLiteral("WARN: SetControl() text cut to ")), cut);
     }
 
     void setControlWithoutAValueQueuesNothing()
@@ -75,7 +79,7 @@ private slots:
         auto unit = f.bareUnit();
         unit->SetControl(1, QVariant(), QVariant(), 0);
         QVERIFY(unit->userSetControlQueue().isEmpty());
-        QVERIFY(f.logged("_ERR: SetControl() No valid value or valueString."));
+        QVERIFY(f.logged(QStringLiteral("_ERR: SetControl() No valid value or valueString.")));
     }
 
     // Changes leave in order, one per pop; a clear drops what waits but not what was popped.
@@ -102,7 +106,7 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->modelName = "GL-Model";
+        unit->modelName = QStringLiteral("GL-Model");
         const auto control = [&](int n, int pui, bool modifiable, int type, int def) {
             auto c = std::make_shared<GLControl>();
             c->controlNumber = quint8(n);
@@ -132,7 +136,7 @@ private slots:
         QVERIFY(unit->GLControls[3]->dirty && unit->GLControls[7]->dirty && unit->GLControls[9]->dirty);
         QVERIFY(menu->dirty);
         QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
-        QVERIFY(f.logged("INFO: Setting all controls to default values."));
+        QVERIFY(f.logged(QStringLiteral("INFO: Setting all controls to default values.")));
     }
 
     void getControlString_data()
@@ -151,11 +155,11 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         auto c = std::make_shared<GLControl>();
-        c->controlValueList = {"Off", "On", "Auto"};
+        c->controlValueList = {u"Off"_s, u"On"_s, u"Auto"_s};
         c->controlValueCurrent = qint16(current);
         unit->GLControls[12] = c;
         QCOMPARE(unit->GetControlString(12), result);
-        QCOMPARE(f.logged(QString("_ERR: Invalid Value: %1 in Control Number: 12").arg(current)),
+        QCOMPARE(f.logged(QStringLiteral("_ERR: Invalid Value: %1 in Control Number: 12").arg(current)),
                  result.isEmpty());
         QCOMPARE(unit->GetControlString(13), QString()); // no such control
     }
@@ -165,9 +169,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("empty") << QString() << QByteArray::fromHex("0900");
-        QTest::newRow("ordinary") << QString("Stage") << QByteArray("\x09Stage", 6) + '\0';
+        QTest::newRow("ordinary") << QStringLiteral("Stage") << QByteArray("\x09Stage", 6) + '\0';
         QTest::newRow("cut to 38 bytes, unpadded")
-            << QString(45, 'n') << QByteArray(1, '\x09') + QByteArray(38, 'n') + '\0';
+            << QString(45, QLatin1Char('n')) << QByteArray(1, '\x09') + QByteArray(38, 'n') + '\0';
     }
     void renameMessages()
     {
@@ -208,12 +212,12 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->hasWrenlet = wrenlet;
-        unit->name = "Rack 2";
+        unit->name = QStringLiteral("Rack 2");
         unit->commControlState = CommState::Firmware;
         unit->GoToKernel();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
         QCOMPARE(unit->commControlState, CommState::Firmware);
-        QVERIFY(f.logged("INFO: GL.GoToKernel() Rack 2"));
+        QVERIFY(f.logged(QStringLiteral("INFO: GL.GoToKernel() Rack 2")));
     }
 
     void kernelVersionGood()
@@ -221,10 +225,10 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         QVERIFY(!unit->KernelVersionGood());
-        QVERIFY(f.logged("_ERR: Glintar is not in Kernel!"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Glintar is not in Kernel!")));
         unit->inKernel = true; // the kernel version text is not looked at, not even the initial one
         QVERIFY(unit->KernelVersionGood());
-        QVERIFY(f.logged("INFO: Kernel version doesn't matter on Windows."));
+        QVERIFY(f.logged(QStringLiteral("INFO: Kernel version doesn't matter on Windows.")));
     }
 
     void bootloaderTicks_data()
@@ -232,7 +236,7 @@ private slots:
         QTest::addColumn<int>("updateState");
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("updater waits for it") << 18 << 52 << QStringList{"KBootReady", "Manager"};
+        QTest::newRow("updater waits for it") << 18 << 52 << QStringList{u"KBootReady"_s, u"Manager"_s};
         QTest::newRow("updater idle: inert") << 0 << 0 << QStringList{};
     }
     void bootloaderTicks()
@@ -256,12 +260,12 @@ private slots:
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
         unit->menuContainer = panel;
-        unit->modelNumber = "KERNEL";
+        unit->modelNumber = QStringLiteral("KERNEL");
         unit->commControlState = CommState::Idle;
         unit->ResumeOperation();
         QCOMPARE(unit->commControlState, CommState::Idle);
         QVERIFY(!panel->enabled);
-        unit->modelNumber = "X1";
+        unit->modelNumber = QStringLiteral("X1");
         unit->ResumeOperation();
         QCOMPARE(unit->commControlState, CommState::Refresh);
         QVERIFY(panel->enabled);
@@ -272,7 +276,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->UpdateSoftware(QString());
-        QCOMPARE(f.firmware.calls, QStringList{"Init "});
+        QCOMPARE(f.firmware.calls, QStringList{u"Init "_s});
     }
 };
 

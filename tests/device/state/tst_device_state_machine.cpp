@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace StateTest;
 using GlintarTest::Fault;
 using GlintarTest::UnitDescription;
@@ -23,12 +25,13 @@ struct Running {
     explicit Running(const QList<qint64> &entries, const QList<int> &text = {}, int period = 2)
     {
         UnitDescription d = GlintarTest::largeUnit(1, 12);
-        d.productString = period == 4 ? "Glintar" : "Glintar Enhanced"; // Enhanced: no skip after writes
+        d.productString = period == 4 ? QStringLiteral("Glintar")
+                                      : QStringLiteral("Glintar Enhanced"); // Enhanced: no skip after writes
         d.productId = 0x802;
         unit = f.plugIn(d, &emu);
         unit->GLControls.fill(nullptr);
         auto menu = std::make_shared<GLMenu>();
-        menu->menuName = "Main";
+        menu->menuName = QStringLiteral("Main");
         menu->controlNumbers = entries;
         for (const qint64 n : entries) {
             if (n > 200)
@@ -74,22 +77,22 @@ private slots:
     void refreshWalksTheMenuList()
     {
         Running r({255, 5, 254, 7});
-        QCOMPARE(r.next(2), (QStringList{"1805", "1807"}));
+        QCOMPARE(r.next(2), (QStringList{u"1805"_s, u"1807"_s}));
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::Refresh) > 0);
         r.f.companion.pending = "hello";
         r.unit->GLCommControl(); // wraps to position 0: 255
         QCOMPARE(r.unit->commControlState, CommState::Refresh);
         QCOMPARE(r.unit->menuRefreshControlIndex, qint64(0));
         QCOMPARE(r.f.companion.received, QList<QByteArray>{"hello"});
-        QCOMPARE(r.next(1), QStringList{"1805"});
-        QVERIFY(r.f.logged("DBUG: Menu Refresh Request - Menu: Main (0)"));
-        QVERIFY(r.f.logged("DBUG: menuRefreshControlIndex: 3 Control Number: 7"));
+        QCOMPARE(r.next(1), QStringList{u"1805"_s});
+        QVERIFY(r.f.logged(QStringLiteral("DBUG: Menu Refresh Request - Menu: Main (0)")));
+        QVERIFY(r.f.logged(QStringLiteral("DBUG: menuRefreshControlIndex: 3 Control Number: 7")));
     }
 
     void singleControlIsPolledEveryStep()
     {
         Running r({4});
-        QCOMPARE(r.next(3), (QStringList{"1804", "1804", "1804"}));
+        QCOMPARE(r.next(3), (QStringList{u"1804"_s, u"1804"_s, u"1804"_s}));
     }
 
     // A selected menu with an empty list, or a selection past the menus: nothing is polled.
@@ -117,8 +120,8 @@ private slots:
         Running r({3, 200, 9, 6});
         r.unit->GLControls[6].reset();
         r.unit->GLControls[9]->controlPUI = 10;
-        QCOMPARE(r.next(4), (QStringList{"1b09", "1803", "1b09", "1803"}));
-        QVERIFY(r.f.logged("DBUG: menuRefreshControlIndex: 2 Control Number: 9 String"));
+        QCOMPARE(r.next(4), (QStringList{u"1b09"_s, u"1803"_s, u"1b09"_s, u"1803"_s}));
+        QVERIFY(r.f.logged(QStringLiteral("DBUG: menuRefreshControlIndex: 2 Control Number: 9 String")));
     }
 
     // Companion data that arrives while the unit waits for a reply is read on its next refresh step.
@@ -144,7 +147,7 @@ private slots:
         Running r({1, 2});
         r.unit->myOculet = std::make_shared<Oculet>();
         r.emu->description().hasSelectionBlock = true;
-        QCOMPARE(r.next(4), (QStringList{"1802", "4005010101f8", "1801", "4005010101f8"}));
+        QCOMPARE(r.next(4), (QStringList{u"1802"_s, u"4005010101f8"_s, u"1801"_s, u"4005010101f8"_s}));
         r.unit->myOculet.reset();
         r.unit->commControlState = CommState::RequestSelection;
         r.unit->GLCommControl();
@@ -169,11 +172,11 @@ private slots:
         r.unit->SetControl(1, 5, QVariant(), 0);
         r.unit->SetControl(1, 6, QVariant(), 0);
         r.unit->commControlState = CommState::SendUserChange;
-        QCOMPARE(r.next(1), QStringList{"1a010005"});
+        QCOMPARE(r.next(1), QStringList{u"1a010005"_s});
         QCOMPARE(r.unit->commControlState, CommState::AwaitUserChange);
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::SendUserChange) > 0);
-        QVERIFY(r.f.logged("_ERR: Timed out while waiting on CCS: 47"));
-        QCOMPARE(r.next(1), QStringList{"1a010006"});
+        QVERIFY(r.f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 47")));
+        QCOMPARE(r.next(1), QStringList{u"1a010006"_s});
         QCOMPARE(r.unit->waitCycleCount, qint64(0));
         QVERIFY(StateFixture::stepUntil(
                     *r.unit, [&] { return r.unit->commControlState != CommState::AwaitUserChange; }) > 0);
@@ -193,7 +196,7 @@ private slots:
         r.unit->GLCommControl();
         QCOMPARE(r.unit->controlDefReqNum, qint64(37));
         QCOMPARE(r.unit->commControlState, CommState::RequestControlDef);
-        QVERIFY(r.f.logged("DBUG: Requesting Next Control #: 37"));
+        QVERIFY(r.f.logged(QStringLiteral("DBUG: Requesting Next Control #: 37")));
 
         r.unit->commControlState = CommState::NextControlDef;
         int steps = 0;
@@ -212,9 +215,9 @@ private slots:
     {
         Running r({1});
         r.unit->commControlState = CommState::Idle;
-        QCOMPARE(r.next(3), (QStringList{"01", "01", "01"}));
+        QCOMPARE(r.next(3), (QStringList{u"01"_s, u"01"_s, u"01"_s}));
         QCOMPARE(r.unit->commControlState, CommState::Idle);
-        QVERIFY(r.f.logged("DBUG: I Am Here"));
+        QVERIFY(r.f.logged(QStringLiteral("DBUG: I Am Here")));
     }
 };
 

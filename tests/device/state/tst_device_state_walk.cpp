@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace StateTest;
 using GlintarTest::Fault;
 using GlintarTest::moduleKey;
@@ -23,22 +25,22 @@ namespace {
 // The download of sampleUnit(): the menu headers, then each listed control in rising order with
 // its definition, its text (codes 10 and 19), its value and its value-list items.
 const QStringList kSampleDownload{
-    "10",   "1200", "1201",                       // menu count, two headers
-    "1400", "1800",                               // 0 slider
-    "1401", "1801", "160100", "160101", "160102", // 1 pull-down, three items
-    "1402", "1b02", "1802",                       // 2 text editor
-    "1403", "1803",                               // 3 read-only text box
-    "1404", "1b04", "1804",                       // 4 text indicator
-    "1405", "1805", "160500", "160501",           // 5 check box, two items
+    u"10"_s,   u"1200"_s, u"1201"_s,                             // menu count, two headers
+    u"1400"_s, u"1800"_s,                                        // 0 slider
+    u"1401"_s, u"1801"_s, u"160100"_s, u"160101"_s, u"160102"_s, // 1 pull-down, three items
+    u"1402"_s, u"1b02"_s, u"1802"_s,                             // 2 text editor
+    u"1403"_s, u"1803"_s,                                        // 3 read-only text box
+    u"1404"_s, u"1b04"_s, u"1804"_s,                             // 4 text indicator
+    u"1405"_s, u"1805"_s, u"160500"_s, u"160501"_s,              // 5 check box, two items
 };
-const QString kProbe = "4005010101f8";
+const QString kProbe = QStringLiteral("4005010101f8");
 
 QStringList identification(bool probe = true)
 {
-    QStringList w{"8040", "60", "05"};
+    QStringList w{u"8040"_s, u"60"_s, u"05"_s};
     if (probe)
         w << kProbe;
-    w << "07";
+    w << QStringLiteral("07");
     return w;
 }
 
@@ -57,7 +59,7 @@ private slots:
         QTest::addColumn<int>("expectProtocol");
         QTest::addColumn<QStringList>("polls"); // the first requests of the refresh loop
 
-        const QStringList plainPolls{"1801", "1b02", "1803", "1800", "1801"};
+        const QStringList plainPolls{u"1801"_s, u"1b02"_s, u"1803"_s, u"1800"_s, u"1801"_s};
         QTest::newRow("plain unit, protocol 2") << "Glintar 3.0" << 2 << false << false << 2 << plainPolls;
         QTest::newRow("protocol 1 (system info unsupported)")
             << "Glintar 3.0" << 0 << false << false << 1 << plainPolls;
@@ -65,8 +67,9 @@ private slots:
         QTest::newRow("with the module") << "Glintar Enhanced" << 2 << true << false << 2 << plainPolls;
         QTest::newRow("pid 0x810, period 2") << "Glintar" << 2 << false << false << 2 << plainPolls;
         QTest::newRow("pid 0x802, period 4") << "Glintar" << 2 << false << false << 2 << plainPolls;
-        QTest::newRow("screen-selection block") << "Glintar 3.0" << 2 << false << true << 2
-                                                << QStringList{"1801", kProbe, "1b02", kProbe, "1803"};
+        QTest::newRow("screen-selection block")
+            << "Glintar 3.0" << 2 << false << true << 2
+            << QStringList{u"1801"_s, kProbe, u"1b02"_s, kProbe, u"1803"_s};
     }
     void walkToRefresh()
     {
@@ -80,7 +83,8 @@ private slots:
         StateFixture f;
         UnitDescription d = sampleUnit();
         d.productString = product;
-        d.productId = QString(QTest::currentDataTag()).contains("0x802") ? 0x802 : 0x810;
+        d.productId =
+            QString::fromLatin1(QTest::currentDataTag()).contains(QStringLiteral("0x802")) ? 0x802 : 0x810;
         d.protocolVersion = protocol;
         d.hasModule = module;
         d.hasSelectionBlock = selection;
@@ -93,29 +97,32 @@ private slots:
 
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
-        QVERIFY2(f.logged("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks"),
-                 qPrintable(f.log.filter("All Control").join('\n')));
+        QVERIFY2(
+            f.logged(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks")),
+            qPrintable(f.log.filter(QStringLiteral("All Control")).join(QLatin1Char('\n'))));
         QCOMPARE(f.panel.builds, 1);
         QCOMPARE(unit->protocolVersion, quint8(expectProtocol));
         QCOMPARE(bool(unit->myOculet), selection);
         if (module)
-            QCOMPARE(unit->wrenletSerialNumber, QString("W0001"));
+            QCOMPARE(unit->wrenletSerialNumber, QStringLiteral("W0001"));
 
         // What the download stored.
-        QCOMPARE(unit->name, QString("Unit 1"));
+        QCOMPARE(unit->name, QStringLiteral("Unit 1"));
         QCOMPARE(unit->GLMenus.size(), 2);
         QCOMPARE(unit->GLMenus.at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
-        QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{"HDMI", "SDI", "VGA"}));
+        QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{u"HDMI"_s, u"SDI"_s, u"VGA"_s}));
         QCOMPARE(unit->GLControls[0]->controlValueMin, qint16(-50));
-        QCOMPARE(unit->GLControls[2]->controlString, QString("Stage"));
+        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Stage"));
         QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(1));
 
         // The refresh loop polls the selected menu, skipping the layout code, wrapping to 0.
         emu->clearLogs();
         QVERIFY(StateFixture::stepUntil(*unit, [&] { return emu->frameLog().size() >= polls.size(); }) > 0);
         QCOMPARE(wire(*emu), polls);
-        QVERIFY2(f.log.filter("_ERR: ").filter(QRegularExpression("Timed out|Unexpected|Bad")).isEmpty(),
-                 qPrintable(f.log.filter("_ERR: ").join('\n')));
+        QVERIFY2(f.log.filter(QStringLiteral("_ERR: "))
+                     .filter(QRegularExpression(QStringLiteral("Timed out|Unexpected|Bad")))
+                     .isEmpty(),
+                 qPrintable(f.log.filter(QStringLiteral("_ERR: ")).join(QLatin1Char('\n'))));
     }
 
     // A second unit of the same model and versions finds the cache the first one wrote: no menu
@@ -128,7 +135,7 @@ private slots:
         std::shared_ptr<UnitEmulator> first;
         auto a = f.plugIn(sampleUnit(), &first);
         QVERIFY(StateFixture::stepUntilState(*a, CommState::Refresh) > 0);
-        QVERIFY(QFile::exists(dir.filePath("GL100_1.0_3.cached.json")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("GL100_1.0_3.cached.json"))));
 
         std::shared_ptr<UnitEmulator> emu;
         auto b = f.plugIn(sampleUnit(), &emu);
@@ -148,7 +155,7 @@ private slots:
         QVERIFY(b->GLControls[2] && b->GLControls[2]->controlPUI == 10);
         emu->clearLogs();
         QVERIFY(StateFixture::stepUntil(*b, [&] { return emu->frameLog().size() >= 2; }) > 0);
-        QCOMPARE(wire(*emu), (QStringList{"1801", "1b02"}));
+        QCOMPARE(wire(*emu), (QStringList{u"1801"_s, u"1b02"_s}));
     }
 
     // A damaged cache file is set aside and the menus are downloaded instead.
@@ -157,7 +164,7 @@ private slots:
         StateFixture f;
         QTemporaryDir dir;
         f.host.cache = dir.path();
-        QFile bad(dir.filePath("GL100_1.0_3.cached.json"));
+        QFile bad(dir.filePath(QStringLiteral("GL100_1.0_3.cached.json")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("{ not json");
         bad.close();
@@ -174,15 +181,15 @@ private slots:
     {
         StateFixture f;
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("cache"));
-        f.host.cache = dir.filePath("cache");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cache")));
+        f.host.cache = dir.filePath(QStringLiteral("cache"));
         UnitDescription d = sampleUnit();
         d.modelNumber = "../../evil";
         d.swVersion = "1/2";
         auto unit = f.plugIn(d);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(QDir(f.host.cache).entryList(QDir::Files),
-                 QStringList{"%2E.%2F..%2Fevil_1%2F2_3.cached.json"});
+                 QStringList{u"%2E.%2F..%2Fevil_1%2F2_3.cached.json"_s});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
@@ -195,9 +202,9 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QCOMPARE(wire(*emu), (identification() + QStringList{"10", "1200"}));
-        QVERIFY(f.logged("_ERR: GL Unexpected Menu Header Response, current CCS:13"));
-        QVERIFY(!f.loggedStart("_ERR: Timed out"));
+        QCOMPARE(wire(*emu), (identification() + QStringList{u"10"_s, u"1200"_s}));
+        QVERIFY(f.logged(QStringLiteral("_ERR: GL Unexpected Menu Header Response, current CCS:13")));
+        QVERIFY(!f.loggedStart(QStringLiteral("_ERR: Timed out")));
         QCOMPARE(f.panel.builds, 1);
         // Nothing to poll: the refresh loop requests nothing and stays put.
         emu->clearLogs();
@@ -219,13 +226,16 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitHeader) > 0);
         QVERIFY(unit->myHID()->inReadWait());
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::RequestHeader) > 0);
-        QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 6"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 6")));
         QVERIFY(!unit->myHID()->inReadWait()); // discovery may run again
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QCOMPARE(wire(*emu), (QStringList{"8040", "60", "05", "05", kProbe, "07"} + kSampleDownload));
-        QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 0"));
-        QVERIFY(f.logged("DBUG: Requesting Header waitCycleCount: 101")); // variant 9: 100 steps
-        QVERIFY(f.loggedStart("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 1in: "));
+        QCOMPARE(wire(*emu),
+                 (QStringList{u"8040"_s, u"60"_s, u"05"_s, u"05"_s, kProbe, u"07"_s} + kSampleDownload));
+        QVERIFY(f.logged(QStringLiteral("DBUG: Requesting Header waitCycleCount: 0")));
+        QVERIFY(
+            f.logged(QStringLiteral("DBUG: Requesting Header waitCycleCount: 101"))); // variant 9: 100 steps
+        QVERIFY(
+            f.loggedStart(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 1in: ")));
     }
 
     // Steps spent in the wait: only those that reach the state action count; period 4 acts on
@@ -234,16 +244,17 @@ private slots:
     {
         StateFixture f;
         UnitDescription d = sampleUnit();
-        d.productString = "Glintar";
+        d.productString = QStringLiteral("Glintar");
         d.productId = 0x802; // period 4, time-out 50, 15 steps skipped after each write
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, moduleKey(0x40));
         QCOMPARE(unit->waitCycleTimeOut, qint64(50));
-        const int calls = StateFixture::stepUntil(*unit, [&] { return f.loggedStart("_ERR: Timed out"); });
+        const int calls =
+            StateFixture::stepUntil(*unit, [&] { return f.loggedStart(QStringLiteral("_ERR: Timed out")); });
         // 1 send, 15 skipped, then 51 counted waits, each followed by one skipped call.
         QCOMPARE(calls, 1 + 15 + 51 * 2 - 1);
-        QVERIFY(f.logged("_ERR: Timed out while waiting on CCS: 2"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 2")));
     }
 
     // A reply that arrives after its wait gave up lands in the wrong state: logged, not applied.
@@ -254,10 +265,10 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->delayReply(150, 0x10); // keyed by the request
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QVERIFY2(f.loggedStart("_ERR: GL Unexpected Menu Count Response, current CCS:"),
-                 qPrintable(f.log.filter("_ERR: ").join('\n')));
+        QVERIFY2(f.loggedStart(QStringLiteral("_ERR: GL Unexpected Menu Count Response, current CCS:")),
+                 qPrintable(f.log.filter(QStringLiteral("_ERR: ")).join(QLatin1Char('\n'))));
         QCOMPARE(unit->GLMenus.size(), 2);
-        QCOMPARE(wire(*emu).mid(5, 3), (QStringList{"10", "10", "1200"}));
+        QCOMPARE(wire(*emu).mid(5, 3), (QStringList{u"10"_s, u"10"_s, u"1200"_s}));
     }
 
     void unplug_data()
@@ -278,8 +289,8 @@ private slots:
                     *unit, [&] { return !unit->commEnabled; }, 100) > 0);
         QCOMPARE(unit->commControlState, CommState::Closed);
         QVERIFY(!f.host.listed(*unit));
-        QVERIFY(f.logged("_ERR: HIDManager(): USB Read Error: No such device"));
-        QVERIFY(f.logged("INFO: Closing connection to Unit 1"));
+        QVERIFY(f.logged(QStringLiteral("_ERR: HIDManager(): USB Read Error: No such device")));
+        QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Unit 1")));
         for (int i = 0; i < 20; ++i)
             unit->GLCommControl(); // a closed unit does nothing
 
@@ -301,10 +312,10 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         emu->clearLogs();
         unit->SetControl(0, 80, QVariant(), 0); // above the slider's maximum of 50
-        unit->SetControl(2, QVariant(), QString("Foyer"), 0);
+        unit->SetControl(2, QVariant(), QStringLiteral("Foyer"), 0);
         QVERIFY(StateFixture::stepUntil(*unit, [&] { return emu->frameLog().size() >= 5; }) > 0);
-        QCOMPARE(wire(*emu), (QStringList{"1a000050", "1b02", "1d02466f", "1803", "1800"}));
-        QCOMPARE(unit->GLControls[2]->controlString, QString("Foyer"));
+        QCOMPARE(wire(*emu), (QStringList{u"1a000050"_s, u"1b02"_s, u"1d02466f"_s, u"1803"_s, u"1800"_s}));
+        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Foyer"));
         QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(50));
     }
 
@@ -323,9 +334,9 @@ private slots:
         QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         QCOMPARE(wire(*emu).mid(0, 5),
-                 (QStringList{"1a000000", "1a010000", "1d02476c", "1d04476c", "1a050000"}));
-        QVERIFY(!f.loggedStart("_ERR: Timed out"));
-        QCOMPARE(unit->GLControls[2]->controlString, QString("Glintar"));
+                 (QStringList{u"1a000000"_s, u"1a010000"_s, u"1d02476c"_s, u"1d04476c"_s, u"1a050000"_s}));
+        QVERIFY(!f.loggedStart(QStringLiteral("_ERR: Timed out")));
+        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Glintar"));
         QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(0));
         for (int n : {0, 1, 2, 4, 5})
             QVERIFY2(!unit->GLControls[n]->dirty, qPrintable(QString::number(n)));
@@ -338,17 +349,17 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         emu->clearLogs();
-        unit->Rename("Booth");
+        unit->Rename(QStringLiteral("Booth"));
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), (QStringList{QString::fromLatin1(QByteArray("\x09"
                                                                          "Booth",
                                                                          6)
                                                                   .toHex()) +
-                                              "00",
-                                          "05"}));
-        QCOMPARE(unit->name, QString("Booth"));
-        QVERIFY(f.logged("INFO: New GL Name Accepted"));
-        QVERIFY(f.logged("DBUG: Rename Header Req"));
+                                              QStringLiteral("00"),
+                                          u"05"_s}));
+        QCOMPARE(unit->name, QStringLiteral("Booth"));
+        QVERIFY(f.logged(QStringLiteral("INFO: New GL Name Accepted")));
+        QVERIFY(f.logged(QStringLiteral("DBUG: Rename Header Req")));
     }
 
     // In firmware mode the go-kernel acknowledgement ends the unit inside its own step: the
@@ -367,7 +378,7 @@ private slots:
         unit.reset(); // only the registry holds it now
         QVERIFY(StateFixture::stepUntil(
                     *raw, [&] { return weak.expired(); }, 200) > 0);
-        QVERIFY(f.firmware.calls.contains("GoKernelAckReceived"));
+        QVERIFY(f.firmware.calls.contains(QStringLiteral("GoKernelAckReceived")));
         QCOMPARE(emu->requestLog().last(), 0x56);
     }
 
@@ -375,16 +386,16 @@ private slots:
     void kernelHeaderOfTheTarget()
     {
         StateFixture f;
-        f.firmware.target = "000001";
+        f.firmware.target = QStringLiteral("000001");
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->sendKernelHeader();
         unit->GLCommControl();
         QCOMPARE(unit->commControlState, CommState::Firmware);
-        QCOMPARE(unit->modelNumber, QString("Kernel"));
-        QVERIFY(f.firmware.calls.contains("TargetReacquired"));
+        QCOMPARE(unit->modelNumber, QStringLiteral("Kernel"));
+        QVERIFY(f.firmware.calls.contains(QStringLiteral("TargetReacquired")));
         unit->GLCommControl();
-        QVERIFY(f.firmware.calls.contains("Manager"));
+        QVERIFY(f.firmware.calls.contains(QStringLiteral("Manager")));
     }
 };
 

@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("device byte 0xE9 as UTF-8") << QString(QChar(0xE9)) << "1"
                                                    << "2"
                                                    << "%C3%A9_1_2.cached.json";
-        QTest::newRow("control characters") << QString("a\nb") << QString(QChar(0)) << "2"
+        QTest::newRow("control characters") << QStringLiteral("a\nb") << QString(QChar(0)) << "2"
                                             << "a%0Ab_%00_2.cached.json";
         QTest::newRow("empty parts") << ""
                                      << ""
@@ -57,9 +57,9 @@ private slots:
         QFETCH(QString, hw);
         QFETCH(QString, name);
         QCOMPARE(MenuCacheName::fileName(model, sw, hw), name);
-        const QString folder = QDir::tempPath() + "/cache";
+        const QString folder = QDir::tempPath() + QStringLiteral("/cache");
         const QString path = MenuCacheName::filePath(folder, model, sw, hw);
-        QCOMPARE(path, QDir::cleanPath(folder) + "/" + name);
+        QCOMPARE(path, QDir::cleanPath(folder) + QStringLiteral("/") + name);
     }
 
     // Names past what a file name can hold: each long part cut (never inside an escape), a hash
@@ -72,14 +72,15 @@ private slots:
         QTest::addColumn<QString>("prefix"); // what the shortened name starts with
         const QString a300(300, u'A');
         QTest::newRow("long model") << a300 << "1.0"
-                                    << "3" << QString(69, u'A') + "_1.0_3-";
+                                    << "3" << QString(69, u'A') + QStringLiteral("_1.0_3-");
         QTest::newRow("three long parts")
             << a300 << QString(100, u'b') << QString(90, u'c')
-            << QString(69, u'A') + "_" + QString(69, u'b') + "_" + QString(69, u'c') + "-";
+            << QString(69, u'A') + QStringLiteral("_") + QString(69, u'b') + QStringLiteral("_") +
+                   QString(69, u'c') + QStringLiteral("-");
         // "ab" + 80 x "%C3%A9": 69 would end one character into an escape, so the cut is at 68.
-        QTest::newRow("escape at the cut") << "ab" + QString(80, QChar(0xE9)) << "1"
-                                           << "2"
-                                           << "ab" + QString("%C3%A9").repeated(11) + "_1_2-";
+        QTest::newRow("escape at the cut")
+            << QStringLiteral("ab") + QString(80, QChar(0xE9)) << "1"
+            << "2" << QStringLiteral("ab") + QStringLiteral("%C3%A9").repeated(11) + QStringLiteral("_1_2-");
     }
     void longNames()
     {
@@ -105,15 +106,23 @@ private slots:
     void longNamesKeepUnitsApart()
     {
         const QString base(300, u'M');
-        QVERIFY(MenuCacheName::fileName(base + "1", "1", "2") !=
-                MenuCacheName::fileName(base + "2", "1", "2"));
+        QVERIFY(
+            MenuCacheName::fileName(base + QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")) !=
+            MenuCacheName::fileName(base + QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")));
         // The longest name kept as it is: 248 characters, the limit minus the writer's ".XXXXXX".
         const QString kept(248 - 16, u'k');
-        QCOMPARE(MenuCacheName::fileName(kept, "1", "2"), kept + "_1_2.cached.json");
-        QVERIFY(MenuCacheName::fileName(kept + "k", "1", "2").size() < 248);
+        QCOMPARE(MenuCacheName::fileName(kept, QStringLiteral("1"), QStringLiteral("2")),
+                 kept + QStringLiteral("_1_2.cached.json"));
+        QVERIFY(MenuCacheName::fileName(kept + QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"))
+                    .size() < 248);
     }
 
-    void noFolderNoPath() { QCOMPARE(MenuCacheName::filePath(QString(), "X1", "1", "2"), QString()); }
+    void noFolderNoPath()
+    {
+        QCOMPARE(MenuCacheName::filePath(QString(), QStringLiteral("X1"), QStringLiteral("1"),
+                                         QStringLiteral("2")),
+                 QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMenuCacheName)

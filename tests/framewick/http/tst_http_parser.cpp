@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using Kind = HTTPRequestParser::Kind;
 
 namespace {
@@ -41,39 +43,41 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("seen");
         const QByteArray get = "GET /oculet?top=5 HTTP/1.1\r\nHost: a\r\n\r\n";
-        QTest::newRow("one") << get << QStringList{"GET /oculet q=top=5 e="};
+        QTest::newRow("one") << get << QStringList{u"GET /oculet q=top=5 e="_s};
         QTest::newRow("two pipelined")
-            << get + get << QStringList{"GET /oculet q=top=5 e=", "GET /oculet q=top=5 e="};
+            << get + get << QStringList{u"GET /oculet q=top=5 e="_s, u"GET /oculet q=top=5 e="_s};
         QTest::newRow("body by length, rest is next")
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5\r\n\r\ntop=5GET /y HTTP/1.1\r\nH: v\r\n\r\n")
-            << QStringList{"POST /x q= e=top=5", "GET /y q= e="};
+            << QStringList{u"POST /x q= e=top=5"_s, u"GET /y q= e="_s};
         QTest::newRow("no header line: unmatched")
-            << QByteArray("GET /x HTTP/1.1\r\n\r\n") << QStringList{"unmatched"};
+            << QByteArray("GET /x HTTP/1.1\r\n\r\n") << QStringList{u"unmatched"_s};
         QTest::newRow("question mark with nothing after")
-            << QByteArray("GET /oculet? HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"unmatched"};
+            << QByteArray("GET /oculet? HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{u"unmatched"_s};
         QTest::newRow("a later line matches")
-            << QByteArray("garbage\r\nGET /z HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /z q= e="};
+            << QByteArray("garbage\r\nGET /z HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{u"GET /z q= e="_s};
         QTest::newRow("path with a blank")
-            << QByteArray("GET /a b HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /a b q= e="};
+            << QByteArray("GET /a b HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{u"GET /a b q= e="_s};
         QTest::newRow("query with a blank")
-            << QByteArray("GET /x?q r HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{"GET /x q=q r e="};
+            << QByteArray("GET /x?q r HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{u"GET /x q=q r e="_s};
         QTest::newRow("begins with the empty line: never taken")
             << QByteArray("\r\n\r\nGET /x HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{};
         QTest::newRow("LF only: never complete")
             << QByteArray("GET /x HTTP/1.1\nHost: a\n\n") << QStringList{};
         QTest::newRow("bad content length")
-            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5x\r\n\r\nabcde") << QStringList{"reject 400"};
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5x\r\n\r\nabcde")
+            << QStringList{u"reject 400"_s};
         QTest::newRow("fractional content length")
-            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 1.5\r\n\r\nab") << QStringList{"reject 400"};
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 1.5\r\n\r\nab")
+            << QStringList{u"reject 400"_s};
         QTest::newRow("negative content length")
-            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << QStringList{"reject 400"};
-        QTest::newRow("body too large")
-            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 65537\r\n\r\n") << QStringList{"reject 413"};
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << QStringList{u"reject 400"_s};
+        QTest::newRow("body too large") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 65537\r\n\r\n")
+                                        << QStringList{u"reject 413"_s};
         QTest::newRow("huge content length")
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n")
-            << QStringList{"reject 413"};
+            << QStringList{u"reject 413"_s};
         QTest::newRow("header block too large")
-            << QByteArray("GET /x HTTP/1.1\r\nH: ") + QByteArray(17000, 'a') << QStringList{"reject 431"};
+            << QByteArray("GET /x HTTP/1.1\r\nH: ") + QByteArray(17000, 'a') << QStringList{u"reject 431"_s};
     }
     void requests()
     {

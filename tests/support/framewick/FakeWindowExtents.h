@@ -11,7 +11,7 @@ namespace FramewickTest {
 
 class FakeWindowExtents : public WindowExtents {
 public:
-    FakeWindowExtents(QRect content, QMargins frame) : content(content), frame(frame) {}
+    FakeWindowExtents(QRect contentRect, QMargins margins) : content(contentRect), frame(margins) {}
 
     QString title() const override { return QStringLiteral("Framewick"); }
     QRect outerRect() const override { return failing ? QRect(0, 0, 0, 0) : content.marginsAdded(frame); }

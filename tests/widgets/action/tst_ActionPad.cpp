@@ -10,6 +10,8 @@
 
 #include <QGroupBox>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::queued;
 
 namespace {
@@ -89,8 +91,9 @@ void tst_ActionPad::buttonsAndOpening()
     QStringList order;
     for (QObject *o : p->ControlBox()->children())
         order << o->objectName();
-    QCOMPARE(order, (QStringList{"Action2D4", "Action2D2", "Action2D1", "ExtraAction2D16", "ExtraAction2D17",
-                                 "ExtraAction2D19", "ExtraAction2D18", "Default20", "Action2D8"}));
+    QCOMPARE(order, (QStringList{u"Action2D4"_s, u"Action2D2"_s, u"Action2D1"_s, u"ExtraAction2D16"_s,
+                                 u"ExtraAction2D17"_s, u"ExtraAction2D19"_s, u"ExtraAction2D18"_s,
+                                 u"Default20"_s, u"Action2D8"_s}));
     QVERIFY(!p->IncrementTimer()->isActive());
     // Disabled on the unit: every button follows the box; enabled again, they come back.
     rig.report(200, 0, false);
@@ -163,8 +166,8 @@ void tst_ActionPad::releaseDropsOnlyOwnRepeats()
     rig.unit->QueueUserSetControl(doIt);
     rig.timers.advance(100);
     rig.release(up);
-    QCOMPARE(queued(*rig.unit),
-             (QStringList{"1a07002a00", "1a09080308", "1ac8020208", "1a05000000", pad(200, 8, 0)}));
+    QCOMPARE(queued(*rig.unit), (QStringList{u"1a07002a00"_s, u"1a09080308"_s, u"1ac8020208"_s,
+                                             u"1a05000000"_s, pad(200, 8, 0)}));
 }
 
 void tst_ActionPad::dragOffKeepsRepeating()
@@ -225,8 +228,8 @@ void tst_ActionPad::limitButtonsAndDefault()
         QCOMPARE(queued(*rig.unit).size(), 1 + code - 16); // nothing on the press
         rig.release(b);
     }
-    QCOMPARE(queued(*rig.unit),
-             (QStringList{"1a07002a00", pad(200, 16, 0), pad(200, 17, 0), pad(200, 18, 0), pad(200, 19, 0)}));
+    QCOMPARE(queued(*rig.unit), (QStringList{u"1a07002a00"_s, pad(200, 16, 0), pad(200, 17, 0),
+                                             pad(200, 18, 0), pad(200, 19, 0)}));
     rig.unit->ClearUserSetCntlQueue();
     QTest::mouseClick(rig.padWidget->Default(20), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(queued(*rig.unit), QStringList{pad(200, 20, 0)});

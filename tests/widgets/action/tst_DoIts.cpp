@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::queued;
 
 class tst_DoIts : public QObject {
@@ -116,7 +118,7 @@ void tst_DoIts::emptyListHidesTheLampForGood()
     QVERIFY(w->Indicator()->isHidden());
     // The button still sends.
     QTest::mouseClick(w->DoItButton(), Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(queued(*rig.unit), QStringList{"1a05000000"});
+    QCOMPARE(queued(*rig.unit), QStringList{u"1a05000000"_s});
 }
 
 void tst_DoIts::mediumDoIt()
@@ -154,7 +156,7 @@ void tst_DoIts::fullCentGeometryAndFullScreen()
     QCOMPARE(w->myFullscreenButton()->text(), QStringLiteral("Full Screen"));
     QCOMPARE(w->CenterButton()->text(), QStringLiteral("Center"));
     QTest::mouseClick(w->myFullscreenButton(), Qt::LeftButton, {}, QPoint(10, 10));
-    QCOMPARE(queued(*rig.unit), QStringList{"1a01000000"});
+    QCOMPARE(queued(*rig.unit), QStringList{u"1a01000000"_s});
     rig.report(1, 0, false);
     QVERIFY(!w->myFullscreenButton()->isEnabled() && !w->CenterButton()->isEnabled());
     rig.report(1, 0, true);

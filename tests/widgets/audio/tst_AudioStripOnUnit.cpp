@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::setFrames;
 
 namespace {
@@ -177,7 +179,7 @@ void tst_AudioStripOnUnit::toggleBitIsFlippedByTheUnit()
     QVERIFY(rig->settle(12));
     QTest::mouseClick(strip->NewInvertButton(), Qt::LeftButton); // Invert on
     QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu), (QStringList{"1a01000406", "1a01002006"}));
+    QCOMPARE(setFrames(*rig->emu), (QStringList{u"1a01000406"_s, u"1a01002006"_s}));
     QCOMPARE(rig->emu->description().control(1)->value, 1 | 32);
     QCOMPARE(lit(strip), QStringLiteral("1----I"));
     QCOMPARE(strip->ValueField()->text(), QStringLiteral("-18.2"));

@@ -21,6 +21,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::queued;
 
 namespace {
@@ -162,37 +164,37 @@ void tst_AudioStrips::drawing_data()
     QTest::addColumn<int>("buses");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("children"); // in creation order
-    const QStringList head{"DefaultButton@5,206,52x18", "Slider@21,54,21x139", "ValueField@8,21,39x22",
-                           "UnitLabel@70,22,41x20"};
-    const QString tie = "OutputTie@66,171,43x20";
-    const QString text = "OutputBusAssignText@61,50,53x27";
-    const QStringList tail{"MyUpDownAdj@51,18,15x29", "NewInvertButton@66,197,43x20"};
+    const QStringList head{u"DefaultButton@5,206,52x18"_s, u"Slider@21,54,21x139"_s,
+                           u"ValueField@8,21,39x22"_s, u"UnitLabel@70,22,41x20"_s};
+    const QString tie = QStringLiteral("OutputTie@66,171,43x20");
+    const QString text = QStringLiteral("OutputBusAssignText@61,50,53x27");
+    const QStringList tail{u"MyUpDownAdj@51,18,15x29"_s, u"NewInvertButton@66,197,43x20"_s};
     QTest::newRow("two buses") << 2 << "AudLevel"
                                << head +
-                                      QStringList{"OutputBusAssign1@70,76,35x20",
-                                                  "OutputBusAssign2@70,99,35x20", tie, text} +
+                                      QStringList{u"OutputBusAssign1@70,76,35x20"_s,
+                                                  u"OutputBusAssign2@70,99,35x20"_s, tie, text} +
                                       tail;
     QTest::newRow("four buses, made 1 3 2 4") << 4 << "AudLevel"
                                               << head +
-                                                     QStringList{"OutputBusAssign1@70,76,35x20",
-                                                                 "OutputBusAssign3@70,122,35x20",
-                                                                 "OutputBusAssign2@70,99,35x20",
-                                                                 "OutputBusAssign4@70,145,35x20",
+                                                     QStringList{u"OutputBusAssign1@70,76,35x20"_s,
+                                                                 u"OutputBusAssign3@70,122,35x20"_s,
+                                                                 u"OutputBusAssign2@70,99,35x20"_s,
+                                                                 u"OutputBusAssign4@70,145,35x20"_s,
                                                                  tie,
                                                                  text} +
                                                      tail;
     QTest::newRow("eight buses in two columns") << 8 << "AudLevel8"
                                                 << head +
-                                                       QStringList{"OutputBusAssign1@66,76,20x20",
+                                                       QStringList{u"OutputBusAssign1@66,76,20x20"_s,
                                                                    tie,
                                                                    text,
-                                                                   "OutputBusAssign2@89,76,20x20",
-                                                                   "OutputBusAssign3@66,99,20x20",
-                                                                   "OutputBusAssign4@89,99,20x20",
-                                                                   "OutputBusAssign5@66,122,20x20",
-                                                                   "OutputBusAssign6@89,122,20x20",
-                                                                   "OutputBusAssign7@66,145,20x20",
-                                                                   "OutputBusAssign8@89,145,20x20"} +
+                                                                   u"OutputBusAssign2@89,76,20x20"_s,
+                                                                   u"OutputBusAssign3@66,99,20x20"_s,
+                                                                   u"OutputBusAssign4@89,99,20x20"_s,
+                                                                   u"OutputBusAssign5@66,122,20x20"_s,
+                                                                   u"OutputBusAssign6@89,122,20x20"_s,
+                                                                   u"OutputBusAssign7@66,145,20x20"_s,
+                                                                   u"OutputBusAssign8@89,145,20x20"_s} +
                                                        tail;
 }
 
@@ -233,7 +235,7 @@ void tst_AudioStrips::drawing()
     }
     QCOMPARE(made, children);
     // Only the fader and the field take the focus; Tab goes from the one to the other.
-    QCOMPARE(focusable, (QStringList{"Slider", "ValueField"}));
+    QCOMPARE(focusable, (QStringList{u"Slider"_s, u"ValueField"_s}));
     QCOMPARE(fresh->Slider()->nextInFocusChain(), static_cast<QWidget *>(fresh->ValueField()));
 
     const QStringList captions = [&] {

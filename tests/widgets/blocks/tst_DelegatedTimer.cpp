@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_DelegatedTimer : public QObject {
     Q_OBJECT
 private slots:
@@ -49,7 +51,7 @@ void tst_DelegatedTimer::rearmingRepeatingSwapsCallbackAndTag()
         [&](DelegatedTimer &t) { ticks << QStringLiteral("b%1@%2").arg(t.Tag.toInt()).arg(clock.now()); }, 2,
         200, 7);
     clock.advance(400);
-    QCOMPARE(ticks, (QStringList{"a1@200", "a1@400", "b7@650", "b7@850"}));
+    QCOMPARE(ticks, (QStringList{u"a1@200"_s, u"a1@400"_s, u"b7@650"_s, u"b7@850"_s}));
 }
 
 void tst_DelegatedTimer::shutdownStopsAndConstructorRevives()

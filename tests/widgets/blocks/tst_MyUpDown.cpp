@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 struct Rig {
     Blocks::ManualTimerSource clock;
@@ -97,7 +99,7 @@ void tst_MyUpDown::releaseStepIsTheReleasedArrow()
     QCOMPARE(rig.pair->activeDirection, qint64(0));
     rig.pair->activeDirection = 1;
     rig.release(rig.pair->Down(), QPoint(300, -200));
-    QCOMPARE(rig.steps, QStringList{"0@0"});
+    QCOMPARE(rig.steps, QStringList{u"0@0"_s});
     QCOMPARE(rig.pair->activeDirection, qint64(1));
     QVERIFY(!rig.pair->RepeatTimer()->isActive());
 }
@@ -160,7 +162,7 @@ void tst_MyUpDown::destroyedWhileHeld()
     rig.clock.advance(520);
     delete rig.pair;
     rig.clock.advance(5000);
-    QCOMPARE(rig.steps, QStringList{"1@500"});
+    QCOMPARE(rig.steps, QStringList{u"1@500"_s});
     QCOMPARE(rig.clock.activeCount(), 0);
 }
 

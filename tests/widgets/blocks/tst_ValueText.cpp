@@ -67,7 +67,7 @@ void tst_ValueText::typedTextToClampedRaw_data()
     QTest::newRow("above max") << "500" << 0 << 0 << 100 << qint64(100);
     QTest::newRow("25 nines give max") << QString(25, QLatin1Char('9')) << 1 << -50 << 50 << qint64(50);
     QTest::newRow("minus 25 nines give min")
-        << "-" + QString(25, QLatin1Char('9')) << 1 << -50 << 50 << qint64(-50);
+        << QStringLiteral("-") + QString(25, QLatin1Char('9')) << 1 << -50 << 50 << qint64(-50);
     QTest::newRow("30 digits give max")
         << QString(30, QLatin1Char('7')) << 3 << -32768 << 32767 << qint64(32767);
     QTest::newRow("1e5 is 1") << "1e5" << 0 << -100 << 100 << qint64(1);

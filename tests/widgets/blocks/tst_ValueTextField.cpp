@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_ValueTextField : public QObject {
     Q_OBJECT
 private slots:
@@ -104,7 +106,7 @@ void tst_ValueTextField::keysReachTheHandlerAsCharacters()
     QTest::keyClick(&field, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(&field, Qt::Key_Up);
     QTest::keyClick(&field, Qt::Key_A);
-    QCOMPARE(keys, (QStringList{"13", "3", "30", "97"}));
+    QCOMPARE(keys, (QStringList{u"13"_s, u"3"_s, u"30"_s, u"97"_s}));
 }
 
 QTEST_MAIN(tst_ValueTextField)

@@ -269,7 +269,7 @@ void tst_ControlSlider::commit_data()
     QTest::newRow("25 nines give the maximum")
         << 0 << -50 << 50 << QString(25, QLatin1Char('9')) << 50 << "50";
     QTest::newRow("minus 25 nines give the minimum")
-        << 0 << -50 << 50 << "-" + QString(25, QLatin1Char('9')) << -50 << "-50";
+        << 0 << -50 << 50 << QStringLiteral("-") + QString(25, QLatin1Char('9')) << -50 << "-50";
     QTest::newRow("12abc is 12") << 0 << 0 << 100 << "12abc" << 12 << "12";
     QTest::newRow("blank minus 3.5") << 1 << -100 << 100 << " -3.5" << -35 << "-3.5";
     QTest::newRow("sign alone is 0") << 0 << -10 << 10 << "+" << 0 << "0";
@@ -400,7 +400,7 @@ void tst_ControlSlider::arrows_data()
     QTest::newRow("any other direction steps down") << 0 << "10" << 7 << 9;
     QTest::newRow("huge text saturates, then clamps") << 0 << QString(30, QLatin1Char('9')) << 1 << 100;
     QTest::newRow("huge negative saturates, then clamps")
-        << 0 << "-" + QString(30, QLatin1Char('9')) << 0 << -100;
+        << 0 << QStringLiteral("-") + QString(30, QLatin1Char('9')) << 0 << -100;
 }
 
 void tst_ControlSlider::arrows()

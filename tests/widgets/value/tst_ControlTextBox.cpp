@@ -49,9 +49,9 @@ void tst_ControlTextBox::showsTheListEntry()
     u.report(9, value);
     QCOMPARE(w->ValueField()->text(), text);
     if (logged.isEmpty())
-        QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
+        QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
     else
-        QVERIFY2(log.size() == 1 && log.first().endsWith(logged), qPrintable(log.join('\n')));
+        QVERIFY2(log.size() == 1 && log.first().endsWith(logged), qPrintable(log.join(QLatin1Char('\n'))));
     // It never asks the unit for anything, and nothing can be typed into it.
     QVERIFY(u.unit->userSetControlQueue().isEmpty());
     QVERIFY(w->ValueField()->isReadOnly());

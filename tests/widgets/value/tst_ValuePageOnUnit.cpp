@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::setFrames;
 
 namespace {
@@ -202,7 +204,7 @@ void tst_ValuePageOnUnit::unitChangesShowUnlessEditing()
     QVERIFY(rig->stepUntil([&] { return medium->ControlBox()->isEnabled(); }));
     medium->MyUpDown1_ValueChange(0);
     QVERIFY(rig->settle(16));
-    QCOMPARE(setFrames(*rig->emu), QStringList{"1a04005900"}); // 9 -> 90 raw, one step down
+    QCOMPARE(setFrames(*rig->emu), QStringList{u"1a04005900"_s}); // 9 -> 90 raw, one step down
     QVERIFY(rig->stepUntil([&] { return medium->ValueField()->text() == QLatin1String("8.9"); }));
 }
 

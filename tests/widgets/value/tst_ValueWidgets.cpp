@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::queued;
 
 namespace {
@@ -144,7 +146,7 @@ void tst_ValueWidgets::checkBoxFollowsOnlyTheUnit()
     // The space bar acts as a click: it asks, it does not toggle.
     w->CheckBox()->setFocus();
     QTest::keyClick(w->CheckBox(), Qt::Key_Space);
-    QCOMPARE(queued(*u.unit), QStringList{"1a03000100"});
+    QCOMPARE(queued(*u.unit), QStringList{u"1a03000100"_s});
     QVERIFY(!w->CheckBox()->isChecked());
     u.report(3, 1, false);
     QVERIFY(w->CheckBox()->isChecked());
@@ -210,7 +212,7 @@ void tst_ValueWidgets::pullDownLongAndEmptyLists()
     QCOMPARE(cut->PopupMenu()->count(), 4);
     w->PopupMenu_MouseDown(0, 0);
     w->PopupMenu()->setCurrentIndex(254);
-    QCOMPARE(queued(*u.unit), QStringList{"1a0100fe00"});
+    QCOMPARE(queued(*u.unit), QStringList{u"1a0100fe00"_s});
 }
 
 void tst_ValueWidgets::pullDownSendsOnlyAfterAPress()
@@ -452,17 +454,17 @@ void tst_ValueWidgets::editTextCommit_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("storedAfter");
     QTest::newRow("Return after an edit") << "Stage"
-                                          << "Foyer" << 0 << QStringList{"1d02466f79"} << "Foyer";
+                                          << "Foyer" << 0 << QStringList{u"1d02466f79"_s} << "Foyer";
     QTest::newRow("Enter after an edit") << "Stage"
-                                         << "Foyer" << 1 << QStringList{"1d02466f79"} << "Foyer";
+                                         << "Foyer" << 1 << QStringList{u"1d02466f79"_s} << "Foyer";
     QTest::newRow("Tab after an edit") << "Stage"
-                                       << "Foyer" << 2 << QStringList{"1d02466f79"} << "Foyer";
+                                       << "Foyer" << 2 << QStringList{u"1d02466f79"_s} << "Foyer";
     QTest::newRow("same text") << "Stage"
                                << "Stage" << 0 << QStringList{} << "Stage";
     QTest::newRow("only the letter case differs") << "abc"
                                                   << "ABC" << 0 << QStringList{} << "abc";
     QTest::newRow("emptied") << "Stage"
-                             << "" << 0 << QStringList{"1d02000000"} << "";
+                             << "" << 0 << QStringList{u"1d02000000"_s} << "";
     QTest::newRow("leaving while loading sends nothing") << "Stage"
                                                          << "Foyer" << 3 << QStringList{} << "Stage";
 }

@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 
+using namespace Qt::StringLiterals;
+
 using ValueRig::queued;
 
 class tst_ValueWidgetsByHand : public QObject {
@@ -24,14 +26,14 @@ void tst_ValueWidgetsByHand::pullDownPickInTheOpenList_data()
     QTest::addColumn<int>("unitMeanwhile"); // a value the unit reports while the list is open, or -1
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("shown"); // the row shown once the list has closed
-    QTest::newRow("another row") << 1 << int(Qt::Key_Return) << -1 << QStringList{"1a11000100"} << 1;
-    QTest::newRow("the last row") << 2 << int(Qt::Key_Return) << -1 << QStringList{"1a11000200"} << 2;
+    QTest::newRow("another row") << 1 << int(Qt::Key_Return) << -1 << QStringList{u"1a11000100"_s} << 1;
+    QTest::newRow("the last row") << 2 << int(Qt::Key_Return) << -1 << QStringList{u"1a11000200"_s} << 2;
     QTest::newRow("the row shown") << 0 << int(Qt::Key_Return) << -1 << QStringList{} << 0;
     QTest::newRow("moved, then dismissed") << 1 << int(Qt::Key_Escape) << -1 << QStringList{} << 0;
     QTest::newRow("dismissed, the unit moved") << 1 << int(Qt::Key_Escape) << 2 << QStringList{} << 2;
     // The row shown before opening, picked after the unit moved away from it, is a change.
     QTest::newRow("the unit moved, the old row kept")
-        << 0 << int(Qt::Key_Return) << 2 << QStringList{"1a11000000"} << 0;
+        << 0 << int(Qt::Key_Return) << 2 << QStringList{u"1a11000000"_s} << 0;
     QTest::newRow("the unit moved to the row picked") << 2 << int(Qt::Key_Return) << 2 << QStringList{} << 2;
 }
 
