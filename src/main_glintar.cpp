@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     qtApp.setApp(&app);
     kbootTool = FirmwareSetup::makeKBootTool(app);
 
-    UnitWindowService unitWindows(QUrl(App::kSupportPage));
+    UnitWindowService unitWindows{QUrl(App::kSupportPage)};
     unitWindows.setFactory(secondaryWindows.get());
     units.setWindows(&unitWindows);
     // unitWindows and panels go before App: the units left then see the defaults.

@@ -24,8 +24,8 @@ public:
     // A copy of the bytes (for example one HID report as read).
     explicit MemoryBlock(const QByteArray &bytes);
 
-    qsizetype size() const { return m_bytes.size(); }
-    bool isEmpty() const { return m_bytes.isEmpty(); }
+    qsizetype size() const { return mBytes.size(); }
+    bool isEmpty() const { return mBytes.isEmpty(); }
 
     // The byte at index; throws OutOfBounds when index is not in [0, size).
     quint8 byteAt(qsizetype index) const;
@@ -40,12 +40,12 @@ public:
     MemoryBlock &operator+=(const MemoryBlock &other);
 
     // The raw bytes, for writing to a HID report or a socket.
-    const QByteArray &bytes() const { return m_bytes; }
+    const QByteArray &bytes() const { return mBytes; }
 
-    friend bool operator==(const MemoryBlock &a, const MemoryBlock &b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator==(const MemoryBlock &a, const MemoryBlock &b) { return a.mBytes == b.mBytes; }
 
 private:
     void check(qsizetype offset, qsizetype length) const;
 
-    QByteArray m_bytes;
+    QByteArray mBytes;
 };

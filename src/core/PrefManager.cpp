@@ -75,24 +75,24 @@ bool WritePrefFile()
 // an empty line.
 class LineReader {
 public:
-    explicit LineReader(QString text) : m_text(std::move(text)) {}
-    bool atEnd() const { return m_pos >= m_text.size(); }
+    explicit LineReader(QString text) : mText(std::move(text)) {}
+    bool atEnd() const { return mPos >= mText.size(); }
     QString readLine()
     {
         if (atEnd())
             return {};
-        const qsizetype nl = m_text.indexOf(u'\n', m_pos);
-        const qsizetype end = nl < 0 ? m_text.size() : nl;
-        QString line = m_text.mid(m_pos, end - m_pos);
-        m_pos = nl < 0 ? m_text.size() : nl + 1;
+        const qsizetype nl = mText.indexOf(u'\n', mPos);
+        const qsizetype end = nl < 0 ? mText.size() : nl;
+        QString line = mText.mid(mPos, end - mPos);
+        mPos = nl < 0 ? mText.size() : nl + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
         return line;
     }
 
 private:
-    QString m_text;
-    qsizetype m_pos = 0;
+    QString mText;
+    qsizetype mPos = 0;
 };
 
 // Loads the file into the store. A file that cannot be opened or read fully gives False with

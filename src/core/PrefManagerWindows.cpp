@@ -19,7 +19,7 @@ namespace {
 class RestoreWhenShown final : public QObject {
 public:
     RestoreWhenShown(QWidget *window, bool restoreSize, QString name)
-        : QObject(window), m_window(window), m_restoreSize(restoreSize), m_name(std::move(name))
+        : QObject(window), mWindow(window), mRestoreSize(restoreSize), mName(std::move(name))
     {
         window->installEventFilter(this);
         watchNativeWindow();
@@ -27,9 +27,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show)
+        if (watched == mWindow && event->type() == QEvent::Show)
             watchNativeWindow();
-        else if (watched == m_native && event->type() == QEvent::Expose && m_native->isExposed())
+        else if (watched == mNative && event->type() == QEvent::Expose && mNative->isExposed())
             restoreNow();
         return false;
     }
@@ -37,37 +37,37 @@ public:
 private:
     void watchNativeWindow()
     {
-        QWindow *native = m_window->windowHandle();
-        if (!native || native == m_native)
+        QWindow *native = mWindow->windowHandle();
+        if (!native || native == mNative)
             return;
-        if (m_native)
-            m_native->removeEventFilter(this);
-        m_native = native;
-        m_native->installEventFilter(this);
+        if (mNative)
+            mNative->removeEventFilter(this);
+        mNative = native;
+        mNative->installEventFilter(this);
     }
 
     // Deferred by one turn of the event loop: the expose is still being delivered, and the
     // window's geometry may not be changed from inside it.
     void restoreNow()
     {
-        if (m_done)
+        if (mDone)
             return;
-        m_done = true;
+        mDone = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_window)
-                    GetWindowPosition(m_window, m_restoreSize, m_name);
+                if (mWindow)
+                    GetWindowPosition(mWindow, mRestoreSize, mName);
                 deleteLater();
             },
             Qt::QueuedConnection);
     }
 
-    QPointer<QWidget> m_window;
-    QPointer<QWindow> m_native;
-    bool m_restoreSize;
-    QString m_name;
-    bool m_done = false;
+    QPointer<QWidget> mWindow;
+    QPointer<QWindow> mNative;
+    bool mRestoreSize;
+    QString mName;
+    bool mDone = false;
 };
 
 } // namespace

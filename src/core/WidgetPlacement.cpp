@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-WidgetPlacement::WidgetPlacement(QWidget *window) : m_window(window)
+WidgetPlacement::WidgetPlacement(QWidget *window) : mWindow(window)
 {
     if (!window)
         throw std::invalid_argument("WidgetPlacement: no window");
@@ -13,22 +13,22 @@ WidgetPlacement::WidgetPlacement(QWidget *window) : m_window(window)
 
 QString WidgetPlacement::title() const
 {
-    return m_window->windowTitle();
+    return mWindow->windowTitle();
 }
 
 QRect WidgetPlacement::contentRect() const
 {
-    return m_window->geometry();
+    return mWindow->geometry();
 }
 
 void WidgetPlacement::setContentRect(const QRect &rect)
 {
-    m_window->setGeometry(rect);
+    mWindow->setGeometry(rect);
 }
 
 QRect WidgetPlacement::outerRect() const
 {
     int left = 0, top = 0, right = 0, bottom = 0;
-    WindowExtensions::GetWindowRect(m_window, left, top, right, bottom);
+    WindowExtensions::GetWindowRect(mWindow, left, top, right, bottom);
     return QRect(left, top, right - left, bottom - top);
 }

@@ -17,5 +17,5 @@ public:
     QRect outerRect() const override;
 
 private:
-    QWidget *m_window;
+    QWidget *mWindow;
 };

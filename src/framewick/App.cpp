@@ -17,12 +17,12 @@ constexpr int kHeartbeatMs = 25;
 constexpr int kHttpPort = 5201;
 } // namespace
 
-App::App(FramewickEnvironment environment) : m_env(std::move(environment))
+App::App(FramewickEnvironment environment) : mEnv(std::move(environment))
 {
-    if (!m_env.ipc || !m_env.input || !m_env.screens || !m_env.makeTimer || !m_env.quit)
+    if (!mEnv.ipc || !mEnv.input || !mEnv.screens || !mEnv.makeTimer || !mEnv.quit)
         throw std::invalid_argument("Framewick App: incomplete environment");
     connect(&myHeartbeat, &QTimer::timeout, this, &App::HeartBeatTimer_Action);
-    m_env.ipc->attach(*this);
+    mEnv.ipc->attach(*this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -45,12 +45,12 @@ void App::Event_Open()
     VorloCore::programName = QStringLiteral("Framewick");
     // Development, alpha and beta builds log from level 1, a final build from level 3.
     VorloCore::logLevel = GlintarVersion::kIsRelease ? VorloCore::kError : VorloCore::kInfo;
-    PrefManager::InitPrefs(m_env.prefsName);
+    PrefManager::InitPrefs(mEnv.prefsName);
     ReadPrefs();
     aspect = -1;
     outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
-    m_env.ipc->Init();
-    m_env.ipc->InitHTTP(kHttpPort);
+    mEnv.ipc->Init();
+    mEnv.ipc->InitHTTP(kHttpPort);
     myHeartbeat.setSingleShot(false);
     myHeartbeat.setInterval(kHeartbeatMs);
     myHeartbeat.setTimerType(Qt::PreciseTimer);
@@ -117,10 +117,10 @@ void App::ReceiveSelectionReport(const SelectionReport &report)
 
     // The repeat rule: after a recall nothing is applied until the same report has come more than
     // five times in a row; otherwise a report equal to the one before is not applied again.
-    FramewickIPC &link = *m_env.ipc;
-    const bool repeated = m_lastReport && *m_lastReport == report;
+    FramewickIPC &link = *mEnv.ipc;
+    const bool repeated = mLastReport && *mLastReport == report;
     link.msgRepeatCount = repeated ? link.msgRepeatCount + 1 : 0;
-    m_lastReport = report;
+    mLastReport = report;
     if (link.listenStatus == 1) {
         if (link.msgRepeatCount <= 5)
             return;
@@ -175,10 +175,10 @@ void App::ReceiveConnectionLost()
 
 void App::Quit()
 {
-    m_env.quit(0);
+    mEnv.quit(0);
 }
 
 QList<ScreenInfo> App::Screens() const
 {
-    return m_env.screens();
+    return mEnv.screens();
 }

@@ -59,9 +59,9 @@ public:
     void Quit();
 
     [[nodiscard]] QList<ScreenInfo> Screens() const;
-    [[nodiscard]] FramewickIPC &ipc() const { return *m_env.ipc; }
-    [[nodiscard]] InputState &input() const { return *m_env.input; }
-    [[nodiscard]] const FramewickEnvironment &environment() const { return m_env; }
+    [[nodiscard]] FramewickIPC &ipc() const { return *mEnv.ipc; }
+    [[nodiscard]] InputState &input() const { return *mEnv.input; }
+    [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner.
     qint64 cropLeft = 0;
@@ -90,6 +90,6 @@ private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
 
-    FramewickEnvironment m_env;
-    std::optional<SelectionReport> m_lastReport;
+    FramewickEnvironment mEnv;
+    std::optional<SelectionReport> mLastReport;
 };

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 BevelButton::BevelButton(int index, const QString &caption, QWidget *parent)
-    : QPushButton(caption, parent), m_index(index)
+    : QPushButton(caption, parent), mIndex(index)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);
@@ -11,7 +11,7 @@ BevelButton::BevelButton(int index, const QString &caption, QWidget *parent)
 
 void BevelButton::setValue(bool pressed)
 {
-    m_value = pressed;
+    mValue = pressed;
     setDown(pressed);
 }
 

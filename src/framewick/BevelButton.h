@@ -11,9 +11,9 @@ class BevelButton : public QPushButton {
 public:
     BevelButton(int index, const QString &caption, QWidget *parent);
 
-    [[nodiscard]] int index() const { return m_index; }
+    [[nodiscard]] int index() const { return mIndex; }
     void setValue(bool pressed);
-    [[nodiscard]] bool Value() const { return m_value; }
+    [[nodiscard]] bool Value() const { return mValue; }
 
 signals:
     void mouseDown(BevelButton *button, int x, int y);
@@ -25,6 +25,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    int m_index;
-    bool m_value = false;
+    int mIndex;
+    bool mValue = false;
 };

@@ -75,7 +75,7 @@ struct Handle {
 
 } // namespace
 
-Framewick::Framewick(App &app) : MyOverlay(0, 0, 0, 0, true, true), m_app(app) {}
+Framewick::Framewick(App &app) : MyOverlay(0, 0, 0, 0, true, true), mApp(app) {}
 
 int Framewick::minimumHeight(qint64 aspect)
 {
@@ -88,10 +88,10 @@ int Framewick::minimumHeight(qint64 aspect)
 
 void Framewick::Init()
 {
-    QList<ScreenInfo> screens = m_app.Screens();
-    if (m_app.outputScreen < 0 || m_app.outputScreen >= screens.size())
-        m_app.outputScreen = 0;
-    const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(m_app.outputScreen)].bounds;
+    QList<ScreenInfo> screens = mApp.Screens();
+    if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size())
+        mApp.outputScreen = 0;
+    const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(mApp.outputScreen)].bounds;
 
     // New pictures start white: all see-through until the first selection is drawn.
     overlayContent = QImage(std::max(screen.width(), 0), std::max(screen.height(), 0), QImage::Format_RGB32);
@@ -130,14 +130,14 @@ void Framewick::SmartUpdate(qint64 x, qint64 y, bool force)
 
 void Framewick::DrawFrame()
 {
-    const qint64 left = held(m_app.cropLeft), right = held(m_app.cropRight);
-    const qint64 top = held(m_app.cropTop), bottom = held(m_app.cropBottom);
+    const qint64 left = held(mApp.cropLeft), right = held(mApp.cropRight);
+    const qint64 top = held(mApp.cropTop), bottom = held(mApp.cropBottom);
     if (left + right + top + bottom == 0)
         return; // nothing selected yet
 
-    colorActive = VorloCore::DarkenColor(m_app.frameColor, 3.0);
-    colorInactive = m_app.frameColor;
-    const bool manual = m_app.aspect == 1;
+    colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
+    colorInactive = mApp.frameColor;
+    const bool manual = mApp.aspect == 1;
     const double L = static_cast<double>(left - 1);
     const double T = static_cast<double>(top - 1);
     const double W = static_cast<double>(right - left + 2);
@@ -169,7 +169,7 @@ void Framewick::DrawFrame()
 
     // The content picture.
     FramePainter::fill(overlayContent, 0, 0, pw, ph, kWhite);
-    FramePainter::fill(overlayContent, L - 14, T - 14, W + 28, H + 28, m_app.frameColor.rgb() | 0xFF000000);
+    FramePainter::fill(overlayContent, L - 14, T - 14, W + 28, H + 28, mApp.frameColor.rgb() | 0xFF000000);
     for (int n = 1; n <= 8; ++n) {
         if (!drawn(n))
             continue;
@@ -178,18 +178,18 @@ void Framewick::DrawFrame()
         FramePainter::fill(overlayContent, g.pieceX, g.pieceY, g.pieceW, g.pieceH, colorOf(n));
     }
 
-    const QList<ScreenInfo> screens = m_app.Screens();
-    const QSize screenSize = m_app.outputScreen >= 0 && m_app.outputScreen < screens.size()
-                                 ? screens[static_cast<int>(m_app.outputScreen)].bounds.size()
+    const QList<ScreenInfo> screens = mApp.Screens();
+    const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
+                                 ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
                                  : overlayContent.size();
-    const bool warn = m_app.screenWidth != screenSize.width() || m_app.screenHeight != screenSize.height();
+    const bool warn = mApp.screenWidth != screenSize.width() || mApp.screenHeight != screenSize.height();
     warningWidth = warningHeight = 0;
     if (warn) {
         const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
                                  .arg(screenSize.width())
                                  .arg(screenSize.height())
-                                 .arg(m_app.screenWidth)
-                                 .arg(m_app.screenHeight);
+                                 .arg(mApp.screenWidth)
+                                 .arg(mApp.screenHeight);
         QFont font;
         font.setBold(true);
         font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
@@ -239,8 +239,8 @@ void Framewick::DrawFrame()
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
 {
-    const qint64 left = held(m_app.cropLeft), right = held(m_app.cropRight), top = held(m_app.cropTop),
-                 bottom = held(m_app.cropBottom);
+    const qint64 left = held(mApp.cropLeft), right = held(mApp.cropRight), top = held(mApp.cropTop),
+                 bottom = held(mApp.cropBottom);
     if (x < left + 4 && y < top + 4)
         return 1;
     if (x > right - 4 && y < top + 4)
@@ -249,7 +249,7 @@ int Framewick::GetLocation(qint64 x, qint64 y) const
         return 6;
     if (x > right - 4 && y > bottom - 4)
         return 8;
-    if (m_app.aspect != 1)
+    if (mApp.aspect != 1)
         return 9;
     const double midX = left + (right - left) / 2.0;
     const double midY = top + (bottom - top) / 2.0;
@@ -264,21 +264,21 @@ int Framewick::GetLocation(qint64 x, qint64 y) const
 void Framewick::SelectionOpen(qint64 x, qint64 y)
 {
     status = 1;
-    m_app.ipc().SendBusySignal();
+    mApp.ipc().SendBusySignal();
     setAlpha(kAlpha * kAlpha);
     clickPosX = x;
     clickPosY = y;
     moveX = true;
     moveY = true;
     // Edges from outside are held to the int range before the drag does arithmetic on them.
-    m_app.cropLeft = held(m_app.cropLeft);
-    m_app.cropRight = held(m_app.cropRight);
-    m_app.cropTop = held(m_app.cropTop);
-    m_app.cropBottom = held(m_app.cropBottom);
-    previousCropLeft = m_app.cropLeft;
-    previousCropRight = m_app.cropRight;
-    previousCropTop = m_app.cropTop;
-    previousCropBottom = m_app.cropBottom;
+    mApp.cropLeft = held(mApp.cropLeft);
+    mApp.cropRight = held(mApp.cropRight);
+    mApp.cropTop = held(mApp.cropTop);
+    mApp.cropBottom = held(mApp.cropBottom);
+    previousCropLeft = mApp.cropLeft;
+    previousCropRight = mApp.cropRight;
+    previousCropTop = mApp.cropTop;
+    previousCropBottom = mApp.cropBottom;
     const int zone = GetLocation(x, y);
     AppCursor::set(cursorFor(zone));
     activeHandle = zone;
@@ -291,7 +291,7 @@ void Framewick::SelectionClose()
     activeHandle = 0;
     DrawFrame();
     Update();
-    m_app.ipc().SendSelection(m_app.cropLeft, m_app.cropRight, m_app.cropTop, m_app.cropBottom, m_app.aspect);
+    mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
     status = 0;
 }
 
@@ -303,7 +303,7 @@ bool Framewick::Event_MouseDown(int x, int y, int)
 
 bool Framewick::Event_MouseMoved(int, int, int)
 {
-    if (!m_app.input().mouseButtonDown())
+    if (!mApp.input().mouseButtonDown())
         AppCursor::set(Qt::ArrowCursor);
     return false;
 }
@@ -316,30 +316,30 @@ bool Framewick::Event_MouseUp(int, int, int)
 
 void Framewick::Refresh()
 {
-    const QList<ScreenInfo> screens = m_app.Screens();
-    if (m_app.outputScreen < 0 || m_app.outputScreen >= screens.size()) {
+    const QList<ScreenInfo> screens = mApp.Screens();
+    if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size()) {
         Hide();
-        m_app.Quit();
+        mApp.Quit();
         return; // no screen left to work on while the program ends
     }
-    const QRect screen = screens[static_cast<int>(m_app.outputScreen)].bounds;
+    const QRect screen = screens[static_cast<int>(mApp.outputScreen)].bounds;
     if (Width() != screen.width() || Height() != screen.height()) {
         Hide();
         Init();
         return;
     }
-    if (m_app.screenHeight == 0 || m_app.screenWidth == 0) {
+    if (mApp.screenHeight == 0 || mApp.screenWidth == 0) {
         // Before the first report the video size is simply not known yet.
-        if (!m_app.selectionReportApplied)
+        if (!mApp.selectionReportApplied)
             return;
         Hide();
-        m_app.Quit();
+        mApp.Quit();
     }
     if (status != 1)
         return;
 
-    const QPoint mouse = m_app.input().globalMouse();
-    if (ScreenGeometry::WhatScreen(screens, mouse.x(), mouse.y(), false) != m_app.outputScreen)
+    const QPoint mouse = mApp.input().globalMouse();
+    if (ScreenGeometry::WhatScreen(screens, mouse.x(), mouse.y(), false) != mApp.outputScreen)
         return;
     qint64 x = std::abs(static_cast<qint64>(mouse.x()) - screen.left());
     qint64 y = std::abs(static_cast<qint64>(mouse.y()) - screen.top());
@@ -370,7 +370,7 @@ void Framewick::Refresh()
 
 void Framewick::dragCorner(qint64 dx, qint64 dy)
 {
-    App &a = m_app;
+    App &a = mApp;
     const int zone = activeHandle;
     const bool leftCorner = zone == 1 || zone == 6;
     const bool topCorner = zone == 1 || zone == 3;
@@ -434,7 +434,7 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
 
 void Framewick::dragEdge(qint64 dx, qint64 dy)
 {
-    App &a = m_app;
+    App &a = mApp;
     if (a.aspect != 1)
         return;
     constexpr int h = 100;
@@ -466,7 +466,7 @@ void Framewick::dragEdge(qint64 dx, qint64 dy)
 
 void Framewick::dragWhole(qint64 &x, qint64 &y)
 {
-    App &a = m_app;
+    App &a = mApp;
     qint64 dx = clickPosX - x;
     qint64 dy = clickPosY - y;
     if (!a.input().asyncShiftKey()) {

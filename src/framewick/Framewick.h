@@ -74,5 +74,5 @@ private:
     void dragEdge(qint64 dx, qint64 dy);
     void dragWhole(qint64 &x, qint64 &y);
 
-    App &m_app;
+    App &mApp;
 };

@@ -2,16 +2,16 @@
 
 #include <QPainter>
 
-LampIndicator::LampIndicator(int index, QWidget *parent) : QWidget(parent), m_index(index)
+LampIndicator::LampIndicator(int index, QWidget *parent) : QWidget(parent), mIndex(index)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
 void LampIndicator::setFillColor(const QColor &color)
 {
-    if (color == m_fill)
+    if (color == mFill)
         return;
-    m_fill = color;
+    mFill = color;
     update();
 }
 
@@ -19,5 +19,5 @@ void LampIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x87, 0x87, 0x87));
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), m_fill);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), mFill);
 }

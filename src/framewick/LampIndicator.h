@@ -10,14 +10,14 @@ class LampIndicator : public QWidget {
 public:
     LampIndicator(int index, QWidget *parent);
 
-    [[nodiscard]] int index() const { return m_index; }
+    [[nodiscard]] int index() const { return mIndex; }
     void setFillColor(const QColor &color);
-    [[nodiscard]] QColor FillColor() const { return m_fill; }
+    [[nodiscard]] QColor FillColor() const { return mFill; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int m_index;
-    QColor m_fill = QColor(0xE5, 0xE5, 0xE5);
+    int mIndex;
+    QColor mFill = QColor(0xE5, 0xE5, 0xE5);
 };

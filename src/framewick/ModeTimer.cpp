@@ -3,42 +3,42 @@
 #include <algorithm>
 
 ModeTimer::ModeTimer(std::unique_ptr<TimerEngine> engine, std::function<void()> action)
-    : m_engine(std::move(engine)), m_action(std::move(action))
+    : mEngine(std::move(engine)), mAction(std::move(action))
 {
 }
 
 void ModeTimer::setPeriod(int milliseconds)
 {
-    m_period = std::max(milliseconds, 0);
+    mPeriod = std::max(milliseconds, 0);
     rearm();
 }
 
 void ModeTimer::setRunMode(int mode)
 {
-    m_runMode = std::clamp(mode, 0, 2);
+    mRunMode = std::clamp(mode, 0, 2);
     rearm();
 }
 
 void ModeTimer::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
+    mEnabled = enabled;
     rearm();
 }
 
 void ModeTimer::rearm()
 {
     if (running())
-        m_engine->start(m_period, [this] { fired(); });
+        mEngine->start(mPeriod, [this] { fired(); });
     else
-        m_engine->stop();
+        mEngine->stop();
 }
 
 void ModeTimer::fired()
 {
     if (!running())
         return;
-    if (m_runMode == 2)
-        m_engine->start(m_period, [this] { fired(); });
-    if (m_action)
-        m_action();
+    if (mRunMode == 2)
+        mEngine->start(mPeriod, [this] { fired(); });
+    if (mAction)
+        mAction();
 }

@@ -17,19 +17,19 @@ public:
     void setPeriod(int milliseconds);
     void setRunMode(int mode);
     void setEnabled(bool enabled);
-    [[nodiscard]] int Period() const { return m_period; }
-    [[nodiscard]] int RunMode() const { return m_runMode; }
-    [[nodiscard]] bool Enabled() const { return m_enabled; }
+    [[nodiscard]] int Period() const { return mPeriod; }
+    [[nodiscard]] int RunMode() const { return mRunMode; }
+    [[nodiscard]] bool Enabled() const { return mEnabled; }
     // Whether the engine is armed now.
-    [[nodiscard]] bool running() const { return m_enabled && m_runMode != 0; }
+    [[nodiscard]] bool running() const { return mEnabled && mRunMode != 0; }
 
 private:
     void rearm();
     void fired();
 
-    std::unique_ptr<TimerEngine> m_engine;
-    std::function<void()> m_action;
-    int m_period = 1000;
-    int m_runMode = 0;
-    bool m_enabled = true;
+    std::unique_ptr<TimerEngine> mEngine;
+    std::function<void()> mAction;
+    int mPeriod = 1000;
+    int mRunMode = 0;
+    bool mEnabled = true;
 };

@@ -2,26 +2,26 @@
 
 #include "platform/overlay/WindowExtents.h"
 
-OuterWindowPlacement::OuterWindowPlacement(WindowExtents &window) : m_window(window) {}
+OuterWindowPlacement::OuterWindowPlacement(WindowExtents &window) : mWindow(window) {}
 
 QString OuterWindowPlacement::title() const
 {
-    return m_window.title();
+    return mWindow.title();
 }
 
 QRect OuterWindowPlacement::contentRect() const
 {
-    return m_window.contentRect();
+    return mWindow.contentRect();
 }
 
 void OuterWindowPlacement::setContentRect(const QRect &rect)
 {
-    m_window.setContentSize(rect.width(), rect.height());
+    mWindow.setContentSize(rect.width(), rect.height());
 }
 
 QRect OuterWindowPlacement::outerRect() const
 {
-    return m_window.outerRect();
+    return mWindow.outerRect();
 }
 
 int OuterWindowPlacement::trueLeft() const
@@ -46,7 +46,7 @@ int OuterWindowPlacement::trueHeight() const
 
 void OuterWindowPlacement::SetWindowPos(int x, int y)
 {
-    m_window.moveOuterTo(x, y);
+    mWindow.moveOuterTo(x, y);
 }
 
 void OuterWindowPlacement::setTrueLeft(int value)
@@ -61,12 +61,12 @@ void OuterWindowPlacement::setTrueTop(int value)
 
 void OuterWindowPlacement::setTrueWidth(int value)
 {
-    const int frame = trueWidth() - m_window.contentRect().width();
-    m_window.setContentSize(value - frame, m_window.contentRect().height());
+    const int frame = trueWidth() - mWindow.contentRect().width();
+    mWindow.setContentSize(value - frame, mWindow.contentRect().height());
 }
 
 void OuterWindowPlacement::setTrueHeight(int value)
 {
-    const int frame = trueHeight() - m_window.contentRect().height();
-    m_window.setContentSize(m_window.contentRect().width(), value - frame);
+    const int frame = trueHeight() - mWindow.contentRect().height();
+    mWindow.setContentSize(mWindow.contentRect().width(), value - frame);
 }

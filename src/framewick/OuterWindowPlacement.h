@@ -31,5 +31,5 @@ public:
     void SetWindowPos(int x, int y);
 
 private:
-    WindowExtents &m_window;
+    WindowExtents &mWindow;
 };

@@ -31,18 +31,18 @@ public:
     void UpdateControls() override;
 
     // The controls, by the names and indexes of the design.
-    [[nodiscard]] QGroupBox *AspectGroup() const { return m_aspectGroup; }
-    [[nodiscard]] QRadioButton *AspectButton(int index) const { return m_aspectButtons.at(index); }
-    [[nodiscard]] QPushButton *FullScreenButton() const { return m_fullScreenButton; }
-    [[nodiscard]] BevelButton *PresetButton(int index) const { return m_presetButtons.at(index); }
-    [[nodiscard]] LampIndicator *PresetIndicator(int index) const { return m_presetIndicators.at(index); }
-    [[nodiscard]] QLabel *StaticText1() const { return m_staticText1; }
-    [[nodiscard]] QLabel *StaticText2() const { return m_staticText2; }
-    [[nodiscard]] QLabel *StaticText3() const { return m_staticText3; }
-    [[nodiscard]] QCheckBox *LockControl() const { return m_lockControl; }
-    [[nodiscard]] QLabel *bvLabel() const { return m_bvLabel; }
-    [[nodiscard]] QPushButton *OptionsButton() const { return m_optionsButton; }
-    [[nodiscard]] ModeTimer &RegSetTimer() const { return *m_regSetTimer; }
+    [[nodiscard]] QGroupBox *AspectGroup() const { return mAspectGroup; }
+    [[nodiscard]] QRadioButton *AspectButton(int index) const { return mAspectButtons.at(index); }
+    [[nodiscard]] QPushButton *FullScreenButton() const { return mFullScreenButton; }
+    [[nodiscard]] BevelButton *PresetButton(int index) const { return mPresetButtons.at(index); }
+    [[nodiscard]] LampIndicator *PresetIndicator(int index) const { return mPresetIndicators.at(index); }
+    [[nodiscard]] QLabel *StaticText1() const { return mStaticText1; }
+    [[nodiscard]] QLabel *StaticText2() const { return mStaticText2; }
+    [[nodiscard]] QLabel *StaticText3() const { return mStaticText3; }
+    [[nodiscard]] QCheckBox *LockControl() const { return mLockControl; }
+    [[nodiscard]] QLabel *bvLabel() const { return mBvLabel; }
+    [[nodiscard]] QPushButton *OptionsButton() const { return mOptionsButton; }
+    [[nodiscard]] ModeTimer &RegSetTimer() const { return *mRegSetTimer; }
 
     // The handlers; the sets' handlers take the member's index.
     void AspectButton_Open(int index);
@@ -76,18 +76,18 @@ private:
     void clearKeyboardFocus();
     void savePosition();
 
-    App &m_app;
-    QGroupBox *m_aspectGroup = nullptr;
-    std::array<QRadioButton *, 3> m_aspectButtons{};
-    QPushButton *m_fullScreenButton = nullptr;
-    std::array<BevelButton *, 8> m_presetButtons{};
-    std::array<LampIndicator *, 8> m_presetIndicators{};
-    QLabel *m_staticText1 = nullptr;
-    QLabel *m_staticText2 = nullptr;
-    QLabel *m_staticText3 = nullptr;
-    QCheckBox *m_lockControl = nullptr;
-    QLabel *m_bvLabel = nullptr;
-    QPushButton *m_optionsButton = nullptr;
-    std::unique_ptr<ModeTimer> m_regSetTimer;
-    bool m_opened = false;
+    App &mApp;
+    QGroupBox *mAspectGroup = nullptr;
+    std::array<QRadioButton *, 3> mAspectButtons{};
+    QPushButton *mFullScreenButton = nullptr;
+    std::array<BevelButton *, 8> mPresetButtons{};
+    std::array<LampIndicator *, 8> mPresetIndicators{};
+    QLabel *mStaticText1 = nullptr;
+    QLabel *mStaticText2 = nullptr;
+    QLabel *mStaticText3 = nullptr;
+    QCheckBox *mLockControl = nullptr;
+    QLabel *mBvLabel = nullptr;
+    QPushButton *mOptionsButton = nullptr;
+    std::unique_ptr<ModeTimer> mRegSetTimer;
+    bool mOpened = false;
 };

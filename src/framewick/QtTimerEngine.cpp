@@ -2,20 +2,20 @@
 
 QtTimerEngine::QtTimerEngine()
 {
-    m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-        if (m_fire)
-            m_fire();
+    mTimer.setSingleShot(true);
+    QObject::connect(&mTimer, &QTimer::timeout, &mTimer, [this] {
+        if (mFire)
+            mFire();
     });
 }
 
 void QtTimerEngine::start(int milliseconds, std::function<void()> fire)
 {
-    m_fire = std::move(fire);
-    m_timer.start(milliseconds);
+    mFire = std::move(fire);
+    mTimer.start(milliseconds);
 }
 
 void QtTimerEngine::stop()
 {
-    m_timer.stop();
+    mTimer.stop();
 }

@@ -12,6 +12,6 @@ public:
     void stop() override;
 
 private:
-    QTimer m_timer;
-    std::function<void()> m_fire;
+    QTimer mTimer;
+    std::function<void()> mFire;
 };

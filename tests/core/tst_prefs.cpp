@@ -34,23 +34,23 @@ class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mSaved;
         limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        mActive = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mOldHandler);
     }
-    bool active() const { return m_active; }
+    bool active() const { return mActive; }
 
 private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
+    rlimit mSaved{};
+    void (*mOldHandler)(int) = nullptr;
+    bool mActive = false;
 };
 } // namespace
 

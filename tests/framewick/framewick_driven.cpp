@@ -49,9 +49,9 @@ protected:
 
 class StdinDriver : public QObject {
 public:
-    explicit StdinDriver(App &app) : m_app(app), m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+    explicit StdinDriver(App &app) : mApp(app), mNotifier(STDIN_FILENO, QSocketNotifier::Read)
     {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
+        connect(&mNotifier, &QSocketNotifier::activated, this, [this] { readSome(); });
     }
 
 private:
@@ -60,14 +60,14 @@ private:
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
-            m_notifier.setEnabled(false);
+            mNotifier.setEnabled(false);
             return;
         }
-        m_pending.append(buffer, static_cast<int>(n));
+        mPending.append(buffer, static_cast<int>(n));
         int end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_pending.left(end)).trimmed();
-            m_pending.remove(0, end + 1);
+        while ((end = mPending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(mPending.left(end)).trimmed();
+            mPending.remove(0, end + 1);
             run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         }
     }
@@ -86,27 +86,27 @@ private:
                               w[7].toLongLong(),
                               static_cast<quint8>(w[8].toUInt()),
                               static_cast<quint8>(w[9].toUInt())};
-            m_app.ReceiveSelectionReport(r);
+            mApp.ReceiveSelectionReport(r);
         } else if (w[0] == QLatin1String("settings") && w.size() == 3) {
-            m_app.ReceiveSettingsFrame(QColor::fromRgb(w[1].toUInt(nullptr, 16)), w[2].toInt());
+            mApp.ReceiveSettingsFrame(QColor::fromRgb(w[1].toUInt(nullptr, 16)), w[2].toInt());
         } else if (w[0] == QLatin1String("quit")) {
-            m_app.ReceiveQuit();
+            mApp.ReceiveQuit();
         } else if (w[0] == QLatin1String("lost")) {
-            m_app.ReceiveConnectionLost();
+            mApp.ReceiveConnectionLost();
         } else if (w[0] == QLatin1String("state")) {
-            const Framewick *f = m_app.myFramewick.get();
-            const QWidget *control = m_app.outputControlWin.get();
+            const Framewick *f = mApp.myFramewick.get();
+            const QWidget *control = mApp.outputControlWin.get();
             say(QStringLiteral("control content %1,%2 outer %3,%4")
                     .arg(control->geometry().x())
                     .arg(control->geometry().y())
                     .arg(control->frameGeometry().x())
                     .arg(control->frameGeometry().y()));
             say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8")
-                    .arg(m_app.cropLeft)
-                    .arg(m_app.cropRight)
-                    .arg(m_app.cropTop)
-                    .arg(m_app.cropBottom)
-                    .arg(m_app.aspect)
+                    .arg(mApp.cropLeft)
+                    .arg(mApp.cropRight)
+                    .arg(mApp.cropTop)
+                    .arg(mApp.cropBottom)
+                    .arg(mApp.aspect)
                     .arg(f ? (f->Visible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
                            : QStringLiteral("none"))
                     .arg(f ? f->status : -1)
@@ -123,9 +123,9 @@ private:
         }
     }
 
-    App &m_app;
-    QSocketNotifier m_notifier;
-    QByteArray m_pending;
+    App &mApp;
+    QSocketNotifier mNotifier;
+    QByteArray mPending;
 };
 
 class Clicker : public QWidget {

@@ -6,26 +6,26 @@
 
 void AppOculetPageHost::loadSelection()
 {
-    cropTop = m_app.cropTop;
-    cropBottom = m_app.cropBottom;
-    cropLeft = m_app.cropLeft;
-    cropRight = m_app.cropRight;
+    cropTop = mApp.cropTop;
+    cropBottom = mApp.cropBottom;
+    cropLeft = mApp.cropLeft;
+    cropRight = mApp.cropRight;
 }
 
 std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
 {
-    const QList<ScreenInfo> screens = m_app.Screens();
-    if (m_app.outputScreen < 0 || m_app.outputScreen >= screens.size())
+    const QList<ScreenInfo> screens = mApp.Screens();
+    if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size())
         return std::nullopt;
-    return screens.at(static_cast<qsizetype>(m_app.outputScreen)).bounds.left();
+    return screens.at(static_cast<qsizetype>(mApp.outputScreen)).bounds.left();
 }
 
 void AppOculetPageHost::SendSelection()
 {
     // The page's edges become the application's before they are sent, as a drag's would.
-    m_app.cropTop = cropTop;
-    m_app.cropBottom = cropBottom;
-    m_app.cropLeft = cropLeft;
-    m_app.cropRight = cropRight;
-    m_app.ipc().SendSelection(m_app.cropLeft, m_app.cropRight, m_app.cropTop, m_app.cropBottom, m_app.aspect);
+    mApp.cropTop = cropTop;
+    mApp.cropBottom = cropBottom;
+    mApp.cropLeft = cropLeft;
+    mApp.cropRight = cropRight;
+    mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
 }

@@ -9,12 +9,12 @@ class App;
 
 class AppOculetPageHost final : public OculetPageHost {
 public:
-    explicit AppOculetPageHost(App &app) : m_app(app) {}
+    explicit AppOculetPageHost(App &app) : mApp(app) {}
 
     void loadSelection() override;
     [[nodiscard]] std::optional<qint64> outputScreenLeft() const override;
     void SendSelection() override;
 
 private:
-    App &m_app;
+    App &mApp;
 };

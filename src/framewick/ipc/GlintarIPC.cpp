@@ -22,23 +22,23 @@ QString hexOf(const QByteArray &bytes)
 }
 } // namespace
 
-GlintarIPC::GlintarIPC(Options options, QObject *parent) : QObject(parent), m_options(options)
+GlintarIPC::GlintarIPC(Options options, QObject *parent) : QObject(parent), mOptions(options)
 {
-    if (!m_options.credentials)
-        m_options.credentials = &m_systemCredentials;
+    if (!mOptions.credentials)
+        mOptions.credentials = &mSystemCredentials;
 }
 
 GlintarIPC::~GlintarIPC()
 {
     // The page and the sockets call back into this object; they go first, unheard.
-    m_http.reset();
+    mHttp.reset();
     for (QObject *child : children())
         disconnect(child, nullptr, this, nullptr);
 }
 
 qint64 GlintarIPC::expectedPid() const
 {
-    return m_options.peerPid != 0 ? m_options.peerPid : Peer::parentProcessId();
+    return mOptions.peerPid != 0 ? mOptions.peerPid : Peer::parentProcessId();
 }
 
 void GlintarIPC::Init()
@@ -48,15 +48,15 @@ void GlintarIPC::Init()
         Log(VorloCore::kError, QStringLiteral("IPC not started: ") + where.error);
         return;
     }
-    m_listenPath = SocketFolder::talkerPath(where.folder);
-    m_talkPath = SocketFolder::listenerPath(where.folder);
+    mListenPath = SocketFolder::talkerPath(where.folder);
+    mTalkPath = SocketFolder::listenerPath(where.folder);
 
     Listen = new QLocalServer(this);
     Listen->setSocketOptions(QLocalServer::UserAccessOption);
     connect(Listen, &QLocalServer::newConnection, this, &GlintarIPC::onNewConnection);
-    if (QString why; !SocketFolder::removeStaleSocket(m_listenPath, &why))
+    if (QString why; !SocketFolder::removeStaleSocket(mListenPath, &why))
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + why);
-    else if (!Listen->listen(m_listenPath))
+    else if (!Listen->listen(mListenPath))
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + Listen->errorString());
 
     Talk = new QLocalSocket(this);
@@ -64,28 +64,28 @@ void GlintarIPC::Init()
     connect(Talk, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
         // The link has no retry: a talker that cannot reach Glintar Control stays silent, but
         // the log says why.
-        if (!m_talkerReady)
+        if (!mTalkerReady)
             Log(VorloCore::kError,
                 QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(Talk->errorString()));
     });
-    Talk->connectToServer(m_talkPath);
+    Talk->connectToServer(mTalkPath);
 }
 
 void GlintarIPC::InitHTTP(int port)
 {
-    if (!m_app) {
+    if (!mApp) {
         Log(VorloCore::kError, QStringLiteral("No HTTP control page: the link has no application"));
         return;
     }
-    const quint16 chosen = m_options.httpPort ? *m_options.httpPort : static_cast<quint16>(port);
-    m_pageHost = std::make_unique<AppOculetPageHost>(*m_app);
-    m_http = std::make_unique<HTTP>(*m_pageHost, chosen);
-    m_http->Init();
+    const quint16 chosen = mOptions.httpPort ? *mOptions.httpPort : static_cast<quint16>(port);
+    mPageHost = std::make_unique<AppOculetPageHost>(*mApp);
+    mHttp = std::make_unique<HTTP>(*mPageHost, chosen);
+    mHttp->Init();
 }
 
 quint16 GlintarIPC::httpPort() const
 {
-    return m_http ? m_http->server.listeningPort() : 0;
+    return mHttp ? mHttp->server.listeningPort() : 0;
 }
 
 void GlintarIPC::onNewConnection()
@@ -97,24 +97,24 @@ void GlintarIPC::onNewConnection()
             socket->abort();
             socket->deleteLater();
         };
-        if (m_peer || m_peerLost) {
+        if (mPeer || mPeerLost) {
             refuse(QStringLiteral("one connection only"));
             continue;
         }
-        const PeerCheck check(*m_options.credentials);
+        const PeerCheck check(*mOptions.credentials);
         const qintptr fd = socket->socketDescriptor();
         const PeerCheck::Verdict verdict = check.check(fd, expectedPid());
         if (verdict != PeerCheck::Verdict::Accepted) {
             refuse(check.describe(fd, verdict));
             continue;
         }
-        m_peer = socket;
+        mPeer = socket;
         connect(socket, &QLocalSocket::readyRead, this, &GlintarIPC::onListenerData);
         connect(socket, &QLocalSocket::errorOccurred, this,
                 [this](QLocalSocket::LocalSocketError error) { onPeerError(int(error)); });
         connect(socket, &QLocalSocket::disconnected, this,
                 [this] { onPeerError(int(QLocalSocket::PeerClosedError)); });
-        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + m_listenPath);
+        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + mListenPath);
         // Bytes that came with the connection are not announced again.
         if (socket->bytesAvailable() > 0)
             onListenerData();
@@ -123,7 +123,7 @@ void GlintarIPC::onNewConnection()
 
 void GlintarIPC::onTalkerConnected()
 {
-    const PeerCheck check(*m_options.credentials);
+    const PeerCheck check(*mOptions.credentials);
     const qintptr fd = Talk->socketDescriptor();
     const PeerCheck::Verdict verdict = check.check(fd, expectedPid());
     if (verdict != PeerCheck::Verdict::Accepted) {
@@ -131,37 +131,37 @@ void GlintarIPC::onTalkerConnected()
         Talk->abort();
         return;
     }
-    m_talkerReady = true;
+    mTalkerReady = true;
 }
 
 void GlintarIPC::onListenerData()
 {
-    if (!m_peer)
+    if (!mPeer)
         return;
-    const QByteArray data = m_peer->readAll();
+    const QByteArray data = mPeer->readAll();
     if (!data.isEmpty())
         ReceiveGLMsg(data);
 }
 
 void GlintarIPC::onPeerError(int error)
 {
-    if (m_peerLost)
+    if (mPeerLost)
         return;
     const bool closed = error == int(QLocalSocket::PeerClosedError);
     if (!closed) {
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: %1").arg(error));
         return;
     }
-    m_peerLost = true;
+    mPeerLost = true;
     Log(VorloCore::kError, QStringLiteral("IPC Listen Error: 102"));
-    if (m_app)
-        m_app->ReceiveConnectionLost();
+    if (mApp)
+        mApp->ReceiveConnectionLost();
 }
 
 void GlintarIPC::writeFrame(const QByteArray &frame)
 {
     // Only a checked Glintar Control is written to; a talker that never got there drops frames.
-    if (!m_talkerReady || Talk->state() != QLocalSocket::ConnectedState) {
+    if (!mTalkerReady || Talk->state() != QLocalSocket::ConnectedState) {
         Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, not connected: ") + hexOf(frame));
         return;
     }
@@ -255,21 +255,21 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
     default:
         break;
     }
-    if (!m_app) {
+    if (!mApp) {
         Log(VorloCore::kError, QStringLiteral("IPC frame dropped: the link has no application"));
         return;
     }
     switch (m.kind) {
     case Message::Report:
         Log(VorloCore::kDebug, QStringLiteral("Screen Select Response"));
-        m_app->ReceiveSelectionReport(m.report);
+        mApp->ReceiveSelectionReport(m.report);
         return;
     case Message::Settings:
         Log(VorloCore::kInfo, QStringLiteral("Got new prefs via IPC"));
-        m_app->ReceiveSettingsFrame(QColor::fromRgb(m.colour), m.screen);
+        mApp->ReceiveSettingsFrame(QColor::fromRgb(m.colour), m.screen);
         return;
     case Message::Quit:
-        m_app->ReceiveQuit();
+        mApp->ReceiveQuit();
         return;
     default:
         return;

@@ -48,7 +48,7 @@ public:
 
     // The application the receiver feeds (App's constructor calls it); it must outlive the
     // link's use.
-    void attach(App &app) override { m_app = &app; }
+    void attach(App &app) override { mApp = &app; }
 
     void Init() override;
     void InitHTTP(int port) override;
@@ -70,10 +70,10 @@ public:
     [[nodiscard]] static Message decode(const QByteArray &data);
 
     // The path Framewick listens on and the path its talker connects to (empty before Init).
-    [[nodiscard]] QString listenPath() const { return m_listenPath; }
-    [[nodiscard]] QString talkPath() const { return m_talkPath; }
+    [[nodiscard]] QString listenPath() const { return mListenPath; }
+    [[nodiscard]] QString talkPath() const { return mTalkPath; }
     // Whether the talker reached Glintar Control's listener and its peer passed the check.
-    [[nodiscard]] bool talkerReady() const { return m_talkerReady; }
+    [[nodiscard]] bool talkerReady() const { return mTalkerReady; }
     // The port the control page listens on, 0 when it is not listening.
     [[nodiscard]] quint16 httpPort() const;
 
@@ -90,16 +90,16 @@ private:
     void onPeerError(int error);
     [[nodiscard]] qint64 expectedPid() const;
 
-    Options m_options;
-    Peer::SystemCredentialSource m_systemCredentials;
-    App *m_app = nullptr;
-    QString m_listenPath;
-    QString m_talkPath;
+    Options mOptions;
+    Peer::SystemCredentialSource mSystemCredentials;
+    App *mApp = nullptr;
+    QString mListenPath;
+    QString mTalkPath;
     QLocalServer *Listen = nullptr;
-    QPointer<QLocalSocket> m_peer; // the one accepted connection
+    QPointer<QLocalSocket> mPeer; // the one accepted connection
     QLocalSocket *Talk = nullptr;
-    bool m_talkerReady = false;
-    bool m_peerLost = false;
-    std::unique_ptr<AppOculetPageHost> m_pageHost;
-    std::unique_ptr<HTTP> m_http;
+    bool mTalkerReady = false;
+    bool mPeerLost = false;
+    std::unique_ptr<AppOculetPageHost> mPageHost;
+    std::unique_ptr<HTTP> mHttp;
 };

@@ -13,7 +13,7 @@ const QRect kNoInput(-1, -1, 1, 1);
 } // namespace
 
 OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost)
-    : QWidget(nullptr), m_bounds(left, top, std::max(width, 0), std::max(height, 0))
+    : QWidget(nullptr), mBounds(left, top, std::max(width, 0), std::max(height, 0))
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     if (noActivate)
@@ -28,7 +28,7 @@ OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noAc
     setMouseTracking(true);
     setWindowTitle(QStringLiteral("Framewick overlay"));
     QWidget::setMask(QRegion(kNoInput));
-    m_inputShape = QRegion(kNoInput);
+    mInputShape = QRegion(kNoInput);
     applyBounds();
 }
 
@@ -36,49 +36,48 @@ OverlayWindow::~OverlayWindow() = default;
 
 void OverlayWindow::setLeft(int value)
 {
-    m_bounds.moveLeft(value);
+    mBounds.moveLeft(value);
     applyBounds();
 }
 
 void OverlayWindow::setTop(int value)
 {
-    m_bounds.moveTop(value);
+    mBounds.moveTop(value);
     applyBounds();
 }
 
 void OverlayWindow::setWidth(int value)
 {
-    m_bounds.setWidth(std::max(value, 0));
+    mBounds.setWidth(std::max(value, 0));
     applyBounds();
 }
 
 void OverlayWindow::setHeight(int value)
 {
-    m_bounds.setHeight(std::max(value, 0));
+    mBounds.setHeight(std::max(value, 0));
     applyBounds();
 }
 
 void OverlayWindow::applyBounds()
 {
-    setGeometry(m_bounds.left(), m_bounds.top(), std::max(m_bounds.width(), 1),
-                std::max(m_bounds.height(), 1));
+    setGeometry(mBounds.left(), mBounds.top(), std::max(mBounds.width(), 1), std::max(mBounds.height(), 1));
 }
 
 void OverlayWindow::setAlpha(double value)
 {
     const double clamped = value >= 0.0 ? std::min(value, 1.0) : 0.0; // NaN counts as 0
-    if (clamped == m_alpha)
+    if (clamped == mAlpha)
         return;
-    m_alpha = clamped;
+    mAlpha = clamped;
     if (isVisible())
         Update();
 }
 
 void OverlayWindow::setIgnoreMouseClicks(bool value)
 {
-    if (!value || m_ignoreMouseClicks)
+    if (!value || mIgnoreMouseClicks)
         return;
-    m_ignoreMouseClicks = true;
+    mIgnoreMouseClicks = true;
     // Changing a window flag hides a shown window; bring it back without taking the focus.
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::WindowTransparentForInput, true);
@@ -88,30 +87,29 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
 
 void OverlayWindow::compose()
 {
-    const int w = m_bounds.width();
-    const int h = m_bounds.height();
-    if (m_composed.size() != QSize(w, h) || m_composed.format() != QImage::Format_ARGB32_Premultiplied)
-        m_composed = QImage(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
-    const bool usable = m_content && m_maskPicture && !m_composed.isNull() && m_content->width() >= w &&
-                        m_content->height() >= h && m_maskPicture->width() >= w &&
-                        m_maskPicture->height() >= h;
+    const int w = mBounds.width();
+    const int h = mBounds.height();
+    if (mComposed.size() != QSize(w, h) || mComposed.format() != QImage::Format_ARGB32_Premultiplied)
+        mComposed = QImage(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
+    const bool usable = mContent && mMaskPicture && !mComposed.isNull() && mContent->width() >= w &&
+                        mContent->height() >= h && mMaskPicture->width() >= w && mMaskPicture->height() >= h;
     if (!usable) {
-        m_composed.fill(Qt::transparent);
-        m_inputShape = QRegion(kNoInput);
+        mComposed.fill(Qt::transparent);
+        mInputShape = QRegion(kNoInput);
         return;
     }
     const QImage content =
-        m_content->format() == QImage::Format_RGB32 || m_content->format() == QImage::Format_ARGB32
-            ? *m_content
-            : m_content->convertToFormat(QImage::Format_RGB32);
+        mContent->format() == QImage::Format_RGB32 || mContent->format() == QImage::Format_ARGB32
+            ? *mContent
+            : mContent->convertToFormat(QImage::Format_RGB32);
     const QImage mask =
-        m_maskPicture->format() == QImage::Format_RGB32 || m_maskPicture->format() == QImage::Format_ARGB32
-            ? *m_maskPicture
-            : m_maskPicture->convertToFormat(QImage::Format_RGB32);
+        mMaskPicture->format() == QImage::Format_RGB32 || mMaskPicture->format() == QImage::Format_ARGB32
+            ? *mMaskPicture
+            : mMaskPicture->convertToFormat(QImage::Format_RGB32);
     // Opacity per grey level, Alpha included: one table instead of a multiply per pixel.
     std::array<uint, 256> opacity{};
     for (int g = 0; g < 256; ++g)
-        opacity[g] = static_cast<uint>((255 - g) * m_alpha + 0.5);
+        opacity[g] = static_cast<uint>((255 - g) * mAlpha + 0.5);
 
     // The input shape as bands of rows with the same runs of non-white mask pixels.
     std::vector<QRect> rects;
@@ -124,7 +122,7 @@ void OverlayWindow::compose()
     for (int y = 0; y < h; ++y) {
         const QRgb *c = reinterpret_cast<const QRgb *>(content.constScanLine(y));
         const QRgb *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        QRgb *out = reinterpret_cast<QRgb *>(m_composed.scanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(mComposed.scanLine(y));
         runs.clear();
         int runStart = -1;
         for (int x = 0; x < w; ++x) {
@@ -155,17 +153,17 @@ void OverlayWindow::compose()
     if (h > 0)
         flushBand(h);
     if (rects.empty()) {
-        m_inputShape = QRegion(kNoInput);
+        mInputShape = QRegion(kNoInput);
     } else {
-        m_inputShape = QRegion();
-        m_inputShape.setRects(rects.data(), static_cast<int>(rects.size()));
+        mInputShape = QRegion();
+        mInputShape.setRects(rects.data(), static_cast<int>(rects.size()));
     }
 }
 
 void OverlayWindow::Update()
 {
     compose();
-    QWidget::setMask(m_inputShape);
+    QWidget::setMask(mInputShape);
     update();
 }
 
@@ -205,7 +203,7 @@ void OverlayWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_composed);
+    painter.drawImage(0, 0, mComposed);
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)

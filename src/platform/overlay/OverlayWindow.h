@@ -24,36 +24,36 @@ public:
     OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost);
     ~OverlayWindow() override;
 
-    void setHasShadow(bool value) { m_hasShadow = value; }
-    [[nodiscard]] bool hasShadow() const { return m_hasShadow; }
+    void setHasShadow(bool value) { mHasShadow = value; }
+    [[nodiscard]] bool hasShadow() const { return mHasShadow; }
 
     void setLeft(int value);
     void setTop(int value);
     void setWidth(int value);
     void setHeight(int value);
-    [[nodiscard]] int Left() const { return m_bounds.left(); }
-    [[nodiscard]] int Top() const { return m_bounds.top(); }
-    [[nodiscard]] int Width() const { return m_bounds.width(); }
-    [[nodiscard]] int Height() const { return m_bounds.height(); }
+    [[nodiscard]] int Left() const { return mBounds.left(); }
+    [[nodiscard]] int Top() const { return mBounds.top(); }
+    [[nodiscard]] int Width() const { return mBounds.width(); }
+    [[nodiscard]] int Height() const { return mBounds.height(); }
 
     // The pictures are not copied: later painting into them shows at the next Update(). They must
     // outlive the overlay or be replaced first; null shows nothing.
-    void setPict(const QImage *content) { m_content = content; }
-    void setMask(const QImage *mask) { m_maskPicture = mask; }
+    void setPict(const QImage *content) { mContent = content; }
+    void setMask(const QImage *mask) { mMaskPicture = mask; }
 
     // Kept for the owner's sake: Qt already keeps the mouse with the window that took the press
     // until the button comes up.
-    void setAutoCaptureMouse(bool value) { m_autoCaptureMouse = value; }
-    [[nodiscard]] bool autoCaptureMouse() const { return m_autoCaptureMouse; }
+    void setAutoCaptureMouse(bool value) { mAutoCaptureMouse = value; }
+    [[nodiscard]] bool autoCaptureMouse() const { return mAutoCaptureMouse; }
 
     // Overall opacity 0 to 1 (clamped), applied on top of the mask; a visible overlay shows the new
     // value at once.
     void setAlpha(double value);
-    [[nodiscard]] double Alpha() const { return m_alpha; }
+    [[nodiscard]] double Alpha() const { return mAlpha; }
 
     // True: every press goes through to the windows below. Once set it stays for the overlay's life.
     void setIgnoreMouseClicks(bool value);
-    [[nodiscard]] bool IgnoreMouseClicks() const { return m_ignoreMouseClicks; }
+    [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
     [[nodiscard]] bool Visible() const { return isVisible(); }
 
@@ -67,8 +67,8 @@ public:
     void Close();
 
     // What the last Update() composed: premultiplied ARGB and the input shape.
-    [[nodiscard]] const QImage &composed() const { return m_composed; }
-    [[nodiscard]] const QRegion &inputShape() const { return m_inputShape; }
+    [[nodiscard]] const QImage &composed() const { return mComposed; }
+    [[nodiscard]] const QRegion &inputShape() const { return mInputShape; }
 
 protected:
     // The mouse events in overlay pixels; the third value is the button. The answers are not used.
@@ -85,13 +85,13 @@ private:
     void applyBounds();
     void compose();
 
-    QRect m_bounds;
-    const QImage *m_content = nullptr;
-    const QImage *m_maskPicture = nullptr;
-    QImage m_composed;
-    QRegion m_inputShape;
-    double m_alpha = 1.0;
-    bool m_hasShadow = true;
-    bool m_autoCaptureMouse = false;
-    bool m_ignoreMouseClicks = false;
+    QRect mBounds;
+    const QImage *mContent = nullptr;
+    const QImage *mMaskPicture = nullptr;
+    QImage mComposed;
+    QRegion mInputShape;
+    double mAlpha = 1.0;
+    bool mHasShadow = true;
+    bool mAutoCaptureMouse = false;
+    bool mIgnoreMouseClicks = false;
 };

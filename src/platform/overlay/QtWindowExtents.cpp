@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-QtWindowExtents::QtWindowExtents(QWidget *window) : m_window(window)
+QtWindowExtents::QtWindowExtents(QWidget *window) : mWindow(window)
 {
     if (!window)
         throw std::invalid_argument("QtWindowExtents: no window");
@@ -11,26 +11,26 @@ QtWindowExtents::QtWindowExtents(QWidget *window) : m_window(window)
 
 QString QtWindowExtents::title() const
 {
-    return m_window->windowTitle();
+    return mWindow->windowTitle();
 }
 
 QRect QtWindowExtents::outerRect() const
 {
-    return m_window->frameGeometry();
+    return mWindow->frameGeometry();
 }
 
 QRect QtWindowExtents::contentRect() const
 {
-    return m_window->geometry();
+    return mWindow->geometry();
 }
 
 void QtWindowExtents::moveOuterTo(int x, int y)
 {
     // For a top-level widget move() places the frame's corner, not the content's.
-    m_window->move(x, y);
+    mWindow->move(x, y);
 }
 
 void QtWindowExtents::setContentSize(int width, int height)
 {
-    m_window->resize(width, height);
+    mWindow->resize(width, height);
 }

@@ -18,5 +18,5 @@ public:
     void setContentSize(int width, int height) override;
 
 private:
-    QWidget *m_window;
+    QWidget *mWindow;
 };

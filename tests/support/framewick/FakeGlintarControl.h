@@ -18,45 +18,45 @@ namespace FramewickTest {
 
 class FakeGlintarControl {
 public:
-    explicit FakeGlintarControl(const QString &folder) : m_folder(folder)
+    explicit FakeGlintarControl(const QString &folder) : mFolder(folder)
     {
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        mServer.setSocketOptions(QLocalServer::UserAccessOption);
         QLocalServer::removeServer(SocketFolder::listenerPath(folder));
-        m_listening = m_server.listen(SocketFolder::listenerPath(folder));
-        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket *s = m_server.nextPendingConnection()) {
-                if (m_fromFramewick) {
+        mListening = mServer.listen(SocketFolder::listenerPath(folder));
+        QObject::connect(&mServer, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *s = mServer.nextPendingConnection()) {
+                if (mFromFramewick) {
                     s->abort();
                     continue;
                 }
-                m_fromFramewick = s;
+                mFromFramewick = s;
                 QObject::connect(s, &QLocalSocket::readyRead, [this, s] { received += s->readAll(); });
             }
         });
     }
 
-    [[nodiscard]] bool listening() const { return m_listening; }
+    [[nodiscard]] bool listening() const { return mListening; }
     // Waits for Framewick's talker to connect to us.
     [[nodiscard]] bool waitForFramewick(int ms = 5000)
     {
-        return QTest::qWaitFor([this] { return m_fromFramewick != nullptr; }, ms);
+        return QTest::qWaitFor([this] { return mFromFramewick != nullptr; }, ms);
     }
     // Connects our talker to Framewick's listener.
     [[nodiscard]] bool connectToFramewick(int ms = 5000)
     {
-        m_toFramewick.connectToServer(SocketFolder::talkerPath(m_folder));
-        return m_toFramewick.waitForConnected(ms);
+        mToFramewick.connectToServer(SocketFolder::talkerPath(mFolder));
+        return mToFramewick.waitForConnected(ms);
     }
     // One frame per write, as Glintar Control writes; then a pause so that the next write is
     // its own read on Framewick's side.
     void send(const QByteArray &bytes, int settleMs = 60)
     {
-        m_toFramewick.write(bytes);
-        m_toFramewick.flush();
+        mToFramewick.write(bytes);
+        mToFramewick.flush();
         QTest::qWait(settleMs);
     }
-    void closeTalker() { m_toFramewick.disconnectFromServer(); }
-    [[nodiscard]] QLocalSocket &talker() { return m_toFramewick; }
+    void closeTalker() { mToFramewick.disconnectFromServer(); }
+    [[nodiscard]] QLocalSocket &talker() { return mToFramewick; }
 
     // The frames received so far, cut by their length bytes.
     [[nodiscard]] QList<QByteArray> frames() const
@@ -79,11 +79,11 @@ public:
     QByteArray received;
 
 private:
-    QString m_folder;
-    QLocalServer m_server;
-    bool m_listening = false;
-    QPointer<QLocalSocket> m_fromFramewick;
-    QLocalSocket m_toFramewick;
+    QString mFolder;
+    QLocalServer mServer;
+    bool mListening = false;
+    QPointer<QLocalSocket> mFromFramewick;
+    QLocalSocket mToFramewick;
 };
 
 // A report frame: edges, aspect, video size, lit registers.

@@ -11,29 +11,29 @@ class ManualTimerEngine : public TimerEngine {
 public:
     void start(int milliseconds, std::function<void()> fire) override
     {
-        m_due = m_now + milliseconds;
-        m_fire = std::move(fire);
-        m_armed = true;
+        mDue = mNow + milliseconds;
+        mFire = std::move(fire);
+        mArmed = true;
     }
-    void stop() override { m_armed = false; }
+    void stop() override { mArmed = false; }
 
     // Moves the clock on; a due timer fires once on the way.
     void advance(qint64 milliseconds)
     {
-        m_now += milliseconds;
-        if (m_armed && m_now >= m_due) {
-            m_armed = false;
-            auto fire = m_fire;
+        mNow += milliseconds;
+        if (mArmed && mNow >= mDue) {
+            mArmed = false;
+            auto fire = mFire;
             fire();
         }
     }
-    bool armed() const { return m_armed; }
+    bool armed() const { return mArmed; }
 
 private:
-    qint64 m_now = 0;
-    qint64 m_due = 0;
-    bool m_armed = false;
-    std::function<void()> m_fire;
+    qint64 mNow = 0;
+    qint64 mDue = 0;
+    bool mArmed = false;
+    std::function<void()> mFire;
 };
 
 } // namespace FramewickTest
