@@ -63,15 +63,15 @@ AppEnvironment AppEnvironment::forThisMachine()
 }
 
 App::App(AppEnvironment environment, QObject *parent)
-    : QObject(parent), mEnv(std::move(environment)), mInstanceLock(mEnv.lockFilePath)
+    : QObject(parent), env(std::move(environment)), instanceLock(env.lockFilePath)
 {
-    if (!mEnv.desktop)
-        mEnv.desktop = std::make_shared<NoDesktop>();
-    if (mEnv.units) {
-        mUnits = mEnv.units;
+    if (!env.desktop)
+        env.desktop = std::make_shared<NoDesktop>();
+    if (env.units) {
+        mUnits = env.units;
     } else {
-        mOwnUnits = std::make_unique<UnitContext>();
-        mUnits = mOwnUnits.get();
+        ownUnits = std::make_unique<UnitContext>();
+        mUnits = ownUnits.get();
     }
     mUnits->setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -90,10 +90,10 @@ App::App(AppEnvironment environment, QObject *parent)
 
 App::~App()
 {
-    mUsbCommTimer.reset();
-    mSelectedGL.reset();
+    usbCommTimer.reset();
+    mselectedGL.reset();
     mConnected.clear();
-    mReleasedUnits.clear();
+    releasedUnits.clear();
     mainWin.reset();
     if (mUnits->hostIs(this))
         mUnits->setHost(nullptr);
@@ -101,12 +101,12 @@ App::~App()
 
 qint64 App::nowMs() const
 {
-    return mEnv.clockMs ? mEnv.clockMs() : 0;
+    return env.clockMs ? env.clockMs() : 0;
 }
 
 int App::timerPeriod() const
 {
-    return mUsbCommTimer ? mUsbCommTimer->period() : kTimerPeriodMs;
+    return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs;
 }
 
 QString App::updateFeedAddress(int stageCode)
@@ -118,97 +118,97 @@ QString App::updateFeedAddress(int stageCode)
 
 bool App::Event_Open()
 {
-    mOpened = true;
-    mStartTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (mEnv.bugReporter)
-        mEnv.bugReporter->init();
+    opened = true;
+    startTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (env.bugReporter)
+        env.bugReporter->init();
     VorloCore::programName = QStringLiteral("Glintar Control");
-    VorloCore::logLevel = mEnv.stageCode == 3 ? 3 : 1;
+    VorloCore::logLevel = env.stageCode == 3 ? 3 : 1;
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Open()"));
 
     if (!SafeToRun()) {
         // The first copy is left alone: no companion to stop, no unit to close, no folder,
         // no preferences. main() returns once the message is acknowledged.
-        if (mEnv.ask)
-            mEnv.ask->showMessage(AskUser::Icon::Stop, kRefusalText);
+        if (env.ask)
+            env.ask->showMessage(AskUser::Icon::Stop, kRefusalText);
         return false;
     }
 
     SetupApplicationFolders();
-    mEnv.prefs->InitPrefs(kPrefsIdentifier);
-    if (mEnv.companion)
-        mEnv.companion->Init(*mEnv.prefs);
-    if (mEnv.menuIconsInit)
-        mEnv.menuIconsInit();
-    if (mEnv.windowMenuSetRoot)
-        mEnv.windowMenuSetRoot();
-    if (mEnv.makeMainWindow)
-        mainWin = mEnv.makeMainWindow(*this);
-    if (mEnv.updater)
-        mEnv.updater->Init(updateFeedAddress(mEnv.stageCode), QString());
+    env.prefs->InitPrefs(kPrefsIdentifier);
+    if (env.companion)
+        env.companion->Init(*env.prefs);
+    if (env.menuIconsInit)
+        env.menuIconsInit();
+    if (env.windowMenuSetRoot)
+        env.windowMenuSetRoot();
+    if (env.makeMainWindow)
+        mainWin = env.makeMainWindow(*this);
+    if (env.updater)
+        env.updater->Init(updateFeedAddress(env.stageCode), QString());
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setQuitOnLastWindowClosed(true);
     if (QAction *separator = findMenuItem(QStringLiteral("AppleMenuSep1")))
         separator->setVisible(false);
 
-    if (mEnv.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
+    if (env.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
             .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
         LoadBundledSimGlintars();
         UpdateGLList();
     }
 
-    if (mEnv.startTimer)
-        mUsbCommTimer = std::make_unique<GLCUSBCommTimer>(kTimerPeriodMs, [this] { USBCommManager(); });
+    if (env.startTimer)
+        usbCommTimer = std::make_unique<GLCUSBCommTimer>(kTimerPeriodMs, [this] { USBCommManager(); });
     return true;
 }
 
 bool App::SafeToRun()
 {
-    if (mEnv.processes && !SingleInstance::SafeToRun(*mEnv.processes))
+    if (env.processes && !SingleInstance::SafeToRun(*env.processes))
         return false;
     // A copy started under another executable name still holds the lock.
-    return mInstanceLock.acquire();
+    return instanceLock.acquire();
 }
 
 void App::SetupApplicationFolders()
 {
-    const AppFolderSet folders = AppFolders::SetupApplicationFolders(mEnv.dataBase, mEnv.supportBase);
+    const AppFolderSet folders = AppFolders::SetupApplicationFolders(env.dataBase, env.supportBase);
     supportFolder = folders.supportFolder;
     cacheFolderItem = folders.cacheFolderItem;
 }
 
 void App::Event_Activate()
 {
-    mEnv.desktop->setActive(true);
+    env.desktop->setActive(true);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Activate()"));
 }
 
 void App::Event_Deactivate()
 {
-    mEnv.desktop->setActive(false);
+    env.desktop->setActive(false);
 }
 
 bool App::Event_CancelClose()
 {
     GLDetectionDisable();
-    if (mEnv.companion)
-        mEnv.companion->QuitFramewick();
+    if (env.companion)
+        env.companion->QuitFramewick();
     return false;
 }
 
 bool App::Event_UnhandledException(const CaughtException &exception)
 {
-    if (!mEnv.bugReporter)
+    if (!env.bugReporter)
         return false;
-    return mEnv.bugReporter->UnhandledException(exception);
+    return env.bugReporter->UnhandledException(exception);
 }
 
 void App::Quit()
 {
-    mQuitting = true;
+    quitting = true;
     GLDetectionDisable();
-    if (mEnv.companion)
-        mEnv.companion->QuitFramewick();
+    if (env.companion)
+        env.companion->QuitFramewick();
     DestroyGLList();
     QCoreApplication::quit();
 }
@@ -271,24 +271,24 @@ void App::SetShowFramewickMenuText(const QString &text)
 
 void App::ShowSelectionPreferences()
 {
-    if (!prefWin && mEnv.windows)
-        prefWin = mEnv.windows->makePreferenceWindow();
+    if (!prefWin && env.windows)
+        prefWin = env.windows->makePreferenceWindow();
     if (!prefWin) {
         UnitHost::ShowSelectionPreferences();
         return;
     }
-    mEnv.desktop->showWindow(prefWin);
+    env.desktop->showWindow(prefWin);
     // The Selection page: index 1 of the preferences toolbar ("ScreenSelectionPrefsTB").
     if (auto *view = dynamic_cast<PreferenceWindowView *>(prefWin.data()))
         view->ShowPrefSection(1);
-    mEnv.desktop->repaintWindow(prefWin);
-    mEnv.desktop->bringToFront(prefWin);
+    env.desktop->repaintWindow(prefWin);
+    env.desktop->bringToFront(prefWin);
 }
 
 void App::showWindow(QObject *window)
 {
-    mEnv.desktop->showWindow(window);
-    mEnv.desktop->bringToFront(window);
+    env.desktop->showWindow(window);
+    env.desktop->bringToFront(window);
 }
 
 void App::setShowFramewickCaptions(const QString &caption)
@@ -301,5 +301,5 @@ void App::setShowFramewickCaptions(const QString &caption)
 
 bool App::isSelected(const Glintar &unit) const
 {
-    return mSelectedGL.get() == &unit;
+    return mselectedGL.get() == &unit;
 }

@@ -12,9 +12,9 @@ void NoDesktop::setActive(bool active)
 void NoDesktop::showWindow(QObject *window)
 {
     Q_UNUSED(window);
-    if (mSaid)
+    if (said)
         return;
-    mSaid = true;
+    said = true;
     VorloCore::Log(VorloCore::kWarning,
                    QStringLiteral("No window system in this build: windows are not shown."));
 }

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool acquire();
 
 private:
-    std::unique_ptr<QLockFile> mLock;
+    std::unique_ptr<QLockFile> lock;
 };
 
 // Where the lock lives: the user's runtime folder.

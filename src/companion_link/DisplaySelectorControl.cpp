@@ -9,7 +9,7 @@
 #include <QPalette>
 
 DisplaySelectorControl::DisplaySelectorControl(FramewickIPC &ipc, QWidget *parent)
-    : QWidget(parent), mLink(ipc), mScreens([] { return VorloCoreGUI::currentScreens(); })
+    : QWidget(parent), link(ipc), screens([] { return VorloCoreGUI::currentScreens(); })
 {
     setObjectName(QStringLiteral("DisplaySelectorControl"));
     resize(480, 320);
@@ -77,19 +77,19 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
 
 void DisplaySelectorControl::Update()
 {
-    mDrawnScreens = mScreens ? mScreens() : QList<ScreenInfo>{};
-    const QSize size = mBuffer.isNull() ? this->size() : mBuffer.size();
-    mLayout = DisplaySelectorLayout::compute(mDrawnScreens, size, mLink.activeScreen());
-    mBuffer = render(mDrawnScreens, size, mLink.activeScreen(), darkMode(), framewickIcon());
+    drawnScreens = screens ? screens() : QList<ScreenInfo>{};
+    const QSize size = mbuffer.isNull() ? this->size() : mbuffer.size();
+    mlayout = DisplaySelectorLayout::compute(drawnScreens, size, link.activeScreen());
+    mbuffer = render(drawnScreens, size, link.activeScreen(), darkMode(), framewickIcon());
 }
 
 void DisplaySelectorControl::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (mOpened)
+    if (opened)
         return;
     // Event_Open: the picture is made once at the size the control has now.
-    mOpened = true;
+    opened = true;
     Update();
     update();
 }
@@ -97,8 +97,8 @@ void DisplaySelectorControl::showEvent(QShowEvent *event)
 void DisplaySelectorControl::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
-    if (!mBuffer.isNull())
-        g.drawImage(QPoint(0, 0), mBuffer);
+    if (!mbuffer.isNull())
+        g.drawImage(QPoint(0, 0), mbuffer);
 }
 
 void DisplaySelectorControl::mousePressEvent(QMouseEvent *event)
@@ -115,16 +115,16 @@ void DisplaySelectorControl::mouseReleaseEvent(QMouseEvent *event)
 void DisplaySelectorControl::Event_MouseUp(QPoint at)
 {
     // A restart under way finishes first; a click meanwhile would stop the new child early.
-    if (mLink.restartPending())
+    if (link.restartPending())
         return;
-    const int n = mLayout.screenAt(mDrawnScreens, at);
+    const int n = mlayout.screenAt(drawnScreens, at);
     if (n < 0)
         return;
-    mLink.setActiveScreen(n);
+    link.setActiveScreen(n);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Selected Screen: ") + QString::number(n));
-    mLink.storePref(QStringLiteral("active-screen"), QString::number(n));
+    link.storePref(QStringLiteral("active-screen"), QString::number(n));
     Update();
     repaint();
-    if (mLink.talkerConnected())
-        mLink.RestartFramewick();
+    if (link.talkerConnected())
+        link.RestartFramewick();
 }

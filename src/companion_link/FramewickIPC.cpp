@@ -80,13 +80,13 @@ FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
 }
 
 FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
-    : QObject(parent), mEnv(std::move(environment))
+    : QObject(parent), env(std::move(environment))
 {
-    if (!mEnv.credentials)
-        mEnv.credentials = &mSystemCredentials;
-    mRestartTimer = new QTimer(this);
-    mRestartTimer->setSingleShot(true);
-    connect(mRestartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
+    if (!env.credentials)
+        env.credentials = &systemCredentials;
+    restartTimer = new QTimer(this);
+    restartTimer->setSingleShot(true);
+    connect(restartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
 }
 
 FramewickIPC::~FramewickIPC()
@@ -98,19 +98,19 @@ FramewickIPC::~FramewickIPC()
 
 UnitHost &FramewickIPC::host() const
 {
-    if (mEnv.host)
-        return *mEnv.host;
-    if (mEnv.units)
-        return mEnv.units->host();
+    if (env.host)
+        return *env.host;
+    if (env.units)
+        return env.units->host();
     static UnitHost none; // stateless: every method does nothing
     return none;
 }
 
 void FramewickIPC::setStatus(int status)
 {
-    if (mStatus == status)
+    if (mstatus == status)
         return;
-    mStatus = status;
+    mstatus = status;
     emit statusChanged(status);
 }
 
@@ -120,11 +120,11 @@ void FramewickIPC::Init(AppPreferences &prefs)
 {
     setStatus(3);
     const QString screen = prefs.GetPref(QStringLiteral("active-screen"));
-    mActiveScreen = 0;
+    mactiveScreen = 0;
     if (screen != QLatin1String("null")) {
         const qint64 n = prefNumber(screen);
-        const int count = mEnv.screenCount ? mEnv.screenCount() : 1;
-        mActiveScreen = n >= 0 && n < count ? static_cast<int>(n) : 0;
+        const int count = env.screenCount ? env.screenCount() : 1;
+        mactiveScreen = n >= 0 && n < count ? static_cast<int>(n) : 0;
     }
     const QString colour = prefs.GetPref(QStringLiteral("frameColor"));
     // An absent colour is dark grey, not the start value green.
@@ -136,26 +136,26 @@ void FramewickIPC::Init(AppPreferences &prefs)
 void FramewickIPC::Show(const std::shared_ptr<Glintar> &unit)
 {
     // The unit is set first: a launch that fails at once runs Hide, which must forget it.
-    mLinkedDevice = unit;
+    linkedDevice = unit;
     setStatus(2);
     LaunchFramewick();
 }
 
 void FramewickIPC::Hide()
 {
-    mLinkedDevice.reset();
+    linkedDevice.reset();
     QuitFramewick();
 }
 
 void FramewickIPC::QuitFramewick()
 {
-    if (mRestartWanted) {
+    if (restartWanted) {
         // A stop calls off a restart under way. The old launch was let go without its leaving
         // steps, so they run here: nothing else would bring the status back to 3.
-        mRestartWanted = false;
-        mRestartUnit.reset();
-        mRestartTimer->stop();
-        if (!mCurrent) {
+        restartWanted = false;
+        restartUnit.reset();
+        restartTimer->stop();
+        if (!current) {
             Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
             UnitHost &h = host();
             h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
@@ -164,21 +164,21 @@ void FramewickIPC::QuitFramewick()
             setStatus(3);
         }
     }
-    if (!mCurrent)
+    if (!current)
         return;
-    if (mCurrent->talkerReady)
+    if (current->talkerReady)
         writeTalker(CB::build(CB::kQuit));
-    stopChild(mCurrent->child);
+    stopChild(current->child);
 }
 
 void FramewickIPC::LaunchFramewick()
 {
     // A launch replaces the one before: its signals go first, so the old peer's leaving cannot
     // stop the new child or reset the captions.
-    retire(std::move(mCurrent));
-    mReceiveBuffer.clear();
-    mCurrent = std::make_unique<Launch>();
-    Launch &launch = *mCurrent;
+    retire(std::move(current));
+    receiveBuffer.clear();
+    current = std::make_unique<Launch>();
+    Launch &launch = *current;
 
     const SocketFolder::Location where = SocketFolder::locate();
     if (!where.ok()) {
@@ -204,12 +204,12 @@ void FramewickIPC::LaunchFramewick()
     connect(launch.Talk, &QLocalSocket::connected, this, &FramewickIPC::onTalkerConnected);
     connect(launch.Talk, &QLocalSocket::errorOccurred, this,
             [this, talk = launch.Talk](QLocalSocket::LocalSocketError error) {
-                if (!mCurrent || mCurrent->Talk != talk || mCurrent->talkerReady)
+                if (!current || current->Talk != talk || current->talkerReady)
                     return;
-                if (mCurrent->peer && ++mCurrent->talkerTries < kTalkerTries) {
+                if (current->peer && ++current->talkerTries < kTalkerTries) {
                     QTimer::singleShot(kTalkerRetryMs, talk, [this, talk] {
-                        if (mCurrent && mCurrent->Talk == talk && !mCurrent->talkerReady)
-                            talk->connectToServer(mCurrent->talkPath);
+                        if (current && current->Talk == talk && !current->talkerReady)
+                            talk->connectToServer(current->talkPath);
                     });
                     return;
                 }
@@ -217,9 +217,9 @@ void FramewickIPC::LaunchFramewick()
                     QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(talk->errorString()));
             });
 
-    const QFileInfo exe(mEnv.executable);
+    const QFileInfo exe(env.executable);
     if (!exe.isAbsolute() || !exe.isFile() || !exe.isExecutable()) {
-        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + mEnv.executable);
+        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + env.executable);
         return;
     }
 
@@ -227,7 +227,7 @@ void FramewickIPC::LaunchFramewick()
     launch.connectTimer->setSingleShot(true);
     connect(launch.connectTimer, &QTimer::timeout, this, [this] {
         peerLeft(QStringLiteral("Framewick did not connect within %1 s, stopped")
-                     .arg(mEnv.connectTimeoutMs / 1000.0));
+                     .arg(env.connectTimeoutMs / 1000.0));
     });
 
     launch.child = new QProcess(this);
@@ -235,15 +235,15 @@ void FramewickIPC::LaunchFramewick()
     child->setProgram(exe.absoluteFilePath());
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && mCurrent && mCurrent->child == child)
+        if (error == QProcess::FailedToStart && current && current->child == child)
             peerLeft(QStringLiteral("Framewick could not be started: ") + child->errorString());
     });
     connect(child, &QProcess::finished, this, [this, child](int code, QProcess::ExitStatus) {
         // Once connected, the socket's closing runs the leaving steps.
-        if (mCurrent && mCurrent->child == child && !mCurrent->peer)
+        if (current && current->child == child && !current->peer)
             peerLeft(QStringLiteral("Framewick ended before it connected, exit code %1").arg(code));
     });
-    launch.connectTimer->start(mEnv.connectTimeoutMs);
+    launch.connectTimer->start(env.connectTimeoutMs);
     child->start();
 }
 
@@ -259,33 +259,33 @@ void FramewickIPC::onNewConnection()
             socket->abort();
             socket->deleteLater();
         };
-        if (!mCurrent || mCurrent->Listen != server || mCurrent->ended) {
+        if (!current || current->Listen != server || current->ended) {
             refuse(QStringLiteral("no launch waits for it"));
             continue;
         }
-        if (mCurrent->peer) {
+        if (current->peer) {
             refuse(QStringLiteral("one connection per launch"));
             continue;
         }
-        const PeerCheck check(*mEnv.credentials);
+        const PeerCheck check(*env.credentials);
         const PeerCheck::Verdict verdict = check.check(socket->socketDescriptor(), childPid());
         if (verdict != PeerCheck::Verdict::Accepted || childPid() == 0) {
             refuse(check.describe(socket->socketDescriptor(), verdict));
             continue;
         }
-        mCurrent->peer = socket;
+        current->peer = socket;
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (mCurrent && mCurrent->peer == socket)
+            if (current && current->peer == socket)
                 peerLeft({});
         });
         connect(socket, &QLocalSocket::errorOccurred, this, [](QLocalSocket::LocalSocketError error) {
             if (error != QLocalSocket::PeerClosedError)
                 Log(VorloCore::kError, QStringLiteral("IPC Listen Error: %1").arg(int(error)));
         });
-        if (mCurrent->connectTimer)
-            mCurrent->connectTimer->stop();
+        if (current->connectTimer)
+            current->connectTimer->stop();
         // OculetListener.Event_Connected.
-        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + mCurrent->listenPath);
+        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + current->listenPath);
         setStatus(0);
         connectTalker();
         SendSettings();
@@ -294,45 +294,45 @@ void FramewickIPC::onNewConnection()
 
 void FramewickIPC::connectTalker()
 {
-    if (!mCurrent || !mCurrent->Talk)
+    if (!current || !current->Talk)
         return;
-    mCurrent->talkerWanted = true;
-    mCurrent->Talk->connectToServer(mCurrent->talkPath);
+    current->talkerWanted = true;
+    current->Talk->connectToServer(current->talkPath);
 }
 
 void FramewickIPC::onTalkerConnected()
 {
-    if (!mCurrent || mCurrent->Talk != sender())
+    if (!current || current->Talk != sender())
         return;
-    const PeerCheck check(*mEnv.credentials);
-    const qintptr fd = mCurrent->Talk->socketDescriptor();
+    const PeerCheck check(*env.credentials);
+    const qintptr fd = current->Talk->socketDescriptor();
     const PeerCheck::Verdict verdict = check.check(fd, childPid());
     if (verdict != PeerCheck::Verdict::Accepted) {
         Log(VorloCore::kWarning, QStringLiteral("IPC Talk refused: ") + check.describe(fd, verdict));
-        mCurrent->pending.clear();
-        mCurrent->Talk->abort();
+        current->pending.clear();
+        current->Talk->abort();
         return;
     }
-    mCurrent->talkerReady = true;
-    const QList<QByteArray> held = std::exchange(mCurrent->pending, {});
+    current->talkerReady = true;
+    const QList<QByteArray> held = std::exchange(current->pending, {});
     for (const QByteArray &block : held)
         writeTalker(block);
 }
 
 void FramewickIPC::writeTalker(const QByteArray &block)
 {
-    if (!mCurrent || !mCurrent->Talk) {
+    if (!current || !current->Talk) {
         Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not started: ") +
                                    MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(block)));
         return;
     }
-    if (mCurrent->talkerReady) {
-        mCurrent->Talk->write(block);
-        mCurrent->Talk->flush();
+    if (current->talkerReady) {
+        current->Talk->write(block);
+        current->Talk->flush();
         return;
     }
-    if (mCurrent->talkerWanted && mCurrent->pending.size() < kMaxPendingFrames) {
-        mCurrent->pending.append(block);
+    if (current->talkerWanted && current->pending.size() < kMaxPendingFrames) {
+        current->pending.append(block);
         return;
     }
     Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not connected: ") +
@@ -341,8 +341,8 @@ void FramewickIPC::writeTalker(const QByteArray &block)
 
 bool FramewickIPC::talkerConnected() const
 {
-    return mCurrent && mCurrent->Talk && mCurrent->talkerReady &&
-           mCurrent->Talk->state() == QLocalSocket::ConnectedState;
+    return current && current->Talk && current->talkerReady &&
+           current->Talk->state() == QLocalSocket::ConnectedState;
 }
 
 void FramewickIPC::SendOculetIPCMsg(const QByteArray &data, bool frame)
@@ -352,16 +352,16 @@ void FramewickIPC::SendOculetIPCMsg(const QByteArray &data, bool frame)
 
 void FramewickIPC::SendSettings()
 {
-    writeTalker(CB::settings(mActiveScreen, mFrameColor));
+    writeTalker(CB::settings(mactiveScreen, mframeColor));
 }
 
 // --- leaving and stopping ---------------------------------------------------------------------
 
 void FramewickIPC::peerLeft(const QString &reason)
 {
-    if (!mCurrent || mCurrent->ended)
+    if (!current || current->ended)
         return;
-    mCurrent->ended = true;
+    current->ended = true;
     if (reason.isEmpty()) {
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: 102"));
         Log(VorloCore::kInfo, QStringLiteral("IPC Listen: Framewick Quit"));
@@ -373,7 +373,7 @@ void FramewickIPC::peerLeft(const QString &reason)
     h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
     h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
     h.EnableToolItem(UnitItems::kInfo, true);
-    retire(std::move(mCurrent));
+    retire(std::move(current));
     setStatus(3);
 }
 
@@ -412,9 +412,9 @@ void FramewickIPC::retire(std::unique_ptr<Launch> launch)
             child->deleteLater();
         } else {
             stopChild(child);
-            mStopping.emplace_back(child);
+            stopping.emplace_back(child);
             connect(child, &QProcess::finished, this, [this, child] {
-                std::erase_if(mStopping, [child](const QPointer<QProcess> &p) { return p == child; });
+                std::erase_if(stopping, [child](const QPointer<QProcess> &p) { return p == child; });
                 child->deleteLater();
             });
         }
@@ -427,11 +427,11 @@ void FramewickIPC::stopChild(QProcess *child)
         return;
     child->setProperty(kStopping, true);
     // The quit frame asks first; a child that does not end is terminated, then killed.
-    QTimer::singleShot(mEnv.quitGraceMs, child, [child] {
+    QTimer::singleShot(env.quitGraceMs, child, [child] {
         if (child->state() != QProcess::NotRunning)
             child->terminate();
     });
-    QTimer::singleShot(mEnv.quitGraceMs + mEnv.killGraceMs, child, [child] {
+    QTimer::singleShot(env.quitGraceMs + env.killGraceMs, child, [child] {
         if (child->state() != QProcess::NotRunning)
             child->kill();
     });
@@ -439,27 +439,27 @@ void FramewickIPC::stopChild(QProcess *child)
 
 void FramewickIPC::stopAllBlocking()
 {
-    mRestartWanted = false;
-    mRestartTimer->stop();
+    restartWanted = false;
+    restartTimer->stop();
     std::vector<QProcess *> children;
-    if (mCurrent) {
-        if (mCurrent->talkerReady) {
-            mCurrent->Talk->write(CB::build(CB::kQuit));
-            mCurrent->Talk->waitForBytesWritten(100);
+    if (current) {
+        if (current->talkerReady) {
+            current->Talk->write(CB::build(CB::kQuit));
+            current->Talk->waitForBytesWritten(100);
         }
-        if (mCurrent->child)
-            children.push_back(mCurrent->child);
+        if (current->child)
+            children.push_back(current->child);
     }
-    for (const auto &p : mStopping)
+    for (const auto &p : stopping)
         if (p)
             children.push_back(p);
     for (QProcess *child : children) {
         if (child->state() == QProcess::NotRunning)
             continue;
-        if (child->waitForFinished(mEnv.quitGraceMs))
+        if (child->waitForFinished(env.quitGraceMs))
             continue;
         child->terminate();
-        if (child->waitForFinished(mEnv.killGraceMs))
+        if (child->waitForFinished(env.killGraceMs))
             continue;
         child->kill();
         child->waitForFinished(500);
@@ -468,9 +468,9 @@ void FramewickIPC::stopAllBlocking()
 
 bool FramewickIPC::childRunning() const
 {
-    if (mCurrent && mCurrent->child && mCurrent->child->state() != QProcess::NotRunning)
+    if (current && current->child && current->child->state() != QProcess::NotRunning)
         return true;
-    for (const auto &p : mStopping)
+    for (const auto &p : stopping)
         if (p && p->state() != QProcess::NotRunning)
             return true;
     return false;
@@ -478,42 +478,42 @@ bool FramewickIPC::childRunning() const
 
 qint64 FramewickIPC::childPid() const
 {
-    return mCurrent && mCurrent->child ? mCurrent->child->processId() : 0;
+    return current && current->child ? current->child->processId() : 0;
 }
 
 // --- restart for another output screen --------------------------------------------------------
 
 void FramewickIPC::RestartFramewick()
 {
-    if (mRestartWanted)
+    if (restartWanted)
         return;
-    std::shared_ptr<Glintar> unit = mLinkedDevice;
+    std::shared_ptr<Glintar> unit = linkedDevice;
     Hide();
-    retire(std::move(mCurrent));
-    mRestartWanted = true;
-    mRestartUnit = std::move(unit);
-    mRestartTimer->start(mEnv.restartDelayMs);
+    retire(std::move(current));
+    restartWanted = true;
+    restartUnit = std::move(unit);
+    restartTimer->start(env.restartDelayMs);
 }
 
 void FramewickIPC::continueRestart()
 {
-    if (!mRestartWanted)
+    if (!restartWanted)
         return;
     // The old child has had its quit frame; the new one starts only once it has gone.
     if (childRunning()) {
-        mRestartTimer->start(50);
+        restartTimer->start(50);
         return;
     }
-    mRestartWanted = false;
-    const std::shared_ptr<Glintar> unit = std::move(mRestartUnit);
+    restartWanted = false;
+    const std::shared_ptr<Glintar> unit = std::move(restartUnit);
     Show(unit);
     emit restarted();
 }
 
 void FramewickIPC::storePref(const QString &key, const QString &value)
 {
-    if (mEnv.setPref)
-        mEnv.setPref(key, value);
+    if (env.setPref)
+        env.setPref(key, value);
 }
 
 DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
@@ -525,7 +525,7 @@ DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
 
 bool FramewickIPC::isLinkedDevice(const Glintar &unit) const
 {
-    return mLinkedDevice.get() == &unit;
+    return linkedDevice.get() == &unit;
 }
 
 std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)
@@ -535,10 +535,10 @@ std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)
 
 QByteArray FramewickIPC::readListener()
 {
-    if (!mCurrent || !mCurrent->peer || mCurrent->peer->state() != QLocalSocket::ConnectedState ||
-        mCurrent->peer->bytesAvailable() <= 0)
+    if (!current || !current->peer || current->peer->state() != QLocalSocket::ConnectedState ||
+        current->peer->bytesAvailable() <= 0)
         return {};
-    return mCurrent->peer->read(kMaxReadPerPoll);
+    return current->peer->read(kMaxReadPerPoll);
 }
 
 void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
@@ -547,7 +547,7 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
         return;
     Log(VorloCore::kDebug,
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
-    const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    const IpcFrameBuffer::Result result = receiveBuffer.append(data);
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
     switch (result.fault) {
@@ -581,13 +581,13 @@ void FramewickIPC::dispatch(const QByteArray &frame)
                     .arg(frame.size()));
             return;
         }
-        if (mLinkedDevice)
-            mLinkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
+        if (linkedDevice)
+            linkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:
-        if (mLinkedDevice)
-            mLinkedDevice->SendOculetSelectionReq();
+        if (linkedDevice)
+            linkedDevice->SendOculetSelectionReq();
         setStatus(0);
         return;
     case CB::kBusy:

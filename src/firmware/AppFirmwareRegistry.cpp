@@ -7,42 +7,42 @@
 
 bool AppFirmwareRegistry::isSelected(const Glintar &unit) const
 {
-    return mApp.isSelected(unit);
+    return app.isSelected(unit);
 }
 
 void AppFirmwareRegistry::setSelectedGL(Glintar &unit)
 {
-    mApp.setSelectedGL(unit.shared_from_this());
+    app.setSelectedGL(unit.shared_from_this());
 }
 
 void AppFirmwareRegistry::SelectGlintar(Glintar &unit)
 {
-    mApp.SelectGlintar(unit.shared_from_this());
+    app.SelectGlintar(unit.shared_from_this());
 }
 
 void AppFirmwareRegistry::GLDetectionDisable()
 {
-    mApp.GLDetectionDisable();
+    app.GLDetectionDisable();
 }
 
 void AppFirmwareRegistry::GLDetectionEnable()
 {
-    mApp.GLDetectionEnable();
+    app.GLDetectionEnable();
 }
 
 void AppFirmwareRegistry::RemoveGlintar(Glintar &unit)
 {
-    mApp.RemoveGlintar(unit);
+    app.RemoveGlintar(unit);
 }
 
 void AppFirmwareRegistry::DestroyGLList()
 {
-    mApp.DestroyGLList();
+    app.DestroyGLList();
 }
 
 void AppFirmwareRegistry::RebuildList()
 {
-    mApp.RebuildList();
+    app.RebuildList();
 }
 
 namespace {
@@ -55,13 +55,13 @@ QWidget *mainWidget(const App &app)
 
 void AppFirmwareRegistry::hideMainWindow()
 {
-    if (QWidget *window = mainWidget(mApp))
+    if (QWidget *window = mainWidget(app))
         window->hide();
 }
 
 void AppFirmwareRegistry::showMainWindow()
 {
-    QWidget *window = mainWidget(mApp);
+    QWidget *window = mainWidget(app);
     if (!window)
         return;
     window->resize(window->size().expandedTo(window->minimumSize()));

@@ -65,35 +65,35 @@ bool serialTooLong(const QString &serial)
 
 } // namespace
 
-KBootTool::KBootTool(KBootToolEnvironment environment) : mEnv(std::move(environment))
+KBootTool::KBootTool(KBootToolEnvironment environment) : env(std::move(environment))
 {
-    if (!mEnv.runner)
-        mEnv.runner = std::make_shared<QProcessToolRunner>();
+    if (!env.runner)
+        env.runner = std::make_shared<QProcessToolRunner>();
 }
 
 KBootTool::~KBootTool()
 {
-    delete mKbootWin.data();
+    delete mkbootWin.data();
 }
 
 QNetworkAccessManager &KBootTool::network()
 {
-    if (!mNet)
-        mNet = std::make_unique<QNetworkAccessManager>();
-    return *mNet;
+    if (!net)
+        net = std::make_unique<QNetworkAccessManager>();
+    return *net;
 }
 
 QString KBootTool::toolPath() const
 {
-    if (!mEnv.toolPath.isEmpty())
-        return mEnv.toolPath;
+    if (!env.toolPath.isEmpty())
+        return env.toolPath;
     return QDir(VorloCore::GetResourcesFolder()).filePath(QStringLiteral("blhost"));
 }
 
 void KBootTool::pause(int ms)
 {
-    if (mEnv.pause)
-        mEnv.pause(ms);
+    if (env.pause)
+        env.pause(ms);
     else
         QThread::msleep(static_cast<unsigned long>(ms));
 }
@@ -113,9 +113,9 @@ bool KBootTool::failed(const QString &result)
 QString KBootTool::RunBlhost(const QStringList &arguments, const QString &echo)
 {
     const QString tool = QDir::toNativeSeparators(toolPath());
-    if (mKbootWin)
-        mKbootWin->Log2Console(QStringLiteral("> ") + tool + QLatin1Char(' ') + echo + QLatin1Char('\n'));
-    const ToolRun run = mEnv.runner->run(tool, arguments, mEnv.timeoutMs);
+    if (mkbootWin)
+        mkbootWin->Log2Console(QStringLiteral("> ") + tool + QLatin1Char(' ') + echo + QLatin1Char('\n'));
+    const ToolRun run = env.runner->run(tool, arguments, env.timeoutMs);
     QString result;
     switch (run.outcome) {
     case ToolRun::Outcome::NotStarted:
@@ -129,8 +129,8 @@ QString KBootTool::RunBlhost(const QStringList &arguments, const QString &echo)
                                    : QString::fromUtf8(run.output);
         break;
     }
-    if (mKbootWin)
-        mKbootWin->Log2Console(result);
+    if (mkbootWin)
+        mkbootWin->Log2Console(result);
     return result;
 }
 
@@ -168,15 +168,15 @@ bool KBootTool::ProgramWrenlet(const QString &imagePath, const QString &serial, 
 
 bool KBootTool::CheckSingleDevice()
 {
-    const int count = mEnv.kbootDeviceCount ? mEnv.kbootDeviceCount() : 0;
+    const int count = env.kbootDeviceCount ? env.kbootDeviceCount() : 0;
     if (count == 1)
         return true;
     const QString text =
         count == 0
             ? QStringLiteral("Error: No KBOOT device connected.")
             : QStringLiteral("Error: Cannot program KBOOT device, more than one KBOOT device is connected.");
-    if (mEnv.ask)
-        mEnv.ask->showMessage(AskUser::Icon::Stop, text);
+    if (env.ask)
+        env.ask->showMessage(AskUser::Icon::Stop, text);
     else
         Log(VorloCore::kError, text);
     return false;
@@ -185,34 +185,34 @@ bool KBootTool::CheckSingleDevice()
 void KBootTool::Start(const std::shared_ptr<Glintar> &unit)
 {
     Q_UNUSED(unit); // every run addresses the bootloader device by its USB ids
-    if (mKbootWin) {
-        kbootWindow *old = mKbootWin;
-        mKbootWin.clear();
+    if (mkbootWin) {
+        kbootWindow *old = mkbootWin;
+        mkbootWin.clear();
         old->hideWindow();
         old->deleteLater();
     }
-    mKbootWin = new kbootWindow(*this);
+    mkbootWin = new kbootWindow(*this);
     if (CheckSingleDevice()) {
-        mKbootWin->setStatus(QStringLiteral("Manual"));
-        mKbootWin->showModal();
+        mkbootWin->setStatus(QStringLiteral("Manual"));
+        mkbootWin->showModal();
     }
 }
 
 void KBootTool::fail(const QString &status, const QString &console)
 {
     QApplication::beep();
-    if (!mKbootWin)
+    if (!mkbootWin)
         return;
-    mKbootWin->setStatus(status);
-    mKbootWin->Log2Console(console);
-    mKbootWin->showDone(QStringLiteral("Failed!"));
+    mkbootWin->setStatus(status);
+    mkbootWin->Log2Console(console);
+    mkbootWin->showDone(QStringLiteral("Failed!"));
 }
 
 void KBootTool::Program()
 {
     const auto status = [this](const QString &text) {
-        if (mKbootWin)
-            mKbootWin->setStatus(text);
+        if (mkbootWin)
+            mkbootWin->setStatus(text);
     };
     const QString path = filePath;
     const QString serial = serialNumber;
@@ -260,10 +260,10 @@ void KBootTool::Program()
         return;
     }
     pause(1000);
-    if (mKbootWin) {
-        mKbootWin->clearFocusAll();
-        mKbootWin->setStatus(QStringLiteral("Programming Complete"));
-        mKbootWin->showDone(QStringLiteral("Done"));
+    if (mkbootWin) {
+        mkbootWin->clearFocusAll();
+        mkbootWin->setStatus(QStringLiteral("Programming Complete"));
+        mkbootWin->showDone(QStringLiteral("Done"));
     }
 }
 

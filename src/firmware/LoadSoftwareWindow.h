@@ -52,14 +52,14 @@ public:
     QPlainTextEdit *LogField = nullptr;
     // The log field's text as the update wrote it: its lines joined with CR (the text area shows
     // each CR as a line break).
-    [[nodiscard]] const QString &logText() const { return mLogText; }
+    [[nodiscard]] const QString &logText() const { return mlogText; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    ProgramFirmware &mFirmware;
-    bool mClosing = false;
-    QString mLogText;
+    ProgramFirmware &firmware;
+    bool closing = false;
+    QString mlogText;
 };

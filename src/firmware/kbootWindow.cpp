@@ -35,7 +35,7 @@ bool webAddress(const QUrl &url)
 
 } // namespace
 
-kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt::Window), mTool(kboot)
+kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt::Window), tool(kboot)
 {
     setObjectName(QStringLiteral("kbootWindow"));
     setWindowTitle(QStringLiteral("KBOOT Programmer"));
@@ -104,13 +104,13 @@ kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt
     DoneButton->hide();
 
     connect(FilePathField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->mTool.filePath = t; });
+            [this](const QString &t) { this->tool.filePath = t; });
     connect(FileURLField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->mTool.fileURL = t; });
+            [this](const QString &t) { this->tool.fileURL = t; });
     connect(SerialNumberField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->mTool.serialNumber = t; });
+            [this](const QString &t) { this->tool.serialNumber = t; });
     connect(HWVersionField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->mTool.hwVersion = t; });
+            [this](const QString &t) { this->tool.hwVersion = t; });
     connect(ClearBtn, &QPushButton::clicked, this, &kbootWindow::ClearBtn_Action);
     connect(DownloadButton, &QPushButton::clicked, this, &kbootWindow::DownloadButton_Action);
     connect(FileSelect, &QPushButton::clicked, this, &kbootWindow::FileSelect_Action);
@@ -124,8 +124,8 @@ kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt
 kbootWindow::~kbootWindow()
 {
     WindowMenu::RemoveWindow(this);
-    if (mPending)
-        mPending->abort();
+    if (pending)
+        pending->abort();
 }
 
 void kbootWindow::layoutControls()
@@ -210,7 +210,7 @@ void kbootWindow::hideWindow()
 void kbootWindow::closeEvent(QCloseEvent *event)
 {
     // A tool without an application behind it is never quitting.
-    const bool quitting = mTool.environment().quitting && mTool.environment().quitting();
+    const bool quitting = tool.environment().quitting && tool.environment().quitting();
     if (quitting) {
         event->accept();
         return;
@@ -245,17 +245,17 @@ bool kbootWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifie
 
 void kbootWindow::CheckKBOOT_Action()
 {
-    mTool.CheckKBOOT();
+    tool.CheckKBOOT();
 }
 
 void kbootWindow::ProgramBtn1_Action()
 {
-    mTool.Reset();
+    tool.Reset();
 }
 
 void kbootWindow::ProgramBtn_Action()
 {
-    mTool.Program();
+    tool.Program();
 }
 
 void kbootWindow::ClearBtn_Action()
@@ -266,25 +266,25 @@ void kbootWindow::ClearBtn_Action()
 void kbootWindow::FileSelect_Action()
 {
     const QString path =
-        mTool.environment().chooseImageFile ? mTool.environment().chooseImageFile() : QString();
+        tool.environment().chooseImageFile ? tool.environment().chooseImageFile() : QString();
     if (path.isEmpty())
         return;
-    mTool.filePath = QDir::toNativeSeparators(path);
-    FilePathField->setText(mTool.filePath);
+    tool.filePath = QDir::toNativeSeparators(path);
+    FilePathField->setText(tool.filePath);
 }
 
 void kbootWindow::DoneButton_Action()
 {
     close();
-    if (mTool.environment().rebuildList)
-        mTool.environment().rebuildList();
+    if (tool.environment().rebuildList)
+        tool.environment().rebuildList();
 }
 
 void kbootWindow::DownloadButton_Action()
 {
-    if (mPending)
+    if (pending)
         return;
-    const QString address = mTool.fileURL;
+    const QString address = tool.fileURL;
     const QUrl url(address);
     if (!webAddress(url)) {
         downloadFinished(nullptr, address);
@@ -295,9 +295,9 @@ void kbootWindow::DownloadButton_Action()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(5000);
-    mTooLarge = false;
-    QNetworkReply *reply = mTool.network().get(request);
-    mPending = reply;
+    tooLarge = false;
+    QNetworkReply *reply = tool.network().get(request);
+    pending = reply;
     setEnabled(false);
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (webAddress(target))
@@ -307,7 +307,7 @@ void kbootWindow::DownloadButton_Action()
     });
     connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 received, qint64 total) {
         if (received > kMaxDownload || total > kMaxDownload) {
-            mTooLarge = true;
+            tooLarge = true;
             reply->abort();
         }
     });
@@ -320,18 +320,18 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     bool ok = false;
     if (reply) {
         reply->deleteLater();
-        mPending.clear();
+        pending.clear();
         setEnabled(true);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && !mTooLarge && status >= 200 && status < 300) {
+        if (reply->error() == QNetworkReply::NoError && !tooLarge && status >= 200 && status < 300) {
             const QByteArray body = reply->read(kMaxDownload + 1);
-            const QString folder = mTool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
-                                                                            : mTool.environment().tempFolder;
+            const QString folder = tool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
+                                                                           : tool.environment().tempFolder;
             if (body.size() <= kMaxDownload && !folder.isEmpty()) {
                 const QString target = QDir(folder).filePath(QStringLiteral("temp-file.s19"));
                 const WholeFile::Result written = WholeFile::write(target, body);
                 if (written) {
-                    mTool.filePath = QDir::toNativeSeparators(target);
+                    tool.filePath = QDir::toNativeSeparators(target);
                     ok = true;
                 } else {
                     VorloCore::Log(VorloCore::kError, QStringLiteral("Cannot write ") + target +
@@ -343,8 +343,8 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     if (ok)
         return;
     const QString text = QStringLiteral("KBOOT Programmer: Failed to download ") + url;
-    if (mTool.environment().ask)
-        mTool.environment().ask->showMessage(AskUser::Icon::Stop, text);
+    if (tool.environment().ask)
+        tool.environment().ask->showMessage(AskUser::Icon::Stop, text);
     else
         VorloCore::Log(VorloCore::kError, text);
 }

@@ -5,28 +5,28 @@
 IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
 {
     Result result;
-    mBuffer.append(data);
+    buffer.append(data);
     qsizetype at = 0;
-    while (at < mBuffer.size()) {
-        const int length = static_cast<quint8>(mBuffer.at(at));
+    while (at < buffer.size()) {
+        const int length = static_cast<quint8>(buffer.at(at));
         if (length < ControlBlock::kMinLength || length > ControlBlock::kMaxLength) {
             result.fault = Fault::BadLength;
             result.faultLength = length;
-            mBuffer.clear();
+            buffer.clear();
             return result;
         }
-        if (mBuffer.size() - at < length)
+        if (buffer.size() - at < length)
             break;
-        const QByteArray frame = mBuffer.mid(at, length);
+        const QByteArray frame = buffer.mid(at, length);
         if (!ControlBlock::checksumOk(frame)) {
             result.fault = Fault::BadChecksum;
             result.faultLength = length;
-            mBuffer.clear();
+            buffer.clear();
             return result;
         }
         result.frames.append(frame);
         at += length;
     }
-    mBuffer.remove(0, at);
+    buffer.remove(0, at);
     return result;
 }

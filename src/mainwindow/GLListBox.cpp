@@ -36,10 +36,10 @@ int GLListBox::rowAt(int x, int y) const
 
 void GLListBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!mMenuBuilder)
+    if (!menuBuilder)
         return;
     QMenu root(this);
-    if (mMenuBuilder(root, event->pos().x(), event->pos().y()) && !root.isEmpty())
+    if (menuBuilder(root, event->pos().x(), event->pos().y()) && !root.isEmpty())
         root.exec(event->globalPos());
     event->accept();
 }

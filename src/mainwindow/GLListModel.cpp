@@ -5,22 +5,21 @@
 #include <algorithm>
 #include <numeric>
 
-GLListModel::GLListModel(Lookup units, QObject *parent)
-    : QAbstractListModel(parent), mLookup(std::move(units))
+GLListModel::GLListModel(Lookup units, QObject *parent) : QAbstractListModel(parent), lookup(std::move(units))
 {
 }
 
 int GLListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(mIds.size());
+    return parent.isValid() ? 0 : static_cast<int>(ids.size());
 }
 
 QVariant GLListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= mIds.size())
+    if (!index.isValid() || index.row() >= ids.size())
         return {};
     if (role == kIdRole)
-        return mIds.at(index.row());
+        return ids.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (const auto unit = unitAt(index.row()))
             return unit->name;
@@ -31,21 +30,21 @@ QVariant GLListModel::data(const QModelIndex &index, int role) const
 
 QString GLListModel::idAt(int row) const
 {
-    return row >= 0 && row < mIds.size() ? mIds.at(row) : QString();
+    return row >= 0 && row < ids.size() ? ids.at(row) : QString();
 }
 
 std::shared_ptr<Glintar> GLListModel::unitAt(int row) const
 {
     const QString id = idAt(row);
-    if (id.isEmpty() || !mLookup)
+    if (id.isEmpty() || !lookup)
         return nullptr;
-    return mLookup(id);
+    return lookup(id);
 }
 
 int GLListModel::rowOf(const QString &id) const
 {
-    for (qsizetype i = 0; i < mIds.size(); ++i) {
-        if (mIds.at(i).compare(id, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids.at(i).compare(id, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
     return -1;
@@ -53,33 +52,33 @@ int GLListModel::rowOf(const QString &id) const
 
 void GLListModel::appendRow(const QString &id)
 {
-    const int row = static_cast<int>(mIds.size());
+    const int row = static_cast<int>(ids.size());
     beginInsertRows(QModelIndex(), row, row);
-    mIds.append(id);
+    ids.append(id);
     endInsertRows();
 }
 
 void GLListModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= mIds.size())
+    if (row < 0 || row >= ids.size())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    mIds.removeAt(row);
+    ids.removeAt(row);
     endRemoveRows();
 }
 
 void GLListModel::clear()
 {
-    if (mIds.isEmpty())
+    if (ids.isEmpty())
         return;
     beginResetModel();
-    mIds.clear();
+    ids.clear();
     endResetModel();
 }
 
 void GLListModel::sortRows(const std::function<bool(int, int)> &less)
 {
-    std::vector<int> order(static_cast<size_t>(mIds.size()));
+    std::vector<int> order(static_cast<size_t>(ids.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), less);
     bool moved = false;
@@ -93,10 +92,10 @@ void GLListModel::sortRows(const std::function<bool(int, int)> &less)
     std::vector<int> newRowOf(order.size());
     QStringList sorted;
     for (size_t i = 0; i < order.size(); ++i) {
-        sorted.append(mIds.at(order[i]));
+        sorted.append(ids.at(order[i]));
         newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
     }
-    mIds = sorted;
+    ids = sorted;
     QModelIndexList after;
     for (const QModelIndex &old : before)
         after.append(index(newRowOf[static_cast<size_t>(old.row())], old.column()));
@@ -106,7 +105,7 @@ void GLListModel::sortRows(const std::function<bool(int, int)> &less)
 
 void GLListModel::repaintRow(int row)
 {
-    if (row < 0 || row >= mIds.size())
+    if (row < 0 || row >= ids.size())
         return;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});

@@ -42,6 +42,6 @@ public:
     void repaintRow(int row);
 
 private:
-    Lookup mLookup;
-    QStringList mIds;
+    Lookup lookup;
+    QStringList ids;
 };

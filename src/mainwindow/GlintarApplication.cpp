@@ -58,7 +58,7 @@ bool GlintarApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (!reportCurrentException(mAppObject.data()))
+        if (!reportCurrentException(appObject.data()))
             throw;
     }
     return true;

@@ -78,14 +78,14 @@ void MainSurface::resizeEvent(QResizeEvent *event)
 // --- building ----------------------------------------------------------------------------------
 
 MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
-    : mApp(appIn), mServices(std::move(servicesIn))
+    : app(appIn), services(std::move(servicesIn))
 {
-    if (!mServices.keyboard)
-        mServices.keyboard = std::make_shared<KeyboardState>();
-    if (!mServices.kbootTool)
-        mServices.kbootTool = std::make_shared<KBootToolSeam>();
+    if (!services.keyboard)
+        services.keyboard = std::make_shared<KeyboardState>();
+    if (!services.kbootTool)
+        services.kbootTool = std::make_shared<KBootToolSeam>();
     const QString pictures =
-        mServices.picturesFolder.isEmpty() ? mApp.environment().resourcesFolder : mServices.picturesFolder;
+        services.picturesFolder.isEmpty() ? app.environment().resourcesFolder : services.picturesFolder;
     if (Pictures::folder() != pictures)
         Pictures::setFolder(pictures);
 
@@ -97,7 +97,7 @@ MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
         qApp->installEventFilter(this);
         // A quit from the menu or from App still saves where the window was.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!mSavedOnQuit)
+            if (!savedOnQuit)
                 Event_CancelClose(true);
         });
     }
@@ -110,20 +110,20 @@ MainWindow::~MainWindow()
     WindowMenu::RemoveWindow(this);
     // The panels are children of the surface and die in QWidget's destructor, after our members:
     // their destroyed() must no longer reach the list.
-    for (QWidget *panel : std::as_const(mPanels))
+    for (QWidget *panel : std::as_const(panels))
         disconnect(panel, &QObject::destroyed, this, nullptr);
-    mPanels.clear();
+    panels.clear();
 }
 
 void MainWindow::Layout()
 {
     // The window owns its menu bar (setMenuBar takes it over).
-    mMenu = new MainMenu(this);
-    setMenuBar(mMenu);
-    connect(mMenu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
-    connect(mMenu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);
+    menu = new MainMenu(this);
+    setMenuBar(menu);
+    connect(menu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
+    connect(menu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);
     // The window entries go below the bar's own Window menu.
-    if (QMenu *windowMenu = mMenu->menu(QStringLiteral("WindowMenu")); WindowMenu::rootMenu() != windowMenu)
+    if (QMenu *windowMenu = menu->menu(QStringLiteral("WindowMenu")); WindowMenu::rootMenu() != windowMenu)
         WindowMenu::SetRootMenu(windowMenu);
 
     setObjectName(QStringLiteral("MainWindow"));
@@ -141,27 +141,27 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
-    mToolbar = new MainToolbar(this);
-    addToolBar(Qt::TopToolBarArea, mToolbar);
-    connect(mToolbar, &QToolBar::actionTriggered, this, &MainWindow::myToolbar_Action);
+    toolbar = new MainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    connect(toolbar, &QToolBar::actionTriggered, this, &MainWindow::myToolbar_Action);
 
-    mSurface = new MainSurface(this);
-    setCentralWidget(mSurface);
-    connect(mSurface, &MainSurface::pressed, this, &MainWindow::Event_MouseDown);
-    connect(mSurface, &MainSurface::resized, this, &MainWindow::layoutSurface);
+    surface = new MainSurface(this);
+    setCentralWidget(surface);
+    connect(surface, &MainSurface::pressed, this, &MainWindow::Event_MouseDown);
+    connect(surface, &MainSurface::resized, this, &MainWindow::layoutSurface);
 
-    mList = new ::GLListBox(mSurface);
-    mModel = new GLListModel([this](const QString &id) { return this->mApp.GetGLByID(id); }, mList);
-    mList->setModel(mModel);
-    mDelegate = new GLListDelegate(
-        *mModel, [this] { return rowsActive(); }, [this] { return darkAppearance(); }, mList);
-    mList->setItemDelegate(mDelegate);
-    mList->setGeometry(0, 0, kListWidth, kHeight);
-    mList->setContextMenuBuilder(
+    list = new ::GLListBox(surface);
+    model = new GLListModel([this](const QString &id) { return this->app.GetGLByID(id); }, list);
+    list->setModel(model);
+    delegate = new GLListDelegate(
+        *model, [this] { return rowsActive(); }, [this] { return darkAppearance(); }, list);
+    list->setItemDelegate(delegate);
+    list->setGeometry(0, 0, kListWidth, kHeight);
+    list->setContextMenuBuilder(
         [this](QMenu &root, int x, int y) { return GLListBox_ConstructContextualMenu(root, x, y); });
-    connect(mList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::GLListBox_Change);
-    connect(mList, &QAbstractItemView::doubleClicked, this, &MainWindow::GLListBox_DoubleClick);
+    connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::GLListBox_DoubleClick);
     GLListBox_Open();
 }
 
@@ -171,9 +171,9 @@ void MainWindow::Constructor()
     const QList<ScreenInfo> screens = VorloCoreGUI::currentScreens();
     if (screenIndex >= 0 && screenIndex < screens.size() &&
         !ToolbarFitsScreen(screens.at(screenIndex).bounds.height()))
-        mToolbar->setVisible(false);
+        toolbar->setVisible(false);
     // One pixel below the grey line along the top of the surface.
-    mList->move(0, 1);
+    list->move(0, 1);
     layoutSurface();
     // The saved place includes the frame, which the window manager adds only once the window is
     // on screen.
@@ -183,13 +183,12 @@ void MainWindow::Constructor()
 
 void MainWindow::layoutSurface()
 {
-    if (!mSurface || !mList)
+    if (!surface || !list)
         return;
-    mList->setGeometry(0, 1, kListWidth, std::max(0, mSurface->height() - 1));
-    for (QWidget *panel : std::as_const(mPanels)) {
+    list->setGeometry(0, 1, kListWidth, std::max(0, surface->height() - 1));
+    for (QWidget *panel : std::as_const(panels)) {
         if (panel)
-            panel->setGeometry(kListWidth, 0, std::max(0, mSurface->width() - kListWidth),
-                               mSurface->height());
+            panel->setGeometry(kListWidth, 0, std::max(0, surface->width() - kListWidth), surface->height());
     }
 }
 
@@ -205,16 +204,16 @@ void MainWindow::EmbedPanel(QWidget *panel)
     if (!panel)
         return;
     const bool visible = panel->isVisible();
-    panel->setParent(mSurface);
+    panel->setParent(surface);
     panel->setVisible(visible);
-    mPanels.append(panel);
-    connect(panel, &QObject::destroyed, this, [this, panel] { mPanels.removeAll(panel); });
+    panels.append(panel);
+    connect(panel, &QObject::destroyed, this, [this, panel] { panels.removeAll(panel); });
     layoutSurface();
 }
 
 QAction *MainWindow::menuItem(const QString &name) const
 {
-    return mMenu ? mMenu->item(name) : nullptr;
+    return menu ? menu->item(name) : nullptr;
 }
 
 // --- window events -----------------------------------------------------------------------------
@@ -237,20 +236,20 @@ void MainWindow::Event_Activate()
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
     update();
-    if (mList)
-        mList->viewport()->update();
+    if (list)
+        list->viewport()->update();
 }
 
 void MainWindow::Event_Deactivate()
 {
     update();
-    if (mList)
-        mList->viewport()->update();
+    if (list)
+        list->viewport()->update();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    Event_CancelClose(mApp.isQuitting());
+    Event_CancelClose(app.isQuitting());
     event->accept();
 }
 
@@ -258,9 +257,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     PrefManager::SetWindowPosition(this, true);
     if (appQuitting) {
-        mSavedOnQuit = true;
+        savedOnQuit = true;
     } else {
-        mApp.Quit();
+        app.Quit();
     }
     return false;
 }
@@ -277,7 +276,7 @@ bool MainWindow::_CloseWindow_Action()
     if (isMinimized())
         return false;
     PrefManager::SetWindowPosition(this, false);
-    mApp.Quit();
+    app.Quit();
     return false;
 }
 
@@ -305,9 +304,9 @@ bool MainWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifier
 
 void MainWindow::EnableToolItem(const QString &name, bool enabled)
 {
-    if (!mToolbar)
+    if (!toolbar)
         return;
-    const QList<QAction *> items = mToolbar->actions();
+    const QList<QAction *> items = toolbar->actions();
     for (QAction *item : items) {
         if (item->objectName().compare(name, Qt::CaseInsensitive) == 0 && item->isEnabled() != enabled)
             item->setEnabled(enabled);
@@ -316,9 +315,9 @@ void MainWindow::EnableToolItem(const QString &name, bool enabled)
 
 void MainWindow::SetToolItemCaption(const QString &name, const QString &caption)
 {
-    if (!mToolbar)
+    if (!toolbar)
         return;
-    const QList<QAction *> items = mToolbar->actions();
+    const QList<QAction *> items = toolbar->actions();
     for (QAction *item : items) {
         if (item->objectName().compare(name, Qt::CaseInsensitive) == 0)
             item->setText(caption);
@@ -336,20 +335,20 @@ void MainWindow::myToolbar_Action(QAction *item)
     if (is("RebuildList")) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        mApp.RebuildList();
+        app.RebuildList();
     } else if (is(UnitItems::kSaveSettings.data())) {
         // Always a settings file: the simulator-file variant belongs to the menu command.
-        if (const auto unit = mApp.selectedGL())
+        if (const auto unit = app.selectedGL())
             unit->SettingsSave();
     } else if (is(UnitItems::kLoadSettings.data())) {
-        if (const auto unit = mApp.selectedGL())
+        if (const auto unit = app.selectedGL())
             unit->SettingsLoad();
     } else if (is(UnitItems::kInfo.data())) {
-        if (const auto unit = mApp.selectedGL())
+        if (const auto unit = app.selectedGL())
             unit->GetInfo();
     } else if (is(UnitItems::kScreenSelect.data())) {
-        const std::shared_ptr<CompanionLink> companion = mApp.environment().companion;
-        const auto unit = mApp.selectedGL();
+        const std::shared_ptr<CompanionLink> companion = app.environment().companion;
+        const auto unit = app.selectedGL();
         QString caption = QStringLiteral("Show Selection");
         if (companion && companion->status() == 3 && unit) {
             companion->Show(unit);
@@ -375,7 +374,7 @@ void MainWindow::GLListBox_Open()
 
 qint64 MainWindow::sortOrder() const
 {
-    const std::shared_ptr<AppPreferences> prefs = mApp.environment().prefs;
+    const std::shared_ptr<AppPreferences> prefs = app.environment().prefs;
     if (!prefs)
         return 0;
     bool ok = false;
@@ -385,8 +384,8 @@ qint64 MainWindow::sortOrder() const
 
 bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
 {
-    const auto unit1 = mModel->unitAt(row1);
-    const auto unit2 = mModel->unitAt(row2);
+    const auto unit1 = model->unitAt(row1);
+    const auto unit2 = model->unitAt(row2);
     // Rows without a live unit go last, in their present order.
     if (!unit1 || !unit2) {
         if (!unit1 && !unit2)
@@ -401,44 +400,44 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
 
 void MainWindow::UpdateGLList()
 {
-    const std::vector<App::GlintarPtr> units = mApp.connectedGlintars();
+    const std::vector<App::GlintarPtr> units = app.connectedGlintars();
     for (const App::GlintarPtr &unit : units) {
-        if (unit && mModel->rowOf(unit->id()) < 0)
-            mModel->appendRow(unit->id());
+        if (unit && model->rowOf(unit->id()) < 0)
+            model->appendRow(unit->id());
     }
-    for (int row = mModel->rowCount() - 1; row >= 0; --row) {
-        if (!mModel->unitAt(row)) {
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        if (!model->unitAt(row)) {
             VorloCore::Log(VorloCore::kInfo,
                            QStringLiteral("UpdateGLList(): removed ") + QString::number(row));
-            mModel->removeRowAt(row);
+            model->removeRowAt(row);
         }
     }
     // The preference is read once for the whole sort, so every comparison uses the same keys.
     const qint64 order = sortOrder();
-    std::vector<QString> keys(static_cast<size_t>(mModel->rowCount()));
-    for (int row = 0; row < mModel->rowCount(); ++row) {
-        if (const auto unit = mModel->unitAt(row))
+    std::vector<QString> keys(static_cast<size_t>(model->rowCount()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (const auto unit = model->unitAt(row))
             keys[static_cast<size_t>(row)] =
                 GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated, order);
     }
-    mModel->sortRows([this, &keys](int a, int b) {
-        const auto unitA = mModel->unitAt(a);
-        const auto unitB = mModel->unitAt(b);
+    model->sortRows([this, &keys](int a, int b) {
+        const auto unitA = model->unitAt(a);
+        const auto unitB = model->unitAt(b);
         if (!unitA || !unitB)
             return unitA || unitB ? unitA != nullptr : a < b;
         return GLListSort::LiveRowLess(keys[static_cast<size_t>(a)], unitA->id(),
                                        keys[static_cast<size_t>(b)], unitB->id());
     });
-    if (!mApp.selectedGL() && mApp.connectedGlintars().size() == 1 && mModel->rowCount() > 0)
+    if (!app.selectedGL() && app.connectedGlintars().size() == 1 && model->rowCount() > 0)
         selectRow(0);
 }
 
 void MainWindow::selectRow(int row)
 {
-    const QModelIndex at = mModel->index(row);
-    mList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex at = model->index(row);
+    list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     // Already selected (the unit's selection was cleared by App): the change did not fire.
-    if (!mApp.selectedGL())
+    if (!app.selectedGL())
         GLListBox_Change();
 }
 
@@ -446,9 +445,9 @@ void MainWindow::UpdateGLListItem(Glintar &unit)
 {
     const QString id = unit.id();
     const auto repaint = [this, id] {
-        for (int row = 0; row < mModel->rowCount(); ++row) {
-            if (mModel->idAt(row).compare(id, Qt::CaseInsensitive) == 0)
-                mModel->repaintRow(row);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->idAt(row).compare(id, Qt::CaseInsensitive) == 0)
+                model->repaintRow(row);
         }
     };
     if (QThread::currentThread() == thread())
@@ -459,51 +458,51 @@ void MainWindow::UpdateGLListItem(Glintar &unit)
 
 void MainWindow::RemoveGLListItem(Glintar &unit)
 {
-    const int row = mModel->rowOf(unit.id());
+    const int row = model->rowOf(unit.id());
     if (row >= 0)
-        mModel->removeRowAt(row);
+        model->removeRowAt(row);
 }
 
 void MainWindow::RemoveAllGLListRows()
 {
-    mModel->clear();
+    model->clear();
 }
 
 void MainWindow::GLListBox_Change()
 {
-    const int row = mList->selectedRow();
+    const int row = list->selectedRow();
     if (row < 0)
         return;
-    const QString id = mModel->idAt(row);
+    const QString id = model->idAt(row);
     if (id.isEmpty())
         return;
-    mApp.SelectGlintar(mApp.GetGLByID(id));
+    app.SelectGlintar(app.GetGLByID(id));
 }
 
 void MainWindow::GLListBox_DoubleClick()
 {
-    const auto unit = mApp.selectedGL();
+    const auto unit = app.selectedGL();
     if (unit && unit->kboot)
-        mServices.kbootTool->Start(unit);
+        services.kbootTool->Start(unit);
 }
 
 bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
 {
-    const int pointed = mList->rowAt(x, y);
+    const int pointed = list->rowAt(x, y);
     if (pointed < 0)
         return false;
-    const int selected = mList->selectedRow();
+    const int selected = list->selectedRow();
     if (selected < 0)
         return false;
-    if (mModel->idAt(pointed).isEmpty())
+    if (model->idAt(pointed).isEmpty())
         return false;
-    const auto unit = mApp.GetGLByID(mModel->idAt(selected));
+    const auto unit = app.GetGLByID(model->idAt(selected));
     if (!unit || unit->kboot)
         return false;
 
     const QString n = PlainText::caption(unit->name);
-    const bool altInEvent = mServices.keyboard->AltKey();
-    const bool altNow = altInEvent || mServices.keyboard->AsyncAltKey();
+    const bool altInEvent = services.keyboard->AltKey();
+    const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
         auto *action = new QAction(&root);
         action->setObjectName(name);
@@ -557,7 +556,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
 Qt::KeyboardModifiers MainWindow::choosingModifiers() const
 {
     Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
-    modifiers.setFlag(Qt::AltModifier, mServices.keyboard->AltKey());
+    modifiers.setFlag(Qt::AltModifier, services.keyboard->AltKey());
     return modifiers;
 }
 
@@ -571,7 +570,7 @@ void MainWindow::dispatchItem(const QString &name)
     bool result = false;
     if (handleMenuCommand(name, modifiers, result))
         return;
-    mApp.dispatchMenuCommand(name, modifiers);
+    app.dispatchMenuCommand(name, modifiers);
 }
 
 bool MainWindow::editCommand(const QString &name)
@@ -614,9 +613,9 @@ bool MainWindow::autoEnabledState(const QString &name) const
 
 void MainWindow::RefreshMenuItems()
 {
-    if (!mMenu)
+    if (!menu)
         return;
-    for (QAction *item : mMenu->items()) {
+    for (QAction *item : menu->items()) {
         if (item->isSeparator())
             continue;
         item->setEnabled(item->property("autoEnabled").toBool() && autoEnabledState(item->objectName()));
@@ -626,19 +625,19 @@ void MainWindow::RefreshMenuItems()
 
 void MainWindow::Event_EnableMenuItems()
 {
-    const int row = mList->selectedRow();
+    const int row = list->selectedRow();
     if (row < 0)
         return;
-    const QString id = mModel->idAt(row);
+    const QString id = model->idAt(row);
     if (id.isEmpty())
         return;
-    const auto unit = mApp.GetGLByID(id);
-    if (!unit || unit != mApp.selectedGL())
+    const auto unit = app.GetGLByID(id);
+    if (!unit || unit != app.selectedGL())
         return;
 
     const QString n = PlainText::caption(unit->name);
     const QString m = PlainText::caption(unit->modelNumber);
-    const bool altInEvent = mServices.keyboard->AltKey();
+    const bool altInEvent = services.keyboard->AltKey();
     const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
     const auto enable = [&item](const char *name) {
         if (QAction *a = item(name))
@@ -658,7 +657,7 @@ void MainWindow::Event_EnableMenuItems()
     caption("LoadGlintarSettingsfromFile",
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(UnitItems::kOpenConsole.data()))
-        console->setVisible(altInEvent || mServices.keyboard->AsyncAltKey());
+        console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
     if (unit->simulated)
         return;
     for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
@@ -666,7 +665,7 @@ void MainWindow::Event_EnableMenuItems()
         enable(name);
     if (unit->myOculet)
         enable(UnitItems::kShowFramewick.data());
-    if (mServices.keyboard->AltKey() || mServices.keyboard->AsyncAltKey())
+    if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
         enable(UnitItems::kOpenConsole.data());
 }
 

@@ -28,8 +28,8 @@ public:
 
 private:
     void applyOutline();
-    QPainter &mP;
-    QColor mColor = Qt::black;
-    int mPenWidth = 1;
-    QFont mFont;
+    QPainter &p;
+    QColor color = Qt::black;
+    int penWidth = 1;
+    QFont font;
 };

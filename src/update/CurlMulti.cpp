@@ -19,18 +19,18 @@ void initialiseCurlOnce()
 CurlMulti::CurlMulti()
 {
     initialiseCurlOnce();
-    mMulti = curl_multi_init();
+    multi = curl_multi_init();
 }
 
 CurlMulti::~CurlMulti()
 {
-    for (const auto &t : mRunning) {
-        if (mMulti && t->handle())
-            curl_multi_remove_handle(static_cast<CURLM *>(mMulti), static_cast<CURL *>(t->handle()));
+    for (const auto &t : running) {
+        if (multi && t->handle())
+            curl_multi_remove_handle(static_cast<CURLM *>(multi), static_cast<CURL *>(t->handle()));
     }
-    mRunning.clear();
-    if (mMulti)
-        curl_multi_cleanup(static_cast<CURLM *>(mMulti));
+    running.clear();
+    if (multi)
+        curl_multi_cleanup(static_cast<CURLM *>(multi));
 }
 
 void CurlMulti::AddCURL(std::shared_ptr<CurlTransfer> transfer)
@@ -38,38 +38,38 @@ void CurlMulti::AddCURL(std::shared_ptr<CurlTransfer> transfer)
     if (!transfer)
         return;
     void *easy = transfer->prepare();
-    if (!mMulti || !easy ||
-        curl_multi_add_handle(static_cast<CURLM *>(mMulti), static_cast<CURL *>(easy)) != CURLM_OK) {
-        mRefused.push_back(std::move(transfer));
+    if (!multi || !easy ||
+        curl_multi_add_handle(static_cast<CURLM *>(multi), static_cast<CURL *>(easy)) != CURLM_OK) {
+        refused.push_back(std::move(transfer));
         return;
     }
-    mRunning.push_back(std::move(transfer));
+    running.push_back(std::move(transfer));
 }
 
 void CurlMulti::Perform()
 {
     std::vector<std::pair<std::shared_ptr<CurlTransfer>, int>> ended;
-    for (auto &t : mRefused)
+    for (auto &t : refused)
         ended.emplace_back(std::move(t), static_cast<int>(CURLE_OUT_OF_MEMORY));
-    mRefused.clear();
+    refused.clear();
 
-    if (mMulti && !mRunning.empty()) {
+    if (multi && !running.empty()) {
         int stillRunning = 0;
-        curl_multi_perform(static_cast<CURLM *>(mMulti), &stillRunning);
+        curl_multi_perform(static_cast<CURLM *>(multi), &stillRunning);
         int queued = 0;
-        while (CURLMsg *msg = curl_multi_info_read(static_cast<CURLM *>(mMulti), &queued)) {
+        while (CURLMsg *msg = curl_multi_info_read(static_cast<CURLM *>(multi), &queued)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             // The message is only valid until the next multi call.
             CURL *easy = msg->easy_handle;
             const int result = static_cast<int>(msg->data.result);
-            curl_multi_remove_handle(static_cast<CURLM *>(mMulti), easy);
-            const auto at = std::find_if(mRunning.begin(), mRunning.end(),
+            curl_multi_remove_handle(static_cast<CURLM *>(multi), easy);
+            const auto at = std::find_if(running.begin(), running.end(),
                                          [easy](const auto &t) { return t->handle() == easy; });
-            if (at == mRunning.end())
+            if (at == running.end())
                 continue;
             ended.emplace_back(std::move(*at), result);
-            mRunning.erase(at);
+            running.erase(at);
         }
     }
     // Every ended transfer is off the list before the first handler runs.

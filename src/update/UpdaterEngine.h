@@ -71,7 +71,7 @@ public:
     // The open update window, or nullptr.
     [[nodiscard]] UpdateWindow *openUpdateWindow() const;
 
-    [[nodiscard]] const Environment &environment() const { return mEnv; }
+    [[nodiscard]] const Environment &environment() const { return env; }
     [[nodiscard]] QString transferLogPath() const;
 
     QString FeedURL;
@@ -87,8 +87,8 @@ public:
     bool FoundOldVersion = false;
 
 private:
-    Environment mEnv;
-    QPointer<UpdateWindow> mWindow;
+    Environment env;
+    QPointer<UpdateWindow> window;
 };
 
 } // namespace UpdaterEngine

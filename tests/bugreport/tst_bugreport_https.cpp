@@ -24,22 +24,21 @@ class TestBugReportHttps : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(mCerts.make(QStringLiteral("good"), QStringLiteral("IP:127.0.0.1")),
-                 qPrintable(mCerts.error));
-        QVERIFY2(mCerts.make(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")),
-                 qPrintable(mCerts.error));
-        QVERIFY2(mCerts.make(QStringLiteral("misnamed"), QStringLiteral("DNS:other.test")),
-                 qPrintable(mCerts.error));
+        QVERIFY2(certs.make(QStringLiteral("good"), QStringLiteral("IP:127.0.0.1")), qPrintable(certs.error));
+        QVERIFY2(certs.make(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")),
+                 qPrintable(certs.error));
+        QVERIFY2(certs.make(QStringLiteral("misnamed"), QStringLiteral("DNS:other.test")),
+                 qPrintable(certs.error));
     }
 
     void postArrivesDecodedAndOkClosesTheWindow()
     {
-        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
+        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
                              "OK");
         QVERIFY(server.listening);
         Fixture fx;
         BugReporterServices services = fx.services();
-        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
+        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
         };
@@ -66,12 +65,12 @@ private slots:
 
     void replyOtherThanOkKeepsTheWindow()
     {
-        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
+        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
                              "Rejected");
         QVERIFY(server.listening);
         Fixture fx;
         BugReporterServices services = fx.services();
-        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
+        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
         };
@@ -93,9 +92,9 @@ private slots:
     void unverifiedServiceReceivesNothing()
     {
         QFETCH(QString, serverCerts);
-        TlsTestServer server(mCerts.server(serverCerts), mCerts.serverKey(serverCerts), "OK");
+        TlsTestServer server(certs.server(serverCerts), certs.serverKey(serverCerts), "OK");
         QVERIFY(server.listening);
-        HttpsReportTransport transport({mCerts.ca(QStringLiteral("good"))});
+        HttpsReportTransport transport({certs.ca(QStringLiteral("good"))});
         QSignalSpy errors(&transport, &ReportTransport::error);
         QSignalSpy pages(&transport, &ReportTransport::pageReceived);
         transport.post(
@@ -116,7 +115,7 @@ private slots:
     }
 
 private:
-    TestCertificates mCerts;
+    TestCertificates certs;
 };
 
 int main(int argc, char *argv[])

@@ -43,9 +43,9 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    QSslCertificate mCertificate;
-    QSslKey mKey;
-    QHash<QByteArray, Reply> mReplies;
+    QSslCertificate certificate;
+    QSslKey key;
+    QHash<QByteArray, Reply> replies;
 };
 
 } // namespace GlintarTest

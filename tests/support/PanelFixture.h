@@ -32,10 +32,10 @@ public:
     }
     void setIndicator(QObject *object, SelectionIndicatorView *view) override
     {
-        mIndicatorObject = object;
-        mIndicatorView = view;
+        indicatorObject = object;
+        indicatorView = view;
     }
-    SelectionIndicatorView *indicator() const override { return mIndicatorObject ? mIndicatorView : nullptr; }
+    SelectionIndicatorView *indicator() const override { return indicatorObject ? indicatorView : nullptr; }
     SelectionReport lastReport() const override { return report; }
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override
     {
@@ -43,8 +43,8 @@ public:
     }
 
 private:
-    QPointer<QObject> mIndicatorObject;
-    SelectionIndicatorView *mIndicatorView = nullptr;
+    QPointer<QObject> indicatorObject;
+    SelectionIndicatorView *indicatorView = nullptr;
 };
 
 struct PanelFixture {

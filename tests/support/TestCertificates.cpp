@@ -8,19 +8,19 @@ namespace GlintarTest {
 
 TestCertificates::TestCertificates()
 {
-    if (!mDir.isValid()) {
-        mFailure = QStringLiteral("no temporary folder");
+    if (!dir.isValid()) {
+        failure = QStringLiteral("no temporary folder");
         return;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-        mFailure = QStringLiteral("the openssl tool is not installed");
+        failure = QStringLiteral("the openssl tool is not installed");
         return;
     }
-    QFile ext(mDir.filePath(QStringLiteral("server.ext")));
+    QFile ext(dir.filePath(QStringLiteral("server.ext")));
     if (!ext.open(QIODevice::WriteOnly) ||
         ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
                   "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1\n") < 0) {
-        mFailure = QStringLiteral("could not write the extension file");
+        failure = QStringLiteral("could not write the extension file");
         return;
     }
     ext.close();
@@ -57,18 +57,18 @@ TestCertificates::TestCertificates()
                   QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")}))
             return;
     }
-    mMade = true;
+    made = true;
 }
 
 bool TestCertificates::run(const QStringList &arguments)
 {
     QProcess tool;
-    tool.setWorkingDirectory(mDir.path());
+    tool.setWorkingDirectory(dir.path());
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("openssl"), arguments);
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        mFailure = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(tool.readAll());
+        failure = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(tool.readAll());
         return false;
     }
     return true;
@@ -76,23 +76,23 @@ bool TestCertificates::run(const QStringList &arguments)
 
 QString TestCertificates::caFile() const
 {
-    return mDir.filePath(QStringLiteral("ca.pem"));
+    return dir.filePath(QStringLiteral("ca.pem"));
 }
 QString TestCertificates::serverCertFile() const
 {
-    return mDir.filePath(QStringLiteral("server.pem"));
+    return dir.filePath(QStringLiteral("server.pem"));
 }
 QString TestCertificates::serverKeyFile() const
 {
-    return mDir.filePath(QStringLiteral("server.key"));
+    return dir.filePath(QStringLiteral("server.key"));
 }
 QString TestCertificates::strangerCertFile() const
 {
-    return mDir.filePath(QStringLiteral("stranger.pem"));
+    return dir.filePath(QStringLiteral("stranger.pem"));
 }
 QString TestCertificates::strangerKeyFile() const
 {
-    return mDir.filePath(QStringLiteral("stranger.key"));
+    return dir.filePath(QStringLiteral("stranger.key"));
 }
 
 } // namespace GlintarTest
