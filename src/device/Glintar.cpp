@@ -35,22 +35,22 @@ void Glintar::chooseVariant(const QString &productString, int productId)
         return productString.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
     };
     if (is("Glintar Enhanced")) {
-        hasWrenlet = true;
-        USBCommVersion = kVariantEnhanced;
+        mHasWrenlet = true;
+        mUSBCommVersion = kVariantEnhanced;
     } else if (is("Kinetis Bootloader")) {
-        USBCommVersion = kVariantKBoot;
+        mUSBCommVersion = kVariantKBoot;
         name = QStringLiteral("Kinetis Bootloader");
-        kboot = true;
+        mKboot = true;
     } else if (is("Glintar 2.0") && productId == 0x803) {
-        USBCommVersion = kVariantGlintar20;
+        mUSBCommVersion = kVariantGlintar20;
     } else if (is("Glintar 3.0")) {
-        USBCommVersion = kVariantGlintar30;
+        mUSBCommVersion = kVariantGlintar30;
     } else if (productId == 0x800 || productId == 0x810) {
-        USBCommVersion = kVariantPid800;
+        mUSBCommVersion = kVariantPid800;
     } else if (productId == 0x802) {
-        USBCommVersion = kVariantPid802;
+        mUSBCommVersion = kVariantPid802;
     } else {
-        USBCommVersion = kVariantDefault;
+        mUSBCommVersion = kVariantDefault;
     }
 }
 
@@ -58,8 +58,8 @@ void Glintar::Startup()
 {
     const auto keepAlive = weak_from_this().lock();
 
-    if (simulated) {
-        USBCommVersion = kVariantSimulated;
+    if (mSimulated) {
+        mUSBCommVersion = kVariantSimulated;
     } else {
         const QString product = myHID() ? myHID()->productString() : QString();
         const int pid = myHID() ? myHID()->productID() : -1;
@@ -71,13 +71,13 @@ void Glintar::Startup()
     loadTimeStartTicks = currentTicks();
 
     // The panel is made hidden, to the right of the device list; Selected shows it later.
-    menuContainer = services().panel().CreateMenuContainer(*this);
-    if (menuContainer)
-        menuContainer->setVisible(false);
+    mMenuContainer = services().panel().CreateMenuContainer(*this);
+    if (mMenuContainer)
+        mMenuContainer->setVisible(false);
 
     interfaceStatus = 0;
 
-    switch (USBCommVersion) {
+    switch (mUSBCommVersion) {
     case kVariantDefault:
     case kVariantPid802:
     case kVariantGlintar20:
@@ -94,10 +94,10 @@ void Glintar::Startup()
     }
     waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
 
-    if (simulated)
+    if (mSimulated)
         return; // shown only; its panel is built when it is first selected
 
-    if (USBCommVersion == kVariantKBoot) {
+    if (mUSBCommVersion == kVariantKBoot) {
         // The module's bootloader is never opened here: its ticks go to KBootCommControl.
         commEnabled = true;
         return;
@@ -113,8 +113,8 @@ void Glintar::Startup()
     Log(myHID() ? myHID()->openFailureLevel() : VorloCore::kError,
         QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
-    if (menuContainer)
-        menuContainer->close();
+    if (mMenuContainer)
+        mMenuContainer->close();
     services().host().RemoveGlintar(*this);
 }
 
@@ -131,7 +131,7 @@ void Glintar::Close(bool remove)
 
     host.RemoveGLListItem(*this);
 
-    if (!simulated && myHID())
+    if (!mSimulated && myHID())
         myHID()->Close();
 
     for (const QLatin1String item : UnitItems::kUnitTools)
@@ -139,19 +139,19 @@ void Glintar::Close(bool remove)
     host.EnableMenuItem(UnitItems::kShowFramewick, false);
     host.EnableMenuItem(UnitItems::kOpenConsole, false);
 
-    if (myOculet) {
+    if (mMyOculet) {
         CompanionHost &companion = services().companion();
         if (companion.isLinkedDevice(*this))
             companion.QuitFramewick();
         host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
     }
 
-    if (menuContainer)
-        menuContainer->close();
-    if (GetInfoWindow)
-        GetInfoWindow->close();
-    if (myConsoleWindow)
-        myConsoleWindow->close();
+    if (mMenuContainer)
+        mMenuContainer->close();
+    if (mGetInfoWindow)
+        mGetInfoWindow->close();
+    if (mMyConsoleWindow)
+        mMyConsoleWindow->close();
 
     FirmwareHost &firmware = services().firmware();
     if (!serialNumber.isEmpty() &&
@@ -210,7 +210,7 @@ void Glintar::Selected(bool selected)
 
 void Glintar::GetInfo()
 {
-    GetInfoWindow = services().windows().GetInfo(*this);
+    mGetInfoWindow = services().windows().GetInfo(*this);
 }
 
 void Glintar::GetUpdates()
@@ -220,7 +220,7 @@ void Glintar::GetUpdates()
 
 void Glintar::OpenConsole()
 {
-    myConsoleWindow = services().windows().OpenConsole(*this);
+    mMyConsoleWindow = services().windows().OpenConsole(*this);
 }
 
 void Glintar::OpenRenameWindow()

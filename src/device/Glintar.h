@@ -210,11 +210,17 @@ public:
     // Link and variant.
     // The unit's HID link; none for a simulated unit.
     [[nodiscard]] const std::shared_ptr<GLHID> &myHID() const;
-    bool simulated = false;
-    bool kboot = false;      // the Kinetis bootloader device
-    bool inKernel = false;   // the unit runs its kernel
-    bool hasWrenlet = false; // the unit has the USB enhancement module
-    qint64 USBCommVersion = 0;
+    [[nodiscard]] bool simulated() const { return mSimulated; }
+    [[nodiscard]] bool kboot() const { return mKboot; }           // the Kinetis bootloader device
+    [[nodiscard]] bool inKernel() const { return mInKernel; }     // the unit runs its kernel
+    [[nodiscard]] bool hasWrenlet() const { return mHasWrenlet; } // has the USB enhancement module
+    [[nodiscard]] qint64 USBCommVersion() const { return mUSBCommVersion; }
+    // A unit made from a file (the simulated-unit loader, the menu-cache reader) is simulated.
+    void setSimulated(bool on) { mSimulated = on; }
+    // The variant flags are chosen by Startup and the kernel reply; these put a unit into one.
+    void setKboot(bool on) { mKboot = on; }
+    void setInKernel(bool on) { mInKernel = on; }
+    void setHasWrenlet(bool on) { mHasWrenlet = on; }
 
     // Connection state and timing.
     bool commEnabled = false;
@@ -255,17 +261,28 @@ public:
     QList<GLMenuPtr> GLMenus;    // index = the menu's index and its page in the panel
 
     // Panel, windows and the screen-selection link.
-    std::shared_ptr<UnitPanel> menuContainer;
-    std::shared_ptr<UnitWindow> GetInfoWindow;
-    std::shared_ptr<UnitConsole> myConsoleWindow;
-    std::shared_ptr<UnitOculet> myOculet;
+    [[nodiscard]] const std::shared_ptr<UnitPanel> &menuContainer() const { return mMenuContainer; }
+    [[nodiscard]] const std::shared_ptr<UnitWindow> &GetInfoWindow() const { return mGetInfoWindow; }
+    [[nodiscard]] const std::shared_ptr<UnitConsole> &myConsoleWindow() const { return mMyConsoleWindow; }
+    [[nodiscard]] const std::shared_ptr<UnitOculet> &myOculet() const { return mMyOculet; }
+    // The unit holds its panel, windows and screen-selection link; these hand it one (or none).
+    void setMenuContainer(std::shared_ptr<UnitPanel> panel) { mMenuContainer = std::move(panel); }
+    void setGetInfoWindow(std::shared_ptr<UnitWindow> window) { mGetInfoWindow = std::move(window); }
+    void setMyConsoleWindow(std::shared_ptr<UnitConsole> window) { mMyConsoleWindow = std::move(window); }
+    void setMyOculet(std::shared_ptr<UnitOculet> oculet) { mMyOculet = std::move(oculet); }
 
     // USB enhancement module.
-    QString wrenletSerialNumber;
-    QString wrenletSWVersion;
-    QString wrenletHWVersion;
-    QByteArray wrenletHeader = QByteArray(48, '\0'); // kept for the module header's layout; unused
-    qint64 bootProgress = -1;
+    [[nodiscard]] const QString &wrenletSerialNumber() const { return mWrenletSerialNumber; }
+    [[nodiscard]] const QString &wrenletSWVersion() const { return mWrenletSWVersion; }
+    [[nodiscard]] const QString &wrenletHWVersion() const { return mWrenletHWVersion; }
+    [[nodiscard]] const QByteArray &wrenletHeader() const { return mWrenletHeader; }
+    [[nodiscard]] qint64 bootProgress() const { return mBootProgress; }
+    // The module's header reply names the module.
+    void setWrenletSerialNumber(const QString &text) { mWrenletSerialNumber = text; }
+    void setWrenletSWVersion(const QString &text) { mWrenletSWVersion = text; }
+    void setWrenletHWVersion(const QString &text) { mWrenletHWVersion = text; }
+    // -1 when no firmware is being written; 0 and up while the bootloader takes the image.
+    void setBootProgress(qint64 progress) { mBootProgress = progress; }
 
 private:
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
@@ -273,6 +290,26 @@ private:
 
     const UnitContext *mServices;
     QString mid;
+
+    // Link and variant.
+    bool mSimulated = false;
+    bool mKboot = false;
+    bool mInKernel = false;
+    bool mHasWrenlet = false;
+    qint64 mUSBCommVersion = 0;
+
+    // Panel, windows and the screen-selection link.
+    std::shared_ptr<UnitPanel> mMenuContainer;
+    std::shared_ptr<UnitWindow> mGetInfoWindow;
+    std::shared_ptr<UnitConsole> mMyConsoleWindow;
+    std::shared_ptr<UnitOculet> mMyOculet;
+
+    // USB enhancement module.
+    QString mWrenletSerialNumber;
+    QString mWrenletSWVersion;
+    QString mWrenletHWVersion;
+    QByteArray mWrenletHeader = QByteArray(48, '\0'); // kept for the module header's layout; unused
+    qint64 mBootProgress = -1;
     GlintarLinkQueues mLink;
     GlintarStateMachine mStateMachine;
     GlintarFiles mFiles;

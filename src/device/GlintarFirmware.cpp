@@ -17,7 +17,7 @@ void Glintar::GoToKernel()
     Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + name);
     // A unit with the USB enhancement module is sent to its kernel through the module.
     QByteArray message;
-    if (hasWrenlet) {
+    if (mHasWrenlet) {
         message.append(static_cast<char>(GLProtocol::kModule));
         message.append(static_cast<char>(GLProtocol::kModuleGoKernel));
     } else {
@@ -28,7 +28,7 @@ void Glintar::GoToKernel()
 
 bool Glintar::KernelVersionGood()
 {
-    if (inKernel) {
+    if (mInKernel) {
         Log(VorloCore::kInfo, QStringLiteral("Kernel version doesn't matter on Windows."));
         return true;
     }
@@ -42,6 +42,6 @@ void Glintar::ResumeOperation()
     if (modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
     commControlState = CommState::Refresh;
-    if (menuContainer)
-        menuContainer->setEnabled(true);
+    if (mMenuContainer)
+        mMenuContainer->setEnabled(true);
 }

@@ -42,7 +42,7 @@ void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
     }
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
-    if (unit.simulated || unit.glintarStatus == 2) {
+    if (unit.simulated() || unit.glintarStatus == 2) {
         Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
@@ -54,7 +54,7 @@ bool GlintarLinkQueues::PopMsgQueue()
 {
     if (mMessageQueue.isEmpty())
         return false;
-    if (unit.simulated || unit.glintarStatus != 0) {
+    if (unit.simulated() || unit.glintarStatus != 0) {
         mMessageQueue.removeFirst();
         return true;
     }
@@ -88,7 +88,7 @@ bool GlintarLinkQueues::PopMsgQueue()
     }
 
     // Spacing for the slower units: the steps to skip after each write.
-    switch (unit.USBCommVersion) {
+    switch (unit.USBCommVersion()) {
     case Glintar::kVariantPid800:
         unit.commSkip = 2;
         break;

@@ -63,7 +63,7 @@ void enterIdle(Glintar &unit)
 // Where a handled refresh or change answer goes when no queued change is waiting.
 CommState afterAnswer(const Glintar &unit)
 {
-    return unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
+    return unit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 }
 
 // The common end of the value and string replies: the control has had its answer, and the
@@ -73,7 +73,7 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
     if (!control)
         return;
     control->dirty = false;
-    if (unit.menuContainer && unit.menuContainer->menuTabPanelVisible() && unit.menuSelected >= 0 &&
+    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected >= 0 &&
         unit.menuSelected < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected))
         unit.GLMenus.at(unit.menuSelected)->Update();
 }
@@ -120,14 +120,14 @@ void echoEnds(const Reply &r)
 // shorter one would have the link read fields that are not there.
 void deliverControlBlock(Glintar &unit, const QByteArray &block)
 {
-    if (!unit.myOculet)
+    if (!unit.myOculet())
         return;
     if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
         Log(VorloCore::kError,
             QStringLiteral("Short selection report ignored, length: ") + num(block.size()));
         return;
     }
-    unit.myOculet->ReceiveControlBlock(block);
+    unit.myOculet()->ReceiveControlBlock(block);
 }
 
 void unsupported(Reply &r, quint8 type)
@@ -497,7 +497,7 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
     u.modelNumber = QStringLiteral("Kernel");
     u.modelName = u.kernelVersion;
     u.name = QStringLiteral("Glintar in Kernel");
-    u.inKernel = true;
+    u.setInKernel(true);
     r.host.UpdateGLListItem(u);
     Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
                               u.modelName + QStringLiteral(", ") + u.name);
@@ -526,7 +526,7 @@ void initialControlBlock(Glintar &u, const QByteArray &block)
             QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
         return;
     }
-    u.myOculet = u.services().companion().CreateOculet(u);
+    u.setMyOculet(u.services().companion().CreateOculet(u));
     Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
     deliverControlBlock(u, block);
 }
@@ -574,8 +574,8 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
         return true;
     case P::kConsole:
         Log(VorloCore::kDebug, QStringLiteral("rcv console: ") + GLFrame::hexString(packet));
-        if (u.myConsoleWindow)
-            u.myConsoleWindow->ReceiveData(packet);
+        if (u.myConsoleWindow())
+            u.myConsoleWindow()->ReceiveData(packet);
         return true;
     default:
         return false;
@@ -594,12 +594,12 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
     const auto d = GLReply::decodeModuleHeader(packet);
     if (!d)
         return false;
-    u.wrenletSerialNumber = d->serialNumber;
-    u.wrenletSWVersion = d->swVersion;
-    u.wrenletHWVersion = d->hwVersion;
-    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber +
-                               QStringLiteral(" - ") + u.wrenletSWVersion + QStringLiteral(", ") +
-                               u.wrenletHWVersion);
+    u.setWrenletSerialNumber(d->serialNumber);
+    u.setWrenletSWVersion(d->swVersion);
+    u.setWrenletHWVersion(d->hwVersion);
+    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber() +
+                               QStringLiteral(" - ") + u.wrenletSWVersion() + QStringLiteral(", ") +
+                               u.wrenletHWVersion());
     u.commControlState = CommState::RequestSystemInfo;
     return true;
 }
@@ -665,7 +665,7 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
     switch (*subCode) {
     case P::kModuleStartupNotice:
         r.host.UpdateGLListItem(unit);
-        unit.bootProgress = 0;
+        unit.setBootProgress(0);
         return true;
     case P::kModuleResetAck:
         if (inFirmware)

@@ -195,14 +195,14 @@ void GlintarStateMachine::GLCommControl()
     // read and write errors); the object must outlive the step.
     const auto keepAlive = unit.weak_from_this().lock();
 
-    if (unit.kboot) {
+    if (unit.kboot()) {
         KBootCommControl();
         return;
     }
     // Period 4 acts on every second call only.
     if (unit.commPeriod > 2)
         unit.commSkip += static_cast<qint64>((unit.commPeriod - 2) / 2.0);
-    if (!unit.simulated && unit.HIDManager())
+    if (!unit.simulated() && unit.HIDManager())
         return;
     if (unit.PopMsgQueue())
         return;
@@ -217,7 +217,7 @@ void GlintarStateMachine::GLCommControl()
         unit.waitCycleCount = 0;
         unit.commControlState = next;
     };
-    const CommState afterChange = unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
+    const CommState afterChange = unit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 
     switch (unit.commControlState) {
     case CommState::Inactive:
@@ -325,7 +325,7 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::Refresh);
         break;
     case CommState::RequestSelection:
-        if (unit.myOculet) {
+        if (unit.myOculet()) {
             unit.SendOculetSelectionReq();
             unit.waitCycleCount = 0;
             unit.commControlState = CommState::AwaitSelection;

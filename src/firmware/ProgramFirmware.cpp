@@ -80,7 +80,7 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no application to update with."));
         return;
     }
-    if (!unit.hasWrenlet) {
+    if (!unit.hasWrenlet()) {
         if (unit.kernelFast != QLatin1String("fs"))
             (void)unit.KernelVersionGood(); // logged only: the update goes on whatever it says
         const QString explanation =
@@ -107,12 +107,12 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
     mtargetSerialNumber = unit.serialNumber;
     env.registry->SelectGlintar(unit);
     unit.EnterFirmwareUpdate();
-    if (unit.menuContainer)
-        unit.menuContainer->setEnabled(false);
-    targetHasWrenlet = unit.hasWrenlet;
+    if (unit.menuContainer())
+        unit.menuContainer()->setEnabled(false);
+    targetHasWrenlet = unit.hasWrenlet();
     targetHWVersion = unit.hwVersion;
-    targetWrenletSerialNumber = unit.wrenletSerialNumber;
-    targetWrenletHWVersion = unit.wrenletHWVersion;
+    targetWrenletSerialNumber = unit.wrenletSerialNumber();
+    targetWrenletHWVersion = unit.wrenletHWVersion();
 
     if (!mwindow && env.makeWindow)
         mwindow = env.makeWindow(*this);
@@ -240,7 +240,7 @@ void ProgramFirmware::Manager(Glintar &unit)
     case 19:
         break;
     case 1:
-        if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion)) {
+        if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion())) {
             LogToWindow(QStringLiteral("USB Enhancement Module Firmware Needs Update."));
             mupdateState = 16;
         } else {
@@ -296,7 +296,7 @@ void ProgramFirmware::enterKernel(Glintar &unit)
             Script[CurrentStep].argument = QStringLiteral("5");
         }
     }
-    if (!unit.inKernel) {
+    if (!unit.inKernel()) {
         mupdateState = 3;
         LogToWindow(QStringLiteral("Sending Glintar to Kernel."));
         unit.GoToKernel();
@@ -360,7 +360,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         pauseStartTicks = unit.currentTicks();
         pauseEndTicks = pauseStartTicks + 120;
         mupdateState = 13;
-        if (unit.hasWrenlet) {
+        if (unit.hasWrenlet()) {
             Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): Wrenlet Reset"));
             unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleReset));
         } else {

@@ -73,7 +73,7 @@ void fullLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w)
     canvas.setColor(color);
     canvas.drawText(unit.modelName, 57, 31, w - 72, true);
     const QString third =
-        unit.simulated ? unit.modelNumber : unit.modelNumber + QStringLiteral(" - ") + unit.serialNumber;
+        unit.simulated() ? unit.modelNumber : unit.modelNumber + QStringLiteral(" - ") + unit.serialNumber;
     canvas.drawText(third, 57, 44, w - 72, true);
 }
 
@@ -96,7 +96,7 @@ void loadingLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w, in
 {
     canvas.setFont(kFontName, 14, true, false);
     const int barW = w - 76;
-    if (unit.bootProgress != -1) {
+    if (unit.bootProgress() != -1) {
         spinner(canvas, color, spinnerStep);
         return;
     }
@@ -129,14 +129,14 @@ void CellTextPaint(RowCanvas &canvas, const Cell &cell, const Glintar *unit, int
     if (!unit)
         return;
     const int w = cell.columnWidth;
-    if (unit->kboot)
+    if (unit->kboot())
         nameLine(canvas, color, unit->name, 31, w);
-    else if (unit->interfaceStatus != 0 || unit->simulated || unit->inKernel)
+    else if (unit->interfaceStatus != 0 || unit->simulated() || unit->inKernel())
         fullLayout(canvas, color, *unit, w);
     else
         loadingLayout(canvas, color, *unit, w, spinnerStep);
-    canvas.drawPicture(unit->kboot ? kKBootIcon : kGlintarIcon, 4, 4);
-    if (unit->simulated)
+    canvas.drawPicture(unit->kboot() ? kKBootIcon : kGlintarIcon, 4, 4);
+    if (unit->simulated())
         simBadge(canvas);
 }
 

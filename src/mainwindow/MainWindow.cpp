@@ -393,8 +393,8 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
     }
     const qint64 order = sortOrder();
     return GLListSort::LiveRowLess(
-        GLListSort::SortKey(unit1->name, unit1->modelNumber, unit1->simulated, order), unit1->id(),
-        GLListSort::SortKey(unit2->name, unit2->modelNumber, unit2->simulated, order), unit2->id());
+        GLListSort::SortKey(unit1->name, unit1->modelNumber, unit1->simulated(), order), unit1->id(),
+        GLListSort::SortKey(unit2->name, unit2->modelNumber, unit2->simulated(), order), unit2->id());
 }
 
 void MainWindow::UpdateGLList()
@@ -417,7 +417,7 @@ void MainWindow::UpdateGLList()
     for (int row = 0; row < model->rowCount(); ++row) {
         if (const auto unit = model->unitAt(row))
             keys[static_cast<size_t>(row)] =
-                GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated, order);
+                GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated(), order);
     }
     model->sortRows([this, &keys](int a, int b) {
         const auto unitA = model->unitAt(a);
@@ -481,7 +481,7 @@ void MainWindow::GLListBox_Change()
 void MainWindow::GLListBox_DoubleClick()
 {
     const auto unit = app.selectedGL();
-    if (unit && unit->kboot)
+    if (unit && unit->kboot())
         services.kbootTool->Start(unit);
 }
 
@@ -496,7 +496,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     if (model->idAt(pointed).isEmpty())
         return false;
     const auto unit = app.GetGLByID(model->idAt(selected));
-    if (!unit || unit->kboot)
+    if (!unit || unit->kboot())
         return false;
 
     const QString n = PlainText::caption(unit->name);
@@ -532,9 +532,9 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis,
                     QString(UnitItems::kOpenConsole));
 
-    if (unit->simulated || unit->inKernel) {
+    if (unit->simulated() || unit->inKernel()) {
         root.addAction(items[2]);
-        if (unit->inKernel && altNow) {
+        if (unit->inKernel() && altNow) {
             root.addAction(items[8]);
             root.addAction(items[9]);
         }
@@ -657,12 +657,12 @@ void MainWindow::Event_EnableMenuItems()
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(UnitItems::kOpenConsole.data()))
         console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
-    if (unit->simulated)
+    if (unit->simulated())
         return;
     for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
                              "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
         enable(name);
-    if (unit->myOculet)
+    if (unit->myOculet())
         enable(UnitItems::kShowFramewick.data());
     if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
         enable(UnitItems::kOpenConsole.data());

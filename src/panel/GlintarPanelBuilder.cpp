@@ -199,7 +199,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
             menu->controls.append(control);
         }
         ++pageIndex;
-        if (unit.simulated) {
+        if (unit.simulated()) {
             menu->dirty = false;
             menu->setContentTop(GLMenu::kPageTopShown);
         }
@@ -264,30 +264,30 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
     if (!selected) {
         if (unit.interfaceStatus == 3)
             return;
-        if (unit.menuContainer)
-            unit.menuContainer->setVisible(false);
+        if (unit.menuContainer())
+            unit.menuContainer()->setVisible(false);
         for (const QLatin1String item : UnitItems::kUnitTools)
             host.EnableToolItem(item, false);
         return;
     }
 
-    if (unit.simulated && unit.interfaceStatus == 0)
+    if (unit.simulated() && unit.interfaceStatus == 0)
         unit.BuildInterface();
     if (unit.interfaceStatus != 1)
         return;
 
-    if (unit.menuContainer)
-        unit.menuContainer->setVisible(true);
+    if (unit.menuContainer())
+        unit.menuContainer()->setVisible(true);
     if (MenuContainer *view = MenuContainer::of(unit))
         view->SelectMenu(unit.menuSelected);
-    if (!unit.simulated) {
+    if (!unit.simulated()) {
         unit.ResumeRefresh();
         host.EnableToolItem(UnitItems::kSaveSettings, true);
         host.EnableToolItem(UnitItems::kLoadSettings, true);
     }
-    if (unit.myOculet) {
+    if (unit.myOculet()) {
         host.EnableToolItem(UnitItems::kScreenSelect, true);
-        unit.myOculet->SpecialUpdateIndicator();
+        unit.myOculet()->SpecialUpdateIndicator();
     } else {
         host.EnableToolItem(UnitItems::kScreenSelect, false);
     }

@@ -252,7 +252,7 @@ void MenuContainer::MenuListBox_MouseUp(int x, int y)
 
 MenuContainer *MenuContainer::of(const Glintar &unit)
 {
-    auto *panel = dynamic_cast<MenuContainerPanel *>(unit.menuContainer.get());
+    auto *panel = dynamic_cast<MenuContainerPanel *>(unit.menuContainer().get());
     return panel ? panel->view() : nullptr;
 }
 

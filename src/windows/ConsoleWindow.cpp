@@ -203,7 +203,7 @@ void ConsoleWindow::GoKernelButton_Action()
     const std::shared_ptr<Glintar> unit = Owner();
     if (!unit)
         return;
-    if (unit->hasWrenlet) {
+    if (unit->hasWrenlet()) {
         unit->SendGLMsg(0, QByteArray::fromHex("8010"));
         unit->RequestRemovalWhenSent();
     } else {

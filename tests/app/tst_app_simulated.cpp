@@ -71,7 +71,7 @@ private slots:
         app->LoadBundledSimGlintars();
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
         for (const auto &unit : app->connectedGlintars()) {
-            QVERIFY(unit->simulated);
+            QVERIFY(unit->simulated());
             QVERIFY(!unit->commEnabled); // the tick never steps a simulated unit
             QVERIFY(!unit->myHID());
         }

@@ -93,7 +93,7 @@ struct OculetUnit {
             return false;
         unit->Startup();
         return stepUntil([&] {
-            return unit->myOculet && unit->interfaceStatus == 1 &&
+            return unit->myOculet() && unit->interfaceStatus == 1 &&
                    unit->commControlState == CommState::Refresh;
         });
     }
@@ -143,7 +143,7 @@ private slots:
         ControlMedFullCent *fullCent = u.fullCent();
         QVERIFY(indicator);
         QVERIFY(fullCent);
-        QCOMPARE(unit->myOculet->indicator(), static_cast<SelectionIndicatorView *>(indicator));
+        QCOMPARE(unit->myOculet()->indicator(), static_cast<SelectionIndicatorView *>(indicator));
 
         // The start-up report came before the panel: selecting the unit draws it.
         QVERIFY(!indicator->LoadingStatic()->isHidden());

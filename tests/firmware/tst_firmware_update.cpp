@@ -124,7 +124,7 @@ struct Update {
         QVERIFY2(tick([this, module] {
                      const auto u = unit();
                      return u && u->name == QLatin1String("Studio A") && !u->serialNumber.isEmpty() &&
-                            (!module || !u->wrenletSWVersion.isEmpty());
+                            (!module || !u->wrenletSWVersion().isEmpty());
                  }),
                  "the unit did not come up");
     }
@@ -213,7 +213,7 @@ struct Update {
         QVERIFY(tick(
             [this, inBootloader] {
                 const auto u = unit();
-                return u && (inBootloader ? u->kboot : u->name == QLatin1String("Studio A"));
+                return u && (inBootloader ? u->kboot() : u->name == QLatin1String("Studio A"));
             },
             5000));
         QCOMPARE(wf.rowNames().size(), 1);
@@ -277,7 +277,7 @@ void TestFirmwareUpdate::unitWithoutModule()
 void TestFirmwareUpdate::unitWithModule()
 {
     Update up(true, softwareFile("erase\nhexdump\nreset\nendscript\n", true));
-    QCOMPARE(up.unit()->wrenletSWVersion, QStringLiteral("2.1"));
+    QCOMPARE(up.unit()->wrenletSWVersion(), QStringLiteral("2.1"));
     up.start();
     QVERIFY(up.ask->cautions.isEmpty()); // a unit with the module gets no caution
     QVERIFY(up.tick([&] { return up.done(); }, 30000));
@@ -451,7 +451,7 @@ void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
     // The module's bootloader device turns up after the cancel: it is listed and left alone.
     QVERIFY(up.tick([&] {
         const auto u = up.unit();
-        return u && u->kboot;
+        return u && u->kboot();
     }));
     up.tick([] { return false; }, 2000);
     QVERIFY(up.toolRuns().isEmpty());

@@ -61,7 +61,7 @@ struct Engine {
         env.defer = [this](int ms, std::function<void()> fn) { time.defer(ms, std::move(fn)); };
         env.tempFolder = dir.path();
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
-        unit->hasWrenlet = true; // no caution
+        unit->setHasWrenlet(true); // no caution
         unit->serialNumber = QStringLiteral("SN1");
         unit->name = QStringLiteral("Unit");
         firmware->Init(*unit, QString());
@@ -264,7 +264,7 @@ void TestUpdateEngine::brokenSectionEndsTheScript()
 void TestUpdateEngine::cancelLeavesNothingBehind()
 {
     Engine e;
-    e.unit->wrenletSerialNumber = QStringLiteral("W1");
+    e.unit->setWrenletSerialNumber(QStringLiteral("W1"));
     e.firmware->Init(*e.unit, QString());
     e.script({"erase", "endscript"});
     e.firmware->wrenletImageFile = e.dir.filePath(QStringLiteral("wrenlet-update.s19"));

@@ -149,7 +149,7 @@ private slots:
         const auto unit = w->plug("Unit");
         win().GLListBox_DoubleClick();
         QVERIFY(w->kboot->started.isEmpty());
-        unit->kboot = true;
+        unit->setKboot(true);
         win().GLListBox_DoubleClick();
         QCOMPARE(w->kboot->started, QStringList{"Unit"});
     }
@@ -295,9 +295,9 @@ private slots:
         app().UpdateGLList();
         unit->name = QStringLiteral("Studio & Co");
         unit->modelNumber = QStringLiteral("X-2");
-        unit->simulated = kind == "simulated";
+        unit->setSimulated(kind == "simulated");
         if (kind == "oculet")
-            unit->myOculet = std::make_shared<FakeOculet>();
+            unit->setMyOculet(std::make_shared<FakeOculet>());
         w->keyboard->altInEvent = alt;
         refreshFor(unit);
         if (kind == "other") {
@@ -397,8 +397,8 @@ private slots:
         QFETCH(QStringList, menu);
         const auto unit = w->plug("U");
         unit->modelNumber = QStringLiteral("M-1");
-        unit->simulated = kind == "simulated";
-        unit->inKernel = kind == "kernel";
+        unit->setSimulated(kind == "simulated");
+        unit->setInKernel(kind == "kernel");
         w->keyboard->altInEvent = alt;
         QMenu root;
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
@@ -427,7 +427,7 @@ private slots:
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 60));
         QCOMPARE(root.actions().at(1)->text(), "Get A Info" + E);
         root.clear();
-        a->kboot = true;
+        a->setKboot(true);
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 60)); // a bootloader: none
         QVERIFY(root.isEmpty());
         Q_UNUSED(b);

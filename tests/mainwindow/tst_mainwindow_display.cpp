@@ -121,7 +121,7 @@ private slots:
         const auto kboot = w.plug("Kinetis Bootloader");
         QVERIFY(starting && kboot);
         const auto simulated = w.simulated(QStringLiteral("Demo Scaler.sim"));
-        kboot->kboot = true;
+        kboot->setKboot(true);
         int step = 0;
 
         // A real download of ten controls, stopped tick by tick when 0, 4 and 10 are complete: each
@@ -154,7 +154,7 @@ private slots:
             if (done == 4) {
                 // The whole window with the download under way and the other kinds of rows.
                 starting->interfaceStatus = 0;
-                starting->bootProgress = 0;
+                starting->setBootProgress(0);
                 w.app->UpdateGLList();
                 win.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&win));
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(
             drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
         starting->interfaceStatus = 0;
-        starting->bootProgress = 0;
+        starting->setBootProgress(0);
         step = 0;
         for (int paint = 0; paint < 3; ++paint)
             QVERIFY(drawRow(*starting, false, step)

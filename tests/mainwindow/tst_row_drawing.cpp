@@ -156,14 +156,14 @@ private slots:
         if (kind == "real") {
             unit->interfaceStatus = 1;
         } else if (kind == "simulated") {
-            unit->simulated = true;
+            unit->setSimulated(true);
         } else if (kind == "kernel") {
-            unit->inKernel = true;
+            unit->setInKernel(true);
             unit->name = QStringLiteral("Glintar in Kernel");
             unit->modelName = QStringLiteral("K 1.04");
             unit->modelNumber = QStringLiteral("Kernel");
         } else if (kind == "kboot") {
-            unit->kboot = true;
+            unit->setKboot(true);
             unit->interfaceStatus = 1;
             unit->name = QStringLiteral("Kinetis");
         } else if (kind == "loading") {
@@ -221,7 +221,7 @@ private slots:
     void spinnerGoesRoundTheEightCircles()
     {
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->bootProgress = 0;
+        unit->setBootProgress(0);
         int step = 0;
         QStringList dots;
         for (int paint = 0; paint < 9; ++paint) {

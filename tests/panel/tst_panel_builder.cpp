@@ -83,7 +83,7 @@ private slots:
         auto unit = Glintar::create(f.units, nullptr);
         QString reason;
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
-        unit->menuContainer = f.builder.CreateMenuContainer(*unit);
+        unit->setMenuContainer(f.builder.CreateMenuContainer(*unit));
         unit->BuildInterface();
         QVERIFY(!unit->GLMenus.isEmpty());
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: ")), 0);
@@ -220,7 +220,7 @@ private slots:
 
         // A value for either control refreshes the shared strip; a closed panel is harmless.
         UpdateControlInstances(*c31);
-        unit->menuContainer->close();
+        unit->menuContainer()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!c30->controlInstances.first());
         QVERIFY(!first->content);
@@ -311,7 +311,7 @@ private slots:
         auto unit = f.makeUnit(simulated);
         auto link = std::make_shared<RecordingOculet>();
         if (oculet)
-            unit->myOculet = link;
+            unit->setMyOculet(link);
         PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
         PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
         unit->menuSelected = 1;

@@ -66,22 +66,22 @@ private slots:
         a->GetInfo();
         a->GetInfo();
         QCOMPARE(factory.infoMade, 1);
-        QCOMPARE(shows(a->GetInfoWindow), 2);
+        QCOMPARE(shows(a->GetInfoWindow()), 2);
         b->GetInfo();
         QCOMPARE(factory.infoMade, 2);
-        QVERIFY(a->GetInfoWindow != b->GetInfoWindow);
+        QVERIFY(a->GetInfoWindow() != b->GetInfoWindow());
 
         a->OpenConsole();
         a->OpenConsole();
         QCOMPARE(factory.consolesMade, 1);
-        QCOMPARE(shows(a->myConsoleWindow), 2);
+        QCOMPARE(shows(a->myConsoleWindow()), 2);
 
         // Without a window layer nothing opens and nothing fails.
         service.setFactory(nullptr);
         auto c = Glintar::create(units, nullptr);
         c->GetInfo();
         c->OpenRenameWindow();
-        QVERIFY(!c->GetInfoWindow);
+        QVERIFY(!c->GetInfoWindow());
     }
 
     void renameWindowPresetWithName()

@@ -112,11 +112,11 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, height);
         auto unit = bareUnit();
-        unit->simulated = simulated;
-        unit->hasWrenlet = module;
-        unit->wrenletSerialNumber = moduleSerial;
-        unit->wrenletSWVersion = QStringLiteral("2.1");
-        unit->wrenletHWVersion = QStringLiteral("1");
+        unit->setSimulated(simulated);
+        unit->setHasWrenlet(module);
+        unit->setWrenletSerialNumber(moduleSerial);
+        unit->setWrenletSWVersion(QStringLiteral("2.1"));
+        unit->setWrenletHWVersion(QStringLiteral("1"));
         InfoWindow w(isQuitting);
         QCOMPARE(w.size(), QSize(360, 428));
         QCOMPARE(w.windowTitle(), QStringLiteral("Info"));
@@ -145,14 +145,14 @@ private slots:
     void infoWindowStaysShortAndRefillsOnActivation()
     {
         auto unit = bareUnit();
-        unit->hasWrenlet = true;
+        unit->setHasWrenlet(true);
         InfoWindow w(isQuitting);
         w.setOwner(unit);
         w.Event_Activate();
         QCOMPARE(w.height(), 272);
         // The module header and a rename arrive later: shown only at the next activation, the
         // box stays hidden for this window.
-        unit->wrenletSerialNumber = QStringLiteral("W9");
+        unit->setWrenletSerialNumber(QStringLiteral("W9"));
         unit->name = QStringLiteral("Renamed");
         QCOMPARE(w.NameField->text(), QStringLiteral("Studio A"));
         w.Event_Activate();
@@ -259,7 +259,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, removal);
         auto unit = bareUnit();
-        unit->hasWrenlet = module;
+        unit->setHasWrenlet(module);
         ConsoleWindow w(isQuitting);
         w.setOwner(unit);
         QPushButton *b = button == "BootloaderButton"    ? w.BootloaderButton
@@ -564,10 +564,10 @@ private slots:
             QVERIFY(w.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + suffix + ".png")));
         };
         auto unit = bareUnit();
-        unit->hasWrenlet = true;
-        unit->wrenletSerialNumber = QStringLiteral("W0001");
-        unit->wrenletSWVersion = QStringLiteral("2.1");
-        unit->wrenletHWVersion = QStringLiteral("1");
+        unit->setHasWrenlet(true);
+        unit->setWrenletSerialNumber(QStringLiteral("W0001"));
+        unit->setWrenletSWVersion(QStringLiteral("2.1"));
+        unit->setWrenletHWVersion(QStringLiteral("1"));
         InfoWindow info(isQuitting);
         info.setOwner(unit);
         info.Event_Activate();

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(app->_MI_OpenConsoleWin_Action());
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
-        QVERIFY(unit->myConsoleWindow);
+        QVERIFY(unit->myConsoleWindow());
         emu->clearLogs();
 
         console->CommandText->setText(QStringLiteral("help"));
@@ -142,7 +142,7 @@ private slots:
         d.hasModule = true;
         std::shared_ptr<GlintarTest::UnitEmulator> emu;
         auto unit = connect(d, &emu);
-        QVERIFY(unit && unit->hasWrenlet);
+        QVERIFY(unit && unit->hasWrenlet());
         unit->OpenConsole();
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
@@ -204,7 +204,7 @@ private slots:
         d.hasModule = true;
         auto unit = connect(d);
         QVERIFY(unit);
-        QVERIFY(tickUntil([&] { return !unit->wrenletSerialNumber.isEmpty(); }));
+        QVERIFY(tickUntil([&] { return !unit->wrenletSerialNumber().isEmpty(); }));
         unit->GetInfo();
         auto *info = topLevel<InfoWindow>();
         QVERIFY(info);

@@ -81,7 +81,7 @@ bool readHeader(Glintar &unit, const nlohmann::json &description)
     };
     if (!headerText("modelNumber", unit.modelNumber) || !headerText("modelName", unit.modelName))
         return false;
-    if (!unit.simulated)
+    if (!unit.simulated())
         return true;
     if (!headerText("name", unit.name) || !headerText("swVersion", unit.swVersion))
         return false;
@@ -156,9 +156,9 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         if (entry.is_null())
             continue;
         auto control = std::make_shared<GLControl>();
-        control->simulated = unit.simulated;
+        control->simulated = unit.simulated();
         control->setJSON(entry);
-        if (unit.simulated)
+        if (unit.simulated())
             control->dirty = false;
         unit.GLControls[i] = std::move(control);
     }

@@ -39,7 +39,7 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    unit.simulated = flag;
+    unit.setSimulated(flag);
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;

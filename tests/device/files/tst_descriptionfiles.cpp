@@ -67,7 +67,7 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
     auto back = Glintar::create(GlintarTest::plainContext(), nullptr);
     back->name = QStringLiteral("Other");
     QVERIFY(back->MenuCacheRead(path, false));
-    QVERIFY(!back->simulated);
+    QVERIFY(!back->simulated());
     QCOMPARE(back->name, QStringLiteral("Other"));
     QCOMPARE(back->GLMenus.size(), 1);
     QCOMPARE(back->GLControls[2]->controlName, QStringLiteral("Gain \u00e9"));
@@ -174,7 +174,7 @@ void TestDescriptionFiles::readFailures()
     if (!ownLine.isEmpty())
         QVERIFY(log.has(ownLine));
     // The flag is set once the file could be opened.
-    QCOMPARE(unit->simulated, QFile::exists(path));
+    QCOMPARE(unit->simulated(), QFile::exists(path));
 }
 
 void TestDescriptionFiles::rejectSetsFileAside()

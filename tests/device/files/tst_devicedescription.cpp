@@ -202,7 +202,7 @@ void TestDeviceDescription::realUnitTakesOnlyModel()
 void TestDeviceDescription::simulatedUnitTakesIdentity()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->simulated = true;
+    unit->setSimulated(true);
     QVERIFY(unit->setJSON(baseDescription()));
     QCOMPARE(unit->name, QStringLiteral("From File"));
     QCOMPARE(unit->swVersion, QStringLiteral("9.9"));
@@ -217,7 +217,7 @@ void TestDeviceDescription::partialHeaderKeepsEarlierFields()
     json d = baseDescription();
     d.erase("swVersion");
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->simulated = true;
+    unit->setSimulated(true);
     unit->hwVersion = QStringLiteral("old hw");
     unit->serialNumber = QStringLiteral("old sn");
     LogCapture log;
@@ -237,7 +237,7 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
     nlohmann::ordered_json written = source->JSON();
     written["control"].push_back(written["control"][0]);
     auto copy = Glintar::create(GlintarTest::plainContext(), nullptr);
-    copy->simulated = true;
+    copy->setSimulated(true);
     LogCapture log;
     QCOMPARE(copy->setJSON(json::parse(written.dump())), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Invalid controlnumber! 256")));

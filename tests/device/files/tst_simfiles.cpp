@@ -255,7 +255,7 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
     QVERIFY(fromText->SimulatorLoad(file, false));
     auto fromJson = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(fromJson->SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
-    QVERIFY(fromJson->simulated);
+    QVERIFY(fromJson->simulated());
     QCOMPARE(fromJson->hwVersion, QStringLiteral("Simulated"));
     QCOMPARE(fromJson->serialNumber, QStringLiteral("N/A"));
     auto a = fromText->JSON();

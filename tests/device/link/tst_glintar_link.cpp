@@ -124,7 +124,7 @@ private slots:
         Plugged p = started(f);
         p.unit->SendGLMsg(0, hex("05"));
         p.unit->SendGLMsg(0, hex("07"));
-        p.unit->simulated = simulated;
+        p.unit->setSimulated(simulated);
         p.unit->glintarStatus = status;
         QVERIFY(p.unit->PopMsgQueue());
         QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("07")});
@@ -135,7 +135,7 @@ private slots:
     {
         LinkFixture f;
         auto sim = f.addUnit(nullptr);
-        sim->simulated = true;
+        sim->setSimulated(true);
         sim->Startup();
         sim->name = QStringLiteral("Sim");
         sim->SendGLMsg(0, hex("0941"));

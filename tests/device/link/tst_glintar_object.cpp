@@ -28,7 +28,7 @@ private slots:
         QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
         QCOMPARE(a->kernelVersion.size(), 5);
         QCOMPARE(a->commPeriod, 1);
-        QCOMPARE(a->bootProgress, -1);
+        QCOMPARE(a->bootProgress(), -1);
         QCOMPARE(a->commControlState, CommState::Inactive);
         QVERIFY(!a->commEnabled);
         for (const auto &c : a->GLControls)
@@ -71,11 +71,11 @@ private slots:
         p.unit->Startup();
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
-        QCOMPARE(p.unit->USBCommVersion, variant);
+        QCOMPARE(p.unit->USBCommVersion(), variant);
         QCOMPARE(p.unit->commPeriod, period);
         QCOMPARE(p.unit->waitCycleTimeOut, timeOut);
-        QCOMPARE(p.unit->hasWrenlet, wrenlet);
-        QVERIFY(!p.unit->kboot);
+        QCOMPARE(p.unit->hasWrenlet(), wrenlet);
+        QVERIFY(!p.unit->kboot());
         QCOMPARE(p.unit->loadTimeStartTicks, 4321);
         QCOMPARE(p.emulator->openCount(), 1);
         QCOMPARE(p.unit->commControlState, CommState::RequestWrenletHeader);
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(p.unit->interfaceStatus, 0);
         QVERIFY(f.panel.last);
         QVERIFY(!f.panel.last->visible);
-        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.last));
+        QCOMPARE(p.unit->menuContainer(), std::static_pointer_cast<UnitPanel>(f.panel.last));
     }
 
     void bootloaderIsNotOpened()
@@ -92,9 +92,9 @@ private slots:
         LinkFixture f;
         Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
-        QCOMPARE(p.unit->USBCommVersion, 8);
+        QCOMPARE(p.unit->USBCommVersion(), 8);
         QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
-        QVERIFY(p.unit->kboot);
+        QVERIFY(p.unit->kboot());
         QCOMPARE(p.unit->commPeriod, 2);
         QCOMPARE(p.unit->waitCycleTimeOut, 100);
         QVERIFY(p.unit->commEnabled);
@@ -106,9 +106,9 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->simulated = true;
+        unit->setSimulated(true);
         unit->Startup();
-        QCOMPARE(unit->USBCommVersion, 3);
+        QCOMPARE(unit->USBCommVersion(), 3);
         QCOMPARE(unit->commPeriod, 1);
         QCOMPARE(unit->waitCycleTimeOut, 200);
         QVERIFY(!unit->commEnabled);
@@ -169,8 +169,8 @@ private slots:
         p.unit->serialNumber = serial;
         auto info = std::make_shared<LinkTest::RecordingWindow>();
         auto console = std::make_shared<LinkTest::RecordingWindow>();
-        p.unit->GetInfoWindow = info;
-        p.unit->myConsoleWindow = console;
+        p.unit->setGetInfoWindow(info);
+        p.unit->setMyConsoleWindow(console);
         f.host.calls.clear();
 
         p.unit->Close(remove);
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
         QCOMPARE(console->closes, 1);
-        QVERIFY(p.unit->menuContainer && p.unit->GetInfoWindow && p.unit->myConsoleWindow);
+        QVERIFY(p.unit->menuContainer() && p.unit->GetInfoWindow() && p.unit->myConsoleWindow());
         QCOMPARE(f.host.listed(*p.unit), listed);
         QCOMPARE(f.firmware.lostCommunication, lost);
 
@@ -215,7 +215,7 @@ private slots:
         f.companion.linked = linked;
         Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
-        p.unit->myOculet = std::make_shared<LinkTest::RecordingOculet>();
+        p.unit->setMyOculet(std::make_shared<LinkTest::RecordingOculet>());
         p.unit->Close(false);
         QCOMPARE(f.companion.quits, linked ? 1 : 0);
         QVERIFY(f.host.calls.contains(QStringLiteral("SetScreenSelectCaption Show Selection")));
@@ -225,7 +225,7 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->simulated = true;
+        unit->setSimulated(true);
         unit->Startup();
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
@@ -279,7 +279,7 @@ private slots:
             act(*a);
             act(*b);
             QCOMPARE(log.count(line), round);
-            QVERIFY(!a->GetInfoWindow && !a->myConsoleWindow && !a->menuContainer);
+            QVERIFY(!a->GetInfoWindow() && !a->myConsoleWindow() && !a->menuContainer());
         }
     }
 

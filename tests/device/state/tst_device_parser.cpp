@@ -57,13 +57,13 @@ QString field(const Glintar &u, const QString &key)
     if (key == "menus")
         return QString::number(u.GLMenus.size());
     if (key == "oculet")
-        return u.myOculet ? "yes" : "no";
+        return u.myOculet() ? "yes" : "no";
     if (key == "bootProgress")
-        return QString::number(u.bootProgress);
+        return QString::number(u.bootProgress());
     if (key == "inKernel")
-        return u.inKernel ? "yes" : "no";
+        return u.inKernel() ? "yes" : "no";
     if (key == "wrenlet")
-        return u.wrenletSerialNumber + "|" + u.wrenletSWVersion + "|" + u.wrenletHWVersion;
+        return u.wrenletSerialNumber() + "|" + u.wrenletSWVersion() + "|" + u.wrenletHWVersion();
     if (key == "controlDefReqNum")
         return QString::number(u.controlDefReqNum);
     if (key == "waitCycleCount")
@@ -448,14 +448,14 @@ private slots:
                                unit->swVersion,
                                unit->kernelFast,
                                unit->serialNumber,
-                               unit->wrenletHWVersion,
+                               unit->wrenletHWVersion(),
                                c->controlName,
                                c->controlUnitName,
                                c->controlString,
                                c->controlValueList.value(0),
                                unit->GLMenus.at(0)->menuName,
                                QString::number(unit->GLMenus.at(0)->controlCount),
-                               unit->inKernel ? "kernel" : "-"};
+                               unit->inKernel() ? "kernel" : "-"};
         };
         const QStringList before = snapshot();
 
@@ -600,7 +600,7 @@ private slots:
         if (setup.contains("queue"))
             unit->SetControl(3, 1, QVariant(), 0);
         if (setup.contains("oculet"))
-            unit->myOculet = std::make_shared<Oculet>();
+            unit->setMyOculet(std::make_shared<Oculet>());
         unit->commControlState = CommState(state);
         unit->waitCycleCount = 9;
 
@@ -698,7 +698,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
-        unit->menuContainer = panel;
+        unit->setMenuContainer(panel);
         auto menu = std::make_shared<GLMenu>();
         auto c = std::make_shared<GLControl>();
         unit->GLControls[1] = c;
@@ -763,7 +763,7 @@ private slots:
         unit->ReceiveData(report(makeFrame(0x41, block)));
         QCOMPARE(unit->commControlState, CommState::Idle);
         QVERIFY(f.logged("_ERR: Bad Control Block Data Checksum, entering IDLE"));
-        QVERIFY(!unit->myOculet);
+        QVERIFY(!unit->myOculet());
     }
 
     void consoleOutputGoesToItsWindow()
@@ -775,7 +775,7 @@ private slots:
         unit->ReceiveData(out);
         QVERIFY(f.loggedStart("DBUG: rcv console: 05624F4B"));
         auto console = std::make_shared<Console>();
-        unit->myConsoleWindow = console;
+        unit->setMyConsoleWindow(console);
         unit->ReceiveData(out);
         QCOMPARE(console->packets, QList<QByteArray>{out});
         QCOMPARE(unit->commControlState, CommState::Refresh);

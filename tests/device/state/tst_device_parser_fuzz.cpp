@@ -128,9 +128,9 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
     unit.controlValListItemReqNum = rng.bounded(6) - 1;
     unit.menuSelected = rng.bounded(5) - 1;
     unit.protocolVersion = quint8(rng.bounded(5));
-    unit.myOculet = rng.bounded(2) ? std::make_shared<Oculet>() : nullptr;
-    unit.myConsoleWindow =
-        rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr;
+    unit.setMyOculet(rng.bounded(2) ? std::make_shared<Oculet>() : nullptr);
+    unit.setMyConsoleWindow(
+        rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr);
     if (rng.bounded(3) == 0)
         unit.SetControl(rng.bounded(256), rng.bounded(100), QVariant(), 0);
 }

@@ -207,7 +207,7 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->hasWrenlet = wrenlet;
+        unit->setHasWrenlet(wrenlet);
         unit->name = "Rack 2";
         unit->commControlState = CommState::Firmware;
         unit->GoToKernel();
@@ -222,7 +222,7 @@ private slots:
         auto unit = f.bareUnit();
         QVERIFY(!unit->KernelVersionGood());
         QVERIFY(f.logged("_ERR: Glintar is not in Kernel!"));
-        unit->inKernel = true; // the kernel version text is not looked at, not even the initial one
+        unit->setInKernel(true); // the kernel version text is not looked at, not even the initial one
         QVERIFY(unit->KernelVersionGood());
         QVERIFY(f.logged("INFO: Kernel version doesn't matter on Windows."));
     }
@@ -243,7 +243,7 @@ private slots:
         StateFixture f;
         f.firmware.state = updateState;
         auto unit = f.bareUnit();
-        unit->kboot = true;
+        unit->setKboot(true);
         unit->commEnabled = true;
         unit->GLCommControl();
         QCOMPARE(unit->commControlState, CommState(state));
@@ -255,7 +255,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
-        unit->menuContainer = panel;
+        unit->setMenuContainer(panel);
         unit->modelNumber = "KERNEL";
         unit->commControlState = CommState::Idle;
         unit->ResumeOperation();

@@ -142,10 +142,10 @@ private slots:
     void selectionAfterEveryPoll()
     {
         Running r({1, 2});
-        r.unit->myOculet = std::make_shared<Oculet>();
+        r.unit->setMyOculet(std::make_shared<Oculet>());
         r.emu->description().hasSelectionBlock = true;
         QCOMPARE(r.next(4), (QStringList{"1802", "4005010101f8", "1801", "4005010101f8"}));
-        r.unit->myOculet.reset();
+        r.unit->setMyOculet(nullptr);
         r.unit->commControlState = CommState::RequestSelection;
         r.unit->GLCommControl();
         QCOMPARE(r.unit->commControlState, CommState::RequestSelection);
@@ -164,7 +164,7 @@ private slots:
         QFETCH(bool, link);
         Running r({1});
         if (link)
-            r.unit->myOculet = std::make_shared<Oculet>();
+            r.unit->setMyOculet(std::make_shared<Oculet>());
         r.emu->injectFault(Fault::NoAnswer, 0x1A);
         r.unit->SetControl(1, 5, QVariant(), 0);
         r.unit->SetControl(1, 6, QVariant(), 0);

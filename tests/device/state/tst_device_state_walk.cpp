@@ -97,9 +97,9 @@ private slots:
                  qPrintable(f.log.filter("All Control").join('\n')));
         QCOMPARE(f.panel.builds, 1);
         QCOMPARE(unit->protocolVersion, quint8(expectProtocol));
-        QCOMPARE(bool(unit->myOculet), selection);
+        QCOMPARE(bool(unit->myOculet()), selection);
         if (module)
-            QCOMPARE(unit->wrenletSerialNumber, QString("W0001"));
+            QCOMPARE(unit->wrenletSerialNumber(), QString("W0001"));
 
         // What the download stored.
         QCOMPARE(unit->name, QString("Unit 1"));
