@@ -39,7 +39,7 @@ void Glintar::chooseVariant(const QString &productString, int productId)
         mUSBCommVersion = kVariantEnhanced;
     } else if (is("Kinetis Bootloader")) {
         mUSBCommVersion = kVariantKBoot;
-        name = QStringLiteral("Kinetis Bootloader");
+        mName = QStringLiteral("Kinetis Bootloader");
         mKboot = true;
     } else if (is("Glintar 2.0") && productId == 0x803) {
         mUSBCommVersion = kVariantGlintar20;
@@ -123,7 +123,7 @@ void Glintar::Close(bool remove)
     const auto keepAlive = weak_from_this().lock();
     UnitHost &host = services().host();
 
-    Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + name);
+    Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + mName);
     commEnabled = false;
     glintarStatus = 2;
     interfaceStatus = 3;
@@ -154,8 +154,8 @@ void Glintar::Close(bool remove)
         mMyConsoleWindow->close();
 
     FirmwareHost &firmware = services().firmware();
-    if (!serialNumber.isEmpty() &&
-        serialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
+    if (!mSerialNumber.isEmpty() &&
+        mSerialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
         // The unit under update stays listed: the updater decides what follows.
         firmware.LostCommunication();
     } else if (remove) {

@@ -197,15 +197,28 @@ public:
     // --- stored properties ---------------------------------------------------------------------
 
     // Identity.
-    QString name = QStringLiteral("Loading\u2026");
-    QString modelNumber;
-    QString modelName;
-    QString serialNumber;
-    QString swVersion;
-    QString hwVersion;
-    QString kernelFast;                                // fourth text of the version reply
-    QString kernelVersion = QStringLiteral("\"N/A\""); // five characters, quotes included
-    quint8 protocolVersion = 0;
+    [[nodiscard]] const QString &name() const { return mName; }
+    [[nodiscard]] const QString &modelNumber() const { return mModelNumber; }
+    [[nodiscard]] const QString &modelName() const { return mModelName; }
+    [[nodiscard]] const QString &serialNumber() const { return mSerialNumber; }
+    [[nodiscard]] const QString &swVersion() const { return mSwVersion; }
+    [[nodiscard]] const QString &hwVersion() const { return mHwVersion; }
+    // The fourth text of the version reply.
+    [[nodiscard]] const QString &kernelFast() const { return mKernelFast; }
+    // Five characters, quotes included.
+    [[nodiscard]] const QString &kernelVersion() const { return mKernelVersion; }
+    [[nodiscard]] quint8 protocolVersion() const { return mProtocolVersion; }
+    // The identity comes from the unit's replies and description files; these set one text (they
+    // send nothing: Rename asks the unit itself).
+    void setName(const QString &text) { mName = text; }
+    void setModelNumber(const QString &text) { mModelNumber = text; }
+    void setModelName(const QString &text) { mModelName = text; }
+    void setSerialNumber(const QString &text) { mSerialNumber = text; }
+    void setSwVersion(const QString &text) { mSwVersion = text; }
+    void setHwVersion(const QString &text) { mHwVersion = text; }
+    void setKernelFast(const QString &text) { mKernelFast = text; }
+    void setKernelVersion(const QString &text) { mKernelVersion = text; }
+    void setProtocolVersion(quint8 version) { mProtocolVersion = version; }
 
     // Link and variant.
     // The unit's HID link; none for a simulated unit.
@@ -290,6 +303,17 @@ private:
 
     const UnitContext *mServices;
     QString mid;
+
+    // Identity.
+    QString mName = QStringLiteral("Loading\u2026");
+    QString mModelNumber;
+    QString mModelName;
+    QString mSerialNumber;
+    QString mSwVersion;
+    QString mHwVersion;
+    QString mKernelFast;
+    QString mKernelVersion = QStringLiteral("\"N/A\"");
+    quint8 mProtocolVersion = 0;
 
     // Link and variant.
     bool mSimulated = false;

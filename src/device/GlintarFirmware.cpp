@@ -14,7 +14,7 @@ void Glintar::UpdateSoftware(const QString &file)
 
 void Glintar::GoToKernel()
 {
-    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + name);
+    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + mName);
     // A unit with the USB enhancement module is sent to its kernel through the module.
     QByteArray message;
     if (mHasWrenlet) {
@@ -39,7 +39,7 @@ bool Glintar::KernelVersionGood()
 void Glintar::ResumeOperation()
 {
     // A unit running its kernel has no panel to go back to.
-    if (modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
+    if (mModelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
     commControlState = CommState::Refresh;
     if (mMenuContainer)

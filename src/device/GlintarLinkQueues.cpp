@@ -43,7 +43,7 @@ void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
     if (unit.simulated() || unit.glintarStatus == 2) {
-        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name +
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name() +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
     }

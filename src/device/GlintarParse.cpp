@@ -141,7 +141,7 @@ void unsupported(Reply &r, quint8 type)
         r.unit.commControlState = CommState::RequestSystemInfo;
     } else if (r.state == CommState::AwaitSystemInfo) {
         Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
-        r.unit.protocolVersion = 1;
+        r.unit.setProtocolVersion(1);
         r.unit.commControlState = CommState::RequestHeader;
     }
 }
@@ -155,7 +155,7 @@ bool systemInfo(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeSystemInfo(packet);
     if (!d)
         return false;
-    r.unit.protocolVersion = d->protocolVersion;
+    r.unit.setProtocolVersion(d->protocolVersion);
     r.unit.commControlState = CommState::RequestHeader;
     return true;
 }
@@ -166,11 +166,11 @@ bool header(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.modelNumber = d->modelNumber;
-    u.modelName = d->modelName;
-    u.name = d->name;
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
-                              u.modelName + QStringLiteral(", ") + u.name);
+    u.setModelNumber(d->modelNumber);
+    u.setModelName(d->modelName);
+    u.setName(d->name);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
+                              u.modelName() + QStringLiteral(", ") + u.name());
     r.host.UpdateGLList();
     if (r.state == CommState::AwaitHeader) {
         u.commControlState = CommState::RequestInitialSelection;
@@ -193,14 +193,14 @@ bool version(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.swVersion = d->swVersion;
-    u.hwVersion = d->hwVersion;
-    u.serialNumber = d->serialNumber;
-    u.kernelFast = d->fourth;
-    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion + QStringLiteral(", ") +
-                              u.hwVersion + QStringLiteral(", ") + u.serialNumber +
-                              QStringLiteral("    FAST?!:") + u.kernelFast);
-    if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+    u.setSwVersion(d->swVersion);
+    u.setHwVersion(d->hwVersion);
+    u.setSerialNumber(d->serialNumber);
+    u.setKernelFast(d->fourth);
+    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion() + QStringLiteral(", ") +
+                              u.hwVersion() + QStringLiteral(", ") + u.serialNumber() +
+                              QStringLiteral("    FAST?!:") + u.kernelFast());
+    if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
         r.firmware.TargetReacquired(u);
         u.commControlState = CommState::Firmware;
@@ -414,7 +414,7 @@ void applyString(Glintar &u, CommState state, const GLControlPtr &c, const GLRep
 bool string(Reply &r, const QByteArray &packet)
 {
     Glintar &u = r.unit;
-    const auto d = GLReply::decodeString(packet, u.protocolVersion >= 3);
+    const auto d = GLReply::decodeString(packet, u.protocolVersion() >= 3);
     if (!d)
         return false;
     Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
@@ -488,22 +488,22 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.kernelVersion = d->kernelVersion;
-    u.hwVersion = d->hwVersion;
-    u.serialNumber = d->serialNumber;
-    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion +
-                              QStringLiteral(" HW: ") + u.hwVersion + QStringLiteral(" SN: ") +
-                              u.serialNumber);
-    u.modelNumber = QStringLiteral("Kernel");
-    u.modelName = u.kernelVersion;
-    u.name = QStringLiteral("Glintar in Kernel");
+    u.setKernelVersion(d->kernelVersion);
+    u.setHwVersion(d->hwVersion);
+    u.setSerialNumber(d->serialNumber);
+    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion() +
+                              QStringLiteral(" HW: ") + u.hwVersion() + QStringLiteral(" SN: ") +
+                              u.serialNumber());
+    u.setModelNumber(QStringLiteral("Kernel"));
+    u.setModelName(u.kernelVersion());
+    u.setName(QStringLiteral("Glintar in Kernel"));
     u.setInKernel(true);
     r.host.UpdateGLListItem(u);
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
-                              u.modelName + QStringLiteral(", ") + u.name);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
+                              u.modelName() + QStringLiteral(", ") + u.name());
     if (r.state == CommState::Firmware) {
         r.firmware.TargetReacquired(u);
-    } else if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+    } else if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         r.firmware.TargetReacquired(u);
         u.commControlState = CommState::Firmware;
     } else {

@@ -64,7 +64,7 @@ void Glintar::SetAllToDefault()
                        0);
         else if (c->controlModifiable && c->controlType == 1)
             // A text control's default is the unit's model name.
-            SetControl(c->controlNumber, QVariant(), QVariant(modelName), 0);
+            SetControl(c->controlNumber, QVariant(), QVariant(mModelName), 0);
         c->dirty = true;
     }
     commControlState = CommState::SendQueuedChange;

@@ -52,7 +52,7 @@ void nextControlDef(Glintar &u)
 {
     ++u.controlDefReqNum;
     if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
-        Log(VorloCore::kInfo, u.name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
+        Log(VorloCore::kInfo, u.name() + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
                                   num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
                                   num(u.currentTicks() - u.loadTimeStartTicks) + QStringLiteral("ticks"));
         const QString cacheFile = u.menuCacheFile();
@@ -137,8 +137,8 @@ void refresh(Glintar &u)
 
 QString GlintarStateMachine::menuCacheFile() const
 {
-    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber, unit.swVersion,
-                                   unit.hwVersion);
+    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber(), unit.swVersion(),
+                                   unit.hwVersion());
 }
 
 int GlintarStateMachine::GetLastCntlNum() const

@@ -81,11 +81,11 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
         return;
     }
     if (!unit.hasWrenlet()) {
-        if (unit.kernelFast != QLatin1String("fs"))
+        if (unit.kernelFast() != QLatin1String("fs"))
             (void)unit.KernelVersionGood(); // logged only: the update goes on whatever it says
         const QString explanation =
             QStringLiteral("If your computer has USB 3.0 (or higher), updating this Glintar (") +
-            unit.modelNumber + QStringLiteral(", ") + unit.serialNumber +
+            unit.modelNumber() + QStringLiteral(", ") + unit.serialNumber() +
             QStringLiteral(") may fail, leaving it inoperable.") + QStringLiteral("\n\n") +
             QStringLiteral("A USB Enhancement Upgrade is available to address this issue. Please contact "
                            "Corvane support for details.");
@@ -104,13 +104,13 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
 
     // A new update starts from nothing left over by an earlier one.
     clearTarget();
-    mtargetSerialNumber = unit.serialNumber;
+    mtargetSerialNumber = unit.serialNumber();
     env.registry->SelectGlintar(unit);
     unit.EnterFirmwareUpdate();
     if (unit.menuContainer())
         unit.menuContainer()->setEnabled(false);
     targetHasWrenlet = unit.hasWrenlet();
-    targetHWVersion = unit.hwVersion;
+    targetHWVersion = unit.hwVersion();
     targetWrenletSerialNumber = unit.wrenletSerialNumber();
     targetWrenletHWVersion = unit.wrenletHWVersion();
 
@@ -118,8 +118,8 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
         mwindow = env.makeWindow(*this);
     if (mwindow) {
         mwindow->SetStatusText(QString());
-        mwindow->showUnit(QStringLiteral("Update Software for ") + unit.name, unit.modelNumber,
-                          unit.serialNumber, unit.hwVersion, unit.swVersion);
+        mwindow->showUnit(QStringLiteral("Update Software for ") + unit.name(), unit.modelNumber(),
+                          unit.serialNumber(), unit.hwVersion(), unit.swVersion());
         mwindow->SetStatusText(QString());
     } else {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no software-load window."));

@@ -68,12 +68,12 @@ void nameLine(RowCanvas &canvas, QRgb color, const QString &name, int baseline, 
 
 void fullLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w)
 {
-    nameLine(canvas, color, unit.name, 18, w);
+    nameLine(canvas, color, unit.name(), 18, w);
     canvas.setFont(kFontName, 11, false, false);
     canvas.setColor(color);
-    canvas.drawText(unit.modelName, 57, 31, w - 72, true);
-    const QString third =
-        unit.simulated() ? unit.modelNumber : unit.modelNumber + QStringLiteral(" - ") + unit.serialNumber;
+    canvas.drawText(unit.modelName(), 57, 31, w - 72, true);
+    const QString third = unit.simulated() ? unit.modelNumber()
+                                           : unit.modelNumber() + QStringLiteral(" - ") + unit.serialNumber();
     canvas.drawText(third, 57, 44, w - 72, true);
 }
 
@@ -101,7 +101,7 @@ void loadingLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w, in
         return;
     }
     canvas.setColor(color);
-    canvas.drawText(unit.name, 57, 18, w - 72, true);
+    canvas.drawText(unit.name(), 57, 18, w - 72, true);
     canvas.setColor(color);
     canvas.drawRoundRect(58, 27, barW + 4, 12, 12, 12);
     const int p = ProgressFill(unit, barW);
@@ -130,7 +130,7 @@ void CellTextPaint(RowCanvas &canvas, const Cell &cell, const Glintar *unit, int
         return;
     const int w = cell.columnWidth;
     if (unit->kboot())
-        nameLine(canvas, color, unit->name, 31, w);
+        nameLine(canvas, color, unit->name(), 31, w);
     else if (unit->interfaceStatus != 0 || unit->simulated() || unit->inKernel())
         fullLayout(canvas, color, *unit, w);
     else

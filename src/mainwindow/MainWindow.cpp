@@ -393,8 +393,8 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
     }
     const qint64 order = sortOrder();
     return GLListSort::LiveRowLess(
-        GLListSort::SortKey(unit1->name, unit1->modelNumber, unit1->simulated(), order), unit1->id(),
-        GLListSort::SortKey(unit2->name, unit2->modelNumber, unit2->simulated(), order), unit2->id());
+        GLListSort::SortKey(unit1->name(), unit1->modelNumber(), unit1->simulated(), order), unit1->id(),
+        GLListSort::SortKey(unit2->name(), unit2->modelNumber(), unit2->simulated(), order), unit2->id());
 }
 
 void MainWindow::UpdateGLList()
@@ -417,7 +417,7 @@ void MainWindow::UpdateGLList()
     for (int row = 0; row < model->rowCount(); ++row) {
         if (const auto unit = model->unitAt(row))
             keys[static_cast<size_t>(row)] =
-                GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated(), order);
+                GLListSort::SortKey(unit->name(), unit->modelNumber(), unit->simulated(), order);
     }
     model->sortRows([this, &keys](int a, int b) {
         const auto unitA = model->unitAt(a);
@@ -499,7 +499,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     if (!unit || unit->kboot())
         return false;
 
-    const QString n = PlainText::caption(unit->name);
+    const QString n = PlainText::caption(unit->name());
     const bool altInEvent = services.keyboard->AltKey();
     const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
@@ -519,8 +519,8 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
         item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, QStringLiteral("GetInfo"));
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[4] =
-        item(altInEvent ? QStringLiteral("Save simulator file for ") + PlainText::caption(unit->modelNumber) +
-                              kEllipsis
+        item(altInEvent ? QStringLiteral("Save simulator file for ") +
+                              PlainText::caption(unit->modelNumber()) + kEllipsis
                         : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
              QStringLiteral("SaveGlintarSettingstoFile"));
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
@@ -634,8 +634,8 @@ void MainWindow::Event_EnableMenuItems()
     if (!unit || unit != app.selectedGL())
         return;
 
-    const QString n = PlainText::caption(unit->name);
-    const QString m = PlainText::caption(unit->modelNumber);
+    const QString n = PlainText::caption(unit->name());
+    const QString m = PlainText::caption(unit->modelNumber());
     const bool altInEvent = services.keyboard->AltKey();
     const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
     const auto enable = [&item](const char *name) {

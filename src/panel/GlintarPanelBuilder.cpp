@@ -82,8 +82,8 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return fixed<ControlEditText>(blocks, 164, 70, 172);
     case 14: {
         // The two-bus strip for the two models that have only two output buses.
-        const bool twoBus = unit.modelNumber.compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
-                            unit.modelNumber.compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
+        const bool twoBus = unit.modelNumber().compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
+                            unit.modelNumber().compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
         return twoBus ? fixed<ControlAudLevel2>(blocks, 120, 230, 130)
                       : fixed<ControlAudLevel>(blocks, 120, 230, 130);
     }
@@ -102,7 +102,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return own<ControlSmallAdjNumField>(blocks);
     case 25: {
         const bool fullCent =
-            unit.modelNumber.contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
+            unit.modelNumber().contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
             control.controlName.compare(QLatin1String("Full Screen"), Qt::CaseInsensitive) == 0;
         return fullCent ? own<ControlMedFullCent>(blocks) : own<ControlMedDoIt>(blocks);
     }
@@ -115,7 +115,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
 
 QString unitText(const Glintar &unit)
 {
-    return unit.modelNumber + QLatin1Char(' ') + unit.swVersion;
+    return unit.modelNumber() + QLatin1Char(' ') + unit.swVersion();
 }
 
 } // namespace

@@ -49,7 +49,7 @@ void UnitWindowService::OpenRenameWindow(Glintar &unit)
     renameWin_.window->show();
     if (QLineEdit *field = renameWin_.NameField) {
         // The name is shown as typed text, never interpreted.
-        field->setText(unit.name);
+        field->setText(unit.name());
         field->selectAll();
         field->setFocus(Qt::OtherFocusReason);
     }

@@ -90,13 +90,13 @@ void InfoWindow::Event_Activate()
     const std::shared_ptr<Glintar> o = Owner();
     if (!o)
         return;
-    setWindowTitle(o->name + QStringLiteral(" Info"));
-    NameField->setText(o->name);
-    ModelField->setText(o->modelNumber);
-    DescriptionField->setText(o->modelName);
-    SerialNumberField->setText(o->serialNumber);
-    HWVersionField->setText(o->hwVersion);
-    SWVersionField->setText(o->swVersion);
+    setWindowTitle(o->name() + QStringLiteral(" Info"));
+    NameField->setText(o->name());
+    ModelField->setText(o->modelNumber());
+    DescriptionField->setText(o->modelName());
+    SerialNumberField->setText(o->serialNumber());
+    HWVersionField->setText(o->hwVersion());
+    SWVersionField->setText(o->swVersion());
 
     if (o->simulated() || !o->myHID())
         USBPIDField->setText(QStringLiteral("N/A"));

@@ -149,7 +149,7 @@ private slots:
                         for (const auto &[other, o] : std::as_const(boxes))
                             QVERIFY2(!r.intersects(o),
                                      qPrintable(QStringLiteral("%1 / %2: %3 overlaps %4")
-                                                    .arg(unit->name, menu->menuName, what, other)));
+                                                    .arg(unit->name(), menu->menuName, what, other)));
                         boxes.append({what, r});
                     }
                 }
@@ -199,12 +199,12 @@ void TestAppMainWindow::screenshots()
         for (const auto &unit : app.connectedGlintars()) {
             app.SelectGlintar(unit);
             MenuContainer *view = MenuContainer::of(*unit);
-            QVERIFY2(view, qPrintable(unit->name));
+            QVERIFY2(view, qPrintable(unit->name()));
             for (const GLMenuPtr &menu : unit->GLMenus) {
                 view->SelectMenu(menu->menuNumber);
                 QTest::qWait(50);
                 const QString file = QStringLiteral("panel-%1-%2.png")
-                                         .arg(fileNamePart(unit->name), fileNamePart(menu->menuName));
+                                         .arg(fileNamePart(unit->name()), fileNamePart(menu->menuName));
                 QVERIFY(window->grab().save(QDir(shots).filePath(file)));
                 ++pages;
             }

@@ -123,7 +123,7 @@ struct Update {
         wf.app->FindUnconnectedGlintars();
         QVERIFY2(tick([this, module] {
                      const auto u = unit();
-                     return u && u->name == QLatin1String("Studio A") && !u->serialNumber.isEmpty() &&
+                     return u && u->name() == QLatin1String("Studio A") && !u->serialNumber().isEmpty() &&
                             (!module || !u->wrenletSWVersion().isEmpty());
                  }),
                  "the unit did not come up");
@@ -213,7 +213,7 @@ struct Update {
         QVERIFY(tick(
             [this, inBootloader] {
                 const auto u = unit();
-                return u && (inBootloader ? u->kboot() : u->name == QLatin1String("Studio A"));
+                return u && (inBootloader ? u->kboot() : u->name() == QLatin1String("Studio A"));
             },
             5000));
         QCOMPARE(wf.rowNames().size(), 1);
@@ -369,7 +369,7 @@ void TestFirmwareUpdate::keysOfTheLoadWindow()
     QVERIFY(!up.window->isVisible());
     QCOMPARE(up.firmware->updateState(), 0);
     QVERIFY(up.wf.window->isVisible());
-    QVERIFY(up.tick([&] { return up.unit() && up.unit()->name == QLatin1String("Studio A"); }, 5000));
+    QVERIFY(up.tick([&] { return up.unit() && up.unit()->name() == QLatin1String("Studio A"); }, 5000));
 }
 
 void TestFirmwareUpdate::faults_data()

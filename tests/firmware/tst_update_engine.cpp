@@ -62,8 +62,8 @@ struct Engine {
         env.tempFolder = dir.path();
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
         unit->setHasWrenlet(true); // no caution
-        unit->serialNumber = QStringLiteral("SN1");
-        unit->name = QStringLiteral("Unit");
+        unit->setSerialNumber(QStringLiteral("SN1"));
+        unit->setName(QStringLiteral("Unit"));
         firmware->Init(*unit, QString());
     }
     void script(std::initializer_list<const char *> lines)

@@ -99,8 +99,8 @@ private slots:
 
         // Sorting by model number instead: the emulated units share one.
         w->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
-        second->modelNumber = QStringLiteral("GL 100");
-        first->modelNumber = QStringLiteral("GL 20");
+        second->setModelNumber(QStringLiteral("GL 100"));
+        first->setModelNumber(QStringLiteral("GL 20"));
         app().UpdateGLList();
         QCOMPARE(w->rowNames(), (QStringList{"GL 10", "GL 9", "Demo Scaler"}));
     }
@@ -133,7 +133,7 @@ private slots:
         win().RemoveGLListItem(*b); // no row: nothing
         QCOMPARE(w->rowNames(), (QStringList{"A", "C"}));
         // A rename shows at the next paint: the row's text is read live.
-        c->name = QStringLiteral("Renamed");
+        c->setName(QStringLiteral("Renamed"));
         QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
         win().UpdateGLListItem(*c);
         QCOMPARE(changed.size(), 1);
@@ -293,8 +293,8 @@ private slots:
         const auto unit = w->plug("Unit");
         const auto other = w->plug("Other");
         app().UpdateGLList();
-        unit->name = QStringLiteral("Studio & Co");
-        unit->modelNumber = QStringLiteral("X-2");
+        unit->setName(QStringLiteral("Studio & Co"));
+        unit->setModelNumber(QStringLiteral("X-2"));
         unit->setSimulated(kind == "simulated");
         if (kind == "oculet")
             unit->setMyOculet(std::make_shared<FakeOculet>());
@@ -396,7 +396,7 @@ private slots:
         QFETCH(bool, alt);
         QFETCH(QStringList, menu);
         const auto unit = w->plug("U");
-        unit->modelNumber = QStringLiteral("M-1");
+        unit->setModelNumber(QStringLiteral("M-1"));
         unit->setSimulated(kind == "simulated");
         unit->setInKernel(kind == "kernel");
         w->keyboard->altInEvent = alt;

@@ -116,7 +116,7 @@ private slots:
         const auto full = w.plug("Studio A");
         QVERIFY(full && w.tickUntil([&] { return full->commControlState == CommState::Refresh; }));
         full->interfaceStatus = 1; // what building its panel does; this window has no panel builder
-        full->serialNumber = QStringLiteral("A17");
+        full->setSerialNumber(QStringLiteral("A17"));
         const auto starting = w.plug("Starting Unit");
         const auto kboot = w.plug("Kinetis Bootloader");
         QVERIFY(starting && kboot);
@@ -131,7 +131,7 @@ private slots:
         std::shared_ptr<Glintar> loading;
         QVERIFY(w.tickUntil([&] {
             for (const auto &unit : w.app->connectedGlintars())
-                if (unit->name == QStringLiteral("Loading Unit"))
+                if (unit->name() == QStringLiteral("Loading Unit"))
                     loading = unit;
             return loading != nullptr;
         }));

@@ -13,7 +13,7 @@ namespace {
 std::shared_ptr<Glintar> unitNamed(const QString &name)
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->name = name;
+    unit->setName(name);
     return unit;
 }
 
@@ -150,24 +150,24 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, ops);
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->modelName = QStringLiteral("Converter");
-        unit->modelNumber = QStringLiteral("X-2");
-        unit->serialNumber = QStringLiteral("A17");
+        unit->setModelName(QStringLiteral("Converter"));
+        unit->setModelNumber(QStringLiteral("X-2"));
+        unit->setSerialNumber(QStringLiteral("A17"));
         if (kind == "real") {
             unit->interfaceStatus = 1;
         } else if (kind == "simulated") {
             unit->setSimulated(true);
         } else if (kind == "kernel") {
             unit->setInKernel(true);
-            unit->name = QStringLiteral("Glintar in Kernel");
-            unit->modelName = QStringLiteral("K 1.04");
-            unit->modelNumber = QStringLiteral("Kernel");
+            unit->setName(QStringLiteral("Glintar in Kernel"));
+            unit->setModelName(QStringLiteral("K 1.04"));
+            unit->setModelNumber(QStringLiteral("Kernel"));
         } else if (kind == "kboot") {
             unit->setKboot(true);
             unit->interfaceStatus = 1;
-            unit->name = QStringLiteral("Kinetis");
+            unit->setName(QStringLiteral("Kinetis"));
         } else if (kind == "loading") {
-            unit->name = QStringLiteral("Loading\u2026");
+            unit->setName(QStringLiteral("Loading\u2026"));
         }
         RecordingCanvas canvas;
         Cell cell;

@@ -92,13 +92,13 @@ private slots:
         UnitContext units;
         units.setWindows(&service);
         auto unit = Glintar::create(units, nullptr);
-        unit->name = QStringLiteral("Studio <b>A</b> & B");
+        unit->setName(QStringLiteral("Studio <b>A</b> & B"));
 
         unit->OpenRenameWindow();
         const RenameWindowHandle first = service.renameWin();
         QVERIFY(first.window && first.window->isVisible());
-        QCOMPARE(first.NameField->text(), unit->name);
-        QCOMPARE(first.NameField->selectedText(), unit->name);
+        QCOMPARE(first.NameField->text(), unit->name());
+        QCOMPARE(first.NameField->selectedText(), unit->name());
         QCOMPARE(first.window->focusWidget(), first.NameField.data());
 
         unit->OpenRenameWindow();

@@ -67,8 +67,8 @@ struct PanelFixture {
     {
         auto unit = Glintar::create(units, nullptr);
         unit->setSimulated(simulated);
-        unit->modelNumber = model;
-        unit->swVersion = QStringLiteral("1.0");
+        unit->setModelNumber(model);
+        unit->setSwVersion(QStringLiteral("1.0"));
         unit->setMenuContainer(builder.CreateMenuContainer(*unit));
         return unit;
     }

@@ -55,12 +55,12 @@ QStringList queue(const Glintar &unit)
 std::shared_ptr<Glintar> bareUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->name = QStringLiteral("Studio A");
-    unit->modelNumber = QStringLiteral("GL 40");
-    unit->modelName = QStringLiteral("Scaler");
-    unit->serialNumber = QStringLiteral("S123");
-    unit->swVersion = QStringLiteral("2.4");
-    unit->hwVersion = QStringLiteral("3");
+    unit->setName(QStringLiteral("Studio A"));
+    unit->setModelNumber(QStringLiteral("GL 40"));
+    unit->setModelName(QStringLiteral("Scaler"));
+    unit->setSerialNumber(QStringLiteral("S123"));
+    unit->setSwVersion(QStringLiteral("2.4"));
+    unit->setHwVersion(QStringLiteral("3"));
     return unit;
 }
 
@@ -153,7 +153,7 @@ private slots:
         // The module header and a rename arrive later: shown only at the next activation, the
         // box stays hidden for this window.
         unit->setWrenletSerialNumber(QStringLiteral("W9"));
-        unit->name = QStringLiteral("Renamed");
+        unit->setName(QStringLiteral("Renamed"));
         QCOMPARE(w.NameField->text(), QStringLiteral("Studio A"));
         w.Event_Activate();
         QCOMPARE(w.NameField->text(), QStringLiteral("Renamed"));
@@ -587,7 +587,7 @@ private slots:
         save(console, "window-console");
 
         RenameWindow rename;
-        rename.NameField->setText(unit->name);
+        rename.NameField->setText(unit->name());
         rename.NameField->selectAll();
         save(rename, "window-rename");
 

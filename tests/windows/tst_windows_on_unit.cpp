@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(rename->NameField->selectedText(), QStringLiteral("Unit 1"));
         rename->NameField->setText(QStringLiteral("Desk"));
         rename->RenameButton->click();
-        QVERIFY(tickUntil([&] { return unit->name == QStringLiteral("Desk"); }));
+        QVERIFY(tickUntil([&] { return unit->name() == QStringLiteral("Desk"); }));
         QCOMPARE(info->NameField->text(), QStringLiteral("Unit 1"));
         info->Event_Activate();
         QCOMPARE(info->NameField->text(), QStringLiteral("Desk"));

@@ -116,8 +116,8 @@ bool GlintarFiles::SimulatorSave(const QString &file)
             return false;
         }
         target = dialogs->saveFile(
-            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name,
-            DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(".sim.json"), QString());
+            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name(),
+            DeviceFileDialogs::safeFileName(unit.name()) + QStringLiteral(".sim.json"), QString());
         if (target.isEmpty())
             return true;
     }

@@ -55,12 +55,12 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        unit.modelNumber = parsed.modelNumber;
-        unit.modelName = parsed.modelName;
-        unit.name = parsed.name;
-        unit.swVersion = parsed.swVersion;
-        unit.hwVersion = QStringLiteral("Simulated");
-        unit.serialNumber = QStringLiteral("Simulated");
+        unit.setModelNumber(parsed.modelNumber);
+        unit.setModelName(parsed.modelName);
+        unit.setName(parsed.name);
+        unit.setSwVersion(parsed.swVersion);
+        unit.setHwVersion(QStringLiteral("Simulated"));
+        unit.setSerialNumber(QStringLiteral("Simulated"));
     }
     unit.menuCount = parsed.menuCount;
     const std::weak_ptr<Glintar> self = unit.weak_from_this();

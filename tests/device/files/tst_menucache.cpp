@@ -81,8 +81,8 @@ void TestMenuCache::secondConnectionUsesCache()
     QVERIFY(next.unit->cachedMenu);
     QCOMPARE(f.panel.builds, 2);
     // The unit keeps its own identity; only the model texts come from the file.
-    QCOMPARE(next.unit->name, QStringLiteral("Unit 2"));
-    QCOMPARE(next.unit->serialNumber, QStringLiteral("000002"));
+    QCOMPARE(next.unit->name(), QStringLiteral("Unit 2"));
+    QCOMPARE(next.unit->serialNumber(), QStringLiteral("000002"));
     QCOMPARE(next.unit->GLMenus.size(), first.unit->GLMenus.size());
     for (qsizetype k = 0; k < first.unit->GLMenus.size(); ++k) {
         QCOMPARE(next.unit->GLMenus[k]->menuName, first.unit->GLMenus[k]->menuName);

@@ -35,9 +35,9 @@ struct LoadedUnit {
     FakePage page0, page1;
     LoadedUnit()
     {
-        unit->name = QStringLiteral("Studio A");
-        unit->modelNumber = QStringLiteral("GL-100");
-        unit->swVersion = QStringLiteral("1.4");
+        unit->setName(QStringLiteral("Studio A"));
+        unit->setModelNumber(QStringLiteral("GL-100"));
+        unit->setSwVersion(QStringLiteral("1.4"));
         unit->interfaceStatus = 1;
         unit->commControlState = CommState::Refresh;
         unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -3);
@@ -217,13 +217,13 @@ void TestSettingsFile::saveRoundTripsUnitTexts()
 {
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->name = QStringLiteral("Caf\u00e9 \u20ac");
+    u.unit->setName(QStringLiteral("Caf\u00e9 \u20ac"));
     u.unit->GLControls[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
     u.unit->SettingsSave();
     const SettingsFile::Contents c = SettingsFile::read(readAll(dialogs.savePath));
-    QCOMPARE(c.savedName, u.unit->name);
+    QCOMPARE(c.savedName, u.unit->name());
     QVERIFY(c.controlLines.contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
 }
 
@@ -327,8 +327,8 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     if (renamed)
         QCOMPARE(u.unit->messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
     QCOMPARE(u.unit->commControlState,
-             CommState::SendQueuedChange);              // the replay state wins over the rename's
-    QCOMPARE(u.unit->name, QStringLiteral("Studio A")); // the unit's answer renames it
+             CommState::SendQueuedChange);                // the replay state wins over the rename's
+    QCOMPARE(u.unit->name(), QStringLiteral("Studio A")); // the unit's answer renames it
 }
 
 void TestSettingsFile::notReadyUnitIsLeftAlone_data()

@@ -137,12 +137,12 @@ private slots:
         auto sim = f.addUnit(nullptr);
         sim->setSimulated(true);
         sim->Startup();
-        sim->name = QStringLiteral("Sim");
+        sim->setName(QStringLiteral("Sim"));
         sim->SendGLMsg(0, hex("0941"));
         QVERIFY(sim->messageQueue().isEmpty());
 
         Plugged p = started(f);
-        p.unit->name = QStringLiteral("Gone");
+        p.unit->setName(QStringLiteral("Gone"));
         p.unit->Close(false);
         p.unit->SendGLMsg(0, hex("05"));
         QVERIFY(p.unit->messageQueue().isEmpty());
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, line);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->name = QStringLiteral("Studio A");
+        p.unit->setName(QStringLiteral("Studio A"));
         if (errorText)
             p.emulator->setErrorText(QStringLiteral("Broken pipe"));
         else
@@ -219,7 +219,7 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->serialNumber = QStringLiteral("SN7");
+        p.unit->setSerialNumber(QStringLiteral("SN7"));
         f.firmware.target = QStringLiteral("SN7");
         p.emulator->failWrites(0);
         p.unit->SendGLMsg(0, hex("56"));
@@ -363,7 +363,7 @@ private slots:
         p.unit->ReceiveData(p.emulator->headerFrame());
         QVERIFY(f.logged(QStringLiteral("CRIT: Received mesage after death?")));
         QCOMPARE(p.unit->commControlState, CommState::AwaitHeader);
-        QVERIFY(p.unit->modelNumber.isEmpty());
+        QVERIFY(p.unit->modelNumber().isEmpty());
     }
 
     void pollingTimer()

@@ -25,8 +25,8 @@ private slots:
         auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         QVERIFY(!a->id().isEmpty());
         QVERIFY(a->id() != b->id());
-        QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
-        QCOMPARE(a->kernelVersion.size(), 5);
+        QCOMPARE(a->name(), QStringLiteral("Loading") + QChar(0x2026));
+        QCOMPARE(a->kernelVersion().size(), 5);
         QCOMPARE(a->commPeriod, 1);
         QCOMPARE(a->bootProgress(), -1);
         QCOMPARE(a->commControlState, CommState::Inactive);
@@ -93,7 +93,7 @@ private slots:
         Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
         QCOMPARE(p.unit->USBCommVersion(), 8);
-        QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
+        QCOMPARE(p.unit->name(), QStringLiteral("Kinetis Bootloader"));
         QVERIFY(p.unit->kboot());
         QCOMPARE(p.unit->commPeriod, 2);
         QCOMPARE(p.unit->waitCycleTimeOut, 100);
@@ -165,8 +165,8 @@ private slots:
         f.firmware.target = target;
         Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
-        p.unit->name = QStringLiteral("Studio A");
-        p.unit->serialNumber = serial;
+        p.unit->setName(QStringLiteral("Studio A"));
+        p.unit->setSerialNumber(serial);
         auto info = std::make_shared<LinkTest::RecordingWindow>();
         auto console = std::make_shared<LinkTest::RecordingWindow>();
         p.unit->setGetInfoWindow(info);

@@ -39,19 +39,19 @@ QByteArray selectionReport()
 QString field(const Glintar &u, const QString &key)
 {
     if (key == "protocolVersion")
-        return QString::number(u.protocolVersion);
+        return QString::number(u.protocolVersion());
     if (key == "modelNumber")
-        return u.modelNumber;
+        return u.modelNumber();
     if (key == "modelName")
-        return u.modelName;
+        return u.modelName();
     if (key == "name")
-        return u.name;
+        return u.name();
     if (key == "swVersion")
-        return u.swVersion;
+        return u.swVersion();
     if (key == "serialNumber")
-        return u.serialNumber;
+        return u.serialNumber();
     if (key == "kernelFast")
-        return u.kernelFast;
+        return u.kernelFast();
     if (key == "menuCount")
         return QString::number(u.menuCount);
     if (key == "menus")
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(cache.open(QIODevice::WriteOnly));
         cache.close();
         auto unit = f.bareUnit();
-        unit->modelNumber = "X1";
+        unit->setModelNumber("X1");
         unit->commControlState = CommState::AwaitVersion;
         unit->ReceiveData(
             report(makeFrame(0x08, textField("1.0") + textField("3") + textField("") + textField(""))));
@@ -438,16 +438,18 @@ private slots:
         unit->GLControls[1] = c;
         unit->controlDefReqNum = 0;
         unit->controlValListItemReqNum = 0;
-        unit->modelNumber = unit->modelName = unit->name = unit->swVersion = QStringLiteral("old");
+        for (auto store :
+             {&Glintar::setModelNumber, &Glintar::setModelName, &Glintar::setName, &Glintar::setSwVersion})
+            ((*unit).*store)(QStringLiteral("old"));
         unit->commControlState = CommState(state);
         unit->waitCycleCount = 7;
         const auto snapshot = [&] {
-            return QStringList{unit->modelNumber,
-                               unit->modelName,
-                               unit->name,
-                               unit->swVersion,
-                               unit->kernelFast,
-                               unit->serialNumber,
+            return QStringList{unit->modelNumber(),
+                               unit->modelName(),
+                               unit->name(),
+                               unit->swVersion(),
+                               unit->kernelFast(),
+                               unit->serialNumber(),
                                unit->wrenletHWVersion(),
                                c->controlName,
                                c->controlUnitName,
@@ -659,7 +661,7 @@ private slots:
 
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->protocolVersion = quint8(protocol);
+        unit->setProtocolVersion(quint8(protocol));
         auto c = std::make_shared<GLControl>();
         c->controlNumber = 2;
         c->controlString = "Old";

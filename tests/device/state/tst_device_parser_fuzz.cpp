@@ -127,7 +127,7 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
     unit.controlDefReqNum = rng.bounded(260) - 2;
     unit.controlValListItemReqNum = rng.bounded(6) - 1;
     unit.menuSelected = rng.bounded(5) - 1;
-    unit.protocolVersion = quint8(rng.bounded(5));
+    unit.setProtocolVersion(quint8(rng.bounded(5)));
     unit.setMyOculet(rng.bounded(2) ? std::make_shared<Oculet>() : nullptr);
     unit.setMyConsoleWindow(
         rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr);
@@ -204,13 +204,13 @@ private slots:
                 ++parsed;
             const bool unterminated = good && textRunsPastFrame(packet);
             const CommState stateBefore = unit->commControlState;
-            const QString nameBefore = unit->name;
-            const QString serialBefore = unit->serialNumber;
+            const QString nameBefore = unit->name();
+            const QString serialBefore = unit->serialNumber();
             unit->ReceiveData(packet);
             if (unterminated) {
                 QCOMPARE(unit->commControlState, stateBefore);
-                QCOMPARE(unit->name, nameBefore);
-                QCOMPARE(unit->serialNumber, serialBefore);
+                QCOMPARE(unit->name(), nameBefore);
+                QCOMPARE(unit->serialNumber(), serialBefore);
                 ++unterminatedSeen;
             }
 

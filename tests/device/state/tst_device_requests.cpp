@@ -102,7 +102,7 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->modelName = "GL-Model";
+        unit->setModelName("GL-Model");
         const auto control = [&](int n, int pui, bool modifiable, int type, int def) {
             auto c = std::make_shared<GLControl>();
             c->controlNumber = quint8(n);
@@ -208,7 +208,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->setHasWrenlet(wrenlet);
-        unit->name = "Rack 2";
+        unit->setName("Rack 2");
         unit->commControlState = CommState::Firmware;
         unit->GoToKernel();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
@@ -256,12 +256,12 @@ private slots:
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
         unit->setMenuContainer(panel);
-        unit->modelNumber = "KERNEL";
+        unit->setModelNumber("KERNEL");
         unit->commControlState = CommState::Idle;
         unit->ResumeOperation();
         QCOMPARE(unit->commControlState, CommState::Idle);
         QVERIFY(!panel->enabled);
-        unit->modelNumber = "X1";
+        unit->setModelNumber("X1");
         unit->ResumeOperation();
         QCOMPARE(unit->commControlState, CommState::Refresh);
         QVERIFY(panel->enabled);

@@ -96,13 +96,13 @@ private slots:
         QVERIFY2(f.logged("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks"),
                  qPrintable(f.log.filter("All Control").join('\n')));
         QCOMPARE(f.panel.builds, 1);
-        QCOMPARE(unit->protocolVersion, quint8(expectProtocol));
+        QCOMPARE(unit->protocolVersion(), quint8(expectProtocol));
         QCOMPARE(bool(unit->myOculet()), selection);
         if (module)
             QCOMPARE(unit->wrenletSerialNumber(), QString("W0001"));
 
         // What the download stored.
-        QCOMPARE(unit->name, QString("Unit 1"));
+        QCOMPARE(unit->name(), QString("Unit 1"));
         QCOMPARE(unit->GLMenus.size(), 2);
         QCOMPARE(unit->GLMenus.at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
         QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{"HDMI", "SDI", "VGA"}));
@@ -346,7 +346,7 @@ private slots:
                                                                   .toHex()) +
                                               "00",
                                           "05"}));
-        QCOMPARE(unit->name, QString("Booth"));
+        QCOMPARE(unit->name(), QString("Booth"));
         QVERIFY(f.logged("INFO: New GL Name Accepted"));
         QVERIFY(f.logged("DBUG: Rename Header Req"));
     }
@@ -381,7 +381,7 @@ private slots:
         emu->sendKernelHeader();
         unit->GLCommControl();
         QCOMPARE(unit->commControlState, CommState::Firmware);
-        QCOMPARE(unit->modelNumber, QString("Kernel"));
+        QCOMPARE(unit->modelNumber(), QString("Kernel"));
         QVERIFY(f.firmware.calls.contains("TargetReacquired"));
         unit->GLCommControl();
         QVERIFY(f.firmware.calls.contains("Manager"));
