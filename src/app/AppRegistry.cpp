@@ -212,7 +212,7 @@ public:
     QString steppableSelectedId() const override
     {
         const GlintarPtr &unit = app.mselectedGL;
-        return unit && unit->commEnabled ? unit->id() : QString();
+        return unit && unit->commEnabled() ? unit->id() : QString();
     }
     void stepSelected() override
     {
@@ -222,7 +222,7 @@ public:
     }
     bool unitCommEnabled(qsizetype index) const override
     {
-        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled;
+        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled();
     }
     QString unitId(qsizetype index) const override
     {

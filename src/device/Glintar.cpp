@@ -68,45 +68,45 @@ void Glintar::Startup()
         chooseVariant(product, pid);
     }
 
-    loadTimeStartTicks = currentTicks();
+    mLoadTimeStartTicks = currentTicks();
 
     // The panel is made hidden, to the right of the device list; Selected shows it later.
     mMenuContainer = services().panel().CreateMenuContainer(*this);
     if (mMenuContainer)
         mMenuContainer->setVisible(false);
 
-    interfaceStatus = 0;
+    mInterfaceStatus = 0;
 
     switch (mUSBCommVersion) {
     case kVariantDefault:
     case kVariantPid802:
     case kVariantGlintar20:
-        commPeriod = 4;
+        mCommPeriod = 4;
         break;
     case kVariantPid800:
     case kVariantEnhanced:
     case kVariantKBoot:
     case kVariantGlintar30:
-        commPeriod = 2;
+        mCommPeriod = 2;
         break;
     default:
         break; // the simulated variant keeps its period of 1
     }
-    waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
+    mWaitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(mCommPeriod));
 
     if (mSimulated)
         return; // shown only; its panel is built when it is first selected
 
     if (mUSBCommVersion == kVariantKBoot) {
         // The module's bootloader is never opened here: its ticks go to KBootCommControl.
-        commEnabled = true;
+        mCommEnabled = true;
         return;
     }
 
     if (myHID() && myHID()->openConnection(this)) {
-        commControlState = CommState::RequestWrenletHeader;
-        glintarStatus = 0;
-        commEnabled = true;
+        mCommControlState = CommState::RequestWrenletHeader;
+        mGlintarStatus = 0;
+        mCommEnabled = true;
         return;
     }
 
@@ -124,10 +124,10 @@ void Glintar::Close(bool remove)
     UnitHost &host = services().host();
 
     Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + mName);
-    commEnabled = false;
-    glintarStatus = 2;
-    interfaceStatus = 3;
-    commControlState = CommState::Closed;
+    mCommEnabled = false;
+    mGlintarStatus = 2;
+    mInterfaceStatus = 3;
+    mCommControlState = CommState::Closed;
 
     host.RemoveGLListItem(*this);
 
@@ -190,17 +190,17 @@ void Glintar::BuildInterface()
 
 void Glintar::InterfaceBuilt()
 {
-    interfaceStatus = 1;
+    mInterfaceStatus = 1;
 }
 
 void Glintar::ResumeRefresh()
 {
-    commControlState = CommState::Refresh;
+    mCommControlState = CommState::Refresh;
 }
 
 void Glintar::EnterFirmwareUpdate()
 {
-    commControlState = CommState::Firmware;
+    mCommControlState = CommState::Firmware;
 }
 
 void Glintar::Selected(bool selected)

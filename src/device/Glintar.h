@@ -236,16 +236,36 @@ public:
     void setHasWrenlet(bool on) { mHasWrenlet = on; }
 
     // Connection state and timing.
-    bool commEnabled = false;
-    qint64 glintarStatus = 0;   // 0 running, 1 loading a cached menu, 2 closed
-    qint64 interfaceStatus = 0; // 0 started, 1 panel built, 3 closed
-    CommState commControlState = CommState::Inactive;
-    qint64 commPeriod = 1;
-    qint64 commSkip = 0;
-    qint64 waitCycleCount = 0;
-    qint64 waitCycleTimeOut = 0; // 200 / commPeriod: 50, 100 or 200
-    qint64 waitCycleTimeOutCount = 0;
-    qint64 loadTimeStartTicks = 0;
+    [[nodiscard]] bool commEnabled() const { return mCommEnabled; }
+    [[nodiscard]] qint64 glintarStatus() const
+    {
+        return mGlintarStatus;
+    } // 0 running, 1 loading a cached menu, 2 closed
+    [[nodiscard]] qint64 interfaceStatus() const
+    {
+        return mInterfaceStatus;
+    } // 0 started, 1 panel built, 3 closed
+    [[nodiscard]] CommState commControlState() const { return mCommControlState; }
+    [[nodiscard]] qint64 commPeriod() const { return mCommPeriod; }
+    [[nodiscard]] qint64 commSkip() const { return mCommSkip; }
+    [[nodiscard]] qint64 waitCycleCount() const { return mWaitCycleCount; }
+    [[nodiscard]] qint64 waitCycleTimeOut() const
+    {
+        return mWaitCycleTimeOut;
+    } // 200 / commPeriod: 50, 100 or 200
+    [[nodiscard]] qint64 waitCycleTimeOutCount() const { return mWaitCycleTimeOutCount; }
+    [[nodiscard]] qint64 loadTimeStartTicks() const { return mLoadTimeStartTicks; }
+    // The state machine's next step is `state`; also puts a unit into a state to test one step.
+    void GoToState(CommState state) { mCommControlState = state; }
+    void setCommEnabled(bool on) { mCommEnabled = on; }
+    void setGlintarStatus(qint64 status) { mGlintarStatus = status; }
+    void setInterfaceStatus(qint64 status) { mInterfaceStatus = status; }
+    void setCommPeriod(qint64 period) { mCommPeriod = period; }
+    void setCommSkip(qint64 count) { mCommSkip = count; }
+    void setWaitCycleCount(qint64 count) { mWaitCycleCount = count; }
+    void setWaitCycleTimeOut(qint64 count) { mWaitCycleTimeOut = count; }
+    void setWaitCycleTimeOutCount(qint64 count) { mWaitCycleTimeOutCount = count; }
+    void setLoadTimeStartTicks(qint64 ticks) { mLoadTimeStartTicks = ticks; }
 
     // Queued messages (unframed, type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const;
@@ -314,6 +334,18 @@ private:
     QString mKernelFast;
     QString mKernelVersion = QStringLiteral("\"N/A\"");
     quint8 mProtocolVersion = 0;
+
+    // Connection state and timing.
+    bool mCommEnabled = false;
+    qint64 mGlintarStatus = 0;
+    qint64 mInterfaceStatus = 0;
+    CommState mCommControlState = CommState::Inactive;
+    qint64 mCommPeriod = 1;
+    qint64 mCommSkip = 0;
+    qint64 mWaitCycleCount = 0;
+    qint64 mWaitCycleTimeOut = 0;
+    qint64 mWaitCycleTimeOutCount = 0;
+    qint64 mLoadTimeStartTicks = 0;
 
     // Link and variant.
     bool mSimulated = false;

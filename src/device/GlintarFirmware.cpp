@@ -41,7 +41,7 @@ void Glintar::ResumeOperation()
     // A unit running its kernel has no panel to go back to.
     if (mModelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
-    commControlState = CommState::Refresh;
+    mCommControlState = CommState::Refresh;
     if (mMenuContainer)
         mMenuContainer->setEnabled(true);
 }

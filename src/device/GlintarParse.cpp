@@ -53,7 +53,7 @@ struct Reply {
 // Idle: the unit only answers presence requests until another part of the program sets a state.
 void enterIdle(Glintar &unit)
 {
-    unit.commControlState = CommState::Idle;
+    unit.GoToState(CommState::Idle);
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
     if (unit.myHID())
@@ -108,12 +108,12 @@ void echoEnds(const Reply &r)
     Glintar &u = r.unit;
     const bool queued = !u.userSetControlQueue().isEmpty();
     if (r.state == CommState::AwaitRefresh && queued)
-        u.commControlState = CommState::SendUserChange;
+        u.GoToState(CommState::SendUserChange);
     else if (r.state == CommState::AwaitQueuedChange && queued)
-        u.commControlState = CommState::SendQueuedChange;
+        u.GoToState(CommState::SendQueuedChange);
     else
-        u.commControlState = afterAnswer(u);
-    u.waitCycleCount = 0;
+        u.GoToState(afterAnswer(u));
+    u.setWaitCycleCount(0);
 }
 
 // Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
@@ -135,14 +135,14 @@ void unsupported(Reply &r, quint8 type)
     Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
-        r.unit.commControlState = CommState::RequestVersion;
+        r.unit.GoToState(CommState::RequestVersion);
     } else if (r.state == CommState::AwaitWrenletHeader) {
         Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
-        r.unit.commControlState = CommState::RequestSystemInfo;
+        r.unit.GoToState(CommState::RequestSystemInfo);
     } else if (r.state == CommState::AwaitSystemInfo) {
         Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
         r.unit.setProtocolVersion(1);
-        r.unit.commControlState = CommState::RequestHeader;
+        r.unit.GoToState(CommState::RequestHeader);
     }
 }
 
@@ -156,7 +156,7 @@ bool systemInfo(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     r.unit.setProtocolVersion(d->protocolVersion);
-    r.unit.commControlState = CommState::RequestHeader;
+    r.unit.GoToState(CommState::RequestHeader);
     return true;
 }
 
@@ -173,10 +173,10 @@ bool header(Reply &r, const QByteArray &packet)
                               u.modelName() + QStringLiteral(", ") + u.name());
     r.host.UpdateGLList();
     if (r.state == CommState::AwaitHeader) {
-        u.commControlState = CommState::RequestInitialSelection;
+        u.GoToState(CommState::RequestInitialSelection);
     } else if (r.state == CommState::AwaitRenameHeader) {
         r.host.UpdateGLList();
-        u.commControlState = CommState::Refresh;
+        u.GoToState(CommState::Refresh);
     } else {
         r.unexpected("GL Unexpected Header Response, current CCS:");
     }
@@ -203,16 +203,16 @@ bool version(Reply &r, const QByteArray &packet)
     if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
         r.firmware.TargetReacquired(u);
-        u.commControlState = CommState::Firmware;
+        u.GoToState(CommState::Firmware);
         return true;
     }
     const QString cacheFile = u.menuCacheFile();
     if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
-        u.waitCycleCount = 10;
+        u.setWaitCycleCount(10);
         u.cachedMenu = true;
-        u.commControlState = CommState::LoadCache;
+        u.GoToState(CommState::LoadCache);
     } else {
-        u.commControlState = CommState::RequestMenuCount;
+        u.GoToState(CommState::RequestMenuCount);
     }
     r.host.UpdateGLListItem(u);
     return true;
@@ -237,7 +237,7 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
         QStringLiteral("Menu Count Response: ") + num(u.menuCount) + QStringLiteral(" Menu(s)"));
     u.menuReqNumber = 0;
     r.host.UpdateGLListItem(u);
-    u.commControlState = CommState::RequestMenuHeader;
+    u.GoToState(CommState::RequestMenuHeader);
     return true;
 }
 
@@ -255,7 +255,7 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
         u.controlDefReqNum = -1;
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeMenuHeader(packet);
@@ -278,10 +278,10 @@ bool menuHeader(Reply &r, const QByteArray &packet)
                               num(d->entries.size()));
     if (u.menuReqNumber >= static_cast<qint64>(u.menuCount) - 1) {
         u.controlDefReqNum = -1;
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
     } else {
         ++u.menuReqNumber;
-        u.commControlState = CommState::RequestMenuHeader;
+        u.GoToState(CommState::RequestMenuHeader);
     }
     return true;
 }
@@ -297,7 +297,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     const GLControlPtr c = controlAt(u, u.controlDefReqNum);
     if (!c) {
         // Only listed controls are asked for; should the record be gone, move on.
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeControlDef(packet);
@@ -317,7 +317,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     // 10 and 19: the text editor and the text indicator.
     const bool text = d->pui == 10 || d->pui == 19;
     c->controlType = text ? 1 : 0;
-    u.commControlState = text ? CommState::RequestInitialString : CommState::RequestInitialValue;
+    u.GoToState(text ? CommState::RequestInitialString : CommState::RequestInitialValue);
     r.host.UpdateGLListItem(u);
     return true;
 }
@@ -335,15 +335,14 @@ bool valueListItem(Reply &r, const QByteArray &packet)
     Glintar &u = r.unit;
     const GLControlPtr c = controlAt(u, u.controlDefReqNum);
     if (!c) {
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
     if (u.controlValListItemReqNum >= 0 && u.controlValListItemReqNum < c->controlValueList.size())
         c->controlValueList[u.controlValListItemReqNum] = d->item;
     ++u.controlValListItemReqNum;
-    u.commControlState = u.controlValListItemReqNum < c->controlValueListCount
-                             ? CommState::RequestValueListItem
-                             : CommState::NextControlDef;
+    u.GoToState(u.controlValListItemReqNum < c->controlValueListCount ? CommState::RequestValueListItem
+                                                                      : CommState::NextControlDef);
     return true;
 }
 
@@ -361,9 +360,9 @@ void initialValue(Glintar &u, const GLReply::Value &d)
     }
     if (downloaded && downloaded->controlValueListCount > 0) {
         u.controlValListItemReqNum = 0;
-        u.commControlState = CommState::RequestValueListItem;
+        u.GoToState(CommState::RequestValueListItem);
     } else {
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
     }
 }
 
@@ -427,7 +426,7 @@ bool string(Reply &r, const QByteArray &packet)
         } else {
             Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
         }
-        u.commControlState = CommState::RequestInitialValue;
+        u.GoToState(CommState::RequestInitialValue);
     } else if (echoBegins(r, d->control, QString())) {
         // The echo of a queued settings text (50) is handled like the value echo, so a settings
         // load with text controls does not stall a full time-out per text.
@@ -505,7 +504,7 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
         r.firmware.TargetReacquired(u);
     } else if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         r.firmware.TargetReacquired(u);
-        u.commControlState = CommState::Firmware;
+        u.GoToState(CommState::Firmware);
     } else {
         enterIdle(u);
     }
@@ -515,7 +514,7 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
 // The first control block of a new unit (state 45): does it speak the selection protocol?
 void initialControlBlock(Glintar &u, const QByteArray &block)
 {
-    u.commControlState = CommState::RequestVersion;
+    u.GoToState(CommState::RequestVersion);
     if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
         Log(VorloCore::kError,
             QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
@@ -546,8 +545,8 @@ bool controlBlock(Reply &r, const QByteArray &packet)
         initialControlBlock(u, d->block);
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
         deliverControlBlock(u, d->block);
-        u.commControlState = CommState::Refresh;
-        u.waitCycleCount = 0;
+        u.GoToState(CommState::Refresh);
+        u.setWaitCycleCount(0);
     }
     return true;
 }
@@ -564,7 +563,7 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
         return true;
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
-        u.commControlState = CommState::RequestRenameHeader;
+        u.GoToState(CommState::RequestRenameHeader);
         return true;
     case P::kModalDialogSetup:
         Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Setup Received"));
@@ -585,9 +584,9 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
 // The module header (state 3).
 bool moduleHeader(Glintar &u, const QByteArray &packet)
 {
-    if (u.commControlState != CommState::AwaitWrenletHeader) {
+    if (u.commControlState() != CommState::AwaitWrenletHeader) {
         Log(VorloCore::kError,
-            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState));
+            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState()));
         enterIdle(u);
         return true;
     }
@@ -600,7 +599,7 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
     Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber() +
                                QStringLiteral(" - ") + u.wrenletSWVersion() + QStringLiteral(", ") +
                                u.wrenletHWVersion());
-    u.commControlState = CommState::RequestSystemInfo;
+    u.GoToState(CommState::RequestSystemInfo);
     return true;
 }
 
@@ -608,7 +607,7 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{unit, unit.commControlState, unit.services().host(), unit.services().firmware()};
+    Reply r{unit, unit.commControlState(), unit.services().host(), unit.services().firmware()};
     if (notice(unit, type, packet))
         return true;
 
@@ -656,7 +655,7 @@ bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
     FirmwareHost &firmware = unit.services().firmware();
-    const Reply r{unit, unit.commControlState, unit.services().host(), firmware};
+    const Reply r{unit, unit.commControlState(), unit.services().host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;

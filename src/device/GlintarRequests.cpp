@@ -67,7 +67,7 @@ void Glintar::SetAllToDefault()
             SetControl(c->controlNumber, QVariant(), QVariant(mModelName), 0);
         c->dirty = true;
     }
-    commControlState = CommState::SendQueuedChange;
+    mCommControlState = CommState::SendQueuedChange;
 }
 
 QString Glintar::GetControlString(int controlNumber)
@@ -90,7 +90,7 @@ void Glintar::Rename(const QString &newName)
 {
     const QByteArray nameBytes = utf8Within(newName, GLProtocol::kRenameMaxText, QStringLiteral("Rename()"));
     const QByteArray message = GLRequest::renameBody(nameBytes);
-    commControlState = CommState::AwaitRenameHeader;
+    mCommControlState = CommState::AwaitRenameHeader;
     SendGLMsg(static_cast<int>(message.size()), message);
 }
 

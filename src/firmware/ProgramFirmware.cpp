@@ -384,7 +384,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
 
 void ProgramFirmware::pauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod;
+    pauseCount += unit.commPeriod();
     const qint64 now = unit.currentTicks();
     if (pauseCount % 10 == 0)
         UpdateProgress(percentOf(static_cast<double>(now - pauseStartTicks),
@@ -400,7 +400,7 @@ void ProgramFirmware::pauseTick(Glintar &unit)
 
 void ProgramFirmware::resetPauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod;
+    pauseCount += unit.commPeriod();
     const qint64 now = unit.currentTicks();
     if (now < pauseEndTicks)
         return;

@@ -131,7 +131,7 @@ void CellTextPaint(RowCanvas &canvas, const Cell &cell, const Glintar *unit, int
     const int w = cell.columnWidth;
     if (unit->kboot())
         nameLine(canvas, color, unit->name(), 31, w);
-    else if (unit->interfaceStatus != 0 || unit->simulated() || unit->inKernel())
+    else if (unit->interfaceStatus() != 0 || unit->simulated() || unit->inKernel())
         fullLayout(canvas, color, *unit, w);
     else
         loadingLayout(canvas, color, *unit, w, spinnerStep);

@@ -262,7 +262,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
 {
     UnitHost &host = unit.services().host();
     if (!selected) {
-        if (unit.interfaceStatus == 3)
+        if (unit.interfaceStatus() == 3)
             return;
         if (unit.menuContainer())
             unit.menuContainer()->setVisible(false);
@@ -271,9 +271,9 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
         return;
     }
 
-    if (unit.simulated() && unit.interfaceStatus == 0)
+    if (unit.simulated() && unit.interfaceStatus() == 0)
         unit.BuildInterface();
-    if (unit.interfaceStatus != 1)
+    if (unit.interfaceStatus() != 1)
         return;
 
     if (unit.menuContainer())

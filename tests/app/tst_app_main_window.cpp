@@ -117,7 +117,7 @@ private slots:
             // Selecting a unit builds its panel (simulated: on first selection) and shows it at
             // the list's right edge; the others stay hidden.
             app.SelectGlintar(app.connectedGlintars()[1]);
-            QCOMPARE(app.connectedGlintars()[1]->interfaceStatus, 1);
+            QCOMPARE(app.connectedGlintars()[1]->interfaceStatus(), 1);
             const auto views = window->findChildren<MenuContainer *>();
             QCOMPARE(views.size(), bundledNames().size());
             int visible = 0;
@@ -133,7 +133,7 @@ private slots:
             // (a tall widget needs as many new-row codes as rows it covers).
             for (const std::shared_ptr<Glintar> &unit : app.connectedGlintars()) {
                 app.SelectGlintar(unit);
-                QCOMPARE(unit->interfaceStatus, 1);
+                QCOMPARE(unit->interfaceStatus(), 1);
                 for (const GLMenuPtr &menu : unit->GLMenus) {
                     QList<std::pair<QString, QRect>> boxes;
                     for (const GLControlContainerRef &ref : menu->controlContainers) {

@@ -245,8 +245,8 @@ private slots:
         QVERIFY(!app->selectedGL());
         QCOMPARE(fx->mainWindow->removeAllRows, 1);
         for (const auto &unit : units) {
-            QCOMPARE(unit->interfaceStatus, 3);
-            QVERIFY(!unit->commEnabled);
+            QCOMPARE(unit->interfaceStatus(), 3);
+            QVERIFY(!unit->commEnabled());
         }
     }
 
@@ -286,7 +286,7 @@ private slots:
         fx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         app->FindUnconnectedGlintars();
         auto unit = app->connectedGlintars().front();
-        unit->commEnabled = false; // no steps: the queues stay as set here
+        unit->setCommEnabled(false); // no steps: the queues stay as set here
         QVERIFY(!app->CheckPendingComms());
         unit->QueueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
         QVERIFY(!app->CheckPendingComms());

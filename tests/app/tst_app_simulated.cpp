@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
         for (const auto &unit : app->connectedGlintars()) {
             QVERIFY(unit->simulated());
-            QVERIFY(!unit->commEnabled); // the tick never steps a simulated unit
+            QVERIFY(!unit->commEnabled()); // the tick never steps a simulated unit
             QVERIFY(!unit->myHID());
         }
         QVERIFY(fx->ask->messages.isEmpty());

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!app.detectionEnabled());
         QCOMPARE(fx.companion->calls.last(), QStringLiteral("QuitFramewick"));
         QVERIFY(app.connectedGlintars().empty());
-        QCOMPARE(unit->interfaceStatus, 3);
+        QCOMPARE(unit->interfaceStatus(), 3);
         QCOMPARE(fx.pauses, QList<int>{250});
     }
 

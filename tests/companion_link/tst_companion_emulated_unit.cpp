@@ -52,7 +52,7 @@ private slots:
                 },
                 10000);
         };
-        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState >= CommState::Refresh; }));
+        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));

@@ -102,7 +102,7 @@ private slots:
                 },
                 ms);
         };
-        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState >= CommState::Refresh; }));
+        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0, 10000));

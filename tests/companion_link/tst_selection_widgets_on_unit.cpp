@@ -93,8 +93,8 @@ struct OculetUnit {
             return false;
         unit->Startup();
         return stepUntil([&] {
-            return unit->myOculet() && unit->interfaceStatus == 1 &&
-                   unit->commControlState == CommState::Refresh;
+            return unit->myOculet() && unit->interfaceStatus() == 1 &&
+                   unit->commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] bool stepUntil(const std::function<bool()> &done)
@@ -113,7 +113,7 @@ struct OculetUnit {
         const qsizetype start = emu->controlBlocksReceived().size();
         return stepUntil([&] {
             return emu->controlBlocksReceived().size() >= start + polls &&
-                   unit->userSetControlQueue().isEmpty() && unit->commControlState == CommState::Refresh;
+                   unit->userSetControlQueue().isEmpty() && unit->commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] ControlScreenSelectionInd *indicator() const

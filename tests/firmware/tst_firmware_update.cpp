@@ -312,7 +312,7 @@ void TestFirmwareUpdate::cautionAnswers()
         up.ask->answer = answer;
         up.wf.app->_UpdateSoftware_Action();
         QVERIFY(!up.window);
-        QVERIFY(up.unit()->commControlState != CommState::Firmware);
+        QVERIFY(up.unit()->commControlState() != CommState::Firmware);
         QVERIFY(up.wf.window->isVisible());
         QVERIFY(up.firmware->targetSerialNumber().isEmpty());
     }

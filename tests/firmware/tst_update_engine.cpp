@@ -289,7 +289,7 @@ void TestUpdateEngine::cancelLeavesNothingBehind()
 void TestUpdateEngine::initAndStart()
 {
     Engine e;
-    QCOMPARE(e.unit->commControlState, CommState::Firmware);
+    QCOMPARE(e.unit->commControlState(), CommState::Firmware);
     QCOMPARE(e.firmware->targetSerialNumber(), QStringLiteral("SN1"));
     QCOMPARE(e.window->title, QStringLiteral("Update Software for Unit"));
     QVERIFY(e.window->opened);

@@ -114,8 +114,8 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         const auto full = w.plug("Studio A");
-        QVERIFY(full && w.tickUntil([&] { return full->commControlState == CommState::Refresh; }));
-        full->interfaceStatus = 1; // what building its panel does; this window has no panel builder
+        QVERIFY(full && w.tickUntil([&] { return full->commControlState() == CommState::Refresh; }));
+        full->setInterfaceStatus(1); // what building its panel does; this window has no panel builder
         full->setSerialNumber(QStringLiteral("A17"));
         const auto starting = w.plug("Starting Unit");
         const auto kboot = w.plug("Kinetis Bootloader");
@@ -145,7 +145,7 @@ private slots:
         };
         for (const int done : {0, 4, 10}) {
             QVERIFY2(atStage(done), qPrintable(QStringLiteral("the download never had %1 done").arg(done)));
-            QCOMPARE(loading->interfaceStatus, 0);
+            QCOMPARE(loading->interfaceStatus(), 0);
             // Named by what the bar counts at that moment: done of the controls known so far.
             const QString file =
                 QStringLiteral("row-loading-%1-of-%2.png").arg(done).arg(downloadOf(*loading).total);
@@ -153,7 +153,7 @@ private slots:
             saved << file;
             if (done == 4) {
                 // The whole window with the download under way and the other kinds of rows.
-                starting->interfaceStatus = 0;
+                starting->setInterfaceStatus(0);
                 starting->setBootProgress(0);
                 w.app->UpdateGLList();
                 win.activateWindow();
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
         QVERIFY(
             drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
-        starting->interfaceStatus = 0;
+        starting->setInterfaceStatus(0);
         starting->setBootProgress(0);
         step = 0;
         for (int paint = 0; paint < 3; ++paint)

@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(TextColor(cell), QRgb(colour));
         // Every text of the row uses it.
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->interfaceStatus = 1;
+        unit->setInterfaceStatus(1);
         RecordingCanvas canvas;
         int step = 0;
         CellTextPaint(canvas, cell, unit.get(), step);
@@ -154,7 +154,7 @@ private slots:
         unit->setModelNumber(QStringLiteral("X-2"));
         unit->setSerialNumber(QStringLiteral("A17"));
         if (kind == "real") {
-            unit->interfaceStatus = 1;
+            unit->setInterfaceStatus(1);
         } else if (kind == "simulated") {
             unit->setSimulated(true);
         } else if (kind == "kernel") {
@@ -164,7 +164,7 @@ private slots:
             unit->setModelNumber(QStringLiteral("Kernel"));
         } else if (kind == "kboot") {
             unit->setKboot(true);
-            unit->interfaceStatus = 1;
+            unit->setInterfaceStatus(1);
             unit->setName(QStringLiteral("Kinetis"));
         } else if (kind == "loading") {
             unit->setName(QStringLiteral("Loading\u2026"));

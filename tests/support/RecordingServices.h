@@ -103,7 +103,7 @@ public:
     void BuildInterface(Glintar &unit) override
     {
         ++builds;
-        unit.interfaceStatus = 1;
+        unit.setInterfaceStatus(1);
     }
 };
 

@@ -73,7 +73,7 @@ class TestWindowsOnUnit : public QObject {
         if (app->connectedGlintars().empty())
             return nullptr;
         auto unit = app->connectedGlintars().back();
-        tickUntil([&] { return unit->commControlState == CommState::Refresh; });
+        tickUntil([&] { return unit->commControlState() == CommState::Refresh; });
         return unit;
     }
 
@@ -157,7 +157,7 @@ private slots:
     {
         auto unit = connect(GlintarTest::sampleUnit());
         QVERIFY(unit);
-        unit->commEnabled = false; // never stepped: its queue is never written
+        unit->setCommEnabled(false); // never stepped: its queue is never written
         unit->SendGLMsg(0, QByteArray::fromHex("80f2"));
         unit->RequestRemovalWhenSent();
         for (int i = 0; i < 20; ++i)

@@ -126,8 +126,8 @@ void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (unit.interfaceStatus != 1 || unit.commControlState == CommState::Firmware ||
-        unit.commControlState == CommState::Closed) {
+    if (unit.interfaceStatus() != 1 || unit.commControlState() == CommState::Firmware ||
+        unit.commControlState() == CommState::Closed) {
         VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name() +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
@@ -141,8 +141,8 @@ void GlintarFiles::SettingsLoad()
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return unit.commControlState == CommState::Closed || unit.commControlState == CommState::Firmware ||
-               unit.glintarStatus == 2;
+        return unit.commControlState() == CommState::Closed ||
+               unit.commControlState() == CommState::Firmware || unit.glintarStatus() == 2;
     };
 
     const QString path =
@@ -187,10 +187,10 @@ void GlintarFiles::SettingsLoad()
     }
 
     // No polling and no user change goes out while the queue is filled.
-    unit.commControlState = CommState::Idle;
+    unit.GoToState(CommState::Idle);
     if (file.savedName.compare(unit.name(), Qt::CaseInsensitive) != 0)
         unit.Rename(file.savedName);
 
     queueSettings(unit, file);
-    unit.commControlState = CommState::SendQueuedChange;
+    unit.GoToState(CommState::SendQueuedChange);
 }

@@ -38,8 +38,8 @@ struct LoadedUnit {
         unit->setName(QStringLiteral("Studio A"));
         unit->setModelNumber(QStringLiteral("GL-100"));
         unit->setSwVersion(QStringLiteral("1.4"));
-        unit->interfaceStatus = 1;
-        unit->commControlState = CommState::Refresh;
+        unit->setInterfaceStatus(1);
+        unit->GoToState(CommState::Refresh);
         unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -3);
         unit->GLControls[5] = makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1"));
         unit->GLControls[9] = makeControl(9, QStringLiteral("Go"), 9, 1);
@@ -253,8 +253,8 @@ void TestSettingsFile::refusals()
     QFETCH(QString, message);
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->commControlState =
-        CommState::AwaitRefresh; // any state: a refusal puts the unit back into its refresh loop
+    u.unit->GoToState(
+        CommState::AwaitRefresh); // any state: a refusal puts the unit back into its refresh loop
     ScriptedDialogs dialogs;
     if (!file.isEmpty()) {
         dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
@@ -269,7 +269,7 @@ void TestSettingsFile::refusals()
         QCOMPARE(dialogs.shown.at(1).kind, kind);
         QCOMPARE(dialogs.shown.at(1).text, message);
     }
-    QCOMPARE(u.unit->commControlState, CommState::Refresh);
+    QCOMPARE(u.unit->commControlState(), CommState::Refresh);
     QVERIFY(u.unit->userSetControlQueue().isEmpty());
     QVERIFY(u.unit->messageQueue().isEmpty());
     QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
@@ -290,7 +290,7 @@ void TestSettingsFile::queuesFileInOrder()
     u.unit->SettingsLoad();
 
     QCOMPARE(queueText(*u.unit), (QStringList{"value 200 7", "value 0 -20", "text 5 x,str:y", "value 0 5"}));
-    QCOMPARE(u.unit->commControlState, CommState::SendQueuedChange);
+    QCOMPARE(u.unit->commControlState(), CommState::SendQueuedChange);
     QVERIFY(u.unit->messageQueue().isEmpty()); // names differ only in case: no rename
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
     QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
@@ -326,7 +326,7 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     QCOMPARE(u.unit->messageQueue().size(), renamed ? 1 : 0);
     if (renamed)
         QCOMPARE(u.unit->messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
-    QCOMPARE(u.unit->commControlState,
+    QCOMPARE(u.unit->commControlState(),
              CommState::SendQueuedChange);                // the replay state wins over the rename's
     QCOMPARE(u.unit->name(), QStringLiteral("Studio A")); // the unit's answer renames it
 }
@@ -344,13 +344,13 @@ void TestSettingsFile::notReadyUnitIsLeftAlone()
     QFETCH(int, interfaceStatus);
     QFETCH(int, state);
     LoadedUnit u;
-    u.unit->interfaceStatus = interfaceStatus;
-    u.unit->commControlState = CommState(state);
+    u.unit->setInterfaceStatus(interfaceStatus);
+    u.unit->GoToState(CommState(state));
     ScriptedDialogs dialogs;
     dialogs.openPath = QStringLiteral("/nonexistent.glm");
     u.unit->SettingsLoad();
     QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(u.unit->commControlState, CommState(state));
+    QCOMPARE(u.unit->commControlState(), CommState(state));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

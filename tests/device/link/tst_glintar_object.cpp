@@ -27,10 +27,10 @@ private slots:
         QVERIFY(a->id() != b->id());
         QCOMPARE(a->name(), QStringLiteral("Loading") + QChar(0x2026));
         QCOMPARE(a->kernelVersion().size(), 5);
-        QCOMPARE(a->commPeriod, 1);
+        QCOMPARE(a->commPeriod(), 1);
         QCOMPARE(a->bootProgress(), -1);
-        QCOMPARE(a->commControlState, CommState::Inactive);
-        QVERIFY(!a->commEnabled);
+        QCOMPARE(a->commControlState(), CommState::Inactive);
+        QVERIFY(!a->commEnabled());
         for (const auto &c : a->GLControls)
             QVERIFY(!c);
         QVERIFY(a->GLMenus.isEmpty());
@@ -72,16 +72,16 @@ private slots:
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
         QCOMPARE(p.unit->USBCommVersion(), variant);
-        QCOMPARE(p.unit->commPeriod, period);
-        QCOMPARE(p.unit->waitCycleTimeOut, timeOut);
+        QCOMPARE(p.unit->commPeriod(), period);
+        QCOMPARE(p.unit->waitCycleTimeOut(), timeOut);
         QCOMPARE(p.unit->hasWrenlet(), wrenlet);
         QVERIFY(!p.unit->kboot());
-        QCOMPARE(p.unit->loadTimeStartTicks, 4321);
+        QCOMPARE(p.unit->loadTimeStartTicks(), 4321);
         QCOMPARE(p.emulator->openCount(), 1);
-        QCOMPARE(p.unit->commControlState, CommState::RequestWrenletHeader);
-        QVERIFY(p.unit->commEnabled);
-        QCOMPARE(p.unit->glintarStatus, 0);
-        QCOMPARE(p.unit->interfaceStatus, 0);
+        QCOMPARE(p.unit->commControlState(), CommState::RequestWrenletHeader);
+        QVERIFY(p.unit->commEnabled());
+        QCOMPARE(p.unit->glintarStatus(), 0);
+        QCOMPARE(p.unit->interfaceStatus(), 0);
         QVERIFY(f.panel.last);
         QVERIFY(!f.panel.last->visible);
         QCOMPARE(p.unit->menuContainer(), std::static_pointer_cast<UnitPanel>(f.panel.last));
@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(p.unit->USBCommVersion(), 8);
         QCOMPARE(p.unit->name(), QStringLiteral("Kinetis Bootloader"));
         QVERIFY(p.unit->kboot());
-        QCOMPARE(p.unit->commPeriod, 2);
-        QCOMPARE(p.unit->waitCycleTimeOut, 100);
-        QVERIFY(p.unit->commEnabled);
-        QCOMPARE(p.unit->commControlState, CommState::Inactive);
+        QCOMPARE(p.unit->commPeriod(), 2);
+        QCOMPARE(p.unit->waitCycleTimeOut(), 100);
+        QVERIFY(p.unit->commEnabled());
+        QCOMPARE(p.unit->commControlState(), CommState::Inactive);
         QCOMPARE(p.emulator->openCount(), 0);
     }
 
@@ -109,10 +109,10 @@ private slots:
         unit->setSimulated(true);
         unit->Startup();
         QCOMPARE(unit->USBCommVersion(), 3);
-        QCOMPARE(unit->commPeriod, 1);
-        QCOMPARE(unit->waitCycleTimeOut, 200);
-        QVERIFY(!unit->commEnabled);
-        QCOMPARE(unit->commControlState, CommState::Inactive);
+        QCOMPARE(unit->commPeriod(), 1);
+        QCOMPARE(unit->waitCycleTimeOut(), 200);
+        QVERIFY(!unit->commEnabled());
+        QCOMPARE(unit->commControlState(), CommState::Inactive);
         QVERIFY(f.panel.last && !f.panel.last->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
@@ -176,10 +176,10 @@ private slots:
         p.unit->Close(remove);
 
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Studio A")));
-        QVERIFY(!p.unit->commEnabled);
-        QCOMPARE(p.unit->glintarStatus, 2);
-        QCOMPARE(p.unit->interfaceStatus, 3);
-        QCOMPARE(p.unit->commControlState, CommState::Closed);
+        QVERIFY(!p.unit->commEnabled());
+        QCOMPARE(p.unit->glintarStatus(), 2);
+        QCOMPARE(p.unit->interfaceStatus(), 3);
+        QCOMPARE(p.unit->commControlState(), CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
         QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
@@ -229,7 +229,7 @@ private slots:
         unit->Startup();
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
-        QCOMPARE(unit->commControlState, CommState::Closed);
+        QCOMPARE(unit->commControlState(), CommState::Closed);
     }
 
     // A service the context was not given does nothing, and says so once at level 2 (a

@@ -67,7 +67,7 @@ QString field(const Glintar &u, const QString &key)
     if (key == "controlDefReqNum")
         return QString::number(u.controlDefReqNum);
     if (key == "waitCycleCount")
-        return QString::number(u.waitCycleCount);
+        return QString::number(u.waitCycleCount());
     if (key == "cachedMenu")
         return u.cachedMenu ? "yes" : "no";
     return "?";
@@ -284,13 +284,13 @@ private slots:
         auto unit = f.bareUnit();
         if (setup.startsWith("target="))
             f.firmware.target = setup.mid(7);
-        unit->commControlState = CommState(state);
-        unit->waitCycleCount = 33;
+        unit->GoToState(CommState(state));
+        unit->setWaitCycleCount(33);
         f.log.clear();
 
         unit->ReceiveData(report(frame));
 
-        QCOMPARE(unit->commControlState, CommState(next));
+        QCOMPARE(unit->commControlState(), CommState(next));
         if (line == "-")
             QCOMPARE(f.log, QStringList());
         else if (!line.isEmpty())
@@ -309,9 +309,9 @@ private slots:
         auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(std::nullopt, nullptr));
         unit->myHID()->countWrites = 5;
         unit->myHID()->countReads = 3;
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->ReceiveData(report(makeFrame(0x5D)));
-        QCOMPARE(unit->commControlState, CommState::Idle);
+        QCOMPARE(unit->commControlState(), CommState::Idle);
         QVERIFY(!unit->myHID()->inReadWait());
     }
 
@@ -326,11 +326,11 @@ private slots:
         cache.close();
         auto unit = f.bareUnit();
         unit->setModelNumber("X1");
-        unit->commControlState = CommState::AwaitVersion;
+        unit->GoToState(CommState::AwaitVersion);
         unit->ReceiveData(
             report(makeFrame(0x08, textField("1.0") + textField("3") + textField("") + textField(""))));
-        QCOMPARE(unit->commControlState, CommState::LoadCache);
-        QCOMPARE(unit->waitCycleCount, qint64(10));
+        QCOMPARE(unit->commControlState(), CommState::LoadCache);
+        QCOMPARE(unit->waitCycleCount(), qint64(10));
         QVERIFY(unit->cachedMenu);
     }
 
@@ -338,16 +338,16 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::AwaitMenuCount;
+        unit->GoToState(CommState::AwaitMenuCount);
         unit->ReceiveData(report(makeFrame(0x11, "\x03")));
-        QCOMPARE(unit->commControlState, CommState::RequestMenuHeader);
+        QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
 
         // Menu index 0: number 5 whatever was asked, entries 0, 200, 201 and 7.
-        unit->commControlState = CommState::AwaitMenuHeader;
+        unit->GoToState(CommState::AwaitMenuHeader);
         unit->ReceiveData(
             report(makeFrame(0x13, QByteArray("\x05\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
         QVERIFY(f.logged("INFO: Menu Header Response: #: 5 Video ControlCount: 4"));
-        QCOMPARE(unit->commControlState, CommState::RequestMenuHeader);
+        QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
         QCOMPARE(unit->menuReqNumber, qint64(1));
         const GLMenu &video = *unit->GLMenus.at(0);
         QCOMPARE(video.menuNumber, quint8(5));
@@ -359,17 +359,17 @@ private slots:
 
         // Menu 1 lists control 7 again: its record is replaced. Its name sits at offset 4 + n.
         const GLControlPtr first7 = unit->GLControls[7];
-        unit->commControlState = CommState::AwaitMenuHeader;
+        unit->GoToState(CommState::AwaitMenuHeader);
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x01\x01\x07", 3) + textField("Audio"))));
         QVERIFY(unit->GLControls[7] != first7);
         QCOMPARE(unit->GLMenus.at(1)->menuName, QString("Audio"));
 
         // The last menu, with no entries: name at offset 4, then the definitions start at -1.
-        unit->commControlState = CommState::AwaitMenuHeader;
+        unit->GoToState(CommState::AwaitMenuHeader);
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x02\x00", 2) + textField("Empty"))));
         QCOMPARE(unit->GLMenus.at(2)->menuName, QString("Empty"));
         QVERIFY(unit->GLMenus.at(2)->controlNumbers.isEmpty());
-        QCOMPARE(unit->commControlState, CommState::NextControlDef);
+        QCOMPARE(unit->commControlState(), CommState::NextControlDef);
         QCOMPARE(unit->controlDefReqNum, qint64(-1));
     }
 
@@ -380,11 +380,11 @@ private slots:
         auto unit = f.bareUnit();
         unit->GLMenus = {std::make_shared<GLMenu>()};
         unit->menuCount = 1;
-        unit->commControlState = CommState::AwaitMenuHeader;
+        unit->GoToState(CommState::AwaitMenuHeader);
         QByteArray payload("\x00\xFF", 2);
         payload.append(QByteArray(58, '\x03'));
         unit->ReceiveData(makeFrame(0x13, payload));
-        QCOMPARE(unit->commControlState, CommState::AwaitMenuHeader);
+        QCOMPARE(unit->commControlState(), CommState::AwaitMenuHeader);
         QVERIFY(unit->GLMenus.at(0)->controlNumbers.isEmpty());
         QVERIFY(!unit->GLControls[3]);
         QVERIFY(f.loggedStart("_ERR: Bad Packet: "));
@@ -441,8 +441,8 @@ private slots:
         for (auto store :
              {&Glintar::setModelNumber, &Glintar::setModelName, &Glintar::setName, &Glintar::setSwVersion})
             ((*unit).*store)(QStringLiteral("old"));
-        unit->commControlState = CommState(state);
-        unit->waitCycleCount = 7;
+        unit->GoToState(CommState(state));
+        unit->setWaitCycleCount(7);
         const auto snapshot = [&] {
             return QStringList{unit->modelNumber(),
                                unit->modelName(),
@@ -464,8 +464,8 @@ private slots:
         unit->ReceiveData(packet);
 
         QCOMPARE(snapshot(), before);
-        QCOMPARE(unit->commControlState, CommState(state));
-        QCOMPARE(unit->waitCycleCount, qint64(7));
+        QCOMPARE(unit->commControlState(), CommState(state));
+        QCOMPARE(unit->waitCycleCount(), qint64(7));
         QVERIFY(f.logged("_ERR: Bad Packet: " + GLFrame::hexString(packet)));
     }
 
@@ -491,7 +491,7 @@ private slots:
         auto unit = f.bareUnit();
         unit->GLControls[9] = std::make_shared<GLControl>();
         unit->controlDefReqNum = 9;
-        unit->commControlState = CommState::AwaitControlDef;
+        unit->GoToState(CommState::AwaitControlDef);
         // Bytes 2 and 3 unused, then name, min, max, default, code, unused, decimals, unit, count.
         const QByteArray payload = QByteArray("\x63\x63", 2) + textField("Gain") + beShort(-300) +
                                    beShort(300) + beShort(-2) + QByteArray(1, char(pui)) +
@@ -509,7 +509,7 @@ private slots:
         QCOMPARE(c.controlValueListCount, quint8(3));
         QCOMPARE(c.controlValueList.size(), 3);
         QCOMPARE(c.controlType, qint64(type));
-        QCOMPARE(unit->commControlState, CommState(next));
+        QCOMPARE(unit->commControlState(), CommState(next));
         QVERIFY(f.logged("INFO: Control Def Received"));
     }
 
@@ -525,10 +525,10 @@ private slots:
         unit->controlValListItemReqNum = 0;
         QList<CommState> states;
         for (const char *item : {"Low", "Mid", "High"}) {
-            unit->commControlState = CommState::AwaitValueListItem;
+            unit->GoToState(CommState::AwaitValueListItem);
             // The item numbers in the reply are not looked at.
             unit->ReceiveData(report(makeFrame(0x17, QByteArray("\x04\x09", 2) + textField(item))));
-            states << unit->commControlState;
+            states << unit->commControlState();
         }
         QCOMPARE(states, (QList<CommState>{CommState::RequestValueListItem, CommState::RequestValueListItem,
                                            CommState::NextControlDef}));
@@ -603,19 +603,19 @@ private slots:
             unit->SetControl(3, 1, QVariant(), 0);
         if (setup.contains("oculet"))
             unit->setMyOculet(std::make_shared<Oculet>());
-        unit->commControlState = CommState(state);
-        unit->waitCycleCount = 9;
+        unit->GoToState(CommState(state));
+        unit->setWaitCycleCount(9);
 
         unit->ReceiveData(report(makeFrame(0x19, payload)));
 
-        QCOMPARE(unit->commControlState, CommState(next));
+        QCOMPARE(unit->commControlState(), CommState(next));
         QCOMPARE(c->controlValueCurrent, qint16(value));
         QCOMPARE(c->controlEnabled, enabled);
         QCOMPARE(c->controlDisplay, qint64(display));
         QCOMPARE(view.updates, redraws);
         QVERIFY(!c->dirty); // every reply for the control clears it
         // The download keeps its wait count; every other handled reply starts afresh.
-        QCOMPARE(unit->waitCycleCount, qint64(state == 20 ? 9 : 0));
+        QCOMPARE(unit->waitCycleCount(), qint64(state == 20 ? 9 : 0));
         if (setup.contains("other"))
             QVERIFY(f.logged("_ERR: Received bogus Control Value on initial request."));
         if (state == 22)
@@ -669,11 +669,11 @@ private slots:
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->GLControls[2] = c;
         unit->controlDefReqNum = 2;
-        unit->commControlState = CommState(state);
+        unit->GoToState(CommState(state));
 
         unit->ReceiveData(report(makeFrame(0x1C, payload)));
 
-        QCOMPARE(unit->commControlState, CommState(next));
+        QCOMPARE(unit->commControlState(), CommState(next));
         QCOMPARE(c->controlString, text);
         QCOMPARE(c->controlDisplay, qint64(display));
         QCOMPARE(view.updates, redraws);
@@ -687,9 +687,9 @@ private slots:
         auto unit = f.bareUnit();
         unit->GLControls[2] = std::make_shared<GLControl>();
         unit->SetControl(2, QVariant(), QString("next"), 0);
-        unit->commControlState = CommState::AwaitQueuedChange;
+        unit->GoToState(CommState::AwaitQueuedChange);
         unit->ReceiveData(report(makeFrame(0x1C, QByteArray("\x02", 1) + textField("x"))));
-        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged("DBUG: Changed Value for Control: 2"));
     }
 
@@ -708,20 +708,20 @@ private slots:
         menu->controlNumbers = {1};
         unit->GLMenus = {menu};
 
-        unit->commControlState = CommState::AwaitRefresh;
+        unit->GoToState(CommState::AwaitRefresh);
         unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x09", 1) + beShort(1))));
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QVERIFY(menu->dirty);
 
         // Pages hidden: the control is clean, the menu is not asked.
-        unit->commControlState = CommState::AwaitRefresh;
+        unit->GoToState(CommState::AwaitRefresh);
         unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
         QVERIFY(!c->dirty);
         QVERIFY(menu->dirty);
 
         // Pages visible: even a reply in an unexpected state lets the clean menu come into view.
         panel->tabsVisible = true;
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
         QVERIFY(f.logged("_ERR: Unexpected Control Value Received, current CCS:21"));
         QVERIFY(!menu->dirty);
@@ -733,23 +733,23 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::AwaitInitialSelection;
+        unit->GoToState(CommState::AwaitInitialSelection);
         unit->ReceiveData(report(makeFrame(0x41, selectionReport())));
         QCOMPARE(f.companion.oculets.size(), 1);
         QCOMPARE(f.companion.oculets.at(0)->blocks, QList<QByteArray>{selectionReport()});
 
-        unit->commControlState = CommState::AwaitSelection;
+        unit->GoToState(CommState::AwaitSelection);
         const QByteArray shortReport = controlBlock(1, 1, 2, QByteArray(3, '\x01'));
         unit->ReceiveData(report(makeFrame(0x41, shortReport)));
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 1);
         QVERIFY(f.logged("_ERR: Short selection report ignored, length: 8"));
 
-        unit->commControlState = CommState::AwaitUserChange;
-        unit->waitCycleCount = 12;
+        unit->GoToState(CommState::AwaitUserChange);
+        unit->setWaitCycleCount(12);
         unit->ReceiveData(report(makeFrame(0x41, selectionReport())));
-        QCOMPARE(unit->commControlState, CommState::Refresh);
-        QCOMPARE(unit->waitCycleCount, qint64(0));
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        QCOMPARE(unit->waitCycleCount(), qint64(0));
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 2);
     }
 
@@ -759,11 +759,11 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::AwaitInitialSelection;
+        unit->GoToState(CommState::AwaitInitialSelection);
         QByteArray block = selectionReport();
         block[0] = char(200);
         unit->ReceiveData(report(makeFrame(0x41, block)));
-        QCOMPARE(unit->commControlState, CommState::Idle);
+        QCOMPARE(unit->commControlState(), CommState::Idle);
         QVERIFY(f.logged("_ERR: Bad Control Block Data Checksum, entering IDLE"));
         QVERIFY(!unit->myOculet());
     }
@@ -772,7 +772,7 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         const QByteArray out = report(makeFrame(0x62, "OK"));
         unit->ReceiveData(out);
         QVERIFY(f.loggedStart("DBUG: rcv console: 05624F4B"));
@@ -780,7 +780,7 @@ private slots:
         unit->setMyConsoleWindow(console);
         unit->ReceiveData(out);
         QCOMPARE(console->packets, QList<QByteArray>{out});
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
     }
 };
 

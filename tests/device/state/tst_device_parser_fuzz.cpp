@@ -155,7 +155,7 @@ private slots:
         for (int i = 0; i < 60000; ++i) {
             if (i % 50 == 0)
                 randomModel(*unit, rng, &console);
-            unit->commControlState = CommState(kStates.at(rng.bounded(kStates.size())));
+            unit->GoToState(CommState(kStates.at(rng.bounded(kStates.size()))));
 
             QByteArray packet;
             switch (rng.bounded(3)) {
@@ -203,19 +203,19 @@ private slots:
             if (good)
                 ++parsed;
             const bool unterminated = good && textRunsPastFrame(packet);
-            const CommState stateBefore = unit->commControlState;
+            const CommState stateBefore = unit->commControlState();
             const QString nameBefore = unit->name();
             const QString serialBefore = unit->serialNumber();
             unit->ReceiveData(packet);
             if (unterminated) {
-                QCOMPARE(unit->commControlState, stateBefore);
+                QCOMPARE(unit->commControlState(), stateBefore);
                 QCOMPARE(unit->name(), nameBefore);
                 QCOMPARE(unit->serialNumber(), serialBefore);
                 ++unterminatedSeen;
             }
 
             QVERIFY(unit->GLMenus.size() <= 255);
-            QVERIFY(unit->glintarStatus == 0);
+            QVERIFY(unit->glintarStatus() == 0);
             if (f.log.size() > 1000)
                 f.log.clear();
         }

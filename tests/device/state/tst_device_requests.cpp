@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(unit->userSetControlQueue().size(), 1);
         QCOMPARE(unit->userSetControlQueue().first().left(2), QByteArray::fromHex("1A02"));
         QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->commControlState, CommState::Inactive);
+        QCOMPARE(unit->commControlState(), CommState::Inactive);
     }
 
     void setAllToDefault()
@@ -121,7 +121,7 @@ private slots:
         menu->dirty = false;
         unit->GLMenus = {menu};
         unit->SetControl(1, 1, QVariant(), 0); // waiting already: stays ahead
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
 
         unit->SetAllToDefault();
 
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(unit->userSetControlQueue().at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
         QVERIFY(unit->GLControls[3]->dirty && unit->GLControls[7]->dirty && unit->GLControls[9]->dirty);
         QVERIFY(menu->dirty);
-        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged("INFO: Setting all controls to default values."));
     }
 
@@ -175,9 +175,9 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->Rename(name);
-        QCOMPARE(unit->commControlState, CommState::AwaitRenameHeader);
+        QCOMPARE(unit->commControlState(), CommState::AwaitRenameHeader);
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
         QVERIFY(unit->userSetControlQueue().isEmpty());
     }
@@ -186,10 +186,10 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->SendOculetSelectionReq();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
     }
 
     // --- firmware hand-over ---
@@ -209,10 +209,10 @@ private slots:
         auto unit = f.bareUnit();
         unit->setHasWrenlet(wrenlet);
         unit->setName("Rack 2");
-        unit->commControlState = CommState::Firmware;
+        unit->GoToState(CommState::Firmware);
         unit->GoToKernel();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
-        QCOMPARE(unit->commControlState, CommState::Firmware);
+        QCOMPARE(unit->commControlState(), CommState::Firmware);
         QVERIFY(f.logged("INFO: GL.GoToKernel() Rack 2"));
     }
 
@@ -244,9 +244,9 @@ private slots:
         f.firmware.state = updateState;
         auto unit = f.bareUnit();
         unit->setKboot(true);
-        unit->commEnabled = true;
+        unit->setCommEnabled(true);
         unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState(state));
+        QCOMPARE(unit->commControlState(), CommState(state));
         QCOMPARE(f.firmware.calls, calls);
     }
 
@@ -257,13 +257,13 @@ private slots:
         auto panel = std::make_shared<PanelView>();
         unit->setMenuContainer(panel);
         unit->setModelNumber("KERNEL");
-        unit->commControlState = CommState::Idle;
+        unit->GoToState(CommState::Idle);
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState, CommState::Idle);
+        QCOMPARE(unit->commControlState(), CommState::Idle);
         QVERIFY(!panel->enabled);
         unit->setModelNumber("X1");
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QVERIFY(panel->enabled);
     }
 

@@ -88,7 +88,7 @@ private slots:
         f.clock.now = 1000;
         auto unit = f.plugIn(d, &emu);
         QVERIFY(unit);
-        QCOMPARE(unit->commControlState, CommState::RequestWrenletHeader);
+        QCOMPARE(unit->commControlState(), CommState::RequestWrenletHeader);
         f.clock.now = 1000 + 37;
 
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
@@ -137,11 +137,11 @@ private slots:
         int inCache = 0;
         QVERIFY(StateFixture::stepUntil(*b, [&] {
                     ++inCache;
-                    return b->commControlState != CommState::LoadCache;
+                    return b->commControlState() != CommState::LoadCache;
                 }) > 0);
-        QCOMPARE(b->commControlState, CommState::Refresh);
+        QCOMPARE(b->commControlState(), CommState::Refresh);
         QCOMPARE(inCache, 11);
-        QCOMPARE(b->glintarStatus, qint64(0));
+        QCOMPARE(b->glintarStatus(), qint64(0));
         QCOMPARE(wire(*emu), identification());
         QCOMPARE(f.panel.builds, 2);
         QCOMPARE(b->GLMenus.size(), 2);
@@ -203,7 +203,7 @@ private slots:
         emu->clearLogs();
         for (int i = 0; i < 100; ++i)
             unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QCOMPARE(emu->frameLog().size(), 0);
     }
 
@@ -239,7 +239,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, moduleKey(0x40));
-        QCOMPARE(unit->waitCycleTimeOut, qint64(50));
+        QCOMPARE(unit->waitCycleTimeOut(), qint64(50));
         const int calls = StateFixture::stepUntil(*unit, [&] { return f.loggedStart("_ERR: Timed out"); });
         // 1 send, 15 skipped, then 51 counted waits, each followed by one skipped call.
         QCOMPARE(calls, 1 + 15 + 51 * 2 - 1);
@@ -275,8 +275,8 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState(atState)) > 0);
         f.backend->unplug(emu);
         QVERIFY(StateFixture::stepUntil(
-                    *unit, [&] { return !unit->commEnabled; }, 100) > 0);
-        QCOMPARE(unit->commControlState, CommState::Closed);
+                    *unit, [&] { return !unit->commEnabled(); }, 100) > 0);
+        QCOMPARE(unit->commControlState(), CommState::Closed);
         QVERIFY(!f.host.listed(*unit));
         QVERIFY(f.logged("_ERR: HIDManager(): USB Read Error: No such device"));
         QVERIFY(f.logged("INFO: Closing connection to Unit 1"));
@@ -316,11 +316,11 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QVERIFY(StateFixture::stepUntil(*unit, [&] { return unit->commControlState == CommState::Refresh; }) >
-                0);
+        QVERIFY(StateFixture::stepUntil(*unit,
+                                        [&] { return unit->commControlState() == CommState::Refresh; }) > 0);
         emu->clearLogs();
         unit->SetAllToDefault();
-        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         QCOMPARE(wire(*emu).mid(0, 5),
                  (QStringList{"1a000000", "1a010000", "1d02476c", "1d04476c", "1a050000"}));
@@ -360,7 +360,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        unit->commControlState = CommState::Firmware;
+        unit->GoToState(CommState::Firmware);
         unit->GoToKernel();
         std::weak_ptr<Glintar> weak = unit;
         Glintar *raw = unit.get();
@@ -380,7 +380,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->sendKernelHeader();
         unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState::Firmware);
+        QCOMPARE(unit->commControlState(), CommState::Firmware);
         QCOMPARE(unit->modelNumber(), QString("Kernel"));
         QVERIFY(f.firmware.calls.contains("TargetReacquired"));
         unit->GLCommControl();
