@@ -283,13 +283,22 @@ public:
     static constexpr qint64 kRemovalBoundTicks = GlintarLinkQueues::kRemovalBoundTicks;
 
     // Menu download and refresh.
-    quint8 menuCount = 0;
-    qint64 menuReqNumber = 0;
-    qint64 controlDefReqNum = 0;
-    qint64 controlValListItemReqNum = 0;
-    bool cachedMenu = false;
-    qint64 menuRefreshControlIndex = 0;
-    qint64 menuSelected = 0;
+    [[nodiscard]] quint8 menuCount() const { return mMenuCount; }
+    [[nodiscard]] qint64 menuReqNumber() const { return mMenuReqNumber; }
+    [[nodiscard]] qint64 controlDefReqNum() const { return mControlDefReqNum; }
+    [[nodiscard]] qint64 controlValListItemReqNum() const { return mControlValListItemReqNum; }
+    [[nodiscard]] bool cachedMenu() const { return mCachedMenu; }
+    [[nodiscard]] qint64 menuRefreshControlIndex() const { return mMenuRefreshControlIndex; }
+    [[nodiscard]] qint64 menuSelected() const { return mMenuSelected; }
+    // The download's counters move with its replies; these also put a unit at one point of it.
+    void setMenuCount(quint8 count) { mMenuCount = count; }
+    void setMenuReqNumber(qint64 number) { mMenuReqNumber = number; }
+    void setControlDefReqNum(qint64 number) { mControlDefReqNum = number; }
+    void setControlValListItemReqNum(qint64 number) { mControlValListItemReqNum = number; }
+    void setCachedMenu(bool on) { mCachedMenu = on; }
+    // The panel shows another menu: the refresh starts over in the selected one.
+    void setMenuRefreshControlIndex(qint64 index) { mMenuRefreshControlIndex = index; }
+    void setMenuSelected(qint64 index) { mMenuSelected = index; }
     GLControlTable GLControls{}; // index = control number; nullptr where there is none
     QList<GLMenuPtr> GLMenus;    // index = the menu's index and its page in the panel
 
@@ -346,6 +355,15 @@ private:
     qint64 mWaitCycleTimeOut = 0;
     qint64 mWaitCycleTimeOutCount = 0;
     qint64 mLoadTimeStartTicks = 0;
+
+    // Menu download and refresh.
+    quint8 mMenuCount = 0;
+    qint64 mMenuReqNumber = 0;
+    qint64 mControlDefReqNum = 0;
+    qint64 mControlValListItemReqNum = 0;
+    bool mCachedMenu = false;
+    qint64 mMenuRefreshControlIndex = 0;
+    qint64 mMenuSelected = 0;
 
     // Link and variant.
     bool mSimulated = false;

@@ -73,9 +73,9 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
     if (!control)
         return;
     control->dirty = false;
-    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected >= 0 &&
-        unit.menuSelected < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected))
-        unit.GLMenus.at(unit.menuSelected)->Update();
+    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected() >= 0 &&
+        unit.menuSelected() < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected()))
+        unit.GLMenus.at(unit.menuSelected())->Update();
 }
 
 // The shared ending of a value or string echo in the refresh wait (22) and the two change waits
@@ -209,7 +209,7 @@ bool version(Reply &r, const QByteArray &packet)
     const QString cacheFile = u.menuCacheFile();
     if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
         u.setWaitCycleCount(10);
-        u.cachedMenu = true;
+        u.setCachedMenu(true);
         u.GoToState(CommState::LoadCache);
     } else {
         u.GoToState(CommState::RequestMenuCount);
@@ -228,14 +228,14 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.menuCount = d->count;
+    u.setMenuCount(d->count);
     u.GLMenus.clear();
-    u.GLMenus.reserve(u.menuCount);
-    for (int i = 0; i < u.menuCount; ++i)
+    u.GLMenus.reserve(u.menuCount());
+    for (int i = 0; i < u.menuCount(); ++i)
         u.GLMenus.append(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
-        QStringLiteral("Menu Count Response: ") + num(u.menuCount) + QStringLiteral(" Menu(s)"));
-    u.menuReqNumber = 0;
+        QStringLiteral("Menu Count Response: ") + num(u.menuCount()) + QStringLiteral(" Menu(s)"));
+    u.setMenuReqNumber(0);
     r.host.UpdateGLListItem(u);
     u.GoToState(CommState::RequestMenuHeader);
     return true;
@@ -248,13 +248,13 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const GLMenuPtr menu = (u.menuReqNumber >= 0 && u.menuReqNumber < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuReqNumber)
+    const GLMenuPtr menu = (u.menuReqNumber() >= 0 && u.menuReqNumber() < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuReqNumber())
                                : GLMenuPtr();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
-        u.controlDefReqNum = -1;
+        u.setControlDefReqNum(-1);
         u.GoToState(CommState::NextControlDef);
         return true;
     }
@@ -276,11 +276,11 @@ bool menuHeader(Reply &r, const QByteArray &packet)
     Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
                               QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
                               num(d->entries.size()));
-    if (u.menuReqNumber >= static_cast<qint64>(u.menuCount) - 1) {
-        u.controlDefReqNum = -1;
+    if (u.menuReqNumber() >= static_cast<qint64>(u.menuCount()) - 1) {
+        u.setControlDefReqNum(-1);
         u.GoToState(CommState::NextControlDef);
     } else {
-        ++u.menuReqNumber;
+        u.setMenuReqNumber(u.menuReqNumber() + 1);
         u.GoToState(CommState::RequestMenuHeader);
     }
     return true;
@@ -294,7 +294,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     }
     Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
     if (!c) {
         // Only listed controls are asked for; should the record be gone, move on.
         u.GoToState(CommState::NextControlDef);
@@ -333,16 +333,16 @@ bool valueListItem(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
     if (!c) {
         u.GoToState(CommState::NextControlDef);
         return true;
     }
-    if (u.controlValListItemReqNum >= 0 && u.controlValListItemReqNum < c->controlValueList.size())
-        c->controlValueList[u.controlValListItemReqNum] = d->item;
-    ++u.controlValListItemReqNum;
-    u.GoToState(u.controlValListItemReqNum < c->controlValueListCount ? CommState::RequestValueListItem
-                                                                      : CommState::NextControlDef);
+    if (u.controlValListItemReqNum() >= 0 && u.controlValListItemReqNum() < c->controlValueList.size())
+        c->controlValueList[u.controlValListItemReqNum()] = d->item;
+    u.setControlValListItemReqNum(u.controlValListItemReqNum() + 1);
+    u.GoToState(u.controlValListItemReqNum() < c->controlValueListCount ? CommState::RequestValueListItem
+                                                                        : CommState::NextControlDef);
     return true;
 }
 
@@ -350,8 +350,8 @@ bool valueListItem(Reply &r, const QByteArray &packet)
 void initialValue(Glintar &u, const GLReply::Value &d)
 {
     Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
-    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
-    if (d.control == u.controlDefReqNum && downloaded) {
+    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
+    if (d.control == u.controlDefReqNum() && downloaded) {
         downloaded->controlValueCurrent = d.value;
         downloaded->controlDisplay = d.status;
         downloaded->controlEnabled = d.enabled;
@@ -359,7 +359,7 @@ void initialValue(Glintar &u, const GLReply::Value &d)
         Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
     }
     if (downloaded && downloaded->controlValueListCount > 0) {
-        u.controlValListItemReqNum = 0;
+        u.setControlValListItemReqNum(0);
         u.GoToState(CommState::RequestValueListItem);
     } else {
         u.GoToState(CommState::NextControlDef);
@@ -419,8 +419,8 @@ bool string(Reply &r, const QByteArray &packet)
     Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialString) {
-        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
-        if (d->control == u.controlDefReqNum && downloaded) {
+        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
+        if (d->control == u.controlDefReqNum() && downloaded) {
             downloaded->controlString = d->text;
             downloaded->controlDisplay = d->display;
         } else {

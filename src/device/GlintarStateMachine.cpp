@@ -37,10 +37,10 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
 // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
 void awaitMenuHeader(Glintar &u)
 {
-    if (u.menuReqNumber < 0 || u.menuReqNumber >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber)) {
+    if (u.menuReqNumber() < 0 || u.menuReqNumber() >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber())) {
         Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
                                    stateText(u.commControlState()));
-        u.controlDefReqNum = -1;
+        u.setControlDefReqNum(-1);
         u.GoToState(CommState::NextControlDef);
         return;
     }
@@ -50,8 +50,8 @@ void awaitMenuHeader(Glintar &u)
 // The next listed control to download, or the end of the download: cache, panel, refresh.
 void nextControlDef(Glintar &u)
 {
-    ++u.controlDefReqNum;
-    if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
+    u.setControlDefReqNum(u.controlDefReqNum() + 1);
+    if (u.controlDefReqNum() > GLProtocol::kMaxControlNumber) {
         Log(VorloCore::kInfo, u.name() + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
                                   num(u.waitCycleTimeOutCount()) + QStringLiteral("in: ") +
                                   num(u.currentTicks() - u.loadTimeStartTicks()) + QStringLiteral("ticks"));
@@ -62,8 +62,8 @@ void nextControlDef(Glintar &u)
         u.BuildInterface();
         u.services().host().UpdateGLListItem(u);
         u.GoToState(CommState::Refresh);
-    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum))) {
-        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum));
+    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum()))) {
+        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum()));
         u.GoToState(CommState::RequestControlDef);
     }
 }
@@ -82,7 +82,7 @@ void loadCache(Glintar &u)
         u.setGlintarStatus(0);
         Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
         u.MenuCacheReject(cacheFile);
-        u.cachedMenu = false;
+        u.setCachedMenu(false);
         u.GoToState(CommState::RequestMenuCount);
         return;
     }
@@ -94,23 +94,23 @@ void loadCache(Glintar &u)
 // Asks for the next control of the selected menu that has a record, if any.
 void pollSelectedMenu(Glintar &u)
 {
-    const GLMenuPtr menu = (u.menuSelected >= 0 && u.menuSelected < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuSelected)
+    const GLMenuPtr menu = (u.menuSelected() >= 0 && u.menuSelected() < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuSelected())
                                : GLMenuPtr();
     if (!menu)
         return;
     Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
-                               QStringLiteral(" (") + num(u.menuSelected) + QStringLiteral(")"));
+                               QStringLiteral(" (") + num(u.menuSelected()) + QStringLiteral(")"));
     const QList<qint64> &list = menu->controlNumbers;
-    u.menuRefreshControlIndex =
-        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex + 1), list);
+    u.setMenuRefreshControlIndex(
+        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex() + 1), list));
     // An empty list, a layout code at position 0 after the wrap, or a listed number without
     // a record: nothing to poll in this step.
-    const qint64 n = u.menuRefreshControlIndex < list.size() ? list.at(u.menuRefreshControlIndex) : -1;
+    const qint64 n = u.menuRefreshControlIndex() < list.size() ? list.at(u.menuRefreshControlIndex()) : -1;
     const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls[n] : nullptr;
     if (!control)
         return;
-    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex) +
+    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex()) +
                          QStringLiteral(" Control Number: ") + num(n);
     if (control->controlPUI == 19 || control->controlPUI == 10) {
         Log(VorloCore::kDebug, line + QStringLiteral(" String"));
@@ -153,7 +153,7 @@ bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
         if (unit.GLControls[n]) {
-            unit.controlDefReqNum = n;
+            unit.setControlDefReqNum(n);
             return true;
         }
     }
@@ -271,9 +271,9 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
     case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber) + wait +
+        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber()) + wait +
                     num(unit.waitCycleCount()),
-                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber}, CommState::AwaitMenuHeader);
+                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber()}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
         awaitMenuHeader(unit);
@@ -282,34 +282,34 @@ void GlintarStateMachine::GLCommControl()
         nextControlDef(unit);
         break;
     case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum) + wait +
+        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum()) + wait +
                     num(unit.waitCycleCount()),
-                GLProtocol::kControlDefRequest, {unit.controlDefReqNum}, CommState::AwaitControlDef);
+                GLProtocol::kControlDefRequest, {unit.controlDefReqNum()}, CommState::AwaitControlDef);
         break;
     case CommState::AwaitControlDef:
         WaitUntilTryingTo(CommState::RequestControlDef);
         break;
     case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum) +
+        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum()) +
                     wait + num(unit.waitCycleCount()),
-                GLProtocol::kStringRequest, {unit.controlDefReqNum}, CommState::AwaitInitialString);
+                GLProtocol::kStringRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialString);
         break;
     case CommState::AwaitInitialString:
         WaitUntilTryingTo(CommState::RequestInitialString);
         break;
     case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum) + wait +
+        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum()) + wait +
                     num(unit.waitCycleCount()),
-                GLProtocol::kValueRequest, {unit.controlDefReqNum}, CommState::AwaitInitialValue);
+                GLProtocol::kValueRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialValue);
         break;
     case CommState::AwaitInitialValue:
         WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
     case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum) +
-                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum) + wait +
+        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum()) +
+                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum()) + wait +
                     num(unit.waitCycleCount()),
-                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum, unit.controlValListItemReqNum},
+                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum(), unit.controlValListItemReqNum()},
                 CommState::AwaitValueListItem);
         break;
     case CommState::AwaitValueListItem:

@@ -32,11 +32,11 @@ void CellBackgroundPaint(RowCanvas &canvas, const Cell &cell)
 int ProgressFill(const Glintar &unit, int barWidth)
 {
     int p = 0;
-    if (unit.menuCount > 0) {
+    if (unit.menuCount() > 0) {
         p = 20;
         int total = 0;
         int done = 0;
-        if (unit.menuCount == unit.GLMenus.size()) {
+        if (unit.menuCount() == unit.GLMenus.size()) {
             for (const GLControlPtr &control : unit.GLControls) {
                 if (!control)
                     continue;
@@ -50,7 +50,7 @@ int ProgressFill(const Glintar &unit, int barWidth)
         if (total > 0)
             p = p + static_cast<int>(static_cast<double>(barWidth - p - 10) * done / total);
     }
-    if (unit.cachedMenu)
+    if (unit.cachedMenu())
         p = barWidth - 10;
     if (p > barWidth)
         p = barWidth;

@@ -279,7 +279,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
     if (unit.menuContainer())
         unit.menuContainer()->setVisible(true);
     if (MenuContainer *view = MenuContainer::of(unit))
-        view->SelectMenu(unit.menuSelected);
+        view->SelectMenu(unit.menuSelected());
     if (!unit.simulated()) {
         unit.ResumeRefresh();
         host.EnableToolItem(UnitItems::kSaveSettings, true);

@@ -139,7 +139,7 @@ private slots:
         const auto atStage = [&](int done) {
             return w.tickUntil([&] {
                 const Download d = downloadOf(*loading);
-                return loading->menuCount > 0 && loading->GLMenus.size() == loading->menuCount &&
+                return loading->menuCount() > 0 && loading->GLMenus.size() == loading->menuCount() &&
                        d.done == done;
             });
         };
@@ -167,7 +167,7 @@ private slots:
                                    readFile(out.filePath(saved[2]))})
                      .size(),
                  3);
-        loading->cachedMenu = true;
+        loading->setCachedMenu(true);
         QVERIFY(drawRow(*loading, false, step).save(out.filePath(QStringLiteral("row-loading-cached.png"))));
 
         QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));

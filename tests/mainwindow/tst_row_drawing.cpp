@@ -21,7 +21,7 @@ std::shared_ptr<Glintar> unitNamed(const QString &name)
 std::shared_ptr<Glintar> loadingUnit(int controls, int complete)
 {
     auto unit = unitNamed(QStringLiteral("Loading\u2026"));
-    unit->menuCount = 2;
+    unit->setMenuCount(2);
     unit->GLMenus = {std::make_shared<GLMenu>(), std::make_shared<GLMenu>()};
     for (int i = 0; i < controls; ++i) {
         auto control = std::make_shared<GLControl>();
@@ -196,7 +196,7 @@ private slots:
         QFETCH(bool, cached);
         QFETCH(int, fill);
         auto unit = loadingUnit(controls, complete);
-        unit->cachedMenu = cached;
+        unit->setCachedMenu(cached);
         QCOMPARE(ProgressFill(*unit, 176), fill);
         RecordingCanvas canvas;
         int step = 0;

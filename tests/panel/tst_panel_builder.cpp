@@ -314,7 +314,7 @@ private slots:
             unit->setMyOculet(link);
         PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
         PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->menuSelected = 1;
+        unit->setMenuSelected(1);
         unit->GoToState(CommState::AwaitWrenletHeader);
         if (!simulated)
             unit->BuildInterface();

@@ -62,7 +62,7 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
         unit.setHwVersion(QStringLiteral("Simulated"));
         unit.setSerialNumber(QStringLiteral("Simulated"));
     }
-    unit.menuCount = parsed.menuCount;
+    unit.setMenuCount(parsed.menuCount);
     const std::weak_ptr<Glintar> self = unit.weak_from_this();
     for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
         const SimTextForm::Menu &source = parsed.menus[k];

@@ -40,7 +40,7 @@ std::shared_ptr<Glintar> describedUnit(LinkFixture &f)
         menu->controlNumbers = {0, 1, 201, 2, 255};
         unit->GLMenus.append(menu);
     }
-    unit->menuCount = 2;
+    unit->setMenuCount(2);
     return unit;
 }
 
@@ -150,10 +150,10 @@ private slots:
             for (int type = 0; type <= 0xFF; ++type) {
                 unit->GoToState(CommState(state));
                 unit->setGlintarStatus(0);
-                unit->controlDefReqNum = 1;
-                unit->menuReqNumber = 1;
-                unit->controlValListItemReqNum = 0;
-                unit->menuSelected = 0;
+                unit->setControlDefReqNum(1);
+                unit->setMenuReqNumber(1);
+                unit->setControlValListItemReqNum(0);
+                unit->setMenuSelected(0);
                 unit->ReceiveData(framed(QByteArray(1, static_cast<char>(type))));
                 // And with a module sub-code or a control-block length that claims too much.
                 unit->GoToState(CommState(state));
@@ -186,9 +186,9 @@ private slots:
                 report.append(QByteArray(64 - report.size(), '\0'));
             unit->GoToState(CommState(kStates[random.bounded(int(std::size(kStates)))]));
             unit->setGlintarStatus(0);
-            unit->controlDefReqNum = random.bounded(6);
-            unit->menuReqNumber = random.bounded(2);
-            unit->controlValListItemReqNum = random.bounded(2);
+            unit->setControlDefReqNum(random.bounded(6));
+            unit->setMenuReqNumber(random.bounded(2));
+            unit->setControlValListItemReqNum(random.bounded(2));
             unit->ReceiveData(report);
         }
         VorloCore::logLevel = 0;

@@ -53,7 +53,7 @@ QString field(const Glintar &u, const QString &key)
     if (key == "kernelFast")
         return u.kernelFast();
     if (key == "menuCount")
-        return QString::number(u.menuCount);
+        return QString::number(u.menuCount());
     if (key == "menus")
         return QString::number(u.GLMenus.size());
     if (key == "oculet")
@@ -65,11 +65,11 @@ QString field(const Glintar &u, const QString &key)
     if (key == "wrenlet")
         return u.wrenletSerialNumber() + "|" + u.wrenletSWVersion() + "|" + u.wrenletHWVersion();
     if (key == "controlDefReqNum")
-        return QString::number(u.controlDefReqNum);
+        return QString::number(u.controlDefReqNum());
     if (key == "waitCycleCount")
         return QString::number(u.waitCycleCount());
     if (key == "cachedMenu")
-        return u.cachedMenu ? "yes" : "no";
+        return u.cachedMenu() ? "yes" : "no";
     return "?";
 }
 
@@ -331,7 +331,7 @@ private slots:
             report(makeFrame(0x08, textField("1.0") + textField("3") + textField("") + textField(""))));
         QCOMPARE(unit->commControlState(), CommState::LoadCache);
         QCOMPARE(unit->waitCycleCount(), qint64(10));
-        QVERIFY(unit->cachedMenu);
+        QVERIFY(unit->cachedMenu());
     }
 
     void menuHeadersFillTheRequestedMenu()
@@ -348,7 +348,7 @@ private slots:
             report(makeFrame(0x13, QByteArray("\x05\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
         QVERIFY(f.logged("INFO: Menu Header Response: #: 5 Video ControlCount: 4"));
         QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
-        QCOMPARE(unit->menuReqNumber, qint64(1));
+        QCOMPARE(unit->menuReqNumber(), qint64(1));
         const GLMenu &video = *unit->GLMenus.at(0);
         QCOMPARE(video.menuNumber, quint8(5));
         QCOMPARE(video.controlNumbers, (QList<qint64>{0, 200, 201, 7}));
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(unit->GLMenus.at(2)->menuName, QString("Empty"));
         QVERIFY(unit->GLMenus.at(2)->controlNumbers.isEmpty());
         QCOMPARE(unit->commControlState(), CommState::NextControlDef);
-        QCOMPARE(unit->controlDefReqNum, qint64(-1));
+        QCOMPARE(unit->controlDefReqNum(), qint64(-1));
     }
 
     // A header whose entries run past the report is dropped whole: nothing half stored.
@@ -379,7 +379,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->GLMenus = {std::make_shared<GLMenu>()};
-        unit->menuCount = 1;
+        unit->setMenuCount(1);
         unit->GoToState(CommState::AwaitMenuHeader);
         QByteArray payload("\x00\xFF", 2);
         payload.append(QByteArray(58, '\x03'));
@@ -428,16 +428,16 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->GLMenus = {std::make_shared<GLMenu>()};
-        unit->menuCount = 1;
-        unit->menuReqNumber = 0;
+        unit->setMenuCount(1);
+        unit->setMenuReqNumber(0);
         auto c = std::make_shared<GLControl>();
         c->controlValueListCount = 1;
         c->controlValueList.resize(1);
         c->controlString = QStringLiteral("old");
         unit->GLControls[0] = c;
         unit->GLControls[1] = c;
-        unit->controlDefReqNum = 0;
-        unit->controlValListItemReqNum = 0;
+        unit->setControlDefReqNum(0);
+        unit->setControlValListItemReqNum(0);
         for (auto store :
              {&Glintar::setModelNumber, &Glintar::setModelName, &Glintar::setName, &Glintar::setSwVersion})
             ((*unit).*store)(QStringLiteral("old"));
@@ -490,7 +490,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->GLControls[9] = std::make_shared<GLControl>();
-        unit->controlDefReqNum = 9;
+        unit->setControlDefReqNum(9);
         unit->GoToState(CommState::AwaitControlDef);
         // Bytes 2 and 3 unused, then name, min, max, default, code, unused, decimals, unit, count.
         const QByteArray payload = QByteArray("\x63\x63", 2) + textField("Gain") + beShort(-300) +
@@ -521,8 +521,8 @@ private slots:
         c->controlValueListCount = 3;
         c->controlValueList.resize(3);
         unit->GLControls[4] = c;
-        unit->controlDefReqNum = 4;
-        unit->controlValListItemReqNum = 0;
+        unit->setControlDefReqNum(4);
+        unit->setControlValListItemReqNum(0);
         QList<CommState> states;
         for (const char *item : {"Low", "Mid", "High"}) {
             unit->GoToState(CommState::AwaitValueListItem);
@@ -596,7 +596,7 @@ private slots:
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->GLControls[3] = c;
-        unit->controlDefReqNum = setup.contains("other") ? 4 : 3;
+        unit->setControlDefReqNum(setup.contains("other") ? 4 : 3);
         if (setup.contains("other"))
             unit->GLControls[4] = std::make_shared<GLControl>();
         if (setup.contains("queue"))
@@ -668,7 +668,7 @@ private slots:
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->GLControls[2] = c;
-        unit->controlDefReqNum = 2;
+        unit->setControlDefReqNum(2);
         unit->GoToState(CommState(state));
 
         unit->ReceiveData(report(makeFrame(0x1C, payload)));

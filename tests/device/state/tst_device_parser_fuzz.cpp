@@ -106,7 +106,7 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
     unit.GLMenus.clear();
     unit.GLControls.fill(nullptr);
     const int menus = rng.bounded(4);
-    unit.menuCount = quint8(rng.bounded(2) ? menus : rng.bounded(256));
+    unit.setMenuCount(quint8(rng.bounded(2) ? menus : rng.bounded(256)));
     for (int m = 0; m < menus; ++m) {
         auto menu = std::make_shared<GLMenu>();
         for (int i = rng.bounded(6); i > 0; --i) {
@@ -123,10 +123,10 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
         }
         unit.GLMenus.append(rng.bounded(8) ? menu : nullptr);
     }
-    unit.menuReqNumber = rng.bounded(6) - 1;
-    unit.controlDefReqNum = rng.bounded(260) - 2;
-    unit.controlValListItemReqNum = rng.bounded(6) - 1;
-    unit.menuSelected = rng.bounded(5) - 1;
+    unit.setMenuReqNumber(rng.bounded(6) - 1);
+    unit.setControlDefReqNum(rng.bounded(260) - 2);
+    unit.setControlValListItemReqNum(rng.bounded(6) - 1);
+    unit.setMenuSelected(rng.bounded(5) - 1);
     unit.setProtocolVersion(quint8(rng.bounded(5)));
     unit.setMyOculet(rng.bounded(2) ? std::make_shared<Oculet>() : nullptr);
     unit.setMyConsoleWindow(

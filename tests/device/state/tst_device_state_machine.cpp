@@ -79,7 +79,7 @@ private slots:
         r.f.companion.pending = "hello";
         r.unit->GLCommControl(); // wraps to position 0: 255
         QCOMPARE(r.unit->commControlState(), CommState::Refresh);
-        QCOMPARE(r.unit->menuRefreshControlIndex, qint64(0));
+        QCOMPARE(r.unit->menuRefreshControlIndex(), qint64(0));
         QCOMPARE(r.f.companion.received, QList<QByteArray>{"hello"});
         QCOMPARE(r.next(1), QStringList{"1805"});
         QVERIFY(r.f.logged("DBUG: Menu Refresh Request - Menu: Main (0)"));
@@ -103,7 +103,7 @@ private slots:
     {
         QFETCH(int, selected);
         Running r({});
-        r.unit->menuSelected = selected;
+        r.unit->setMenuSelected(selected);
         for (int i = 0; i < 20; ++i)
             r.unit->GLCommControl();
         QCOMPARE(r.unit->commControlState(), CommState::Refresh);
@@ -188,10 +188,10 @@ private slots:
     void definitionScan()
     {
         Running r({37});
-        r.unit->controlDefReqNum = -1;
+        r.unit->setControlDefReqNum(-1);
         r.unit->GoToState(CommState::NextControlDef);
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->controlDefReqNum, qint64(37));
+        QCOMPARE(r.unit->controlDefReqNum(), qint64(37));
         QCOMPARE(r.unit->commControlState(), CommState::RequestControlDef);
         QVERIFY(r.f.logged("DBUG: Requesting Next Control #: 37"));
 

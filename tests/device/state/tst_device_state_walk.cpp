@@ -133,7 +133,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto b = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*b, CommState::LoadCache) > 0);
-        QVERIFY(b->cachedMenu);
+        QVERIFY(b->cachedMenu());
         int inCache = 0;
         QVERIFY(StateFixture::stepUntil(*b, [&] {
                     ++inCache;
@@ -165,7 +165,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
-        QVERIFY(!unit->cachedMenu);
+        QVERIFY(!unit->cachedMenu());
         QCOMPARE(unit->GLMenus.size(), 2);
     }
 

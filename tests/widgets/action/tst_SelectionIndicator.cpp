@@ -316,7 +316,7 @@ void tst_SelectionIndicator::selectingTheUnitDrawsTheLastReport()
     unit->setMyOculet(link);
     PanelFixture::addControl(*unit, 0, 23, QStringLiteral("Selection"));
     PanelFixture::addMenu(*unit, QStringLiteral("Selection"), {0});
-    unit->menuSelected = 0;
+    unit->setMenuSelected(0);
     unit->BuildInterface();
     auto *w =
         qobject_cast<ControlScreenSelectionInd *>(unit->GLControls[0]->controlInstances.first().object());
