@@ -27,9 +27,9 @@ constexpr int kCodes[] = {0, 1, 2, 3, 4, 6, 9, 10, 14, 12, 17, 19, 21, 22, 23, 2
 std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder &builder)
 {
     auto unit = Glintar::create(units, nullptr);
-    unit->modelNumber = QStringLiteral("GL Oculet 40");
-    unit->swVersion = QStringLiteral("2.1");
-    unit->menuContainer = builder.CreateMenuContainer(*unit);
+    unit->setModelNumber(QStringLiteral("GL Oculet 40"));
+    unit->setSwVersion(QStringLiteral("2.1"));
+    unit->setMenuContainer(builder.CreateMenuContainer(*unit));
     for (int n = 0; n < kControls; ++n) {
         auto c = std::make_shared<GLControl>();
         c->controlNumber = static_cast<quint8>(n);
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
             UpdateControlInstances(*c);
         }
         sweep.push_back(t.nsecsElapsed() / 1e6);
-        unit->menuContainer->close();
+        unit->menuContainer()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -44,8 +44,8 @@ Result walkOnce(const Variant &v)
     QElapsedTimer timer;
     timer.start();
     unit->Startup();
-    while (unit->commControlState != CommState::Refresh && r.steps < 10'000'000) {
-        if (unit->commControlState == CommState::NextControlDef && unit->commSkip == 0)
+    while (unit->commControlState() != CommState::Refresh && r.steps < 10'000'000) {
+        if (unit->commControlState() == CommState::NextControlDef && unit->commSkip() == 0)
             ++r.scanSteps;
         unit->GLCommControl();
         ++r.steps;

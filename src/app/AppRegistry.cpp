@@ -45,7 +45,7 @@ void App::SelectGlintar(const GlintarPtr &unit)
 
 void App::RemoveGlintar(Glintar &unit)
 {
-    VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.name);
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.name());
     const QString id = unit.id();
     if (mselectedGL && sameId(mselectedGL->id(), id)) {
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Was selected!"));
@@ -103,7 +103,7 @@ QString App::glListString() const
 {
     QString text;
     for (const GlintarPtr &unit : mConnected)
-        text += unit->modelNumber + QLatin1Char(' ') + unit->swVersion + QChar(13);
+        text += unit->modelNumber() + QLatin1Char(' ') + unit->swVersion() + QChar(13);
     return text;
 }
 
@@ -212,7 +212,7 @@ public:
     QString steppableSelectedId() const override
     {
         const GlintarPtr &unit = app.mselectedGL;
-        return unit && unit->commEnabled ? unit->id() : QString();
+        return unit && unit->commEnabled() ? unit->id() : QString();
     }
     void stepSelected() override
     {
@@ -222,7 +222,7 @@ public:
     }
     bool unitCommEnabled(qsizetype index) const override
     {
-        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled;
+        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled();
     }
     QString unitId(qsizetype index) const override
     {

@@ -83,13 +83,13 @@ void App::LoadSimulatedGlintar(const QString &file)
         QString reason;
         if (!unit->SimulatorLoad(file, false, &reason))
             throw SimFileError(reason.isEmpty() ? QStringLiteral("could not be read") : reason);
-        unit->simulated = true;
+        unit->setSimulated(true);
         unit->Startup();
     } catch (...) {
         // No half-loaded unit stays behind: it leaves the registry (it was never listed) and
         // its panel, if the start-up made one, is closed.
-        if (unit->menuContainer)
-            unit->menuContainer->close();
+        if (unit->menuContainer())
+            unit->menuContainer()->close();
         const auto at = std::find(mConnected.begin(), mConnected.end(), unit);
         if (at != mConnected.end())
             mConnected.erase(at);

@@ -15,7 +15,7 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
 {
     const std::shared_ptr<Glintar> unit = mowner.lock();
     if (const std::shared_ptr<Glintar> linked = relay.linkedUnit();
-        linked && unit && linked->serialNumber.compare(unit->serialNumber, Qt::CaseInsensitive) == 0)
+        linked && unit && linked->serialNumber().compare(unit->serialNumber(), Qt::CaseInsensitive) == 0)
         relay.SendOculetIPCMsg(block, false);
 
     // The copy is as long as the block says, zero-filled beyond what arrived.

@@ -35,22 +35,22 @@ void Glintar::chooseVariant(const QString &productString, int productId)
         return productString.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
     };
     if (is("Glintar Enhanced")) {
-        hasWrenlet = true;
-        USBCommVersion = kVariantEnhanced;
+        mHasWrenlet = true;
+        mUSBCommVersion = kVariantEnhanced;
     } else if (is("Kinetis Bootloader")) {
-        USBCommVersion = kVariantKBoot;
-        name = QStringLiteral("Kinetis Bootloader");
-        kboot = true;
+        mUSBCommVersion = kVariantKBoot;
+        mName = QStringLiteral("Kinetis Bootloader");
+        mKboot = true;
     } else if (is("Glintar 2.0") && productId == 0x803) {
-        USBCommVersion = kVariantGlintar20;
+        mUSBCommVersion = kVariantGlintar20;
     } else if (is("Glintar 3.0")) {
-        USBCommVersion = kVariantGlintar30;
+        mUSBCommVersion = kVariantGlintar30;
     } else if (productId == 0x800 || productId == 0x810) {
-        USBCommVersion = kVariantPid800;
+        mUSBCommVersion = kVariantPid800;
     } else if (productId == 0x802) {
-        USBCommVersion = kVariantPid802;
+        mUSBCommVersion = kVariantPid802;
     } else {
-        USBCommVersion = kVariantDefault;
+        mUSBCommVersion = kVariantDefault;
     }
 }
 
@@ -58,8 +58,8 @@ void Glintar::Startup()
 {
     const auto keepAlive = weak_from_this().lock();
 
-    if (simulated) {
-        USBCommVersion = kVariantSimulated;
+    if (mSimulated) {
+        mUSBCommVersion = kVariantSimulated;
     } else {
         const QString product = myHID() ? myHID()->productString() : QString();
         const int pid = myHID() ? myHID()->productID() : -1;
@@ -68,53 +68,53 @@ void Glintar::Startup()
         chooseVariant(product, pid);
     }
 
-    loadTimeStartTicks = currentTicks();
+    mLoadTimeStartTicks = currentTicks();
 
     // The panel is made hidden, to the right of the device list; Selected shows it later.
-    menuContainer = services().panel().CreateMenuContainer(*this);
-    if (menuContainer)
-        menuContainer->setVisible(false);
+    mMenuContainer = services().panel().CreateMenuContainer(*this);
+    if (mMenuContainer)
+        mMenuContainer->setVisible(false);
 
-    interfaceStatus = 0;
+    mInterfaceStatus = 0;
 
-    switch (USBCommVersion) {
+    switch (mUSBCommVersion) {
     case kVariantDefault:
     case kVariantPid802:
     case kVariantGlintar20:
-        commPeriod = 4;
+        mCommPeriod = 4;
         break;
     case kVariantPid800:
     case kVariantEnhanced:
     case kVariantKBoot:
     case kVariantGlintar30:
-        commPeriod = 2;
+        mCommPeriod = 2;
         break;
     default:
         break; // the simulated variant keeps its period of 1
     }
-    waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
+    mWaitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(mCommPeriod));
 
-    if (simulated)
+    if (mSimulated)
         return; // shown only; its panel is built when it is first selected
 
-    if (USBCommVersion == kVariantKBoot) {
+    if (mUSBCommVersion == kVariantKBoot) {
         // The module's bootloader is never opened here: its ticks go to KBootCommControl.
-        commEnabled = true;
+        mCommEnabled = true;
         return;
     }
 
     if (myHID() && myHID()->openConnection(this)) {
-        commControlState = CommState::RequestWrenletHeader;
-        glintarStatus = 0;
-        commEnabled = true;
+        mCommControlState = CommState::RequestWrenletHeader;
+        mGlintarStatus = 0;
+        mCommEnabled = true;
         return;
     }
 
     Log(myHID() ? myHID()->openFailureLevel() : VorloCore::kError,
         QStringLiteral("Glintar.Startup(): Open Hid Connection Failed"));
     // The hidden panel made above would otherwise stay behind in the main window.
-    if (menuContainer)
-        menuContainer->close();
+    if (mMenuContainer)
+        mMenuContainer->close();
     services().host().RemoveGlintar(*this);
 }
 
@@ -123,15 +123,15 @@ void Glintar::Close(bool remove)
     const auto keepAlive = weak_from_this().lock();
     UnitHost &host = services().host();
 
-    Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + name);
-    commEnabled = false;
-    glintarStatus = 2;
-    interfaceStatus = 3;
-    commControlState = CommState::Closed;
+    Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + mName);
+    mCommEnabled = false;
+    mGlintarStatus = 2;
+    mInterfaceStatus = 3;
+    mCommControlState = CommState::Closed;
 
     host.RemoveGLListItem(*this);
 
-    if (!simulated && myHID())
+    if (!mSimulated && myHID())
         myHID()->Close();
 
     for (const QLatin1String item : UnitItems::kUnitTools)
@@ -139,23 +139,23 @@ void Glintar::Close(bool remove)
     host.EnableMenuItem(UnitItems::kShowFramewick, false);
     host.EnableMenuItem(UnitItems::kOpenConsole, false);
 
-    if (myOculet) {
+    if (mMyOculet) {
         CompanionHost &companion = services().companion();
         if (companion.isLinkedDevice(*this))
             companion.QuitFramewick();
         host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
     }
 
-    if (menuContainer)
-        menuContainer->close();
-    if (GetInfoWindow)
-        GetInfoWindow->close();
-    if (myConsoleWindow)
-        myConsoleWindow->close();
+    if (mMenuContainer)
+        mMenuContainer->close();
+    if (mGetInfoWindow)
+        mGetInfoWindow->close();
+    if (mMyConsoleWindow)
+        mMyConsoleWindow->close();
 
     FirmwareHost &firmware = services().firmware();
-    if (!serialNumber.isEmpty() &&
-        serialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
+    if (!mSerialNumber.isEmpty() &&
+        mSerialNumber.compare(firmware.targetSerialNumber(), Qt::CaseInsensitive) == 0) {
         // The unit under update stays listed: the updater decides what follows.
         firmware.LostCommunication();
     } else if (remove) {
@@ -190,17 +190,17 @@ void Glintar::BuildInterface()
 
 void Glintar::InterfaceBuilt()
 {
-    interfaceStatus = 1;
+    mInterfaceStatus = 1;
 }
 
 void Glintar::ResumeRefresh()
 {
-    commControlState = CommState::Refresh;
+    mCommControlState = CommState::Refresh;
 }
 
 void Glintar::EnterFirmwareUpdate()
 {
-    commControlState = CommState::Firmware;
+    mCommControlState = CommState::Firmware;
 }
 
 void Glintar::Selected(bool selected)
@@ -210,7 +210,7 @@ void Glintar::Selected(bool selected)
 
 void Glintar::GetInfo()
 {
-    GetInfoWindow = services().windows().GetInfo(*this);
+    mGetInfoWindow = services().windows().GetInfo(*this);
 }
 
 void Glintar::GetUpdates()
@@ -220,7 +220,7 @@ void Glintar::GetUpdates()
 
 void Glintar::OpenConsole()
 {
-    myConsoleWindow = services().windows().OpenConsole(*this);
+    mMyConsoleWindow = services().windows().OpenConsole(*this);
 }
 
 void Glintar::OpenRenameWindow()

@@ -197,36 +197,75 @@ public:
     // --- stored properties ---------------------------------------------------------------------
 
     // Identity.
-    QString name = QStringLiteral("Loading\u2026");
-    QString modelNumber;
-    QString modelName;
-    QString serialNumber;
-    QString swVersion;
-    QString hwVersion;
-    QString kernelFast;                                // fourth text of the version reply
-    QString kernelVersion = QStringLiteral("\"N/A\""); // five characters, quotes included
-    quint8 protocolVersion = 0;
+    [[nodiscard]] const QString &name() const { return mName; }
+    [[nodiscard]] const QString &modelNumber() const { return mModelNumber; }
+    [[nodiscard]] const QString &modelName() const { return mModelName; }
+    [[nodiscard]] const QString &serialNumber() const { return mSerialNumber; }
+    [[nodiscard]] const QString &swVersion() const { return mSwVersion; }
+    [[nodiscard]] const QString &hwVersion() const { return mHwVersion; }
+    // The fourth text of the version reply.
+    [[nodiscard]] const QString &kernelFast() const { return mKernelFast; }
+    // Five characters, quotes included.
+    [[nodiscard]] const QString &kernelVersion() const { return mKernelVersion; }
+    [[nodiscard]] quint8 protocolVersion() const { return mProtocolVersion; }
+    // The identity comes from the unit's replies and description files; these set one text (they
+    // send nothing: Rename asks the unit itself).
+    void setName(const QString &text) { mName = text; }
+    void setModelNumber(const QString &text) { mModelNumber = text; }
+    void setModelName(const QString &text) { mModelName = text; }
+    void setSerialNumber(const QString &text) { mSerialNumber = text; }
+    void setSwVersion(const QString &text) { mSwVersion = text; }
+    void setHwVersion(const QString &text) { mHwVersion = text; }
+    void setKernelFast(const QString &text) { mKernelFast = text; }
+    void setKernelVersion(const QString &text) { mKernelVersion = text; }
+    void setProtocolVersion(quint8 version) { mProtocolVersion = version; }
 
     // Link and variant.
     // The unit's HID link; none for a simulated unit.
     [[nodiscard]] const std::shared_ptr<GLHID> &myHID() const;
-    bool simulated = false;
-    bool kboot = false;      // the Kinetis bootloader device
-    bool inKernel = false;   // the unit runs its kernel
-    bool hasWrenlet = false; // the unit has the USB enhancement module
-    qint64 USBCommVersion = 0;
+    [[nodiscard]] bool simulated() const { return mSimulated; }
+    [[nodiscard]] bool kboot() const { return mKboot; }           // the Kinetis bootloader device
+    [[nodiscard]] bool inKernel() const { return mInKernel; }     // the unit runs its kernel
+    [[nodiscard]] bool hasWrenlet() const { return mHasWrenlet; } // has the USB enhancement module
+    [[nodiscard]] qint64 USBCommVersion() const { return mUSBCommVersion; }
+    // A unit made from a file (the simulated-unit loader, the menu-cache reader) is simulated.
+    void setSimulated(bool on) { mSimulated = on; }
+    // The variant flags are chosen by Startup and the kernel reply; these put a unit into one.
+    void setKboot(bool on) { mKboot = on; }
+    void setInKernel(bool on) { mInKernel = on; }
+    void setHasWrenlet(bool on) { mHasWrenlet = on; }
 
     // Connection state and timing.
-    bool commEnabled = false;
-    qint64 glintarStatus = 0;   // 0 running, 1 loading a cached menu, 2 closed
-    qint64 interfaceStatus = 0; // 0 started, 1 panel built, 3 closed
-    CommState commControlState = CommState::Inactive;
-    qint64 commPeriod = 1;
-    qint64 commSkip = 0;
-    qint64 waitCycleCount = 0;
-    qint64 waitCycleTimeOut = 0; // 200 / commPeriod: 50, 100 or 200
-    qint64 waitCycleTimeOutCount = 0;
-    qint64 loadTimeStartTicks = 0;
+    [[nodiscard]] bool commEnabled() const { return mCommEnabled; }
+    [[nodiscard]] qint64 glintarStatus() const
+    {
+        return mGlintarStatus;
+    } // 0 running, 1 loading a cached menu, 2 closed
+    [[nodiscard]] qint64 interfaceStatus() const
+    {
+        return mInterfaceStatus;
+    } // 0 started, 1 panel built, 3 closed
+    [[nodiscard]] CommState commControlState() const { return mCommControlState; }
+    [[nodiscard]] qint64 commPeriod() const { return mCommPeriod; }
+    [[nodiscard]] qint64 commSkip() const { return mCommSkip; }
+    [[nodiscard]] qint64 waitCycleCount() const { return mWaitCycleCount; }
+    [[nodiscard]] qint64 waitCycleTimeOut() const
+    {
+        return mWaitCycleTimeOut;
+    } // 200 / commPeriod: 50, 100 or 200
+    [[nodiscard]] qint64 waitCycleTimeOutCount() const { return mWaitCycleTimeOutCount; }
+    [[nodiscard]] qint64 loadTimeStartTicks() const { return mLoadTimeStartTicks; }
+    // The state machine's next step is `state`; also puts a unit into a state to test one step.
+    void GoToState(CommState state) { mCommControlState = state; }
+    void setCommEnabled(bool on) { mCommEnabled = on; }
+    void setGlintarStatus(qint64 status) { mGlintarStatus = status; }
+    void setInterfaceStatus(qint64 status) { mInterfaceStatus = status; }
+    void setCommPeriod(qint64 period) { mCommPeriod = period; }
+    void setCommSkip(qint64 count) { mCommSkip = count; }
+    void setWaitCycleCount(qint64 count) { mWaitCycleCount = count; }
+    void setWaitCycleTimeOut(qint64 count) { mWaitCycleTimeOut = count; }
+    void setWaitCycleTimeOutCount(qint64 count) { mWaitCycleTimeOutCount = count; }
+    void setLoadTimeStartTicks(qint64 ticks) { mLoadTimeStartTicks = ticks; }
 
     // Queued messages (unframed, type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const;
@@ -244,28 +283,48 @@ public:
     static constexpr qint64 kRemovalBoundTicks = GlintarLinkQueues::kRemovalBoundTicks;
 
     // Menu download and refresh.
-    quint8 menuCount = 0;
-    qint64 menuReqNumber = 0;
-    qint64 controlDefReqNum = 0;
-    qint64 controlValListItemReqNum = 0;
-    bool cachedMenu = false;
-    qint64 menuRefreshControlIndex = 0;
-    qint64 menuSelected = 0;
+    [[nodiscard]] quint8 menuCount() const { return mMenuCount; }
+    [[nodiscard]] qint64 menuReqNumber() const { return mMenuReqNumber; }
+    [[nodiscard]] qint64 controlDefReqNum() const { return mControlDefReqNum; }
+    [[nodiscard]] qint64 controlValListItemReqNum() const { return mControlValListItemReqNum; }
+    [[nodiscard]] bool cachedMenu() const { return mCachedMenu; }
+    [[nodiscard]] qint64 menuRefreshControlIndex() const { return mMenuRefreshControlIndex; }
+    [[nodiscard]] qint64 menuSelected() const { return mMenuSelected; }
+    // The download's counters move with its replies; these also put a unit at one point of it.
+    void setMenuCount(quint8 count) { mMenuCount = count; }
+    void setMenuReqNumber(qint64 number) { mMenuReqNumber = number; }
+    void setControlDefReqNum(qint64 number) { mControlDefReqNum = number; }
+    void setControlValListItemReqNum(qint64 number) { mControlValListItemReqNum = number; }
+    void setCachedMenu(bool on) { mCachedMenu = on; }
+    // The panel shows another menu: the refresh starts over in the selected one.
+    void setMenuRefreshControlIndex(qint64 index) { mMenuRefreshControlIndex = index; }
+    void setMenuSelected(qint64 index) { mMenuSelected = index; }
     GLControlTable GLControls{}; // index = control number; nullptr where there is none
     QList<GLMenuPtr> GLMenus;    // index = the menu's index and its page in the panel
 
     // Panel, windows and the screen-selection link.
-    std::shared_ptr<UnitPanel> menuContainer;
-    std::shared_ptr<UnitWindow> GetInfoWindow;
-    std::shared_ptr<UnitConsole> myConsoleWindow;
-    std::shared_ptr<UnitOculet> myOculet;
+    [[nodiscard]] const std::shared_ptr<UnitPanel> &menuContainer() const { return mMenuContainer; }
+    [[nodiscard]] const std::shared_ptr<UnitWindow> &GetInfoWindow() const { return mGetInfoWindow; }
+    [[nodiscard]] const std::shared_ptr<UnitConsole> &myConsoleWindow() const { return mMyConsoleWindow; }
+    [[nodiscard]] const std::shared_ptr<UnitOculet> &myOculet() const { return mMyOculet; }
+    // The unit holds its panel, windows and screen-selection link; these hand it one (or none).
+    void setMenuContainer(std::shared_ptr<UnitPanel> panel) { mMenuContainer = std::move(panel); }
+    void setGetInfoWindow(std::shared_ptr<UnitWindow> window) { mGetInfoWindow = std::move(window); }
+    void setMyConsoleWindow(std::shared_ptr<UnitConsole> window) { mMyConsoleWindow = std::move(window); }
+    void setMyOculet(std::shared_ptr<UnitOculet> oculet) { mMyOculet = std::move(oculet); }
 
     // USB enhancement module.
-    QString wrenletSerialNumber;
-    QString wrenletSWVersion;
-    QString wrenletHWVersion;
-    QByteArray wrenletHeader = QByteArray(48, '\0'); // kept for the module header's layout; unused
-    qint64 bootProgress = -1;
+    [[nodiscard]] const QString &wrenletSerialNumber() const { return mWrenletSerialNumber; }
+    [[nodiscard]] const QString &wrenletSWVersion() const { return mWrenletSWVersion; }
+    [[nodiscard]] const QString &wrenletHWVersion() const { return mWrenletHWVersion; }
+    [[nodiscard]] const QByteArray &wrenletHeader() const { return mWrenletHeader; }
+    [[nodiscard]] qint64 bootProgress() const { return mBootProgress; }
+    // The module's header reply names the module.
+    void setWrenletSerialNumber(const QString &text) { mWrenletSerialNumber = text; }
+    void setWrenletSWVersion(const QString &text) { mWrenletSWVersion = text; }
+    void setWrenletHWVersion(const QString &text) { mWrenletHWVersion = text; }
+    // -1 when no firmware is being written; 0 and up while the bootloader takes the image.
+    void setBootProgress(qint64 progress) { mBootProgress = progress; }
 
 private:
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
@@ -273,6 +332,58 @@ private:
 
     const UnitContext *mServices;
     QString mid;
+
+    // Identity.
+    QString mName = QStringLiteral("Loading\u2026");
+    QString mModelNumber;
+    QString mModelName;
+    QString mSerialNumber;
+    QString mSwVersion;
+    QString mHwVersion;
+    QString mKernelFast;
+    QString mKernelVersion = QStringLiteral("\"N/A\"");
+    quint8 mProtocolVersion = 0;
+
+    // Connection state and timing.
+    bool mCommEnabled = false;
+    qint64 mGlintarStatus = 0;
+    qint64 mInterfaceStatus = 0;
+    CommState mCommControlState = CommState::Inactive;
+    qint64 mCommPeriod = 1;
+    qint64 mCommSkip = 0;
+    qint64 mWaitCycleCount = 0;
+    qint64 mWaitCycleTimeOut = 0;
+    qint64 mWaitCycleTimeOutCount = 0;
+    qint64 mLoadTimeStartTicks = 0;
+
+    // Menu download and refresh.
+    quint8 mMenuCount = 0;
+    qint64 mMenuReqNumber = 0;
+    qint64 mControlDefReqNum = 0;
+    qint64 mControlValListItemReqNum = 0;
+    bool mCachedMenu = false;
+    qint64 mMenuRefreshControlIndex = 0;
+    qint64 mMenuSelected = 0;
+
+    // Link and variant.
+    bool mSimulated = false;
+    bool mKboot = false;
+    bool mInKernel = false;
+    bool mHasWrenlet = false;
+    qint64 mUSBCommVersion = 0;
+
+    // Panel, windows and the screen-selection link.
+    std::shared_ptr<UnitPanel> mMenuContainer;
+    std::shared_ptr<UnitWindow> mGetInfoWindow;
+    std::shared_ptr<UnitConsole> mMyConsoleWindow;
+    std::shared_ptr<UnitOculet> mMyOculet;
+
+    // USB enhancement module.
+    QString mWrenletSerialNumber;
+    QString mWrenletSWVersion;
+    QString mWrenletHWVersion;
+    QByteArray mWrenletHeader = QByteArray(48, '\0'); // kept for the module header's layout; unused
+    qint64 mBootProgress = -1;
     GlintarLinkQueues mLink;
     GlintarStateMachine mStateMachine;
     GlintarFiles mFiles;

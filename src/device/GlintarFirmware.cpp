@@ -14,10 +14,10 @@ void Glintar::UpdateSoftware(const QString &file)
 
 void Glintar::GoToKernel()
 {
-    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + name);
+    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + mName);
     // A unit with the USB enhancement module is sent to its kernel through the module.
     QByteArray message;
-    if (hasWrenlet) {
+    if (mHasWrenlet) {
         message.append(static_cast<char>(GLProtocol::kModule));
         message.append(static_cast<char>(GLProtocol::kModuleGoKernel));
     } else {
@@ -28,7 +28,7 @@ void Glintar::GoToKernel()
 
 bool Glintar::KernelVersionGood()
 {
-    if (inKernel) {
+    if (mInKernel) {
         Log(VorloCore::kInfo, QStringLiteral("Kernel version doesn't matter on Windows."));
         return true;
     }
@@ -39,9 +39,9 @@ bool Glintar::KernelVersionGood()
 void Glintar::ResumeOperation()
 {
     // A unit running its kernel has no panel to go back to.
-    if (modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
+    if (mModelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
-    commControlState = CommState::Refresh;
-    if (menuContainer)
-        menuContainer->setEnabled(true);
+    mCommControlState = CommState::Refresh;
+    if (mMenuContainer)
+        mMenuContainer->setEnabled(true);
 }

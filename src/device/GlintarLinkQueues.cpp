@@ -42,8 +42,8 @@ void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
     }
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
-    if (unit.simulated || unit.glintarStatus == 2) {
-        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name +
+    if (unit.simulated() || unit.glintarStatus() == 2) {
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name() +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
@@ -54,7 +54,7 @@ bool GlintarLinkQueues::PopMsgQueue()
 {
     if (mMessageQueue.isEmpty())
         return false;
-    if (unit.simulated || unit.glintarStatus != 0) {
+    if (unit.simulated() || unit.glintarStatus() != 0) {
         mMessageQueue.removeFirst();
         return true;
     }
@@ -88,15 +88,15 @@ bool GlintarLinkQueues::PopMsgQueue()
     }
 
     // Spacing for the slower units: the steps to skip after each write.
-    switch (unit.USBCommVersion) {
+    switch (unit.USBCommVersion()) {
     case Glintar::kVariantPid800:
-        unit.commSkip = 2;
+        unit.setCommSkip(2);
         break;
     case Glintar::kVariantEnhanced:
-        unit.commSkip = 0;
+        unit.setCommSkip(0);
         break;
     default:
-        unit.commSkip = 15;
+        unit.setCommSkip(15);
         break;
     }
     mMessageQueue.removeFirst();
@@ -140,7 +140,7 @@ bool GlintarLinkQueues::HIDManager()
 
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
 {
-    if (unit.glintarStatus != 0) {
+    if (unit.glintarStatus() != 0) {
         Log(VorloCore::kCritical, QStringLiteral("Received mesage after death?"));
         return;
     }
@@ -166,12 +166,12 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
     const auto keepAlive = unit.weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const CommState stateBefore = unit.commControlState;
-    const qint64 waitBefore = unit.waitCycleCount;
+    const CommState stateBefore = unit.commControlState();
+    const qint64 waitBefore = unit.waitCycleCount();
     try {
         if (!unit.ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
-            unit.commControlState = stateBefore;
-            unit.waitCycleCount = waitBefore;
+            unit.GoToState(stateBefore);
+            unit.setWaitCycleCount(waitBefore);
             logBadPacket(packet);
         }
     } catch (const std::exception &e) {

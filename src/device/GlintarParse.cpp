@@ -53,7 +53,7 @@ struct Reply {
 // Idle: the unit only answers presence requests until another part of the program sets a state.
 void enterIdle(Glintar &unit)
 {
-    unit.commControlState = CommState::Idle;
+    unit.GoToState(CommState::Idle);
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
     if (unit.myHID())
@@ -63,7 +63,7 @@ void enterIdle(Glintar &unit)
 // Where a handled refresh or change answer goes when no queued change is waiting.
 CommState afterAnswer(const Glintar &unit)
 {
-    return unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
+    return unit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 }
 
 // The common end of the value and string replies: the control has had its answer, and the
@@ -73,9 +73,9 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
     if (!control)
         return;
     control->dirty = false;
-    if (unit.menuContainer && unit.menuContainer->menuTabPanelVisible() && unit.menuSelected >= 0 &&
-        unit.menuSelected < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected))
-        unit.GLMenus.at(unit.menuSelected)->Update();
+    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected() >= 0 &&
+        unit.menuSelected() < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected()))
+        unit.GLMenus.at(unit.menuSelected())->Update();
 }
 
 // The shared ending of a value or string echo in the refresh wait (22) and the two change waits
@@ -108,26 +108,26 @@ void echoEnds(const Reply &r)
     Glintar &u = r.unit;
     const bool queued = !u.userSetControlQueue().isEmpty();
     if (r.state == CommState::AwaitRefresh && queued)
-        u.commControlState = CommState::SendUserChange;
+        u.GoToState(CommState::SendUserChange);
     else if (r.state == CommState::AwaitQueuedChange && queued)
-        u.commControlState = CommState::SendQueuedChange;
+        u.GoToState(CommState::SendQueuedChange);
     else
-        u.commControlState = afterAnswer(u);
-    u.waitCycleCount = 0;
+        u.GoToState(afterAnswer(u));
+    u.setWaitCycleCount(0);
 }
 
 // Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
 // shorter one would have the link read fields that are not there.
 void deliverControlBlock(Glintar &unit, const QByteArray &block)
 {
-    if (!unit.myOculet)
+    if (!unit.myOculet())
         return;
     if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
         Log(VorloCore::kError,
             QStringLiteral("Short selection report ignored, length: ") + num(block.size()));
         return;
     }
-    unit.myOculet->ReceiveControlBlock(block);
+    unit.myOculet()->ReceiveControlBlock(block);
 }
 
 void unsupported(Reply &r, quint8 type)
@@ -135,14 +135,14 @@ void unsupported(Reply &r, quint8 type)
     Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
-        r.unit.commControlState = CommState::RequestVersion;
+        r.unit.GoToState(CommState::RequestVersion);
     } else if (r.state == CommState::AwaitWrenletHeader) {
         Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
-        r.unit.commControlState = CommState::RequestSystemInfo;
+        r.unit.GoToState(CommState::RequestSystemInfo);
     } else if (r.state == CommState::AwaitSystemInfo) {
         Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
-        r.unit.protocolVersion = 1;
-        r.unit.commControlState = CommState::RequestHeader;
+        r.unit.setProtocolVersion(1);
+        r.unit.GoToState(CommState::RequestHeader);
     }
 }
 
@@ -155,8 +155,8 @@ bool systemInfo(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeSystemInfo(packet);
     if (!d)
         return false;
-    r.unit.protocolVersion = d->protocolVersion;
-    r.unit.commControlState = CommState::RequestHeader;
+    r.unit.setProtocolVersion(d->protocolVersion);
+    r.unit.GoToState(CommState::RequestHeader);
     return true;
 }
 
@@ -166,17 +166,17 @@ bool header(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.modelNumber = d->modelNumber;
-    u.modelName = d->modelName;
-    u.name = d->name;
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
-                              u.modelName + QStringLiteral(", ") + u.name);
+    u.setModelNumber(d->modelNumber);
+    u.setModelName(d->modelName);
+    u.setName(d->name);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
+                              u.modelName() + QStringLiteral(", ") + u.name());
     r.host.UpdateGLList();
     if (r.state == CommState::AwaitHeader) {
-        u.commControlState = CommState::RequestInitialSelection;
+        u.GoToState(CommState::RequestInitialSelection);
     } else if (r.state == CommState::AwaitRenameHeader) {
         r.host.UpdateGLList();
-        u.commControlState = CommState::Refresh;
+        u.GoToState(CommState::Refresh);
     } else {
         r.unexpected("GL Unexpected Header Response, current CCS:");
     }
@@ -193,26 +193,26 @@ bool version(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.swVersion = d->swVersion;
-    u.hwVersion = d->hwVersion;
-    u.serialNumber = d->serialNumber;
-    u.kernelFast = d->fourth;
-    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion + QStringLiteral(", ") +
-                              u.hwVersion + QStringLiteral(", ") + u.serialNumber +
-                              QStringLiteral("    FAST?!:") + u.kernelFast);
-    if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+    u.setSwVersion(d->swVersion);
+    u.setHwVersion(d->hwVersion);
+    u.setSerialNumber(d->serialNumber);
+    u.setKernelFast(d->fourth);
+    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion() + QStringLiteral(", ") +
+                              u.hwVersion() + QStringLiteral(", ") + u.serialNumber() +
+                              QStringLiteral("    FAST?!:") + u.kernelFast());
+    if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
         r.firmware.TargetReacquired(u);
-        u.commControlState = CommState::Firmware;
+        u.GoToState(CommState::Firmware);
         return true;
     }
     const QString cacheFile = u.menuCacheFile();
     if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
-        u.waitCycleCount = 10;
-        u.cachedMenu = true;
-        u.commControlState = CommState::LoadCache;
+        u.setWaitCycleCount(10);
+        u.setCachedMenu(true);
+        u.GoToState(CommState::LoadCache);
     } else {
-        u.commControlState = CommState::RequestMenuCount;
+        u.GoToState(CommState::RequestMenuCount);
     }
     r.host.UpdateGLListItem(u);
     return true;
@@ -228,16 +228,16 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.menuCount = d->count;
+    u.setMenuCount(d->count);
     u.GLMenus.clear();
-    u.GLMenus.reserve(u.menuCount);
-    for (int i = 0; i < u.menuCount; ++i)
+    u.GLMenus.reserve(u.menuCount());
+    for (int i = 0; i < u.menuCount(); ++i)
         u.GLMenus.append(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
-        QStringLiteral("Menu Count Response: ") + num(u.menuCount) + QStringLiteral(" Menu(s)"));
-    u.menuReqNumber = 0;
+        QStringLiteral("Menu Count Response: ") + num(u.menuCount()) + QStringLiteral(" Menu(s)"));
+    u.setMenuReqNumber(0);
     r.host.UpdateGLListItem(u);
-    u.commControlState = CommState::RequestMenuHeader;
+    u.GoToState(CommState::RequestMenuHeader);
     return true;
 }
 
@@ -248,14 +248,14 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const GLMenuPtr menu = (u.menuReqNumber >= 0 && u.menuReqNumber < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuReqNumber)
+    const GLMenuPtr menu = (u.menuReqNumber() >= 0 && u.menuReqNumber() < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuReqNumber())
                                : GLMenuPtr();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
-        u.controlDefReqNum = -1;
-        u.commControlState = CommState::NextControlDef;
+        u.setControlDefReqNum(-1);
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeMenuHeader(packet);
@@ -276,12 +276,12 @@ bool menuHeader(Reply &r, const QByteArray &packet)
     Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
                               QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
                               num(d->entries.size()));
-    if (u.menuReqNumber >= static_cast<qint64>(u.menuCount) - 1) {
-        u.controlDefReqNum = -1;
-        u.commControlState = CommState::NextControlDef;
+    if (u.menuReqNumber() >= static_cast<qint64>(u.menuCount()) - 1) {
+        u.setControlDefReqNum(-1);
+        u.GoToState(CommState::NextControlDef);
     } else {
-        ++u.menuReqNumber;
-        u.commControlState = CommState::RequestMenuHeader;
+        u.setMenuReqNumber(u.menuReqNumber() + 1);
+        u.GoToState(CommState::RequestMenuHeader);
     }
     return true;
 }
@@ -294,10 +294,10 @@ bool controlDef(Reply &r, const QByteArray &packet)
     }
     Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
     if (!c) {
         // Only listed controls are asked for; should the record be gone, move on.
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeControlDef(packet);
@@ -317,7 +317,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     // 10 and 19: the text editor and the text indicator.
     const bool text = d->pui == 10 || d->pui == 19;
     c->controlType = text ? 1 : 0;
-    u.commControlState = text ? CommState::RequestInitialString : CommState::RequestInitialValue;
+    u.GoToState(text ? CommState::RequestInitialString : CommState::RequestInitialValue);
     r.host.UpdateGLListItem(u);
     return true;
 }
@@ -333,17 +333,16 @@ bool valueListItem(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
     if (!c) {
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
         return true;
     }
-    if (u.controlValListItemReqNum >= 0 && u.controlValListItemReqNum < c->controlValueList.size())
-        c->controlValueList[u.controlValListItemReqNum] = d->item;
-    ++u.controlValListItemReqNum;
-    u.commControlState = u.controlValListItemReqNum < c->controlValueListCount
-                             ? CommState::RequestValueListItem
-                             : CommState::NextControlDef;
+    if (u.controlValListItemReqNum() >= 0 && u.controlValListItemReqNum() < c->controlValueList.size())
+        c->controlValueList[u.controlValListItemReqNum()] = d->item;
+    u.setControlValListItemReqNum(u.controlValListItemReqNum() + 1);
+    u.GoToState(u.controlValListItemReqNum() < c->controlValueListCount ? CommState::RequestValueListItem
+                                                                        : CommState::NextControlDef);
     return true;
 }
 
@@ -351,8 +350,8 @@ bool valueListItem(Reply &r, const QByteArray &packet)
 void initialValue(Glintar &u, const GLReply::Value &d)
 {
     Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
-    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
-    if (d.control == u.controlDefReqNum && downloaded) {
+    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
+    if (d.control == u.controlDefReqNum() && downloaded) {
         downloaded->controlValueCurrent = d.value;
         downloaded->controlDisplay = d.status;
         downloaded->controlEnabled = d.enabled;
@@ -360,10 +359,10 @@ void initialValue(Glintar &u, const GLReply::Value &d)
         Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
     }
     if (downloaded && downloaded->controlValueListCount > 0) {
-        u.controlValListItemReqNum = 0;
-        u.commControlState = CommState::RequestValueListItem;
+        u.setControlValListItemReqNum(0);
+        u.GoToState(CommState::RequestValueListItem);
     } else {
-        u.commControlState = CommState::NextControlDef;
+        u.GoToState(CommState::NextControlDef);
     }
 }
 
@@ -414,20 +413,20 @@ void applyString(Glintar &u, CommState state, const GLControlPtr &c, const GLRep
 bool string(Reply &r, const QByteArray &packet)
 {
     Glintar &u = r.unit;
-    const auto d = GLReply::decodeString(packet, u.protocolVersion >= 3);
+    const auto d = GLReply::decodeString(packet, u.protocolVersion() >= 3);
     if (!d)
         return false;
     Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialString) {
-        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum);
-        if (d->control == u.controlDefReqNum && downloaded) {
+        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
+        if (d->control == u.controlDefReqNum() && downloaded) {
             downloaded->controlString = d->text;
             downloaded->controlDisplay = d->display;
         } else {
             Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
         }
-        u.commControlState = CommState::RequestInitialValue;
+        u.GoToState(CommState::RequestInitialValue);
     } else if (echoBegins(r, d->control, QString())) {
         // The echo of a queued settings text (50) is handled like the value echo, so a settings
         // load with text controls does not stall a full time-out per text.
@@ -488,24 +487,24 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.kernelVersion = d->kernelVersion;
-    u.hwVersion = d->hwVersion;
-    u.serialNumber = d->serialNumber;
-    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion +
-                              QStringLiteral(" HW: ") + u.hwVersion + QStringLiteral(" SN: ") +
-                              u.serialNumber);
-    u.modelNumber = QStringLiteral("Kernel");
-    u.modelName = u.kernelVersion;
-    u.name = QStringLiteral("Glintar in Kernel");
-    u.inKernel = true;
+    u.setKernelVersion(d->kernelVersion);
+    u.setHwVersion(d->hwVersion);
+    u.setSerialNumber(d->serialNumber);
+    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion() +
+                              QStringLiteral(" HW: ") + u.hwVersion() + QStringLiteral(" SN: ") +
+                              u.serialNumber());
+    u.setModelNumber(QStringLiteral("Kernel"));
+    u.setModelName(u.kernelVersion());
+    u.setName(QStringLiteral("Glintar in Kernel"));
+    u.setInKernel(true);
     r.host.UpdateGLListItem(u);
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber + QStringLiteral(" - ") +
-                              u.modelName + QStringLiteral(", ") + u.name);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
+                              u.modelName() + QStringLiteral(", ") + u.name());
     if (r.state == CommState::Firmware) {
         r.firmware.TargetReacquired(u);
-    } else if (!u.serialNumber.isEmpty() && sameText(u.serialNumber, r.firmware.targetSerialNumber())) {
+    } else if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
         r.firmware.TargetReacquired(u);
-        u.commControlState = CommState::Firmware;
+        u.GoToState(CommState::Firmware);
     } else {
         enterIdle(u);
     }
@@ -515,7 +514,7 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
 // The first control block of a new unit (state 45): does it speak the selection protocol?
 void initialControlBlock(Glintar &u, const QByteArray &block)
 {
-    u.commControlState = CommState::RequestVersion;
+    u.GoToState(CommState::RequestVersion);
     if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
         Log(VorloCore::kError,
             QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
@@ -526,7 +525,7 @@ void initialControlBlock(Glintar &u, const QByteArray &block)
             QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
         return;
     }
-    u.myOculet = u.services().companion().CreateOculet(u);
+    u.setMyOculet(u.services().companion().CreateOculet(u));
     Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
     deliverControlBlock(u, block);
 }
@@ -546,8 +545,8 @@ bool controlBlock(Reply &r, const QByteArray &packet)
         initialControlBlock(u, d->block);
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
         deliverControlBlock(u, d->block);
-        u.commControlState = CommState::Refresh;
-        u.waitCycleCount = 0;
+        u.GoToState(CommState::Refresh);
+        u.setWaitCycleCount(0);
     }
     return true;
 }
@@ -564,7 +563,7 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
         return true;
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
-        u.commControlState = CommState::RequestRenameHeader;
+        u.GoToState(CommState::RequestRenameHeader);
         return true;
     case P::kModalDialogSetup:
         Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Setup Received"));
@@ -574,8 +573,8 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
         return true;
     case P::kConsole:
         Log(VorloCore::kDebug, QStringLiteral("rcv console: ") + GLFrame::hexString(packet));
-        if (u.myConsoleWindow)
-            u.myConsoleWindow->ReceiveData(packet);
+        if (u.myConsoleWindow())
+            u.myConsoleWindow()->ReceiveData(packet);
         return true;
     default:
         return false;
@@ -585,22 +584,22 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
 // The module header (state 3).
 bool moduleHeader(Glintar &u, const QByteArray &packet)
 {
-    if (u.commControlState != CommState::AwaitWrenletHeader) {
+    if (u.commControlState() != CommState::AwaitWrenletHeader) {
         Log(VorloCore::kError,
-            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState));
+            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState()));
         enterIdle(u);
         return true;
     }
     const auto d = GLReply::decodeModuleHeader(packet);
     if (!d)
         return false;
-    u.wrenletSerialNumber = d->serialNumber;
-    u.wrenletSWVersion = d->swVersion;
-    u.wrenletHWVersion = d->hwVersion;
-    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber +
-                               QStringLiteral(" - ") + u.wrenletSWVersion + QStringLiteral(", ") +
-                               u.wrenletHWVersion);
-    u.commControlState = CommState::RequestSystemInfo;
+    u.setWrenletSerialNumber(d->serialNumber);
+    u.setWrenletSWVersion(d->swVersion);
+    u.setWrenletHWVersion(d->hwVersion);
+    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber() +
+                               QStringLiteral(" - ") + u.wrenletSWVersion() + QStringLiteral(", ") +
+                               u.wrenletHWVersion());
+    u.GoToState(CommState::RequestSystemInfo);
     return true;
 }
 
@@ -608,7 +607,7 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{unit, unit.commControlState, unit.services().host(), unit.services().firmware()};
+    Reply r{unit, unit.commControlState(), unit.services().host(), unit.services().firmware()};
     if (notice(unit, type, packet))
         return true;
 
@@ -656,7 +655,7 @@ bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
     FirmwareHost &firmware = unit.services().firmware();
-    const Reply r{unit, unit.commControlState, unit.services().host(), firmware};
+    const Reply r{unit, unit.commControlState(), unit.services().host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;
@@ -665,7 +664,7 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
     switch (*subCode) {
     case P::kModuleStartupNotice:
         r.host.UpdateGLListItem(unit);
-        unit.bootProgress = 0;
+        unit.setBootProgress(0);
         return true;
     case P::kModuleResetAck:
         if (inFirmware)

@@ -64,10 +64,10 @@ void Glintar::SetAllToDefault()
                        0);
         else if (c->controlModifiable && c->controlType == 1)
             // A text control's default is the unit's model name.
-            SetControl(c->controlNumber, QVariant(), QVariant(modelName), 0);
+            SetControl(c->controlNumber, QVariant(), QVariant(mModelName), 0);
         c->dirty = true;
     }
-    commControlState = CommState::SendQueuedChange;
+    mCommControlState = CommState::SendQueuedChange;
 }
 
 QString Glintar::GetControlString(int controlNumber)
@@ -90,7 +90,7 @@ void Glintar::Rename(const QString &newName)
 {
     const QByteArray nameBytes = utf8Within(newName, GLProtocol::kRenameMaxText, QStringLiteral("Rename()"));
     const QByteArray message = GLRequest::renameBody(nameBytes);
-    commControlState = CommState::AwaitRenameHeader;
+    mCommControlState = CommState::AwaitRenameHeader;
     SendGLMsg(static_cast<int>(message.size()), message);
 }
 

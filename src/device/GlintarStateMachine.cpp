@@ -37,11 +37,11 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
 // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
 void awaitMenuHeader(Glintar &u)
 {
-    if (u.menuReqNumber < 0 || u.menuReqNumber >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber)) {
+    if (u.menuReqNumber() < 0 || u.menuReqNumber() >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber())) {
         Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
-                                   stateText(u.commControlState));
-        u.controlDefReqNum = -1;
-        u.commControlState = CommState::NextControlDef;
+                                   stateText(u.commControlState()));
+        u.setControlDefReqNum(-1);
+        u.GoToState(CommState::NextControlDef);
         return;
     }
     u.WaitUntilTryingTo(CommState::RequestMenuHeader);
@@ -50,67 +50,67 @@ void awaitMenuHeader(Glintar &u)
 // The next listed control to download, or the end of the download: cache, panel, refresh.
 void nextControlDef(Glintar &u)
 {
-    ++u.controlDefReqNum;
-    if (u.controlDefReqNum > GLProtocol::kMaxControlNumber) {
-        Log(VorloCore::kInfo, u.name + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
-                                  num(u.waitCycleTimeOutCount) + QStringLiteral("in: ") +
-                                  num(u.currentTicks() - u.loadTimeStartTicks) + QStringLiteral("ticks"));
+    u.setControlDefReqNum(u.controlDefReqNum() + 1);
+    if (u.controlDefReqNum() > GLProtocol::kMaxControlNumber) {
+        Log(VorloCore::kInfo, u.name() + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
+                                  num(u.waitCycleTimeOutCount()) + QStringLiteral("in: ") +
+                                  num(u.currentTicks() - u.loadTimeStartTicks()) + QStringLiteral("ticks"));
         const QString cacheFile = u.menuCacheFile();
         // Without a cache file the next start downloads again; the failure has been logged.
         if (!cacheFile.isEmpty())
             (void)u.MenuCacheWrite(cacheFile);
         u.BuildInterface();
         u.services().host().UpdateGLListItem(u);
-        u.commControlState = CommState::Refresh;
-    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum))) {
-        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum));
-        u.commControlState = CommState::RequestControlDef;
+        u.GoToState(CommState::Refresh);
+    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum()))) {
+        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum()));
+        u.GoToState(CommState::RequestControlDef);
     }
 }
 
 // Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
 void loadCache(Glintar &u)
 {
-    if (u.waitCycleCount >= 1) {
-        --u.waitCycleCount;
+    if (u.waitCycleCount() >= 1) {
+        u.setWaitCycleCount(u.waitCycleCount() - 1);
         return;
     }
     const QString cacheFile = u.menuCacheFile();
-    u.glintarStatus = 1;
+    u.setGlintarStatus(1);
     if (!u.MenuCacheRead(cacheFile, false)) {
         // An unreadable or damaged cache file: set it aside and download the menus.
-        u.glintarStatus = 0;
+        u.setGlintarStatus(0);
         Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
         u.MenuCacheReject(cacheFile);
-        u.cachedMenu = false;
-        u.commControlState = CommState::RequestMenuCount;
+        u.setCachedMenu(false);
+        u.GoToState(CommState::RequestMenuCount);
         return;
     }
     u.BuildInterface();
-    u.commControlState = CommState::Refresh;
-    u.glintarStatus = 0;
+    u.GoToState(CommState::Refresh);
+    u.setGlintarStatus(0);
 }
 
 // Asks for the next control of the selected menu that has a record, if any.
 void pollSelectedMenu(Glintar &u)
 {
-    const GLMenuPtr menu = (u.menuSelected >= 0 && u.menuSelected < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuSelected)
+    const GLMenuPtr menu = (u.menuSelected() >= 0 && u.menuSelected() < u.GLMenus.size())
+                               ? u.GLMenus.at(u.menuSelected())
                                : GLMenuPtr();
     if (!menu)
         return;
     Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
-                               QStringLiteral(" (") + num(u.menuSelected) + QStringLiteral(")"));
+                               QStringLiteral(" (") + num(u.menuSelected()) + QStringLiteral(")"));
     const QList<qint64> &list = menu->controlNumbers;
-    u.menuRefreshControlIndex =
-        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex + 1), list);
+    u.setMenuRefreshControlIndex(
+        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex() + 1), list));
     // An empty list, a layout code at position 0 after the wrap, or a listed number without
     // a record: nothing to poll in this step.
-    const qint64 n = u.menuRefreshControlIndex < list.size() ? list.at(u.menuRefreshControlIndex) : -1;
+    const qint64 n = u.menuRefreshControlIndex() < list.size() ? list.at(u.menuRefreshControlIndex()) : -1;
     const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls[n] : nullptr;
     if (!control)
         return;
-    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex) +
+    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex()) +
                          QStringLiteral(" Control Number: ") + num(n);
     if (control->controlPUI == 19 || control->controlPUI == 10) {
         Log(VorloCore::kDebug, line + QStringLiteral(" String"));
@@ -119,8 +119,8 @@ void pollSelectedMenu(Glintar &u)
         Log(VorloCore::kDebug, line);
         sendRequest(u, GLProtocol::kValueRequest, {n});
     }
-    u.commControlState = CommState::AwaitRefresh;
-    u.waitCycleCount = 0;
+    u.GoToState(CommState::AwaitRefresh);
+    u.setWaitCycleCount(0);
 }
 
 void refresh(Glintar &u)
@@ -137,8 +137,8 @@ void refresh(Glintar &u)
 
 QString GlintarStateMachine::menuCacheFile() const
 {
-    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber, unit.swVersion,
-                                   unit.hwVersion);
+    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber(), unit.swVersion(),
+                                   unit.hwVersion());
 }
 
 int GlintarStateMachine::GetLastCntlNum() const
@@ -153,7 +153,7 @@ bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
         if (unit.GLControls[n]) {
-            unit.controlDefReqNum = n;
+            unit.setControlDefReqNum(n);
             return true;
         }
     }
@@ -171,11 +171,11 @@ int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> 
 
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
-    ++unit.waitCycleCount;
-    if (unit.waitCycleCount > unit.waitCycleTimeOut) {
+    unit.setWaitCycleCount(unit.waitCycleCount() + 1);
+    if (unit.waitCycleCount() > unit.waitCycleTimeOut()) {
         Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
-        ++unit.waitCycleTimeOutCount;
-        unit.commControlState = state;
+        unit.setWaitCycleTimeOutCount(unit.waitCycleTimeOutCount() + 1);
+        unit.GoToState(state);
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
         if (unit.myHID())
@@ -185,24 +185,24 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 
 void GlintarStateMachine::GLCommControl()
 {
-    if (!unit.commEnabled)
+    if (!unit.commEnabled())
         return;
-    if (unit.commSkip > 0) {
-        --unit.commSkip;
+    if (unit.commSkip() > 0) {
+        unit.setCommSkip(unit.commSkip() - 1);
         return;
     }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
     const auto keepAlive = unit.weak_from_this().lock();
 
-    if (unit.kboot) {
+    if (unit.kboot()) {
         KBootCommControl();
         return;
     }
     // Period 4 acts on every second call only.
-    if (unit.commPeriod > 2)
-        unit.commSkip += static_cast<qint64>((unit.commPeriod - 2) / 2.0);
-    if (!unit.simulated && unit.HIDManager())
+    if (unit.commPeriod() > 2)
+        unit.setCommSkip(unit.commSkip() + static_cast<qint64>((unit.commPeriod() - 2) / 2.0));
+    if (!unit.simulated() && unit.HIDManager())
         return;
     if (unit.PopMsgQueue())
         return;
@@ -214,12 +214,12 @@ void GlintarStateMachine::GLCommControl()
         if (!line.isEmpty())
             Log(VorloCore::kDebug, line);
         sendRequest(unit, type, payload);
-        unit.waitCycleCount = 0;
-        unit.commControlState = next;
+        unit.setWaitCycleCount(0);
+        unit.GoToState(next);
     };
-    const CommState afterChange = unit.myOculet ? CommState::RequestSelection : CommState::Refresh;
+    const CommState afterChange = unit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 
-    switch (unit.commControlState) {
+    switch (unit.commControlState()) {
     case CommState::Inactive:
     case CommState::Closed:
         return;
@@ -227,21 +227,21 @@ void GlintarStateMachine::GLCommControl()
         sendRequest(unit, GLProtocol::kPresenceRequest);
         break;
     case CommState::RequestWrenletHeader:
-        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(unit.waitCycleCount),
+        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(unit.waitCycleCount()),
                 GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
         break;
     case CommState::AwaitWrenletHeader:
         WaitUntilTryingTo(CommState::RequestWrenletHeader);
         break;
     case CommState::RequestSystemInfo:
-        request(QStringLiteral("Requesting system info") + wait + num(unit.waitCycleCount),
+        request(QStringLiteral("Requesting system info") + wait + num(unit.waitCycleCount()),
                 GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
         break;
     case CommState::AwaitSystemInfo:
         WaitUntilTryingTo(CommState::RequestSystemInfo);
         break;
     case CommState::RequestHeader:
-        request(QStringLiteral("Requesting Header") + wait + num(unit.waitCycleCount),
+        request(QStringLiteral("Requesting Header") + wait + num(unit.waitCycleCount()),
                 GLProtocol::kHeaderRequest, {}, CommState::AwaitHeader);
         break;
     case CommState::AwaitHeader:
@@ -249,16 +249,16 @@ void GlintarStateMachine::GLCommControl()
         break;
     case CommState::RequestInitialSelection:
         Log(VorloCore::kDebug,
-            QStringLiteral("Requesting initial screen selection") + wait + num(unit.waitCycleCount));
+            QStringLiteral("Requesting initial screen selection") + wait + num(unit.waitCycleCount()));
         unit.SendOculetSelectionReq();
-        unit.waitCycleCount = 0;
-        unit.commControlState = CommState::AwaitInitialSelection;
+        unit.setWaitCycleCount(0);
+        unit.GoToState(CommState::AwaitInitialSelection);
         break;
     case CommState::AwaitInitialSelection:
         WaitUntilTryingTo(CommState::RequestInitialSelection);
         break;
     case CommState::RequestVersion:
-        request(QStringLiteral("Requesting Version") + wait + num(unit.waitCycleCount),
+        request(QStringLiteral("Requesting Version") + wait + num(unit.waitCycleCount()),
                 GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
         break;
     case CommState::AwaitVersion:
@@ -271,9 +271,9 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
     case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber) + wait +
-                    num(unit.waitCycleCount),
-                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber}, CommState::AwaitMenuHeader);
+        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber()) + wait +
+                    num(unit.waitCycleCount()),
+                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber()}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
         awaitMenuHeader(unit);
@@ -282,34 +282,34 @@ void GlintarStateMachine::GLCommControl()
         nextControlDef(unit);
         break;
     case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum) + wait +
-                    num(unit.waitCycleCount),
-                GLProtocol::kControlDefRequest, {unit.controlDefReqNum}, CommState::AwaitControlDef);
+        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum()) + wait +
+                    num(unit.waitCycleCount()),
+                GLProtocol::kControlDefRequest, {unit.controlDefReqNum()}, CommState::AwaitControlDef);
         break;
     case CommState::AwaitControlDef:
         WaitUntilTryingTo(CommState::RequestControlDef);
         break;
     case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum) +
-                    wait + num(unit.waitCycleCount),
-                GLProtocol::kStringRequest, {unit.controlDefReqNum}, CommState::AwaitInitialString);
+        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum()) +
+                    wait + num(unit.waitCycleCount()),
+                GLProtocol::kStringRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialString);
         break;
     case CommState::AwaitInitialString:
         WaitUntilTryingTo(CommState::RequestInitialString);
         break;
     case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum) + wait +
-                    num(unit.waitCycleCount),
-                GLProtocol::kValueRequest, {unit.controlDefReqNum}, CommState::AwaitInitialValue);
+        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum()) + wait +
+                    num(unit.waitCycleCount()),
+                GLProtocol::kValueRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialValue);
         break;
     case CommState::AwaitInitialValue:
         WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
     case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum) +
-                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum) + wait +
-                    num(unit.waitCycleCount),
-                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum, unit.controlValListItemReqNum},
+        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum()) +
+                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum()) + wait +
+                    num(unit.waitCycleCount()),
+                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum(), unit.controlValListItemReqNum()},
                 CommState::AwaitValueListItem);
         break;
     case CommState::AwaitValueListItem:
@@ -325,10 +325,10 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::Refresh);
         break;
     case CommState::RequestSelection:
-        if (unit.myOculet) {
+        if (unit.myOculet()) {
             unit.SendOculetSelectionReq();
-            unit.waitCycleCount = 0;
-            unit.commControlState = CommState::AwaitSelection;
+            unit.setWaitCycleCount(0);
+            unit.GoToState(CommState::AwaitSelection);
         }
         break;
     case CommState::AwaitSelection:
@@ -339,12 +339,12 @@ void GlintarStateMachine::GLCommControl()
         // The entry that timed out is not sent again; an empty queue goes on as after its last
         // answered change.
         if (unit.PopUserSetCntlQueue()) {
-            unit.waitCycleCount = 0;
-            unit.commControlState = unit.commControlState == CommState::SendUserChange
-                                        ? CommState::AwaitUserChange
-                                        : CommState::AwaitQueuedChange;
+            unit.setWaitCycleCount(0);
+            unit.GoToState(unit.commControlState() == CommState::SendUserChange
+                               ? CommState::AwaitUserChange
+                               : CommState::AwaitQueuedChange);
         } else {
-            unit.commControlState = afterChange;
+            unit.GoToState(afterChange);
         }
         break;
     case CommState::AwaitUserChange:
@@ -375,9 +375,9 @@ void GlintarStateMachine::KBootCommControl()
     FirmwareHost &firmware = unit.services().firmware();
     // 18: the updater is waiting for the module's bootloader device to show up.
     if (firmware.updateState() == 18) {
-        unit.commControlState = CommState::Firmware;
+        unit.GoToState(CommState::Firmware);
         firmware.KBootReady(unit);
     }
-    if (unit.commControlState == CommState::Firmware)
+    if (unit.commControlState() == CommState::Firmware)
         firmware.Manager(unit);
 }

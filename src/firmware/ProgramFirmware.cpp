@@ -80,12 +80,12 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no application to update with."));
         return;
     }
-    if (!unit.hasWrenlet) {
-        if (unit.kernelFast != QLatin1String("fs"))
+    if (!unit.hasWrenlet()) {
+        if (unit.kernelFast() != QLatin1String("fs"))
             (void)unit.KernelVersionGood(); // logged only: the update goes on whatever it says
         const QString explanation =
             QStringLiteral("If your computer has USB 3.0 (or higher), updating this Glintar (") +
-            unit.modelNumber + QStringLiteral(", ") + unit.serialNumber +
+            unit.modelNumber() + QStringLiteral(", ") + unit.serialNumber() +
             QStringLiteral(") may fail, leaving it inoperable.") + QStringLiteral("\n\n") +
             QStringLiteral("A USB Enhancement Upgrade is available to address this issue. Please contact "
                            "Corvane support for details.");
@@ -104,22 +104,22 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
 
     // A new update starts from nothing left over by an earlier one.
     clearTarget();
-    mtargetSerialNumber = unit.serialNumber;
+    mtargetSerialNumber = unit.serialNumber();
     env.registry->SelectGlintar(unit);
     unit.EnterFirmwareUpdate();
-    if (unit.menuContainer)
-        unit.menuContainer->setEnabled(false);
-    targetHasWrenlet = unit.hasWrenlet;
-    targetHWVersion = unit.hwVersion;
-    targetWrenletSerialNumber = unit.wrenletSerialNumber;
-    targetWrenletHWVersion = unit.wrenletHWVersion;
+    if (unit.menuContainer())
+        unit.menuContainer()->setEnabled(false);
+    targetHasWrenlet = unit.hasWrenlet();
+    targetHWVersion = unit.hwVersion();
+    targetWrenletSerialNumber = unit.wrenletSerialNumber();
+    targetWrenletHWVersion = unit.wrenletHWVersion();
 
     if (!mwindow && env.makeWindow)
         mwindow = env.makeWindow(*this);
     if (mwindow) {
         mwindow->SetStatusText(QString());
-        mwindow->showUnit(QStringLiteral("Update Software for ") + unit.name, unit.modelNumber,
-                          unit.serialNumber, unit.hwVersion, unit.swVersion);
+        mwindow->showUnit(QStringLiteral("Update Software for ") + unit.name(), unit.modelNumber(),
+                          unit.serialNumber(), unit.hwVersion(), unit.swVersion());
         mwindow->SetStatusText(QString());
     } else {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no software-load window."));
@@ -240,7 +240,7 @@ void ProgramFirmware::Manager(Glintar &unit)
     case 19:
         break;
     case 1:
-        if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion)) {
+        if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion())) {
             LogToWindow(QStringLiteral("USB Enhancement Module Firmware Needs Update."));
             mupdateState = 16;
         } else {
@@ -296,7 +296,7 @@ void ProgramFirmware::enterKernel(Glintar &unit)
             Script[CurrentStep].argument = QStringLiteral("5");
         }
     }
-    if (!unit.inKernel) {
+    if (!unit.inKernel()) {
         mupdateState = 3;
         LogToWindow(QStringLiteral("Sending Glintar to Kernel."));
         unit.GoToKernel();
@@ -360,7 +360,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         pauseStartTicks = unit.currentTicks();
         pauseEndTicks = pauseStartTicks + 120;
         mupdateState = 13;
-        if (unit.hasWrenlet) {
+        if (unit.hasWrenlet()) {
             Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): Wrenlet Reset"));
             unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleReset));
         } else {
@@ -384,7 +384,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
 
 void ProgramFirmware::pauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod;
+    pauseCount += unit.commPeriod();
     const qint64 now = unit.currentTicks();
     if (pauseCount % 10 == 0)
         UpdateProgress(percentOf(static_cast<double>(now - pauseStartTicks),
@@ -400,7 +400,7 @@ void ProgramFirmware::pauseTick(Glintar &unit)
 
 void ProgramFirmware::resetPauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod;
+    pauseCount += unit.commPeriod();
     const qint64 now = unit.currentTicks();
     if (now < pauseEndTicks)
         return;

@@ -22,7 +22,7 @@ QVariant GLListModel::data(const QModelIndex &index, int role) const
         return ids.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (const auto unit = unitAt(index.row()))
-            return unit->name;
+            return unit->name();
         return QString();
     }
     return {};

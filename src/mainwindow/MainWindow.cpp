@@ -394,8 +394,8 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
     }
     const qint64 order = sortOrder();
     return GLListSort::LiveRowLess(
-        GLListSort::SortKey(unit1->name, unit1->modelNumber, unit1->simulated, order), unit1->id(),
-        GLListSort::SortKey(unit2->name, unit2->modelNumber, unit2->simulated, order), unit2->id());
+        GLListSort::SortKey(unit1->name(), unit1->modelNumber(), unit1->simulated(), order), unit1->id(),
+        GLListSort::SortKey(unit2->name(), unit2->modelNumber(), unit2->simulated(), order), unit2->id());
 }
 
 void MainWindow::UpdateGLList()
@@ -418,7 +418,7 @@ void MainWindow::UpdateGLList()
     for (int row = 0; row < model->rowCount(); ++row) {
         if (const auto unit = model->unitAt(row))
             keys[static_cast<size_t>(row)] =
-                GLListSort::SortKey(unit->name, unit->modelNumber, unit->simulated, order);
+                GLListSort::SortKey(unit->name(), unit->modelNumber(), unit->simulated(), order);
     }
     model->sortRows([this, &keys](int a, int b) {
         const auto unitA = model->unitAt(a);
@@ -482,7 +482,7 @@ void MainWindow::GLListBox_Change()
 void MainWindow::GLListBox_DoubleClick()
 {
     const auto unit = app.selectedGL();
-    if (unit && unit->kboot)
+    if (unit && unit->kboot())
         services.kbootTool->Start(unit);
 }
 
@@ -497,10 +497,10 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     if (model->idAt(pointed).isEmpty())
         return false;
     const auto unit = app.GetGLByID(model->idAt(selected));
-    if (!unit || unit->kboot)
+    if (!unit || unit->kboot())
         return false;
 
-    const QString n = PlainText::caption(unit->name);
+    const QString n = PlainText::caption(unit->name());
     const bool altInEvent = services.keyboard->AltKey();
     const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
@@ -520,8 +520,8 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
         item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, QStringLiteral("GetInfo"));
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[4] =
-        item(altInEvent ? QStringLiteral("Save simulator file for ") + PlainText::caption(unit->modelNumber) +
-                              kEllipsis
+        item(altInEvent ? QStringLiteral("Save simulator file for ") +
+                              PlainText::caption(unit->modelNumber()) + kEllipsis
                         : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
              QStringLiteral("SaveGlintarSettingstoFile"));
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
@@ -533,9 +533,9 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis,
                     QString(UnitItems::kOpenConsole));
 
-    if (unit->simulated || unit->inKernel) {
+    if (unit->simulated() || unit->inKernel()) {
         root.addAction(items[2]);
-        if (unit->inKernel && altNow) {
+        if (unit->inKernel() && altNow) {
             root.addAction(items[8]);
             root.addAction(items[9]);
         }
@@ -635,8 +635,8 @@ void MainWindow::Event_EnableMenuItems()
     if (!unit || unit != app.selectedGL())
         return;
 
-    const QString n = PlainText::caption(unit->name);
-    const QString m = PlainText::caption(unit->modelNumber);
+    const QString n = PlainText::caption(unit->name());
+    const QString m = PlainText::caption(unit->modelNumber());
     const bool altInEvent = services.keyboard->AltKey();
     const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
     const auto enable = [&item](const char *name) {
@@ -658,12 +658,12 @@ void MainWindow::Event_EnableMenuItems()
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(UnitItems::kOpenConsole.data()))
         console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
-    if (unit->simulated)
+    if (unit->simulated())
         return;
     for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
                              "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
         enable(name);
-    if (unit->myOculet)
+    if (unit->myOculet())
         enable(UnitItems::kShowFramewick.data());
     if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
         enable(UnitItems::kOpenConsole.data());

@@ -82,8 +82,8 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return fixed<ControlEditText>(blocks, 164, 70, 172);
     case 14: {
         // The two-bus strip for the two models that have only two output buses.
-        const bool twoBus = unit.modelNumber.compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
-                            unit.modelNumber.compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
+        const bool twoBus = unit.modelNumber().compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
+                            unit.modelNumber().compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
         return twoBus ? fixed<ControlAudLevel2>(blocks, 120, 230, 130)
                       : fixed<ControlAudLevel>(blocks, 120, 230, 130);
     }
@@ -102,7 +102,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return own<ControlSmallAdjNumField>(blocks);
     case 25: {
         const bool fullCent =
-            unit.modelNumber.contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
+            unit.modelNumber().contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
             control.controlName.compare(QLatin1String("Full Screen"), Qt::CaseInsensitive) == 0;
         return fullCent ? own<ControlMedFullCent>(blocks) : own<ControlMedDoIt>(blocks);
     }
@@ -115,7 +115,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
 
 QString unitText(const Glintar &unit)
 {
-    return unit.modelNumber + QLatin1Char(' ') + unit.swVersion;
+    return unit.modelNumber() + QLatin1Char(' ') + unit.swVersion();
 }
 
 } // namespace
@@ -199,7 +199,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
             menu->controls.append(control);
         }
         ++pageIndex;
-        if (unit.simulated) {
+        if (unit.simulated()) {
             menu->dirty = false;
             menu->setContentTop(GLMenu::kPageTopShown);
         }
@@ -262,32 +262,32 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
 {
     UnitHost &host = unit.services().host();
     if (!selected) {
-        if (unit.interfaceStatus == 3)
+        if (unit.interfaceStatus() == 3)
             return;
-        if (unit.menuContainer)
-            unit.menuContainer->setVisible(false);
+        if (unit.menuContainer())
+            unit.menuContainer()->setVisible(false);
         for (const QLatin1String item : UnitItems::kUnitTools)
             host.EnableToolItem(item, false);
         return;
     }
 
-    if (unit.simulated && unit.interfaceStatus == 0)
+    if (unit.simulated() && unit.interfaceStatus() == 0)
         unit.BuildInterface();
-    if (unit.interfaceStatus != 1)
+    if (unit.interfaceStatus() != 1)
         return;
 
-    if (unit.menuContainer)
-        unit.menuContainer->setVisible(true);
+    if (unit.menuContainer())
+        unit.menuContainer()->setVisible(true);
     if (MenuContainer *view = MenuContainer::of(unit))
-        view->SelectMenu(unit.menuSelected);
-    if (!unit.simulated) {
+        view->SelectMenu(unit.menuSelected());
+    if (!unit.simulated()) {
         unit.ResumeRefresh();
         host.EnableToolItem(UnitItems::kSaveSettings, true);
         host.EnableToolItem(UnitItems::kLoadSettings, true);
     }
-    if (unit.myOculet) {
+    if (unit.myOculet()) {
         host.EnableToolItem(UnitItems::kScreenSelect, true);
-        unit.myOculet->SpecialUpdateIndicator();
+        unit.myOculet()->SpecialUpdateIndicator();
     } else {
         host.EnableToolItem(UnitItems::kScreenSelect, false);
     }

@@ -193,7 +193,7 @@ void MenuContainer::UpdateDisplay()
         menuIcon.append(MenuIcons::GetIcon(menu->menuName));
     }
 
-    const qint64 selected = unit->menuSelected;
+    const qint64 selected = unit->menuSelected();
     if (selected < 0 || selected >= unit->GLMenus.size() || !unit->GLMenus.at(selected))
         return;
     if (unit->GLMenus.at(selected)->menuDisplay == 2) {
@@ -223,7 +223,7 @@ void MenuContainer::MenuListBox_Change()
         return;
     const qint64 tag = rows.first()->data(Qt::UserRole).toLongLong();
     if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->menuSelected = tag;
+        unit->setMenuSelected(tag);
     if (tag >= 0 && tag < menuTabPanel_->count())
         menuTabPanel_->setCurrentIndex(static_cast<int>(tag));
 }
@@ -231,7 +231,7 @@ void MenuContainer::MenuListBox_Change()
 void MenuContainer::MenuTabPanel_Change()
 {
     if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->menuRefreshControlIndex = 0;
+        unit->setMenuRefreshControlIndex(0);
 }
 
 bool MenuContainer::MenuListBox_MouseDown(int x, int y)
@@ -252,7 +252,7 @@ void MenuContainer::MenuListBox_MouseUp(int x, int y)
 
 MenuContainer *MenuContainer::of(const Glintar &unit)
 {
-    auto *panel = dynamic_cast<MenuContainerPanel *>(unit.menuContainer.get());
+    auto *panel = dynamic_cast<MenuContainerPanel *>(unit.menuContainer().get());
     return panel ? panel->view() : nullptr;
 }
 

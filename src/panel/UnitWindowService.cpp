@@ -27,14 +27,14 @@ UnitWindowService::UnitWindowService(QUrl supportPage, std::function<void(const 
 
 std::shared_ptr<UnitWindow> UnitWindowService::GetInfo(Glintar &unit)
 {
-    return showOrMake<UnitWindow>(unit.GetInfoWindow, [&]() -> std::shared_ptr<UnitWindow> {
+    return showOrMake<UnitWindow>(unit.GetInfoWindow(), [&]() -> std::shared_ptr<UnitWindow> {
         return factory_ ? factory_->makeInfoWindow(unit) : nullptr;
     });
 }
 
 std::shared_ptr<UnitConsole> UnitWindowService::OpenConsole(Glintar &unit)
 {
-    return showOrMake<UnitConsole>(unit.myConsoleWindow, [&]() -> std::shared_ptr<UnitConsole> {
+    return showOrMake<UnitConsole>(unit.myConsoleWindow(), [&]() -> std::shared_ptr<UnitConsole> {
         return factory_ ? factory_->makeConsoleWindow(unit) : nullptr;
     });
 }
@@ -49,7 +49,7 @@ void UnitWindowService::OpenRenameWindow(Glintar &unit)
     renameWin_.window->show();
     if (QLineEdit *field = renameWin_.NameField) {
         // The name is shown as typed text, never interpreted.
-        field->setText(unit.name);
+        field->setText(unit.name());
         field->selectAll();
         field->setFocus(Qt::OtherFocusReason);
     }

@@ -203,7 +203,7 @@ void ConsoleWindow::GoKernelButton_Action()
     const std::shared_ptr<Glintar> unit = Owner();
     if (!unit)
         return;
-    if (unit->hasWrenlet) {
+    if (unit->hasWrenlet()) {
         unit->SendGLMsg(0, QByteArray::fromHex("8010"));
         unit->RequestRemovalWhenSent();
     } else {
@@ -233,8 +233,8 @@ void ConsoleWindow::scrollToEnd()
 void ConsoleWindow::Event_Activate()
 {
     if (const std::shared_ptr<Glintar> unit = Owner())
-        setWindowTitle(unit->name + QStringLiteral(" (") + unit->serialNumber + QStringLiteral(") - ") +
-                       unit->modelNumber + QStringLiteral(" - Console"));
+        setWindowTitle(unit->name() + QStringLiteral(" (") + unit->serialNumber() + QStringLiteral(") - ") +
+                       unit->modelNumber() + QStringLiteral(" - Console"));
 }
 
 bool ConsoleWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers, bool &result)

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(app->connectedGlintars().size(), 1u);
         QVERIFY(app->selectedGL()); // the only unit: the list selects it
         const QString firstId = app->selectedGL()->id();
-        QVERIFY(tickUntil([&] { return app->selectedGL()->name == QStringLiteral("Unit 1"); }));
+        QVERIFY(tickUntil([&] { return app->selectedGL()->name() == QStringLiteral("Unit 1"); }));
 
         fx->hid->unplug(unit);
         QVERIFY(tickUntil([&] { return app->connectedGlintars().empty(); }));
@@ -175,8 +175,8 @@ private slots:
         app->FindUnconnectedGlintars();
         auto a = app->connectedGlintars()[0];
         auto b = app->connectedGlintars()[1];
-        a->name = QStringLiteral("A");
-        b->name = QStringLiteral("B");
+        a->setName(QStringLiteral("A"));
+        b->setName(QStringLiteral("B"));
 
         app->SelectGlintar(a);
         app->SelectGlintar(a);
@@ -195,8 +195,8 @@ private slots:
         app->FindUnconnectedGlintars();
         auto a = app->connectedGlintars()[0];
         auto b = app->connectedGlintars()[1];
-        a->name = QStringLiteral("A");
-        b->name = QStringLiteral("B");
+        a->setName(QStringLiteral("A"));
+        b->setName(QStringLiteral("B"));
         app->SelectGlintar(a);
         fx->panels.selected.clear();
 
@@ -245,8 +245,8 @@ private slots:
         QVERIFY(!app->selectedGL());
         QCOMPARE(fx->mainWindow->removeAllRows, 1);
         for (const auto &unit : units) {
-            QCOMPARE(unit->interfaceStatus, 3);
-            QVERIFY(!unit->commEnabled);
+            QCOMPARE(unit->interfaceStatus(), 3);
+            QVERIFY(!unit->commEnabled());
         }
     }
 
@@ -271,10 +271,10 @@ private slots:
         fx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         fx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         app->FindUnconnectedGlintars();
-        app->connectedGlintars()[0]->modelNumber = QStringLiteral("M1");
-        app->connectedGlintars()[0]->swVersion = QStringLiteral("V1");
-        app->connectedGlintars()[1]->modelNumber = QStringLiteral("M2");
-        app->connectedGlintars()[1]->swVersion = QStringLiteral("V2");
+        app->connectedGlintars()[0]->setModelNumber(QStringLiteral("M1"));
+        app->connectedGlintars()[0]->setSwVersion(QStringLiteral("V1"));
+        app->connectedGlintars()[1]->setModelNumber(QStringLiteral("M2"));
+        app->connectedGlintars()[1]->setSwVersion(QStringLiteral("V2"));
         QCOMPARE(app->glListString(), QStringLiteral("M1 V1\rM2 V2\r"));
 
         const double runTime = app->GetApplicationRunTime();
@@ -286,7 +286,7 @@ private slots:
         fx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         app->FindUnconnectedGlintars();
         auto unit = app->connectedGlintars().front();
-        unit->commEnabled = false; // no steps: the queues stay as set here
+        unit->setCommEnabled(false); // no steps: the queues stay as set here
         QVERIFY(!app->CheckPendingComms());
         unit->QueueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
         QVERIFY(!app->CheckPendingComms());

@@ -42,7 +42,7 @@ private:
     {
         QStringList names;
         for (const auto &unit : app->connectedGlintars())
-            names << unit->name;
+            names << unit->name();
         return names;
     }
 
@@ -71,8 +71,8 @@ private slots:
         app->LoadBundledSimGlintars();
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
         for (const auto &unit : app->connectedGlintars()) {
-            QVERIFY(unit->simulated);
-            QVERIFY(!unit->commEnabled); // the tick never steps a simulated unit
+            QVERIFY(unit->simulated());
+            QVERIFY(!unit->commEnabled()); // the tick never steps a simulated unit
             QVERIFY(!unit->myHID());
         }
         QVERIFY(fx->ask->messages.isEmpty());
@@ -168,13 +168,14 @@ private slots:
         for (const auto &unit : app->connectedGlintars()) {
             menus += static_cast<int>(unit->GLMenus.size());
             // A text-form unit reports "Simulated" as its serial number, a JSON-form one "N/A".
-            textForm = textForm || unit->serialNumber == QStringLiteral("Simulated");
+            textForm = textForm || unit->serialNumber() == QStringLiteral("Simulated");
             for (const auto &menu : unit->GLMenus) {
                 for (qint64 entry : menu->controlNumbers) {
                     if (entry >= 252)
                         continue;
                     const auto &control = unit->GLControls[static_cast<std::size_t>(entry)];
-                    QVERIFY2(control, qPrintable(unit->name + QStringLiteral(": no control %1").arg(entry)));
+                    QVERIFY2(control,
+                             qPrintable(unit->name() + QStringLiteral(": no control %1").arg(entry)));
                     codes.insert(control->controlPUI);
                     valueLists += control->controlValueList.isEmpty() ? 0 : 1;
                     texts += control->controlString.isEmpty() ? 0 : 1;

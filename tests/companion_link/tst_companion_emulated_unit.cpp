@@ -52,7 +52,7 @@ private slots:
                 },
                 10000);
         };
-        QVERIFY(step([&] { return unit->myOculet && unit->commControlState >= CommState::Refresh; }));
+        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
@@ -67,7 +67,7 @@ private slots:
                        CB::shortAt(b, CB::kBottomAt) == 530 && CB::byteAt(b, CB::kAspectAt) == 2;
             });
         }));
-        const SelectionReport r = unit->myOculet->lastReport();
+        const SelectionReport r = unit->myOculet()->lastReport();
         QCOMPARE(r.cropRight, 740);
         QCOMPARE(r.screenWidth, 1920);
 

@@ -102,7 +102,7 @@ private slots:
                 },
                 ms);
         };
-        QVERIFY(step([&] { return unit->myOculet && unit->commControlState >= CommState::Refresh; }));
+        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0, 10000));
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(step([&] { return emu->controlBlocksReceived().contains(selection); }));
         // ... and the unit's report of it comes back to framewick.
         QVERIFY(step([&] {
-            const SelectionReport r = unit->myOculet->lastReport();
+            const SelectionReport r = unit->myOculet()->lastReport();
             return r.cropTop == 60 && r.cropBottom == 500;
         }));
         QVERIFY(step([&] { return page(port, "/oculet").contains(edges(60, 500, 100, 740)); }));

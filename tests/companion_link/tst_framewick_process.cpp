@@ -163,7 +163,7 @@ private slots:
         Rig rig(QStringLiteral("send:") + kSelection + QStringLiteral(";send:050101f207"));
         FramewickIPC &link = rig.make();
         const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->serialNumber = QStringLiteral("ABC1");
+        unit->setSerialNumber(QStringLiteral("ABC1"));
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         // The refresh step's poll: read what has arrived and hand it on.
@@ -178,7 +178,7 @@ private slots:
 
         // A unit's report reaches Framewick as it came, for a serial number in another case.
         const auto sameUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        sameUnit->serialNumber = QStringLiteral("abc1");
+        sameUnit->setSerialNumber(QStringLiteral("abc1"));
         const auto oculet = link.CreateOculet(*sameUnit);
         const QByteArray report = QByteArray::fromHex("14010102006402E4003202120007800438000590");
         oculet->ReceiveControlBlock(report);

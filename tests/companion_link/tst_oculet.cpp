@@ -59,7 +59,7 @@ private slots:
         log.clear();
         capture = std::make_unique<GlintarTest::LogCapture>(log);
         unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->serialNumber = QStringLiteral("gl-00017a");
+        unit->setSerialNumber(QStringLiteral("gl-00017a"));
         relay = {};
         oculet = std::make_unique<Oculet>(unit, relay);
     }
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QString, logLine);
         if (!linkedSerial.isEmpty()) {
             relay.linked = Glintar::create(GlintarTest::plainContext(), nullptr);
-            relay.linked->serialNumber = linkedSerial;
+            relay.linked->setSerialNumber(linkedSerial);
         }
         log.clear();
         oculet->ReceiveControlBlock(block);

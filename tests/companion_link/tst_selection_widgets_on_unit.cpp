@@ -93,8 +93,8 @@ struct OculetUnit {
             return false;
         unit->Startup();
         return stepUntil([&] {
-            return unit->myOculet && unit->interfaceStatus == 1 &&
-                   unit->commControlState == CommState::Refresh;
+            return unit->myOculet() && unit->interfaceStatus() == 1 &&
+                   unit->commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] bool stepUntil(const std::function<bool()> &done)
@@ -113,7 +113,7 @@ struct OculetUnit {
         const qsizetype start = emu->controlBlocksReceived().size();
         return stepUntil([&] {
             return emu->controlBlocksReceived().size() >= start + polls &&
-                   unit->userSetControlQueue().isEmpty() && unit->commControlState == CommState::Refresh;
+                   unit->userSetControlQueue().isEmpty() && unit->commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] ControlScreenSelectionInd *indicator() const
@@ -143,7 +143,7 @@ private slots:
         ControlMedFullCent *fullCent = u.fullCent();
         QVERIFY(indicator);
         QVERIFY(fullCent);
-        QCOMPARE(unit->myOculet->indicator(), static_cast<SelectionIndicatorView *>(indicator));
+        QCOMPARE(unit->myOculet()->indicator(), static_cast<SelectionIndicatorView *>(indicator));
 
         // The start-up report came before the panel: selecting the unit draws it.
         QVERIFY(!indicator->LoadingStatic()->isHidden());

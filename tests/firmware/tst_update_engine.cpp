@@ -63,9 +63,9 @@ struct Engine {
         env.defer = [this](int ms, std::function<void()> fn) { time.defer(ms, std::move(fn)); };
         env.tempFolder = dir.path();
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
-        unit->hasWrenlet = true; // no caution
-        unit->serialNumber = QStringLiteral("SN1");
-        unit->name = QStringLiteral("Unit");
+        unit->setHasWrenlet(true); // no caution
+        unit->setSerialNumber(QStringLiteral("SN1"));
+        unit->setName(QStringLiteral("Unit"));
         firmware->Init(*unit, QString());
     }
     void script(std::initializer_list<const char *> lines)
@@ -267,7 +267,7 @@ void TestUpdateEngine::brokenSectionEndsTheScript()
 void TestUpdateEngine::cancelLeavesNothingBehind()
 {
     Engine e;
-    e.unit->wrenletSerialNumber = QStringLiteral("W1");
+    e.unit->setWrenletSerialNumber(QStringLiteral("W1"));
     e.firmware->Init(*e.unit, QString());
     e.script({"erase", "endscript"});
     e.firmware->wrenletImageFile = e.dir.filePath(QStringLiteral("wrenlet-update.s19"));
@@ -292,7 +292,7 @@ void TestUpdateEngine::cancelLeavesNothingBehind()
 void TestUpdateEngine::initAndStart()
 {
     Engine e;
-    QCOMPARE(e.unit->commControlState, CommState::Firmware);
+    QCOMPARE(e.unit->commControlState(), CommState::Firmware);
     QCOMPARE(e.firmware->targetSerialNumber(), QStringLiteral("SN1"));
     QCOMPARE(e.window->title, QStringLiteral("Update Software for Unit"));
     QVERIFY(e.window->opened);

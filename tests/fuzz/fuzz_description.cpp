@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     for (const bool simulated : {false, true}) {
         const auto unit = Glintar::create(services, nullptr);
-        unit->simulated = simulated;
+        unit->setSimulated(simulated);
         if (unit->setJSON(description))
             (void)unit->JSON();
     }

@@ -101,8 +101,8 @@ private slots:
 
         // Sorting by model number instead: the emulated units share one.
         w->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
-        second->modelNumber = QStringLiteral("GL 100");
-        first->modelNumber = QStringLiteral("GL 20");
+        second->setModelNumber(QStringLiteral("GL 100"));
+        first->setModelNumber(QStringLiteral("GL 20"));
         app().UpdateGLList();
         QCOMPARE(w->rowNames(), (QStringList{u"GL 10"_s, u"GL 9"_s, u"Demo Scaler"_s}));
     }
@@ -135,7 +135,7 @@ private slots:
         win().RemoveGLListItem(*b); // no row: nothing
         QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         // A rename shows at the next paint: the row's text is read live.
-        c->name = QStringLiteral("Renamed");
+        c->setName(QStringLiteral("Renamed"));
         QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
         win().UpdateGLListItem(*c);
         QCOMPARE(changed.size(), 1);
@@ -151,7 +151,7 @@ private slots:
         const auto unit = w->plug("Unit");
         win().GLListBox_DoubleClick();
         QVERIFY(w->kboot->started.isEmpty());
-        unit->kboot = true;
+        unit->setKboot(true);
         win().GLListBox_DoubleClick();
         QCOMPARE(w->kboot->started, QStringList{u"Unit"_s});
     }
@@ -298,11 +298,11 @@ private slots:
         const auto unit = w->plug("Unit");
         const auto other = w->plug("Other");
         app().UpdateGLList();
-        unit->name = QStringLiteral("Studio & Co");
-        unit->modelNumber = QStringLiteral("X-2");
-        unit->simulated = kind == QStringLiteral("simulated");
+        unit->setName(QStringLiteral("Studio & Co"));
+        unit->setModelNumber(QStringLiteral("X-2"));
+        unit->setSimulated(kind == QStringLiteral("simulated"));
         if (kind == QStringLiteral("oculet"))
-            unit->myOculet = std::make_shared<FakeOculet>();
+            unit->setMyOculet(std::make_shared<FakeOculet>());
         w->keyboard->altInEvent = alt;
         refreshFor(unit);
         if (kind == QStringLiteral("other")) {
@@ -404,9 +404,9 @@ private slots:
         QFETCH(bool, alt);
         QFETCH(QStringList, menu);
         const auto unit = w->plug("U");
-        unit->modelNumber = QStringLiteral("M-1");
-        unit->simulated = kind == QStringLiteral("simulated");
-        unit->inKernel = kind == QStringLiteral("kernel");
+        unit->setModelNumber(QStringLiteral("M-1"));
+        unit->setSimulated(kind == QStringLiteral("simulated"));
+        unit->setInKernel(kind == QStringLiteral("kernel"));
         w->keyboard->altInEvent = alt;
         QMenu root;
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
@@ -435,7 +435,7 @@ private slots:
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 60));
         QCOMPARE(root.actions().at(1)->text(), QStringLiteral("Get A Info") + E);
         root.clear();
-        a->kboot = true;
+        a->setKboot(true);
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 60)); // a bootloader: none
         QVERIFY(root.isEmpty());
         Q_UNUSED(b);

@@ -114,14 +114,14 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         const auto full = w.plug("Studio A");
-        QVERIFY(full && w.tickUntil([&] { return full->commControlState == CommState::Refresh; }));
-        full->interfaceStatus = 1; // what building its panel does; this window has no panel builder
-        full->serialNumber = QStringLiteral("A17");
+        QVERIFY(full && w.tickUntil([&] { return full->commControlState() == CommState::Refresh; }));
+        full->setInterfaceStatus(1); // what building its panel does; this window has no panel builder
+        full->setSerialNumber(QStringLiteral("A17"));
         const auto starting = w.plug("Starting Unit");
         const auto kboot = w.plug("Kinetis Bootloader");
         QVERIFY(starting && kboot);
         const auto simulated = w.simulated(QStringLiteral("Demo Scaler.sim"));
-        kboot->kboot = true;
+        kboot->setKboot(true);
         int step = 0;
 
         // A real download of ten controls, stopped tick by tick when 0, 4 and 10 are complete: each
@@ -131,7 +131,7 @@ private slots:
         std::shared_ptr<Glintar> loading;
         QVERIFY(w.tickUntil([&] {
             for (const auto &unit : w.app->connectedGlintars())
-                if (unit->name == QStringLiteral("Loading Unit"))
+                if (unit->name() == QStringLiteral("Loading Unit"))
                     loading = unit;
             return loading != nullptr;
         }));
@@ -139,13 +139,13 @@ private slots:
         const auto atStage = [&](int done) {
             return w.tickUntil([&] {
                 const Download d = downloadOf(*loading);
-                return loading->menuCount > 0 && loading->GLMenus.size() == loading->menuCount &&
+                return loading->menuCount() > 0 && loading->GLMenus.size() == loading->menuCount() &&
                        d.done == done;
             });
         };
         for (const int done : {0, 4, 10}) {
             QVERIFY2(atStage(done), qPrintable(QStringLiteral("the download never had %1 done").arg(done)));
-            QCOMPARE(loading->interfaceStatus, 0);
+            QCOMPARE(loading->interfaceStatus(), 0);
             // Named by what the bar counts at that moment: done of the controls known so far.
             const QString file =
                 QStringLiteral("row-loading-%1-of-%2.png").arg(done).arg(downloadOf(*loading).total);
@@ -153,8 +153,8 @@ private slots:
             saved << file;
             if (done == 4) {
                 // The whole window with the download under way and the other kinds of rows.
-                starting->interfaceStatus = 0;
-                starting->bootProgress = 0;
+                starting->setInterfaceStatus(0);
+                starting->setBootProgress(0);
                 w.app->UpdateGLList();
                 win.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&win));
@@ -167,15 +167,15 @@ private slots:
                                    readFile(out.filePath(saved[2]))})
                      .size(),
                  3);
-        loading->cachedMenu = true;
+        loading->setCachedMenu(true);
         QVERIFY(drawRow(*loading, false, step).save(out.filePath(QStringLiteral("row-loading-cached.png"))));
 
         QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));
         QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
         QVERIFY(
             drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
-        starting->interfaceStatus = 0;
-        starting->bootProgress = 0;
+        starting->setInterfaceStatus(0);
+        starting->setBootProgress(0);
         step = 0;
         for (int paint = 0; paint < 3; ++paint)
             QVERIFY(drawRow(*starting, false, step)

@@ -15,7 +15,7 @@ namespace {
 std::shared_ptr<Glintar> unitNamed(const QString &name)
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->name = name;
+    unit->setName(name);
     return unit;
 }
 
@@ -23,7 +23,7 @@ std::shared_ptr<Glintar> unitNamed(const QString &name)
 std::shared_ptr<Glintar> loadingUnit(int controls, int complete)
 {
     auto unit = unitNamed(QStringLiteral("Loading\u2026"));
-    unit->menuCount = 2;
+    unit->setMenuCount(2);
     unit->GLMenus = {std::make_shared<GLMenu>(), std::make_shared<GLMenu>()};
     for (int i = 0; i < controls; ++i) {
         auto control = std::make_shared<GLControl>();
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(TextColor(cell), QRgb(colour));
         // Every text of the row uses it.
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->interfaceStatus = 1;
+        unit->setInterfaceStatus(1);
         RecordingCanvas canvas;
         int step = 0;
         CellTextPaint(canvas, cell, unit.get(), step);
@@ -154,24 +154,24 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, ops);
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->modelName = QStringLiteral("Converter");
-        unit->modelNumber = QStringLiteral("X-2");
-        unit->serialNumber = QStringLiteral("A17");
+        unit->setModelName(QStringLiteral("Converter"));
+        unit->setModelNumber(QStringLiteral("X-2"));
+        unit->setSerialNumber(QStringLiteral("A17"));
         if (kind == QStringLiteral("real")) {
-            unit->interfaceStatus = 1;
+            unit->setInterfaceStatus(1);
         } else if (kind == QStringLiteral("simulated")) {
-            unit->simulated = true;
+            unit->setSimulated(true);
         } else if (kind == QStringLiteral("kernel")) {
-            unit->inKernel = true;
-            unit->name = QStringLiteral("Glintar in Kernel");
-            unit->modelName = QStringLiteral("K 1.04");
-            unit->modelNumber = QStringLiteral("Kernel");
+            unit->setInKernel(true);
+            unit->setName(QStringLiteral("Glintar in Kernel"));
+            unit->setModelName(QStringLiteral("K 1.04"));
+            unit->setModelNumber(QStringLiteral("Kernel"));
         } else if (kind == QStringLiteral("kboot")) {
-            unit->kboot = true;
-            unit->interfaceStatus = 1;
-            unit->name = QStringLiteral("Kinetis");
+            unit->setKboot(true);
+            unit->setInterfaceStatus(1);
+            unit->setName(QStringLiteral("Kinetis"));
         } else if (kind == QStringLiteral("loading")) {
-            unit->name = QStringLiteral("Loading\u2026");
+            unit->setName(QStringLiteral("Loading\u2026"));
         }
         RecordingCanvas canvas;
         Cell cell;
@@ -200,7 +200,7 @@ private slots:
         QFETCH(bool, cached);
         QFETCH(int, fill);
         auto unit = loadingUnit(controls, complete);
-        unit->cachedMenu = cached;
+        unit->setCachedMenu(cached);
         QCOMPARE(ProgressFill(*unit, 176), fill);
         RecordingCanvas canvas;
         int step = 0;
@@ -225,7 +225,7 @@ private slots:
     void spinnerGoesRoundTheEightCircles()
     {
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->bootProgress = 0;
+        unit->setBootProgress(0);
         int step = 0;
         QStringList dots;
         for (int paint = 0; paint < 9; ++paint) {

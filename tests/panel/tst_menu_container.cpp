@@ -82,9 +82,9 @@ private slots:
         QFETCH(qint64, refreshIndex);
         ViewFixture f(4);
         f.view->SelectMenu(1);
-        QCOMPARE(f.unit->menuSelected, qint64(1));
+        QCOMPARE(f.unit->menuSelected(), qint64(1));
         QCOMPARE(f.view->MenuTabPanel()->currentIndex(), 1);
-        f.unit->menuRefreshControlIndex = 99;
+        f.unit->setMenuRefreshControlIndex(99);
 
         for (int i = 0; i < 4; ++i)
             f.unit->GLMenus[i]->menuDisplay = displays[i];
@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(f.rowTags(), rows);
         QCOMPARE(f.view->menuIcon.size(), rows.size());
         QCOMPARE(f.selectedTag(), selectedRow);
-        QCOMPARE(f.unit->menuSelected, menuSelected);
+        QCOMPARE(f.unit->menuSelected(), menuSelected);
         QCOMPARE(f.view->MenuTabPanel()->currentIndex(), int(menuSelected));
-        QCOMPARE(f.unit->menuRefreshControlIndex, refreshIndex);
+        QCOMPARE(f.unit->menuRefreshControlIndex(), refreshIndex);
         QCOMPARE(f.view->MenuTabPanel()->count(), 4);
     }
 
@@ -104,18 +104,18 @@ private slots:
         f.unit->GLMenus[2]->menuDisplay = 2;
         f.view->UpdateDisplay();
         f.view->SelectMenu(1);
-        f.unit->menuRefreshControlIndex = 5;
+        f.unit->setMenuRefreshControlIndex(5);
         f.view->SelectMenu(2);  // hidden
         f.view->SelectMenu(77); // no such menu
         QCOMPARE(f.selectedTag(), qint64(1));
-        QCOMPARE(f.unit->menuSelected, qint64(1));
+        QCOMPARE(f.unit->menuSelected(), qint64(1));
 
         // The page already shown: the row is highlighted again, the refresh position stays.
         f.view->UpdateDisplay();
         QCOMPARE(f.selectedTag(), qint64(-1));
         f.view->SelectMenu(1);
         QCOMPARE(f.selectedTag(), qint64(1));
-        QCOMPARE(f.unit->menuRefreshControlIndex, qint64(5));
+        QCOMPARE(f.unit->menuRefreshControlIndex(), qint64(5));
 
         // A unit without menus: nothing to list or select.
         ViewFixture none(0);
@@ -165,7 +165,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
         QCOMPARE(f.selectedTag(), selected);
         if (selected >= 0) {
-            QCOMPARE(f.unit->menuSelected, selected);
+            QCOMPARE(f.unit->menuSelected(), selected);
             QCOMPARE(f.view->MenuTabPanel()->currentIndex(), int(selected));
         }
     }

@@ -85,7 +85,7 @@ private slots:
         auto unit = Glintar::create(f.units, nullptr);
         QString reason;
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
-        unit->menuContainer = f.builder.CreateMenuContainer(*unit);
+        unit->setMenuContainer(f.builder.CreateMenuContainer(*unit));
         unit->BuildInterface();
         QVERIFY(!unit->GLMenus.isEmpty());
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: ")), 0);
@@ -225,7 +225,7 @@ private slots:
 
         // A value for either control refreshes the shared strip; a closed panel is harmless.
         UpdateControlInstances(*c31);
-        unit->menuContainer->close();
+        unit->menuContainer()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!c30->controlInstances.first());
         QVERIFY(!first->content);
@@ -250,13 +250,13 @@ private slots:
         PanelFixture::addControl(*unit, 1, 1);
         auto a = PanelFixture::addMenu(*unit, QStringLiteral("Video"), {1});
         auto b = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->commControlState = CommState::AwaitHeader;
+        unit->GoToState(CommState::AwaitHeader);
         if (isSelected)
             f.host.selected = unit.get();
         unit->BuildInterface();
 
         MenuContainer *view = MenuContainer::of(*unit);
-        QCOMPARE(unit->interfaceStatus, qint64(1));
+        QCOMPARE(unit->interfaceStatus(), qint64(1));
         QCOMPARE(f.host.rowRepaints, 1);
         QCOMPARE(view->MenuTabPanel()->count(), 2);
         QCOMPARE(view->MenuListBox()->count(), 2);
@@ -266,7 +266,7 @@ private slots:
             QCOMPARE(m->contentTop(), simulated ? GLMenu::kPageTopShown : GLMenu::kPageTopParked);
             QCOMPARE(m->content.object()->parent(), view->MenuTabPanel()->widget(m->menuNumber));
         }
-        QCOMPARE(unit->commControlState, isSelected ? CommState::Refresh : CommState::AwaitHeader);
+        QCOMPARE(unit->commControlState(), isSelected ? CommState::Refresh : CommState::AwaitHeader);
         QCOMPARE(f.host.toolCalls.isEmpty(), !isSelected);
     }
 
@@ -275,7 +275,7 @@ private slots:
         PanelFixture f;
         auto empty = f.makeUnit(false);
         empty->BuildInterface();
-        QCOMPARE(empty->interfaceStatus, qint64(1));
+        QCOMPARE(empty->interfaceStatus(), qint64(1));
         QCOMPARE(MenuContainer::of(*empty)->MenuTabPanel()->count(), 0);
         QVERIFY(MenuContainer::of(*empty)->isHidden());
 
@@ -292,7 +292,7 @@ private slots:
         PanelFixture f;
         auto unit = Glintar::create(f.units, nullptr);
         unit->BuildInterface();
-        QCOMPARE(unit->interfaceStatus, qint64(0));
+        QCOMPARE(unit->interfaceStatus(), qint64(0));
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() no panel view")), 1);
     }
 
@@ -316,11 +316,11 @@ private slots:
         auto unit = f.makeUnit(simulated);
         auto link = std::make_shared<RecordingOculet>();
         if (oculet)
-            unit->myOculet = link;
+            unit->setMyOculet(link);
         PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
         PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->menuSelected = 1;
-        unit->commControlState = CommState::AwaitWrenletHeader;
+        unit->setMenuSelected(1);
+        unit->GoToState(CommState::AwaitWrenletHeader);
         if (!simulated)
             unit->BuildInterface();
         f.host.selected = unit.get();
@@ -332,8 +332,8 @@ private slots:
             got +=
                 f.host.toolItems.value(QString::fromLatin1(n), false) ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(got, items);
-        QCOMPARE(unit->interfaceStatus, qint64(1));
-        QCOMPARE(unit->commControlState, simulated ? CommState::AwaitWrenletHeader : CommState::Refresh);
+        QCOMPARE(unit->interfaceStatus(), qint64(1));
+        QCOMPARE(unit->commControlState(), simulated ? CommState::AwaitWrenletHeader : CommState::Refresh);
         QVERIFY(link->indicatorRedraws >= (oculet ? 1 : 0));
         MenuContainer *view = MenuContainer::of(*unit);
         QVERIFY(!view->isHidden());
@@ -350,14 +350,14 @@ private slots:
     {
         PanelFixture f;
         auto loading = f.makeUnit(false);
-        loading->commControlState = CommState::AwaitSystemInfo;
+        loading->GoToState(CommState::AwaitSystemInfo);
         loading->Selected(true);
         QVERIFY(MenuContainer::of(*loading)->isHidden());
-        QCOMPARE(loading->commControlState, CommState::AwaitSystemInfo);
+        QCOMPARE(loading->commControlState(), CommState::AwaitSystemInfo);
         QVERIFY(f.host.toolCalls.isEmpty());
 
         auto closed = f.makeUnit(false);
-        closed->interfaceStatus = 3;
+        closed->setInterfaceStatus(3);
         closed->Selected(false);
         QVERIFY(f.host.toolCalls.isEmpty());
     }

@@ -66,22 +66,22 @@ private slots:
         a->GetInfo();
         a->GetInfo();
         QCOMPARE(factory.infoMade, 1);
-        QCOMPARE(shows(a->GetInfoWindow), 2);
+        QCOMPARE(shows(a->GetInfoWindow()), 2);
         b->GetInfo();
         QCOMPARE(factory.infoMade, 2);
-        QVERIFY(a->GetInfoWindow != b->GetInfoWindow);
+        QVERIFY(a->GetInfoWindow() != b->GetInfoWindow());
 
         a->OpenConsole();
         a->OpenConsole();
         QCOMPARE(factory.consolesMade, 1);
-        QCOMPARE(shows(a->myConsoleWindow), 2);
+        QCOMPARE(shows(a->myConsoleWindow()), 2);
 
         // Without a window layer nothing opens and nothing fails.
         service.setFactory(nullptr);
         auto c = Glintar::create(units, nullptr);
         c->GetInfo();
         c->OpenRenameWindow();
-        QVERIFY(!c->GetInfoWindow);
+        QVERIFY(!c->GetInfoWindow());
     }
 
     void renameWindowPresetWithName()
@@ -92,13 +92,13 @@ private slots:
         UnitContext units;
         units.setWindows(&service);
         auto unit = Glintar::create(units, nullptr);
-        unit->name = QStringLiteral("Studio <b>A</b> & B");
+        unit->setName(QStringLiteral("Studio <b>A</b> & B"));
 
         unit->OpenRenameWindow();
         const RenameWindowHandle first = service.renameWin();
         QVERIFY(first.window && first.window->isVisible());
-        QCOMPARE(first.NameField->text(), unit->name);
-        QCOMPARE(first.NameField->selectedText(), unit->name);
+        QCOMPARE(first.NameField->text(), unit->name());
+        QCOMPARE(first.NameField->selectedText(), unit->name());
         QCOMPARE(first.window->focusWidget(), first.NameField.data());
 
         unit->OpenRenameWindow();

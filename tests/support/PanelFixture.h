@@ -66,10 +66,10 @@ struct PanelFixture {
     std::shared_ptr<Glintar> makeUnit(bool simulated, const QString &model = QStringLiteral("GL 10"))
     {
         auto unit = Glintar::create(units, nullptr);
-        unit->simulated = simulated;
-        unit->modelNumber = model;
-        unit->swVersion = QStringLiteral("1.0");
-        unit->menuContainer = builder.CreateMenuContainer(*unit);
+        unit->setSimulated(simulated);
+        unit->setModelNumber(model);
+        unit->setSwVersion(QStringLiteral("1.0"));
+        unit->setMenuContainer(builder.CreateMenuContainer(*unit));
         return unit;
     }
 

@@ -105,7 +105,7 @@ public:
     void BuildInterface(Glintar &unit) override
     {
         ++builds;
-        unit.interfaceStatus = 1;
+        unit.setInterfaceStatus(1);
     }
 };
 

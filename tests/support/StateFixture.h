@@ -88,7 +88,7 @@ public:
     static int stepUntilState(Glintar &unit, CommState state, int maxSteps = 200000)
     {
         return stepUntil(
-            unit, [&] { return unit.commControlState == state; }, maxSteps);
+            unit, [&] { return unit.commControlState() == state; }, maxSteps);
     }
 
     [[nodiscard]] bool logged(const QString &tagged) const { return log.contains(tagged); }

@@ -98,7 +98,7 @@ public:
             c->controlInstances.append(w->ref());
             widgets[c->controlNumber] = w;
         }
-        unit.interfaceStatus = 1;
+        unit.setInterfaceStatus(1);
     }
 };
 
@@ -207,7 +207,7 @@ public:
             return false;
         unit->Startup();
         return stepUntil(
-            [&] { return unit->interfaceStatus == 1 && unit->commControlState == CommState::Refresh; });
+            [&] { return unit->interfaceStatus() == 1 && unit->commControlState() == CommState::Refresh; });
     }
 
     bool stepUntil(const std::function<bool()> &done, int maxSteps = 100000)

@@ -57,12 +57,12 @@ QStringList queue(const Glintar &unit)
 std::shared_ptr<Glintar> bareUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->name = QStringLiteral("Studio A");
-    unit->modelNumber = QStringLiteral("GL 40");
-    unit->modelName = QStringLiteral("Scaler");
-    unit->serialNumber = QStringLiteral("S123");
-    unit->swVersion = QStringLiteral("2.4");
-    unit->hwVersion = QStringLiteral("3");
+    unit->setName(QStringLiteral("Studio A"));
+    unit->setModelNumber(QStringLiteral("GL 40"));
+    unit->setModelName(QStringLiteral("Scaler"));
+    unit->setSerialNumber(QStringLiteral("S123"));
+    unit->setSwVersion(QStringLiteral("2.4"));
+    unit->setHwVersion(QStringLiteral("3"));
     return unit;
 }
 
@@ -114,11 +114,11 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, height);
         auto unit = bareUnit();
-        unit->simulated = simulated;
-        unit->hasWrenlet = module;
-        unit->wrenletSerialNumber = moduleSerial;
-        unit->wrenletSWVersion = QStringLiteral("2.1");
-        unit->wrenletHWVersion = QStringLiteral("1");
+        unit->setSimulated(simulated);
+        unit->setHasWrenlet(module);
+        unit->setWrenletSerialNumber(moduleSerial);
+        unit->setWrenletSWVersion(QStringLiteral("2.1"));
+        unit->setWrenletHWVersion(QStringLiteral("1"));
         InfoWindow w(isQuitting);
         QCOMPARE(w.size(), QSize(360, 428));
         QCOMPARE(w.windowTitle(), QStringLiteral("Info"));
@@ -147,15 +147,15 @@ private slots:
     void infoWindowStaysShortAndRefillsOnActivation()
     {
         auto unit = bareUnit();
-        unit->hasWrenlet = true;
+        unit->setHasWrenlet(true);
         InfoWindow w(isQuitting);
         w.setOwner(unit);
         w.Event_Activate();
         QCOMPARE(w.height(), 272);
         // The module header and a rename arrive later: shown only at the next activation, the
         // box stays hidden for this window.
-        unit->wrenletSerialNumber = QStringLiteral("W9");
-        unit->name = QStringLiteral("Renamed");
+        unit->setWrenletSerialNumber(QStringLiteral("W9"));
+        unit->setName(QStringLiteral("Renamed"));
         QCOMPARE(w.NameField->text(), QStringLiteral("Studio A"));
         w.Event_Activate();
         QCOMPARE(w.NameField->text(), QStringLiteral("Renamed"));
@@ -262,7 +262,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, removal);
         auto unit = bareUnit();
-        unit->hasWrenlet = module;
+        unit->setHasWrenlet(module);
         ConsoleWindow w(isQuitting);
         w.setOwner(unit);
         QPushButton *b = button == QStringLiteral("BootloaderButton")    ? w.BootloaderButton
@@ -568,10 +568,10 @@ private slots:
                 QDir(dir).filePath(QString::fromLatin1(name) + suffix + QStringLiteral(".png"))));
         };
         auto unit = bareUnit();
-        unit->hasWrenlet = true;
-        unit->wrenletSerialNumber = QStringLiteral("W0001");
-        unit->wrenletSWVersion = QStringLiteral("2.1");
-        unit->wrenletHWVersion = QStringLiteral("1");
+        unit->setHasWrenlet(true);
+        unit->setWrenletSerialNumber(QStringLiteral("W0001"));
+        unit->setWrenletSWVersion(QStringLiteral("2.1"));
+        unit->setWrenletHWVersion(QStringLiteral("1"));
         InfoWindow info(isQuitting);
         info.setOwner(unit);
         info.Event_Activate();
@@ -591,7 +591,7 @@ private slots:
         save(console, "window-console");
 
         RenameWindow rename;
-        rename.NameField->setText(unit->name);
+        rename.NameField->setText(unit->name());
         rename.NameField->selectAll();
         save(rename, "window-rename");
 

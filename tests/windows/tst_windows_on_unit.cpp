@@ -73,7 +73,7 @@ class TestWindowsOnUnit : public QObject {
         if (app->connectedGlintars().empty())
             return nullptr;
         auto unit = app->connectedGlintars().back();
-        tickUntil([&] { return unit->commControlState == CommState::Refresh; });
+        tickUntil([&] { return unit->commControlState() == CommState::Refresh; });
         return unit;
     }
 
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(app->_MI_OpenConsoleWin_Action());
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
-        QVERIFY(unit->myConsoleWindow);
+        QVERIFY(unit->myConsoleWindow());
         emu->clearLogs();
 
         console->CommandText->setText(QStringLiteral("help"));
@@ -143,7 +143,7 @@ private slots:
         d.hasModule = true;
         std::shared_ptr<GlintarTest::UnitEmulator> emu;
         auto unit = connect(d, &emu);
-        QVERIFY(unit && unit->hasWrenlet);
+        QVERIFY(unit && unit->hasWrenlet());
         unit->OpenConsole();
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
@@ -158,7 +158,7 @@ private slots:
     {
         auto unit = connect(GlintarTest::sampleUnit());
         QVERIFY(unit);
-        unit->commEnabled = false; // never stepped: its queue is never written
+        unit->setCommEnabled(false); // never stepped: its queue is never written
         unit->SendGLMsg(0, QByteArray::fromHex("80f2"));
         unit->RequestRemovalWhenSent();
         for (int i = 0; i < 20; ++i)
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(rename->NameField->selectedText(), QStringLiteral("Unit 1"));
         rename->NameField->setText(QStringLiteral("Desk"));
         rename->RenameButton->click();
-        QVERIFY(tickUntil([&] { return unit->name == QStringLiteral("Desk"); }));
+        QVERIFY(tickUntil([&] { return unit->name() == QStringLiteral("Desk"); }));
         QCOMPARE(info->NameField->text(), QStringLiteral("Unit 1"));
         info->Event_Activate();
         QCOMPARE(info->NameField->text(), QStringLiteral("Desk"));
@@ -205,7 +205,7 @@ private slots:
         d.hasModule = true;
         auto unit = connect(d);
         QVERIFY(unit);
-        QVERIFY(tickUntil([&] { return !unit->wrenletSerialNumber.isEmpty(); }));
+        QVERIFY(tickUntil([&] { return !unit->wrenletSerialNumber().isEmpty(); }));
         unit->GetInfo();
         auto *info = topLevel<InfoWindow>();
         QVERIFY(info);

@@ -47,12 +47,12 @@ nlohmann::ordered_json GlintarFiles::JSON() const
 {
     ordered_json description = ordered_json::object();
     description["format"] = 1;
-    description["modelNumber"] = utf8(unit.modelNumber);
-    description["modelName"] = utf8(unit.modelName);
-    description["name"] = utf8(unit.name);
-    description["swVersion"] = utf8(unit.swVersion);
-    description["hwVersion"] = utf8(unit.hwVersion);
-    description["serialNumber"] = utf8(unit.serialNumber);
+    description["modelNumber"] = utf8(unit.modelNumber());
+    description["modelName"] = utf8(unit.modelName());
+    description["name"] = utf8(unit.name());
+    description["swVersion"] = utf8(unit.swVersion());
+    description["hwVersion"] = utf8(unit.hwVersion());
+    description["serialNumber"] = utf8(unit.serialNumber());
 
     ordered_json menus = ordered_json::array();
     for (const GLMenuPtr &menu : unit.GLMenus)
@@ -72,21 +72,22 @@ namespace {
 // ones changed and the later ones as they were.
 bool readHeader(Glintar &unit, const nlohmann::json &description)
 {
-    const auto headerText = [&description](const char *key, QString &field) {
+    const auto headerText = [&description, &unit](const char *key, void (Glintar::*store)(const QString &)) {
         const auto it = description.find(key);
         if (it == description.end() || !it->is_string())
             return false;
-        field = QString::fromStdString(it->get<std::string>());
+        (unit.*store)(QString::fromStdString(it->get<std::string>()));
         return true;
     };
-    if (!headerText("modelNumber", unit.modelNumber) || !headerText("modelName", unit.modelName))
+    if (!headerText("modelNumber", &Glintar::setModelNumber) ||
+        !headerText("modelName", &Glintar::setModelName))
         return false;
-    if (!unit.simulated)
+    if (!unit.simulated())
         return true;
-    if (!headerText("name", unit.name) || !headerText("swVersion", unit.swVersion))
+    if (!headerText("name", &Glintar::setName) || !headerText("swVersion", &Glintar::setSwVersion))
         return false;
-    unit.hwVersion = QStringLiteral("Simulated");
-    unit.serialNumber = QStringLiteral("N/A");
+    unit.setHwVersion(QStringLiteral("Simulated"));
+    unit.setSerialNumber(QStringLiteral("N/A"));
     return true;
 }
 
@@ -156,9 +157,9 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         if (entry.is_null())
             continue;
         auto control = std::make_shared<GLControl>();
-        control->simulated = unit.simulated;
+        control->simulated = unit.simulated();
         control->setJSON(entry);
-        if (unit.simulated)
+        if (unit.simulated())
             control->dirty = false;
         unit.GLControls[i] = std::move(control);
     }

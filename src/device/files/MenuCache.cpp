@@ -39,7 +39,7 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    unit.simulated = flag;
+    unit.setSimulated(flag);
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;
@@ -116,8 +116,8 @@ bool GlintarFiles::SimulatorSave(const QString &file)
             return false;
         }
         target = dialogs->saveFile(
-            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name,
-            DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(".sim.json"), QString());
+            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name(),
+            DeviceFileDialogs::safeFileName(unit.name()) + QStringLiteral(".sim.json"), QString());
         if (target.isEmpty())
             return true;
     }

@@ -94,16 +94,16 @@ void GlintarFiles::SettingsSave()
         return;
     }
     const QString path = dialogs->saveFile(
-        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + unit.name,
-        DeviceFileDialogs::safeFileName(unit.name) + QStringLiteral(" saved settings.glm"),
+        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + unit.name(),
+        DeviceFileDialogs::safeFileName(unit.name()) + QStringLiteral(" saved settings.glm"),
         kSettingsFileType);
     if (path.isEmpty())
         return;
 
     QStringList lines{
         SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
-        SettingsFile::oneLine(unit.name), SettingsFile::oneLine(unit.modelNumber),
-        SettingsFile::oneLine(unit.swVersion)};
+        SettingsFile::oneLine(unit.name()), SettingsFile::oneLine(unit.modelNumber()),
+        SettingsFile::oneLine(unit.swVersion())};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
         const GLControlPtr &control = unit.GLControls[static_cast<std::size_t>(n)];
         if (!control)
@@ -126,9 +126,9 @@ void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (unit.interfaceStatus != 1 || unit.commControlState == CommState::Firmware ||
-        unit.commControlState == CommState::Closed) {
-        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name +
+    if (unit.interfaceStatus() != 1 || unit.commControlState() == CommState::Firmware ||
+        unit.commControlState() == CommState::Closed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name() +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
@@ -141,8 +141,8 @@ void GlintarFiles::SettingsLoad()
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return unit.commControlState == CommState::Closed || unit.commControlState == CommState::Firmware ||
-               unit.glintarStatus == 2;
+        return unit.commControlState() == CommState::Closed ||
+               unit.commControlState() == CommState::Firmware || unit.glintarStatus() == 2;
     };
 
     const QString path =
@@ -166,13 +166,13 @@ void GlintarFiles::SettingsLoad()
     }
 
     const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, unit.modelNumber, path); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(file, unit.modelNumber(), path); !refusal.isEmpty()) {
         dialogs->warn(refusal);
         if (!goneDuringDialog())
             unit.ResumeOperation();
         return;
     }
-    if (file.savedSwVersion.compare(unit.swVersion, Qt::CaseInsensitive) != 0) {
+    if (file.savedSwVersion.compare(unit.swVersion(), Qt::CaseInsensitive) != 0) {
         const bool proceed = dialogs->askYesNo(
             QStringLiteral("The file ") + quoted(path) +
             QStringLiteral(
@@ -187,10 +187,10 @@ void GlintarFiles::SettingsLoad()
     }
 
     // No polling and no user change goes out while the queue is filled.
-    unit.commControlState = CommState::Idle;
-    if (file.savedName.compare(unit.name, Qt::CaseInsensitive) != 0)
+    unit.GoToState(CommState::Idle);
+    if (file.savedName.compare(unit.name(), Qt::CaseInsensitive) != 0)
         unit.Rename(file.savedName);
 
     queueSettings(unit, file);
-    unit.commControlState = CommState::SendQueuedChange;
+    unit.GoToState(CommState::SendQueuedChange);
 }

@@ -55,14 +55,14 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        unit.modelNumber = parsed.modelNumber;
-        unit.modelName = parsed.modelName;
-        unit.name = parsed.name;
-        unit.swVersion = parsed.swVersion;
-        unit.hwVersion = QStringLiteral("Simulated");
-        unit.serialNumber = QStringLiteral("Simulated");
+        unit.setModelNumber(parsed.modelNumber);
+        unit.setModelName(parsed.modelName);
+        unit.setName(parsed.name);
+        unit.setSwVersion(parsed.swVersion);
+        unit.setHwVersion(QStringLiteral("Simulated"));
+        unit.setSerialNumber(QStringLiteral("Simulated"));
     }
-    unit.menuCount = parsed.menuCount;
+    unit.setMenuCount(parsed.menuCount);
     const std::weak_ptr<Glintar> self = unit.weak_from_this();
     for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
         const SimTextForm::Menu &source = parsed.menus[k];

@@ -102,8 +102,8 @@ ControlMedFullCent::Selection ControlMedFullCent::centred(const SelectionReport 
 void ControlMedFullCent::CenterButton_Action()
 {
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || !unit->myOculet)
+    if (!unit || !unit->myOculet())
         return;
-    const Selection s = centred(unit->myOculet->lastReport());
-    unit->myOculet->SendSelection(s.left, s.right, s.top, s.bottom, s.aspect);
+    const Selection s = centred(unit->myOculet()->lastReport());
+    unit->myOculet()->SendSelection(s.left, s.right, s.top, s.bottom, s.aspect);
 }

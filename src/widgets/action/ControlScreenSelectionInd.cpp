@@ -73,9 +73,9 @@ void ControlScreenSelectionInd::Event_Open()
         return;
     if (const GLControlPtr record = control())
         mControlBox->setTitle(PlainText::caption(record->controlName));
-    if (unit->myOculet)
-        unit->myOculet->setIndicator(this, this);
-    if (unit->simulated)
+    if (unit->myOculet())
+        unit->myOculet()->setIndicator(this, this);
+    if (unit->simulated())
         PlainText::setLabel(mLoading, QStringLiteral("Simulated Glintar"));
 }
 
@@ -85,12 +85,12 @@ void ControlScreenSelectionInd::SpecialUpdateDisplay()
     if (mControlBox->isHidden())
         return;
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || !unit->myOculet)
+    if (!unit || !unit->myOculet())
         return;
     if (!mLoading->isHidden())
         mLoading->hide();
     const SelectionPicture::Layout l =
-        SelectionPicture::layout(unit->myOculet->lastReport(), mCanvas->size());
+        SelectionPicture::layout(unit->myOculet()->lastReport(), mCanvas->size());
     if (l.picture != mCanvas->size())
         mCanvas->resize(l.picture);
     if (!l.noInput) {

@@ -23,11 +23,11 @@ QString fixture(const QString &name)
 std::shared_ptr<Glintar> smallUnit(const QString &name = QStringLiteral("Studio A"))
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->modelNumber = QStringLiteral("GL-100");
-    unit->modelName = QStringLiteral("Glintar");
-    unit->name = name;
-    unit->swVersion = QStringLiteral("1.4");
-    unit->hwVersion = QStringLiteral("3");
+    unit->setModelNumber(QStringLiteral("GL-100"));
+    unit->setModelName(QStringLiteral("Glintar"));
+    unit->setName(name);
+    unit->setSwVersion(QStringLiteral("1.4"));
+    unit->setHwVersion(QStringLiteral("3"));
     unit->GLControls[2] = makeControl(2, QStringLiteral("Gain \u00e9"), 4, 7);
     makeMenu(unit, QStringLiteral("Video"), {2});
     return unit;
@@ -65,10 +65,10 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
 
     // Read back into a real unit: model texts and the same menus and controls.
     auto back = Glintar::create(GlintarTest::plainContext(), nullptr);
-    back->name = QStringLiteral("Other");
+    back->setName(QStringLiteral("Other"));
     QVERIFY(back->MenuCacheRead(path, false));
-    QVERIFY(!back->simulated);
-    QCOMPARE(back->name, QStringLiteral("Other"));
+    QVERIFY(!back->simulated());
+    QCOMPARE(back->name(), QStringLiteral("Other"));
     QCOMPARE(back->GLMenus.size(), 1);
     QCOMPARE(back->GLControls[2]->controlName, QStringLiteral("Gain \u00e9"));
 }
@@ -174,7 +174,7 @@ void TestDescriptionFiles::readFailures()
     if (!ownLine.isEmpty())
         QVERIFY(log.has(ownLine));
     // The flag is set once the file could be opened.
-    QCOMPARE(unit->simulated, QFile::exists(path));
+    QCOMPARE(unit->simulated(), QFile::exists(path));
 }
 
 void TestDescriptionFiles::rejectSetsFileAside()

@@ -14,12 +14,12 @@ namespace {
 std::shared_ptr<Glintar> threeMenuUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->modelNumber = QStringLiteral("GL-100");
-    unit->modelName = QStringLiteral("Glintar");
-    unit->name = QStringLiteral("Studio A");
-    unit->swVersion = QStringLiteral("1.4");
-    unit->hwVersion = QStringLiteral("3");
-    unit->serialNumber = QStringLiteral("000042");
+    unit->setModelNumber(QStringLiteral("GL-100"));
+    unit->setModelName(QStringLiteral("Glintar"));
+    unit->setName(QStringLiteral("Studio A"));
+    unit->setSwVersion(QStringLiteral("1.4"));
+    unit->setHwVersion(QStringLiteral("3"));
+    unit->setSerialNumber(QStringLiteral("000042"));
     unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -12);
     unit->GLControls[1] = makeControl(1, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam 1"));
     unit->GLControls[7] = makeControl(7, QStringLiteral("Mode"), 3, 2);
@@ -113,7 +113,7 @@ void TestDeviceDescription::writerNeverThrowsOnDeviceBytes()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     // A lone surrogate has no UTF-8 form.
-    unit->name = QString(QChar(0xD800)) + QStringLiteral("x");
+    unit->setName(QString(QChar(0xD800)) + QStringLiteral("x"));
     unit->GLControls[3] = makeControl(3, QString(QChar(0xDC00)), 4);
     std::string text;
     try {
@@ -183,17 +183,17 @@ void TestDeviceDescription::failuresPassedToCaller()
 void TestDeviceDescription::realUnitTakesOnlyModel()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->name = QStringLiteral("Mine");
-    unit->swVersion = QStringLiteral("1.0");
-    unit->hwVersion = QStringLiteral("3");
-    unit->serialNumber = QStringLiteral("S1");
+    unit->setName(QStringLiteral("Mine"));
+    unit->setSwVersion(QStringLiteral("1.0"));
+    unit->setHwVersion(QStringLiteral("3"));
+    unit->setSerialNumber(QStringLiteral("S1"));
     QVERIFY(unit->setJSON(baseDescription()));
-    QCOMPARE(unit->modelNumber, QStringLiteral("GL-100"));
-    QCOMPARE(unit->modelName, QStringLiteral("Glintar"));
-    QCOMPARE(unit->name, QStringLiteral("Mine"));
-    QCOMPARE(unit->swVersion, QStringLiteral("1.0"));
-    QCOMPARE(unit->hwVersion, QStringLiteral("3"));
-    QCOMPARE(unit->serialNumber, QStringLiteral("S1"));
+    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-100"));
+    QCOMPARE(unit->modelName(), QStringLiteral("Glintar"));
+    QCOMPARE(unit->name(), QStringLiteral("Mine"));
+    QCOMPARE(unit->swVersion(), QStringLiteral("1.0"));
+    QCOMPARE(unit->hwVersion(), QStringLiteral("3"));
+    QCOMPARE(unit->serialNumber(), QStringLiteral("S1"));
     // A real unit's values come from polling: the control stays dirty with no value.
     QVERIFY(unit->GLControls[0]->dirty);
     QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(0));
@@ -202,12 +202,12 @@ void TestDeviceDescription::realUnitTakesOnlyModel()
 void TestDeviceDescription::simulatedUnitTakesIdentity()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->simulated = true;
+    unit->setSimulated(true);
     QVERIFY(unit->setJSON(baseDescription()));
-    QCOMPARE(unit->name, QStringLiteral("From File"));
-    QCOMPARE(unit->swVersion, QStringLiteral("9.9"));
-    QCOMPARE(unit->hwVersion, QStringLiteral("Simulated"));
-    QCOMPARE(unit->serialNumber, QStringLiteral("N/A"));
+    QCOMPARE(unit->name(), QStringLiteral("From File"));
+    QCOMPARE(unit->swVersion(), QStringLiteral("9.9"));
+    QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
+    QCOMPARE(unit->serialNumber(), QStringLiteral("N/A"));
     QVERIFY(!unit->GLControls[0]->dirty);
     QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(5));
 }
@@ -217,16 +217,16 @@ void TestDeviceDescription::partialHeaderKeepsEarlierFields()
     json d = baseDescription();
     d.erase("swVersion");
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->simulated = true;
-    unit->hwVersion = QStringLiteral("old hw");
-    unit->serialNumber = QStringLiteral("old sn");
+    unit->setSimulated(true);
+    unit->setHwVersion(QStringLiteral("old hw"));
+    unit->setSerialNumber(QStringLiteral("old sn"));
     LogCapture log;
     QCOMPARE(unit->setJSON(d), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Missing or broken header")));
-    QCOMPARE(unit->modelNumber, QStringLiteral("GL-100"));
-    QCOMPARE(unit->name, QStringLiteral("From File"));
-    QCOMPARE(unit->hwVersion, QStringLiteral("old hw"));
-    QCOMPARE(unit->serialNumber, QStringLiteral("old sn"));
+    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-100"));
+    QCOMPARE(unit->name(), QStringLiteral("From File"));
+    QCOMPARE(unit->hwVersion(), QStringLiteral("old hw"));
+    QCOMPARE(unit->serialNumber(), QStringLiteral("old sn"));
     QVERIFY(unit->GLMenus.isEmpty());
 }
 
@@ -237,7 +237,7 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
     nlohmann::ordered_json written = source->JSON();
     written["control"].push_back(written["control"][0]);
     auto copy = Glintar::create(GlintarTest::plainContext(), nullptr);
-    copy->simulated = true;
+    copy->setSimulated(true);
     LogCapture log;
     QCOMPARE(copy->setJSON(json::parse(written.dump())), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Invalid controlnumber! 256")));

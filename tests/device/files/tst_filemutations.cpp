@@ -79,7 +79,7 @@ void TestFileMutations::descriptionSurvives()
         if (d.is_discarded())
             continue;
         auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->simulated = (i % 2) == 0;
+        unit->setSimulated((i % 2) == 0);
         (void)unit->setJSON(d); // a failure keeps what was stored, checked below
         QVERIFY(unit->GLMenus.size() <= 256);
         for (qsizetype k = 0; k < unit->GLMenus.size(); ++k)

@@ -37,11 +37,11 @@ struct LoadedUnit {
     FakePage page0, page1;
     LoadedUnit()
     {
-        unit->name = QStringLiteral("Studio A");
-        unit->modelNumber = QStringLiteral("GL-100");
-        unit->swVersion = QStringLiteral("1.4");
-        unit->interfaceStatus = 1;
-        unit->commControlState = CommState::Refresh;
+        unit->setName(QStringLiteral("Studio A"));
+        unit->setModelNumber(QStringLiteral("GL-100"));
+        unit->setSwVersion(QStringLiteral("1.4"));
+        unit->setInterfaceStatus(1);
+        unit->GoToState(CommState::Refresh);
         unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -3);
         unit->GLControls[5] = makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1"));
         unit->GLControls[9] = makeControl(9, QStringLiteral("Go"), 9, 1);
@@ -225,13 +225,13 @@ void TestSettingsFile::saveRoundTripsUnitTexts()
 {
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->name = QStringLiteral("Caf\u00e9 \u20ac");
+    u.unit->setName(QStringLiteral("Caf\u00e9 \u20ac"));
     u.unit->GLControls[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
     u.unit->SettingsSave();
     const SettingsFile::Contents c = SettingsFile::read(readAll(dialogs.savePath));
-    QCOMPARE(c.savedName, u.unit->name);
+    QCOMPARE(c.savedName, u.unit->name());
     QVERIFY(c.controlLines.contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
 }
 
@@ -266,8 +266,8 @@ void TestSettingsFile::refusals()
     QFETCH(QString, message);
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->commControlState =
-        CommState::AwaitRefresh; // any state: a refusal puts the unit back into its refresh loop
+    u.unit->GoToState(
+        CommState::AwaitRefresh); // any state: a refusal puts the unit back into its refresh loop
     ScriptedDialogs dialogs;
     if (!file.isEmpty()) {
         dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
@@ -282,7 +282,7 @@ void TestSettingsFile::refusals()
         QCOMPARE(dialogs.shown.at(1).kind, kind);
         QCOMPARE(dialogs.shown.at(1).text, message);
     }
-    QCOMPARE(u.unit->commControlState, CommState::Refresh);
+    QCOMPARE(u.unit->commControlState(), CommState::Refresh);
     QVERIFY(u.unit->userSetControlQueue().isEmpty());
     QVERIFY(u.unit->messageQueue().isEmpty());
     QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
@@ -307,7 +307,7 @@ void TestSettingsFile::queuesFileInOrder()
 
     QCOMPARE(queueText(*u.unit),
              (QStringList{u"value 200 7"_s, u"value 0 -20"_s, u"text 5 x,str:y"_s, u"value 0 5"_s}));
-    QCOMPARE(u.unit->commControlState, CommState::SendQueuedChange);
+    QCOMPARE(u.unit->commControlState(), CommState::SendQueuedChange);
     QVERIFY(u.unit->messageQueue().isEmpty()); // names differ only in case: no rename
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
     QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
@@ -346,9 +346,9 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     QCOMPARE(u.unit->messageQueue().size(), renamed ? 1 : 0);
     if (renamed)
         QCOMPARE(u.unit->messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
-    QCOMPARE(u.unit->commControlState,
-             CommState::SendQueuedChange);              // the replay state wins over the rename's
-    QCOMPARE(u.unit->name, QStringLiteral("Studio A")); // the unit's answer renames it
+    QCOMPARE(u.unit->commControlState(),
+             CommState::SendQueuedChange);                // the replay state wins over the rename's
+    QCOMPARE(u.unit->name(), QStringLiteral("Studio A")); // the unit's answer renames it
 }
 
 void TestSettingsFile::notReadyUnitIsLeftAlone_data()
@@ -364,13 +364,13 @@ void TestSettingsFile::notReadyUnitIsLeftAlone()
     QFETCH(int, interfaceStatus);
     QFETCH(int, state);
     LoadedUnit u;
-    u.unit->interfaceStatus = interfaceStatus;
-    u.unit->commControlState = CommState(state);
+    u.unit->setInterfaceStatus(interfaceStatus);
+    u.unit->GoToState(CommState(state));
     ScriptedDialogs dialogs;
     dialogs.openPath = QStringLiteral("/nonexistent.glm");
     u.unit->SettingsLoad();
     QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(u.unit->commControlState, CommState(state));
+    QCOMPARE(u.unit->commControlState(), CommState(state));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -47,10 +47,11 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
 
     dialogs.openPath = dialogs.savePath;
     unit->SettingsLoad();
-    QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+    QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
     emu->clearLogs();
     QVERIFY(StateFixture::stepUntil(*unit, [&] {
-                return unit->userSetControlQueue().isEmpty() && unit->commControlState == CommState::Refresh;
+                return unit->userSetControlQueue().isEmpty() &&
+                       unit->commControlState() == CommState::Refresh;
             }) > 0);
 
     // One set message per line, in the order of the file.

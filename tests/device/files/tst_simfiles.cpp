@@ -145,8 +145,8 @@ void TestSimFiles::textFormIsKnownByItsLayout()
         QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
                         QStringLiteral(" failed to load.")));
         QVERIFY(loaded->GLMenus.isEmpty());
-        QVERIFY(loaded->name != QStringLiteral("Name"));
-        QVERIFY(loaded->serialNumber != QStringLiteral("Simulated"));
+        QVERIFY(loaded->name() != QStringLiteral("Name"));
+        QVERIFY(loaded->serialNumber() != QStringLiteral("Simulated"));
     }
 }
 
@@ -229,12 +229,12 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
         QString reason;
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
     }
-    QCOMPARE(unit->modelNumber, QStringLiteral("GL-200"));
-    QCOMPARE(unit->modelName, QStringLiteral("Glintar Demo"));
-    QCOMPARE(unit->name, QStringLiteral("Demo Unit"));
-    QCOMPARE(unit->swVersion, QStringLiteral("2.1"));
-    QCOMPARE(unit->hwVersion, QStringLiteral("Simulated"));
-    QCOMPARE(unit->serialNumber, QStringLiteral("Simulated"));
+    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-200"));
+    QCOMPARE(unit->modelName(), QStringLiteral("Glintar Demo"));
+    QCOMPARE(unit->name(), QStringLiteral("Demo Unit"));
+    QCOMPARE(unit->swVersion(), QStringLiteral("2.1"));
+    QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
+    QCOMPARE(unit->serialNumber(), QStringLiteral("Simulated"));
 
     QCOMPARE(unit->GLMenus.size(), 2);
     QCOMPARE(unit->GLMenus[1]->menuNumber, quint8(1));
@@ -275,9 +275,9 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
     QVERIFY(fromText->SimulatorLoad(file, false));
     auto fromJson = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(fromJson->SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
-    QVERIFY(fromJson->simulated);
-    QCOMPARE(fromJson->hwVersion, QStringLiteral("Simulated"));
-    QCOMPARE(fromJson->serialNumber, QStringLiteral("N/A"));
+    QVERIFY(fromJson->simulated());
+    QCOMPARE(fromJson->hwVersion(), QStringLiteral("Simulated"));
+    QCOMPARE(fromJson->serialNumber(), QStringLiteral("N/A"));
     auto a = fromText->JSON();
     auto b = fromJson->JSON();
     a.erase("serialNumber");

@@ -40,7 +40,7 @@ std::shared_ptr<Glintar> describedUnit(LinkFixture &f)
         menu->controlNumbers = {0, 1, 201, 2, 255};
         unit->GLMenus.append(menu);
     }
-    unit->menuCount = 2;
+    unit->setMenuCount(2);
     return unit;
 }
 
@@ -135,9 +135,9 @@ private slots:
 
         QCOMPARE(weak.expired(), dropped);
         if (!dropped) {
-            QVERIFY(raw->commEnabled);
-            QVERIFY(raw->commControlState != CommState::Closed);
-            QVERIFY(raw->glintarStatus == 0);
+            QVERIFY(raw->commEnabled());
+            QVERIFY(raw->commControlState() != CommState::Closed);
+            QVERIFY(raw->glintarStatus() == 0);
         }
     }
 
@@ -149,16 +149,16 @@ private slots:
         auto unit = describedUnit(f);
         for (int state = 0; state <= 52; ++state) {
             for (int type = 0; type <= 0xFF; ++type) {
-                unit->commControlState = CommState(state);
-                unit->glintarStatus = 0;
-                unit->controlDefReqNum = 1;
-                unit->menuReqNumber = 1;
-                unit->controlValListItemReqNum = 0;
-                unit->menuSelected = 0;
+                unit->GoToState(CommState(state));
+                unit->setGlintarStatus(0);
+                unit->setControlDefReqNum(1);
+                unit->setMenuReqNumber(1);
+                unit->setControlValListItemReqNum(0);
+                unit->setMenuSelected(0);
                 unit->ReceiveData(framed(QByteArray(1, static_cast<char>(type))));
                 // And with a module sub-code or a control-block length that claims too much.
-                unit->commControlState = CommState(state);
-                unit->glintarStatus = 0;
+                unit->GoToState(CommState(state));
+                unit->setGlintarStatus(0);
                 unit->ReceiveData(framed(QByteArray::fromHex("00FF").prepend(static_cast<char>(type))));
             }
         }
@@ -185,11 +185,11 @@ private slots:
             QByteArray report = framed(body);
             if (i % 2 == 0)
                 report.append(QByteArray(64 - report.size(), '\0'));
-            unit->commControlState = CommState(kStates[random.bounded(int(std::size(kStates)))]);
-            unit->glintarStatus = 0;
-            unit->controlDefReqNum = random.bounded(6);
-            unit->menuReqNumber = random.bounded(2);
-            unit->controlValListItemReqNum = random.bounded(2);
+            unit->GoToState(CommState(kStates[random.bounded(int(std::size(kStates)))]));
+            unit->setGlintarStatus(0);
+            unit->setControlDefReqNum(random.bounded(6));
+            unit->setMenuReqNumber(random.bounded(2));
+            unit->setControlValListItemReqNum(random.bounded(2));
             unit->ReceiveData(report);
         }
         VorloCore::logLevel = 0;

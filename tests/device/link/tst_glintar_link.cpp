@@ -96,9 +96,9 @@ private slots:
         p.unit->SendGLMsg(0, hex("8040"));
 
         for (int i = 0; i < 3; ++i) {
-            p.unit->commSkip = -1;
+            p.unit->setCommSkip(-1);
             QVERIFY(p.unit->PopMsgQueue());
-            QCOMPARE(p.unit->commSkip, skip);
+            QCOMPARE(p.unit->commSkip(), skip);
         }
         QVERIFY(!p.unit->PopMsgQueue());
         QCOMPARE(p.emulator->frameLog(),
@@ -126,8 +126,8 @@ private slots:
         Plugged p = started(f);
         p.unit->SendGLMsg(0, hex("05"));
         p.unit->SendGLMsg(0, hex("07"));
-        p.unit->simulated = simulated;
-        p.unit->glintarStatus = status;
+        p.unit->setSimulated(simulated);
+        p.unit->setGlintarStatus(status);
         QVERIFY(p.unit->PopMsgQueue());
         QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("07")});
         QVERIFY(p.emulator->frameLog().isEmpty());
@@ -137,14 +137,14 @@ private slots:
     {
         LinkFixture f;
         auto sim = f.addUnit(nullptr);
-        sim->simulated = true;
+        sim->setSimulated(true);
         sim->Startup();
-        sim->name = QStringLiteral("Sim");
+        sim->setName(QStringLiteral("Sim"));
         sim->SendGLMsg(0, hex("0941"));
         QVERIFY(sim->messageQueue().isEmpty());
 
         Plugged p = started(f);
-        p.unit->name = QStringLiteral("Gone");
+        p.unit->setName(QStringLiteral("Gone"));
         p.unit->Close(false);
         p.unit->SendGLMsg(0, hex("05"));
         QVERIFY(p.unit->messageQueue().isEmpty());
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QString, line);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->name = QStringLiteral("Studio A");
+        p.unit->setName(QStringLiteral("Studio A"));
         if (errorText)
             p.emulator->setErrorText(QStringLiteral("Broken pipe"));
         else
@@ -221,7 +221,7 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->serialNumber = QStringLiteral("SN7");
+        p.unit->setSerialNumber(QStringLiteral("SN7"));
         f.firmware.target = QStringLiteral("SN7");
         p.emulator->failWrites(0);
         p.unit->SendGLMsg(0, hex("56"));
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(f.firmware.lostCommunication, 1);
         QVERIFY(f.host.listed(*p.unit));
         QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("56")});
-        QCOMPARE(p.unit->commControlState, CommState::Closed);
+        QCOMPARE(p.unit->commControlState(), CommState::Closed);
     }
 
     void readFailuresCloseAndRemove_data()
@@ -312,7 +312,7 @@ private slots:
         QFETCH(QStringList, lines);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = CommState::Idle;
+        p.unit->GoToState(CommState::Idle);
         p.emulator->injectFault(static_cast<Fault>(fault), 0x01);
         p.unit->SendGLMsg(0, hex("01"));
         QVERIFY(p.unit->PopMsgQueue());
@@ -325,8 +325,8 @@ private slots:
             QVERIFY2(found, qPrintable(line + QStringLiteral("\n in: ") + f.log.join(QLatin1Char('\n'))));
         }
         QVERIFY(!f.logged(QStringLiteral("DBUG: I Am Here")));
-        QCOMPARE(p.unit->commControlState, CommState::Idle);
-        QVERIFY(p.unit->commEnabled);
+        QCOMPARE(p.unit->commControlState(), CommState::Idle);
+        QVERIFY(p.unit->commEnabled());
         QVERIFY(f.host.listed(*p.unit));
     }
 
@@ -334,11 +334,11 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = CommState::AwaitRefresh;
+        p.unit->GoToState(CommState::AwaitRefresh);
         p.unit->ReceiveData(hex("04190500"));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet Received, Bad Checksum 0 Should be: 222")));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 04190500")));
-        QCOMPARE(p.unit->commControlState, CommState::AwaitRefresh);
+        QCOMPARE(p.unit->commControlState(), CommState::AwaitRefresh);
     }
 
     // A frame whose fields run past the report: dropped, the waiting state untouched.
@@ -346,13 +346,13 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = CommState::AwaitRefresh;
-        p.unit->waitCycleCount = 7;
+        p.unit->GoToState(CommState::AwaitRefresh);
+        p.unit->setWaitCycleCount(7);
         p.emulator->sendRawReport(hex("041905DE")); // a value reply cut before its value
         QVERIFY(p.unit->HIDManager());
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 041905DE")));
-        QCOMPARE(p.unit->commControlState, CommState::AwaitRefresh);
-        QCOMPARE(p.unit->waitCycleCount, 7);
+        QCOMPARE(p.unit->commControlState(), CommState::AwaitRefresh);
+        QCOMPARE(p.unit->waitCycleCount(), 7);
         QVERIFY(f.host.listed(*p.unit));
     }
 
@@ -360,12 +360,12 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->commControlState = CommState::AwaitHeader;
-        p.unit->glintarStatus = 2;
+        p.unit->GoToState(CommState::AwaitHeader);
+        p.unit->setGlintarStatus(2);
         p.unit->ReceiveData(p.emulator->headerFrame());
         QVERIFY(f.logged(QStringLiteral("CRIT: Received mesage after death?")));
-        QCOMPARE(p.unit->commControlState, CommState::AwaitHeader);
-        QVERIFY(p.unit->modelNumber.isEmpty());
+        QCOMPARE(p.unit->commControlState(), CommState::AwaitHeader);
+        QVERIFY(p.unit->modelNumber().isEmpty());
     }
 
     void pollingTimer()

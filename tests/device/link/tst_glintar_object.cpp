@@ -25,12 +25,12 @@ private slots:
         auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         QVERIFY(!a->id().isEmpty());
         QVERIFY(a->id() != b->id());
-        QCOMPARE(a->name, QStringLiteral("Loading") + QChar(0x2026));
-        QCOMPARE(a->kernelVersion.size(), 5);
-        QCOMPARE(a->commPeriod, 1);
-        QCOMPARE(a->bootProgress, -1);
-        QCOMPARE(a->commControlState, CommState::Inactive);
-        QVERIFY(!a->commEnabled);
+        QCOMPARE(a->name(), QStringLiteral("Loading") + QChar(0x2026));
+        QCOMPARE(a->kernelVersion().size(), 5);
+        QCOMPARE(a->commPeriod(), 1);
+        QCOMPARE(a->bootProgress(), -1);
+        QCOMPARE(a->commControlState(), CommState::Inactive);
+        QVERIFY(!a->commEnabled());
         for (const auto &c : a->GLControls)
             QVERIFY(!c);
         QVERIFY(a->GLMenus.isEmpty());
@@ -71,20 +71,20 @@ private slots:
         p.unit->Startup();
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
-        QCOMPARE(p.unit->USBCommVersion, variant);
-        QCOMPARE(p.unit->commPeriod, period);
-        QCOMPARE(p.unit->waitCycleTimeOut, timeOut);
-        QCOMPARE(p.unit->hasWrenlet, wrenlet);
-        QVERIFY(!p.unit->kboot);
-        QCOMPARE(p.unit->loadTimeStartTicks, 4321);
+        QCOMPARE(p.unit->USBCommVersion(), variant);
+        QCOMPARE(p.unit->commPeriod(), period);
+        QCOMPARE(p.unit->waitCycleTimeOut(), timeOut);
+        QCOMPARE(p.unit->hasWrenlet(), wrenlet);
+        QVERIFY(!p.unit->kboot());
+        QCOMPARE(p.unit->loadTimeStartTicks(), 4321);
         QCOMPARE(p.emulator->openCount(), 1);
-        QCOMPARE(p.unit->commControlState, CommState::RequestWrenletHeader);
-        QVERIFY(p.unit->commEnabled);
-        QCOMPARE(p.unit->glintarStatus, 0);
-        QCOMPARE(p.unit->interfaceStatus, 0);
+        QCOMPARE(p.unit->commControlState(), CommState::RequestWrenletHeader);
+        QVERIFY(p.unit->commEnabled());
+        QCOMPARE(p.unit->glintarStatus(), 0);
+        QCOMPARE(p.unit->interfaceStatus(), 0);
         QVERIFY(f.panel.last);
         QVERIFY(!f.panel.last->visible);
-        QCOMPARE(p.unit->menuContainer, std::static_pointer_cast<UnitPanel>(f.panel.last));
+        QCOMPARE(p.unit->menuContainer(), std::static_pointer_cast<UnitPanel>(f.panel.last));
     }
 
     void bootloaderIsNotOpened()
@@ -92,13 +92,13 @@ private slots:
         LinkFixture f;
         Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
-        QCOMPARE(p.unit->USBCommVersion, 8);
-        QCOMPARE(p.unit->name, QStringLiteral("Kinetis Bootloader"));
-        QVERIFY(p.unit->kboot);
-        QCOMPARE(p.unit->commPeriod, 2);
-        QCOMPARE(p.unit->waitCycleTimeOut, 100);
-        QVERIFY(p.unit->commEnabled);
-        QCOMPARE(p.unit->commControlState, CommState::Inactive);
+        QCOMPARE(p.unit->USBCommVersion(), 8);
+        QCOMPARE(p.unit->name(), QStringLiteral("Kinetis Bootloader"));
+        QVERIFY(p.unit->kboot());
+        QCOMPARE(p.unit->commPeriod(), 2);
+        QCOMPARE(p.unit->waitCycleTimeOut(), 100);
+        QVERIFY(p.unit->commEnabled());
+        QCOMPARE(p.unit->commControlState(), CommState::Inactive);
         QCOMPARE(p.emulator->openCount(), 0);
     }
 
@@ -106,13 +106,13 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->simulated = true;
+        unit->setSimulated(true);
         unit->Startup();
-        QCOMPARE(unit->USBCommVersion, 3);
-        QCOMPARE(unit->commPeriod, 1);
-        QCOMPARE(unit->waitCycleTimeOut, 200);
-        QVERIFY(!unit->commEnabled);
-        QCOMPARE(unit->commControlState, CommState::Inactive);
+        QCOMPARE(unit->USBCommVersion(), 3);
+        QCOMPARE(unit->commPeriod(), 1);
+        QCOMPARE(unit->waitCycleTimeOut(), 200);
+        QVERIFY(!unit->commEnabled());
+        QCOMPARE(unit->commControlState(), CommState::Inactive);
         QVERIFY(f.panel.last && !f.panel.last->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
@@ -165,26 +165,26 @@ private slots:
         f.firmware.target = target;
         Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
-        p.unit->name = QStringLiteral("Studio A");
-        p.unit->serialNumber = serial;
+        p.unit->setName(QStringLiteral("Studio A"));
+        p.unit->setSerialNumber(serial);
         auto info = std::make_shared<LinkTest::RecordingWindow>();
         auto console = std::make_shared<LinkTest::RecordingWindow>();
-        p.unit->GetInfoWindow = info;
-        p.unit->myConsoleWindow = console;
+        p.unit->setGetInfoWindow(info);
+        p.unit->setMyConsoleWindow(console);
         f.host.calls.clear();
 
         p.unit->Close(remove);
 
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Studio A")));
-        QVERIFY(!p.unit->commEnabled);
-        QCOMPARE(p.unit->glintarStatus, 2);
-        QCOMPARE(p.unit->interfaceStatus, 3);
-        QCOMPARE(p.unit->commControlState, CommState::Closed);
+        QVERIFY(!p.unit->commEnabled());
+        QCOMPARE(p.unit->glintarStatus(), 2);
+        QCOMPARE(p.unit->interfaceStatus(), 3);
+        QCOMPARE(p.unit->commControlState(), CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
         QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
         QCOMPARE(console->closes, 1);
-        QVERIFY(p.unit->menuContainer && p.unit->GetInfoWindow && p.unit->myConsoleWindow);
+        QVERIFY(p.unit->menuContainer() && p.unit->GetInfoWindow() && p.unit->myConsoleWindow());
         QCOMPARE(f.host.listed(*p.unit), listed);
         QCOMPARE(f.firmware.lostCommunication, lost);
 
@@ -215,7 +215,7 @@ private slots:
         f.companion.linked = linked;
         Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
-        p.unit->myOculet = std::make_shared<LinkTest::RecordingOculet>();
+        p.unit->setMyOculet(std::make_shared<LinkTest::RecordingOculet>());
         p.unit->Close(false);
         QCOMPARE(f.companion.quits, linked ? 1 : 0);
         QVERIFY(f.host.calls.contains(QStringLiteral("SetScreenSelectCaption Show Selection")));
@@ -225,11 +225,11 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->simulated = true;
+        unit->setSimulated(true);
         unit->Startup();
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
-        QCOMPARE(unit->commControlState, CommState::Closed);
+        QCOMPARE(unit->commControlState(), CommState::Closed);
     }
 
     // A service the context was not given does nothing, and says so once at level 2 (a
@@ -279,7 +279,7 @@ private slots:
             act(*a);
             act(*b);
             QCOMPARE(log.count(line), round);
-            QVERIFY(!a->GetInfoWindow && !a->myConsoleWindow && !a->menuContainer);
+            QVERIFY(!a->GetInfoWindow() && !a->myConsoleWindow() && !a->menuContainer());
         }
     }
 

@@ -106,7 +106,7 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
     unit.GLMenus.clear();
     unit.GLControls.fill(nullptr);
     const int menus = rng.bounded(4);
-    unit.menuCount = quint8(rng.bounded(2) ? menus : rng.bounded(256));
+    unit.setMenuCount(quint8(rng.bounded(2) ? menus : rng.bounded(256)));
     for (int m = 0; m < menus; ++m) {
         auto menu = std::make_shared<GLMenu>();
         for (int i = rng.bounded(6); i > 0; --i) {
@@ -123,14 +123,14 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
         }
         unit.GLMenus.append(rng.bounded(8) ? menu : nullptr);
     }
-    unit.menuReqNumber = rng.bounded(6) - 1;
-    unit.controlDefReqNum = rng.bounded(260) - 2;
-    unit.controlValListItemReqNum = rng.bounded(6) - 1;
-    unit.menuSelected = rng.bounded(5) - 1;
-    unit.protocolVersion = quint8(rng.bounded(5));
-    unit.myOculet = rng.bounded(2) ? std::make_shared<Oculet>() : nullptr;
-    unit.myConsoleWindow =
-        rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr;
+    unit.setMenuReqNumber(rng.bounded(6) - 1);
+    unit.setControlDefReqNum(rng.bounded(260) - 2);
+    unit.setControlValListItemReqNum(rng.bounded(6) - 1);
+    unit.setMenuSelected(rng.bounded(5) - 1);
+    unit.setProtocolVersion(quint8(rng.bounded(5)));
+    unit.setMyOculet(rng.bounded(2) ? std::make_shared<Oculet>() : nullptr);
+    unit.setMyConsoleWindow(
+        rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr);
     if (rng.bounded(3) == 0)
         unit.SetControl(rng.bounded(256), rng.bounded(100), QVariant(), 0);
 }
@@ -155,7 +155,7 @@ private slots:
         for (int i = 0; i < 60000; ++i) {
             if (i % 50 == 0)
                 randomModel(*unit, rng, &console);
-            unit->commControlState = CommState(kStates.at(rng.bounded(kStates.size())));
+            unit->GoToState(CommState(kStates.at(rng.bounded(kStates.size()))));
 
             QByteArray packet;
             switch (rng.bounded(3)) {
@@ -203,19 +203,19 @@ private slots:
             if (good)
                 ++parsed;
             const bool unterminated = good && textRunsPastFrame(packet);
-            const CommState stateBefore = unit->commControlState;
-            const QString nameBefore = unit->name;
-            const QString serialBefore = unit->serialNumber;
+            const CommState stateBefore = unit->commControlState();
+            const QString nameBefore = unit->name();
+            const QString serialBefore = unit->serialNumber();
             unit->ReceiveData(packet);
             if (unterminated) {
-                QCOMPARE(unit->commControlState, stateBefore);
-                QCOMPARE(unit->name, nameBefore);
-                QCOMPARE(unit->serialNumber, serialBefore);
+                QCOMPARE(unit->commControlState(), stateBefore);
+                QCOMPARE(unit->name(), nameBefore);
+                QCOMPARE(unit->serialNumber(), serialBefore);
                 ++unterminatedSeen;
             }
 
             QVERIFY(unit->GLMenus.size() <= 255);
-            QVERIFY(unit->glintarStatus == 0);
+            QVERIFY(unit->glintarStatus() == 0);
             if (f.log.size() > 1000)
                 f.log.clear();
         }

@@ -99,14 +99,14 @@ private slots:
         QCOMPARE(unit->userSetControlQueue().size(), 1);
         QCOMPARE(unit->userSetControlQueue().first().left(2), QByteArray::fromHex("1A02"));
         QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->commControlState, CommState::Inactive);
+        QCOMPARE(unit->commControlState(), CommState::Inactive);
     }
 
     void setAllToDefault()
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->modelName = QStringLiteral("GL-Model");
+        unit->setModelName(QStringLiteral("GL-Model"));
         const auto control = [&](int n, int pui, bool modifiable, int type, int def) {
             auto c = std::make_shared<GLControl>();
             c->controlNumber = quint8(n);
@@ -125,7 +125,7 @@ private slots:
         menu->dirty = false;
         unit->GLMenus = {menu};
         unit->SetControl(1, 1, QVariant(), 0); // waiting already: stays ahead
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
 
         unit->SetAllToDefault();
 
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(unit->userSetControlQueue().at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
         QVERIFY(unit->GLControls[3]->dirty && unit->GLControls[7]->dirty && unit->GLControls[9]->dirty);
         QVERIFY(menu->dirty);
-        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged(QStringLiteral("INFO: Setting all controls to default values.")));
     }
 
@@ -179,9 +179,9 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->Rename(name);
-        QCOMPARE(unit->commControlState, CommState::AwaitRenameHeader);
+        QCOMPARE(unit->commControlState(), CommState::AwaitRenameHeader);
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
         QVERIFY(unit->userSetControlQueue().isEmpty());
     }
@@ -190,10 +190,10 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         unit->SendOculetSelectionReq();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
     }
 
     // --- firmware hand-over ---
@@ -211,12 +211,12 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->hasWrenlet = wrenlet;
-        unit->name = QStringLiteral("Rack 2");
-        unit->commControlState = CommState::Firmware;
+        unit->setHasWrenlet(wrenlet);
+        unit->setName(QStringLiteral("Rack 2"));
+        unit->GoToState(CommState::Firmware);
         unit->GoToKernel();
         QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
-        QCOMPARE(unit->commControlState, CommState::Firmware);
+        QCOMPARE(unit->commControlState(), CommState::Firmware);
         QVERIFY(f.logged(QStringLiteral("INFO: GL.GoToKernel() Rack 2")));
     }
 
@@ -226,7 +226,7 @@ private slots:
         auto unit = f.bareUnit();
         QVERIFY(!unit->KernelVersionGood());
         QVERIFY(f.logged(QStringLiteral("_ERR: Glintar is not in Kernel!")));
-        unit->inKernel = true; // the kernel version text is not looked at, not even the initial one
+        unit->setInKernel(true); // the kernel version text is not looked at, not even the initial one
         QVERIFY(unit->KernelVersionGood());
         QVERIFY(f.logged(QStringLiteral("INFO: Kernel version doesn't matter on Windows.")));
     }
@@ -247,10 +247,10 @@ private slots:
         StateFixture f;
         f.firmware.state = updateState;
         auto unit = f.bareUnit();
-        unit->kboot = true;
-        unit->commEnabled = true;
+        unit->setKboot(true);
+        unit->setCommEnabled(true);
         unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState(state));
+        QCOMPARE(unit->commControlState(), CommState(state));
         QCOMPARE(f.firmware.calls, calls);
     }
 
@@ -259,15 +259,15 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
-        unit->menuContainer = panel;
-        unit->modelNumber = QStringLiteral("KERNEL");
-        unit->commControlState = CommState::Idle;
+        unit->setMenuContainer(panel);
+        unit->setModelNumber(QStringLiteral("KERNEL"));
+        unit->GoToState(CommState::Idle);
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState, CommState::Idle);
+        QCOMPARE(unit->commControlState(), CommState::Idle);
         QVERIFY(!panel->enabled);
-        unit->modelNumber = QStringLiteral("X1");
+        unit->setModelNumber(QStringLiteral("X1"));
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QVERIFY(panel->enabled);
     }
 

@@ -42,7 +42,7 @@ struct Running {
             unit->GLControls[n] = c;
         }
         unit->GLMenus = {menu};
-        unit->commControlState = CommState::Refresh;
+        unit->GoToState(CommState::Refresh);
         emu->clearLogs();
     }
     // Steps until n more requests went out (or maxSteps).
@@ -64,12 +64,12 @@ private slots:
     void periodFourActsOnEverySecondCall()
     {
         Running r({0}, {}, 4);
-        r.unit->commControlState = CommState::Inactive; // nothing to do
-        r.unit->commSkip = 0;
+        r.unit->GoToState(CommState::Inactive); // nothing to do
+        r.unit->setCommSkip(0);
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->commSkip, qint64(1));
+        QCOMPARE(r.unit->commSkip(), qint64(1));
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->commSkip, qint64(0));
+        QCOMPARE(r.unit->commSkip(), qint64(0));
     }
 
     // Layout codes are skipped, the walk wraps to position 0 without looking at it first, and a
@@ -81,8 +81,8 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::Refresh) > 0);
         r.f.companion.pending = "hello";
         r.unit->GLCommControl(); // wraps to position 0: 255
-        QCOMPARE(r.unit->commControlState, CommState::Refresh);
-        QCOMPARE(r.unit->menuRefreshControlIndex, qint64(0));
+        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
+        QCOMPARE(r.unit->menuRefreshControlIndex(), qint64(0));
         QCOMPARE(r.f.companion.received, QList<QByteArray>{"hello"});
         QCOMPARE(r.next(1), QStringList{u"1805"_s});
         QVERIFY(r.f.logged(QStringLiteral("DBUG: Menu Refresh Request - Menu: Main (0)")));
@@ -106,10 +106,10 @@ private slots:
     {
         QFETCH(int, selected);
         Running r({});
-        r.unit->menuSelected = selected;
+        r.unit->setMenuSelected(selected);
         for (int i = 0; i < 20; ++i)
             r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState, CommState::Refresh);
+        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
         QCOMPARE(r.emu->frameLog().size(), 0);
     }
 
@@ -130,7 +130,7 @@ private slots:
         Running r({1});
         r.emu->setReplyFrames(0x18, {}); // the poll stays unanswered
         r.next(1);
-        QCOMPARE(r.unit->commControlState, CommState::AwaitRefresh);
+        QCOMPARE(r.unit->commControlState(), CommState::AwaitRefresh);
         r.f.companion.pending = "frame";
         for (int i = 0; i < 50; ++i)
             r.unit->GLCommControl();
@@ -145,13 +145,13 @@ private slots:
     void selectionAfterEveryPoll()
     {
         Running r({1, 2});
-        r.unit->myOculet = std::make_shared<Oculet>();
+        r.unit->setMyOculet(std::make_shared<Oculet>());
         r.emu->description().hasSelectionBlock = true;
         QCOMPARE(r.next(4), (QStringList{u"1802"_s, u"4005010101f8"_s, u"1801"_s, u"4005010101f8"_s}));
-        r.unit->myOculet.reset();
-        r.unit->commControlState = CommState::RequestSelection;
+        r.unit->setMyOculet(nullptr);
+        r.unit->GoToState(CommState::RequestSelection);
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState, CommState::RequestSelection);
+        QCOMPARE(r.unit->commControlState(), CommState::RequestSelection);
     }
 
     // The change that timed out is not sent again; the next one goes out with a full wait; with
@@ -167,45 +167,45 @@ private slots:
         QFETCH(bool, link);
         Running r({1});
         if (link)
-            r.unit->myOculet = std::make_shared<Oculet>();
+            r.unit->setMyOculet(std::make_shared<Oculet>());
         r.emu->injectFault(Fault::NoAnswer, 0x1A);
         r.unit->SetControl(1, 5, QVariant(), 0);
         r.unit->SetControl(1, 6, QVariant(), 0);
-        r.unit->commControlState = CommState::SendUserChange;
+        r.unit->GoToState(CommState::SendUserChange);
         QCOMPARE(r.next(1), QStringList{u"1a010005"_s});
-        QCOMPARE(r.unit->commControlState, CommState::AwaitUserChange);
+        QCOMPARE(r.unit->commControlState(), CommState::AwaitUserChange);
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::SendUserChange) > 0);
         QVERIFY(r.f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 47")));
         QCOMPARE(r.next(1), QStringList{u"1a010006"_s});
-        QCOMPARE(r.unit->waitCycleCount, qint64(0));
+        QCOMPARE(r.unit->waitCycleCount(), qint64(0));
         QVERIFY(StateFixture::stepUntil(
-                    *r.unit, [&] { return r.unit->commControlState != CommState::AwaitUserChange; }) > 0);
-        QCOMPARE(r.unit->commControlState, link ? CommState::RequestSelection : CommState::Refresh);
+                    *r.unit, [&] { return r.unit->commControlState() != CommState::AwaitUserChange; }) > 0);
+        QCOMPARE(r.unit->commControlState(), link ? CommState::RequestSelection : CommState::Refresh);
 
-        r.unit->commControlState = CommState::SendQueuedChange; // handed over empty
+        r.unit->GoToState(CommState::SendQueuedChange); // handed over empty
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState, link ? CommState::RequestSelection : CommState::Refresh);
+        QCOMPARE(r.unit->commControlState(), link ? CommState::RequestSelection : CommState::Refresh);
     }
 
     // The download scan: state 14 finds the next listed number, one step per number past the last.
     void definitionScan()
     {
         Running r({37});
-        r.unit->controlDefReqNum = -1;
-        r.unit->commControlState = CommState::NextControlDef;
+        r.unit->setControlDefReqNum(-1);
+        r.unit->GoToState(CommState::NextControlDef);
         r.unit->GLCommControl();
-        QCOMPARE(r.unit->controlDefReqNum, qint64(37));
-        QCOMPARE(r.unit->commControlState, CommState::RequestControlDef);
+        QCOMPARE(r.unit->controlDefReqNum(), qint64(37));
+        QCOMPARE(r.unit->commControlState(), CommState::RequestControlDef);
         QVERIFY(r.f.logged(QStringLiteral("DBUG: Requesting Next Control #: 37")));
 
-        r.unit->commControlState = CommState::NextControlDef;
+        r.unit->GoToState(CommState::NextControlDef);
         int steps = 0;
-        while (r.unit->commControlState == CommState::NextControlDef && steps < 1000) {
+        while (r.unit->commControlState() == CommState::NextControlDef && steps < 1000) {
             r.unit->GLCommControl();
             ++steps;
         }
         QCOMPARE(steps, 201 - 37);
-        QCOMPARE(r.unit->commControlState, CommState::Refresh);
+        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
         QCOMPARE(r.f.panel.builds, 1);
         QCOMPARE(r.unit->GetLastCntlNum(), 37);
     }
@@ -214,9 +214,9 @@ private slots:
     void idleSendsPresence()
     {
         Running r({1});
-        r.unit->commControlState = CommState::Idle;
+        r.unit->GoToState(CommState::Idle);
         QCOMPARE(r.next(3), (QStringList{u"01"_s, u"01"_s, u"01"_s}));
-        QCOMPARE(r.unit->commControlState, CommState::Idle);
+        QCOMPARE(r.unit->commControlState(), CommState::Idle);
         QVERIFY(r.f.logged(QStringLiteral("DBUG: I Am Here")));
     }
 };

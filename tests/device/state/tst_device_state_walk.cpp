@@ -92,7 +92,7 @@ private slots:
         f.clock.now = 1000;
         auto unit = f.plugIn(d, &emu);
         QVERIFY(unit);
-        QCOMPARE(unit->commControlState, CommState::RequestWrenletHeader);
+        QCOMPARE(unit->commControlState(), CommState::RequestWrenletHeader);
         f.clock.now = 1000 + 37;
 
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
@@ -101,13 +101,13 @@ private slots:
             f.logged(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks")),
             qPrintable(f.log.filter(QStringLiteral("All Control")).join(QLatin1Char('\n'))));
         QCOMPARE(f.panel.builds, 1);
-        QCOMPARE(unit->protocolVersion, quint8(expectProtocol));
-        QCOMPARE(bool(unit->myOculet), selection);
+        QCOMPARE(unit->protocolVersion(), quint8(expectProtocol));
+        QCOMPARE(bool(unit->myOculet()), selection);
         if (module)
-            QCOMPARE(unit->wrenletSerialNumber, QStringLiteral("W0001"));
+            QCOMPARE(unit->wrenletSerialNumber(), QStringLiteral("W0001"));
 
         // What the download stored.
-        QCOMPARE(unit->name, QStringLiteral("Unit 1"));
+        QCOMPARE(unit->name(), QStringLiteral("Unit 1"));
         QCOMPARE(unit->GLMenus.size(), 2);
         QCOMPARE(unit->GLMenus.at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
         QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{u"HDMI"_s, u"SDI"_s, u"VGA"_s}));
@@ -140,15 +140,15 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto b = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*b, CommState::LoadCache) > 0);
-        QVERIFY(b->cachedMenu);
+        QVERIFY(b->cachedMenu());
         int inCache = 0;
         QVERIFY(StateFixture::stepUntil(*b, [&] {
                     ++inCache;
-                    return b->commControlState != CommState::LoadCache;
+                    return b->commControlState() != CommState::LoadCache;
                 }) > 0);
-        QCOMPARE(b->commControlState, CommState::Refresh);
+        QCOMPARE(b->commControlState(), CommState::Refresh);
         QCOMPARE(inCache, 11);
-        QCOMPARE(b->glintarStatus, qint64(0));
+        QCOMPARE(b->glintarStatus(), qint64(0));
         QCOMPARE(wire(*emu), identification());
         QCOMPARE(f.panel.builds, 2);
         QCOMPARE(b->GLMenus.size(), 2);
@@ -172,7 +172,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
-        QVERIFY(!unit->cachedMenu);
+        QVERIFY(!unit->cachedMenu());
         QCOMPARE(unit->GLMenus.size(), 2);
     }
 
@@ -210,7 +210,7 @@ private slots:
         emu->clearLogs();
         for (int i = 0; i < 100; ++i)
             unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState::Refresh);
+        QCOMPARE(unit->commControlState(), CommState::Refresh);
         QCOMPARE(emu->frameLog().size(), 0);
     }
 
@@ -249,7 +249,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, moduleKey(0x40));
-        QCOMPARE(unit->waitCycleTimeOut, qint64(50));
+        QCOMPARE(unit->waitCycleTimeOut(), qint64(50));
         const int calls =
             StateFixture::stepUntil(*unit, [&] { return f.loggedStart(QStringLiteral("_ERR: Timed out")); });
         // 1 send, 15 skipped, then 51 counted waits, each followed by one skipped call.
@@ -286,8 +286,8 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState(atState)) > 0);
         f.backend->unplug(emu);
         QVERIFY(StateFixture::stepUntil(
-                    *unit, [&] { return !unit->commEnabled; }, 100) > 0);
-        QCOMPARE(unit->commControlState, CommState::Closed);
+                    *unit, [&] { return !unit->commEnabled(); }, 100) > 0);
+        QCOMPARE(unit->commControlState(), CommState::Closed);
         QVERIFY(!f.host.listed(*unit));
         QVERIFY(f.logged(QStringLiteral("_ERR: HIDManager(): USB Read Error: No such device")));
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Unit 1")));
@@ -327,11 +327,11 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QVERIFY(StateFixture::stepUntil(*unit, [&] { return unit->commControlState == CommState::Refresh; }) >
-                0);
+        QVERIFY(StateFixture::stepUntil(*unit,
+                                        [&] { return unit->commControlState() == CommState::Refresh; }) > 0);
         emu->clearLogs();
         unit->SetAllToDefault();
-        QCOMPARE(unit->commControlState, CommState::SendQueuedChange);
+        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         QCOMPARE(wire(*emu).mid(0, 5),
                  (QStringList{u"1a000000"_s, u"1a010000"_s, u"1d02476c"_s, u"1d04476c"_s, u"1a050000"_s}));
@@ -357,7 +357,7 @@ private slots:
                                                                   .toHex()) +
                                               QStringLiteral("00"),
                                           u"05"_s}));
-        QCOMPARE(unit->name, QStringLiteral("Booth"));
+        QCOMPARE(unit->name(), QStringLiteral("Booth"));
         QVERIFY(f.logged(QStringLiteral("INFO: New GL Name Accepted")));
         QVERIFY(f.logged(QStringLiteral("DBUG: Rename Header Req")));
     }
@@ -371,7 +371,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        unit->commControlState = CommState::Firmware;
+        unit->GoToState(CommState::Firmware);
         unit->GoToKernel();
         std::weak_ptr<Glintar> weak = unit;
         Glintar *raw = unit.get();
@@ -391,8 +391,8 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->sendKernelHeader();
         unit->GLCommControl();
-        QCOMPARE(unit->commControlState, CommState::Firmware);
-        QCOMPARE(unit->modelNumber, QStringLiteral("Kernel"));
+        QCOMPARE(unit->commControlState(), CommState::Firmware);
+        QCOMPARE(unit->modelNumber(), QStringLiteral("Kernel"));
         QVERIFY(f.firmware.calls.contains(QStringLiteral("TargetReacquired")));
         unit->GLCommControl();
         QVERIFY(f.firmware.calls.contains(QStringLiteral("Manager")));

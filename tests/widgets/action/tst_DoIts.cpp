@@ -191,7 +191,7 @@ void tst_DoIts::center()
     link->report.screenWidth = width;
     link->report.screenHeight = height;
     link->report.aspect = aspect;
-    rig.unit->myOculet = link;
+    rig.unit->setMyOculet(link);
     auto *w = rig.place<ControlMedFullCent>(1);
     QTest::mouseClick(w->CenterButton(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseClick(w->CenterButton(), Qt::LeftButton, {}, QPoint(10, 10));

@@ -37,7 +37,7 @@ struct IndicatorRig : ValueRig::BareUnit {
     IndicatorRig(bool withLink = true)
     {
         if (withLink)
-            unit->myOculet = link;
+            unit->setMyOculet(link);
         rig(0);
     }
     void rig(int number)
@@ -254,7 +254,7 @@ void tst_SelectionIndicator::labelStates()
     {
         // A simulated unit has no link: its label says so, for good.
         IndicatorRig rig(false);
-        rig.unit->simulated = true;
+        rig.unit->setSimulated(true);
         auto *w = rig.place<ControlScreenSelectionInd>(0);
         QCOMPARE(w->LoadingStatic()->text(), QStringLiteral("Simulated Glintar"));
         w->SpecialUpdateDisplay();
@@ -313,10 +313,10 @@ void tst_SelectionIndicator::selectingTheUnitDrawsTheLastReport()
     PanelFixture f;
     auto unit = f.makeUnit(false, QStringLiteral("GL 400 Oculet"));
     auto link = std::make_shared<RecordingOculet>();
-    unit->myOculet = link;
+    unit->setMyOculet(link);
     PanelFixture::addControl(*unit, 0, 23, QStringLiteral("Selection"));
     PanelFixture::addMenu(*unit, QStringLiteral("Selection"), {0});
-    unit->menuSelected = 0;
+    unit->setMenuSelected(0);
     unit->BuildInterface();
     auto *w =
         qobject_cast<ControlScreenSelectionInd *>(unit->GLControls[0]->controlInstances.first().object());

@@ -325,7 +325,7 @@ void tst_AudioStrips::toggleMessages()
     QFETCH(QString, toggle);
     QFETCH(int, value);
     StripRig rig(buses);
-    rig.unit->glintarStatus = 1; // no state of the unit is tested
+    rig.unit->setGlintarStatus(1); // no state of the unit is tested
     ToggleButton *t = toggle == QLatin1String("T")   ? rig.strip->OutputTie()
                       : toggle == QLatin1String("I") ? rig.strip->NewInvertButton()
                                                      : rig.strip->OutputBusAssign(toggle.toInt());
@@ -447,7 +447,7 @@ void tst_AudioStrips::commitRules()
     QCOMPARE(queued(*rig.unit), QStringList{setValue(40, -182)});
     // While a cached menu loads, leaving sends nothing and keeps the text; Return still commits.
     rig.unit->ClearUserSetCntlQueue();
-    rig.unit->glintarStatus = 1;
+    rig.unit->setGlintarStatus(1);
     rig.type(QStringLiteral("3"));
     field->clearFocus();
     QVERIFY(queued(*rig.unit).isEmpty());

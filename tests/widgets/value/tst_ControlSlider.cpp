@@ -339,7 +339,7 @@ void tst_ControlSlider::focusLossPolicy()
     QFETCH(bool, sends);
     Rig r(0, 0, 100, 10);
     QVERIFY(r.activate());
-    r.unit->glintarStatus = status;
+    r.unit->setGlintarStatus(status);
     r.typeInto(QStringLiteral("33"));
     QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
     QApplication::sendEvent(r.field(), &out);

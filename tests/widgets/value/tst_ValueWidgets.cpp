@@ -372,7 +372,7 @@ void tst_ValueWidgets::adjFocusLoss()
     QCOMPARE(queued(*r.unit), QStringList{setValue(5, 1)});
     // Not while the unit loads its cached menus: the typed text stays and stays guarded.
     r.unit->ClearUserSetCntlQueue();
-    r.unit->glintarStatus = 1;
+    r.unit->setGlintarStatus(1);
     r.type(QStringLiteral("2"));
     r.w->ValueField()->clearFocus();
     QVERIFY(r.unit->userSetControlQueue().isEmpty());
@@ -491,7 +491,7 @@ void tst_ValueWidgets::editTextCommit()
     QTest::keyClick(w->ControlStringField(), Qt::Key_Backspace);
     QTest::keyClicks(w->ControlStringField(), typed);
     if (how == 3)
-        u.unit->glintarStatus = 1;
+        u.unit->setGlintarStatus(1);
     if (how == 0)
         QTest::keyClick(w->ControlStringField(), Qt::Key_Return);
     else if (how == 1)
