@@ -63,15 +63,15 @@ AppEnvironment AppEnvironment::forThisMachine()
 }
 
 App::App(AppEnvironment environment, QObject *parent)
-    : QObject(parent), env(std::move(environment)), instanceLock(env.lockFilePath)
+    : QObject(parent), mEnv(std::move(environment)), mInstanceLock(mEnv.lockFilePath)
 {
-    if (!env.desktop)
-        env.desktop = std::make_shared<NoDesktop>();
-    if (env.units) {
-        mUnits = env.units;
+    if (!mEnv.desktop)
+        mEnv.desktop = std::make_shared<NoDesktop>();
+    if (mEnv.units) {
+        mUnits = mEnv.units;
     } else {
-        ownUnits = std::make_unique<UnitContext>();
-        mUnits = ownUnits.get();
+        mOwnUnits = std::make_unique<UnitContext>();
+        mUnits = mOwnUnits.get();
     }
     mUnits->setHost(this);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -90,10 +90,10 @@ App::App(AppEnvironment environment, QObject *parent)
 
 App::~App()
 {
-    usbCommTimer.reset();
-    mselectedGL.reset();
+    mUsbCommTimer.reset();
+    mSelectedGL.reset();
     mConnected.clear();
-    releasedUnits.clear();
+    mReleasedUnits.clear();
     mainWin.reset();
     if (mUnits->hostIs(this))
         mUnits->setHost(nullptr);
@@ -101,12 +101,12 @@ App::~App()
 
 qint64 App::nowMs() const
 {
-    return env.clockMs ? env.clockMs() : 0;
+    return mEnv.clockMs ? mEnv.clockMs() : 0;
 }
 
 int App::timerPeriod() const
 {
-    return usbCommTimer ? usbCommTimer->period() : kTimerPeriodMs;
+    return mUsbCommTimer ? mUsbCommTimer->period() : kTimerPeriodMs;
 }
 
 QString App::updateFeedAddress(int stageCode)
@@ -118,97 +118,97 @@ QString App::updateFeedAddress(int stageCode)
 
 bool App::Event_Open()
 {
-    opened = true;
-    startTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (env.bugReporter)
-        env.bugReporter->init();
+    mOpened = true;
+    mStartTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    if (mEnv.bugReporter)
+        mEnv.bugReporter->init();
     VorloCore::programName = QStringLiteral("Glintar Control");
-    VorloCore::logLevel = env.stageCode == 3 ? 3 : 1;
+    VorloCore::logLevel = mEnv.stageCode == 3 ? 3 : 1;
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Open()"));
 
     if (!SafeToRun()) {
         // The first copy is left alone: no companion to stop, no unit to close, no folder,
         // no preferences. main() returns once the message is acknowledged.
-        if (env.ask)
-            env.ask->showMessage(AskUser::Icon::Stop, kRefusalText);
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Stop, kRefusalText);
         return false;
     }
 
     SetupApplicationFolders();
-    env.prefs->InitPrefs(kPrefsIdentifier);
-    if (env.companion)
-        env.companion->Init(*env.prefs);
-    if (env.menuIconsInit)
-        env.menuIconsInit();
-    if (env.windowMenuSetRoot)
-        env.windowMenuSetRoot();
-    if (env.makeMainWindow)
-        mainWin = env.makeMainWindow(*this);
-    if (env.updater)
-        env.updater->Init(updateFeedAddress(env.stageCode), QString());
+    mEnv.prefs->InitPrefs(kPrefsIdentifier);
+    if (mEnv.companion)
+        mEnv.companion->Init(*mEnv.prefs);
+    if (mEnv.menuIconsInit)
+        mEnv.menuIconsInit();
+    if (mEnv.windowMenuSetRoot)
+        mEnv.windowMenuSetRoot();
+    if (mEnv.makeMainWindow)
+        mainWin = mEnv.makeMainWindow(*this);
+    if (mEnv.updater)
+        mEnv.updater->Init(updateFeedAddress(mEnv.stageCode), QString());
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setQuitOnLastWindowClosed(true);
     if (QAction *separator = findMenuItem(QStringLiteral("AppleMenuSep1")))
         separator->setVisible(false);
 
-    if (env.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
+    if (mEnv.prefs->GetPref(QStringLiteral("LoadSimulatedOnOpen"))
             .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
         LoadBundledSimGlintars();
         UpdateGLList();
     }
 
-    if (env.startTimer)
-        usbCommTimer = std::make_unique<GLCUSBCommTimer>(kTimerPeriodMs, [this] { USBCommManager(); });
+    if (mEnv.startTimer)
+        mUsbCommTimer = std::make_unique<GLCUSBCommTimer>(kTimerPeriodMs, [this] { USBCommManager(); });
     return true;
 }
 
 bool App::SafeToRun()
 {
-    if (env.processes && !SingleInstance::SafeToRun(*env.processes))
+    if (mEnv.processes && !SingleInstance::SafeToRun(*mEnv.processes))
         return false;
     // A copy started under another executable name still holds the lock.
-    return instanceLock.acquire();
+    return mInstanceLock.acquire();
 }
 
 void App::SetupApplicationFolders()
 {
-    const AppFolderSet folders = AppFolders::SetupApplicationFolders(env.dataBase, env.supportBase);
+    const AppFolderSet folders = AppFolders::SetupApplicationFolders(mEnv.dataBase, mEnv.supportBase);
     supportFolder = folders.supportFolder;
     cacheFolderItem = folders.cacheFolderItem;
 }
 
 void App::Event_Activate()
 {
-    env.desktop->setActive(true);
+    mEnv.desktop->setActive(true);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Activate()"));
 }
 
 void App::Event_Deactivate()
 {
-    env.desktop->setActive(false);
+    mEnv.desktop->setActive(false);
 }
 
 bool App::Event_CancelClose()
 {
     GLDetectionDisable();
-    if (env.companion)
-        env.companion->QuitFramewick();
+    if (mEnv.companion)
+        mEnv.companion->QuitFramewick();
     return false;
 }
 
 bool App::Event_UnhandledException(const CaughtException &exception)
 {
-    if (!env.bugReporter)
+    if (!mEnv.bugReporter)
         return false;
-    return env.bugReporter->UnhandledException(exception);
+    return mEnv.bugReporter->UnhandledException(exception);
 }
 
 void App::Quit()
 {
-    quitting = true;
+    mQuitting = true;
     GLDetectionDisable();
-    if (env.companion)
-        env.companion->QuitFramewick();
+    if (mEnv.companion)
+        mEnv.companion->QuitFramewick();
     DestroyGLList();
     QCoreApplication::quit();
 }
@@ -271,24 +271,24 @@ void App::SetShowFramewickMenuText(const QString &text)
 
 void App::ShowSelectionPreferences()
 {
-    if (!prefWin && env.windows)
-        prefWin = env.windows->makePreferenceWindow();
+    if (!prefWin && mEnv.windows)
+        prefWin = mEnv.windows->makePreferenceWindow();
     if (!prefWin) {
         UnitHost::ShowSelectionPreferences();
         return;
     }
-    env.desktop->showWindow(prefWin);
+    mEnv.desktop->showWindow(prefWin);
     // The Selection page: index 1 of the preferences toolbar ("ScreenSelectionPrefsTB").
     if (auto *view = dynamic_cast<PreferenceWindowView *>(prefWin.data()))
         view->ShowPrefSection(1);
-    env.desktop->repaintWindow(prefWin);
-    env.desktop->bringToFront(prefWin);
+    mEnv.desktop->repaintWindow(prefWin);
+    mEnv.desktop->bringToFront(prefWin);
 }
 
 void App::showWindow(QObject *window)
 {
-    env.desktop->showWindow(window);
-    env.desktop->bringToFront(window);
+    mEnv.desktop->showWindow(window);
+    mEnv.desktop->bringToFront(window);
 }
 
 void App::setShowFramewickCaptions(const QString &caption)
@@ -301,5 +301,5 @@ void App::setShowFramewickCaptions(const QString &caption)
 
 bool App::isSelected(const Glintar &unit) const
 {
-    return mselectedGL.get() == &unit;
+    return mSelectedGL.get() == &unit;
 }

@@ -114,21 +114,21 @@ public:
     [[nodiscard]] QString glListString() const;
     [[nodiscard]] double GetApplicationRunTime() const;
     [[nodiscard]] const std::vector<GlintarPtr> &connectedGlintars() const { return mConnected; }
-    [[nodiscard]] GlintarPtr selectedGL() const { return mselectedGL; }
+    [[nodiscard]] GlintarPtr selectedGL() const { return mSelectedGL; }
     // The plain setter: stores the unit and does nothing else (the firmware update uses it).
-    void setSelectedGL(const GlintarPtr &unit) { mselectedGL = unit; }
+    void setSelectedGL(const GlintarPtr &unit) { mSelectedGL = unit; }
 
     // --- discovery and the tick -------------------------------------------------------------------
 
-    void GLDetectionDisable() { glDetectEnable = false; }
-    void GLDetectionEnable() { glDetectEnable = true; }
-    [[nodiscard]] bool detectionEnabled() const { return glDetectEnable; }
+    void GLDetectionDisable() { mGlDetectEnable = false; }
+    void GLDetectionEnable() { mGlDetectEnable = true; }
+    [[nodiscard]] bool detectionEnabled() const { return mGlDetectEnable; }
     void FindUnconnectedGlintars();
     void USBCommManager();
     [[nodiscard]] bool CheckPendingComms() const;
-    [[nodiscard]] const PollingTick &pollingTick() const { return tick; }
+    [[nodiscard]] const PollingTick &pollingTick() const { return mTick; }
     // Ticks run since the App was made (for the timing figures).
-    [[nodiscard]] qint64 tickCount() const { return ticks; }
+    [[nodiscard]] qint64 tickCount() const { return mTicks; }
     // Period of the polling timer in milliseconds (2).
     [[nodiscard]] int timerPeriod() const;
 
@@ -196,8 +196,8 @@ public:
     QPointer<QObject> prefWin;
     QPointer<QObject> renameWin;
     QString supportFolder;
-    [[nodiscard]] bool isQuitting() const { return quitting; }
-    [[nodiscard]] const AppEnvironment &environment() const { return env; }
+    [[nodiscard]] bool isQuitting() const { return mQuitting; }
+    [[nodiscard]] const AppEnvironment &environment() const { return mEnv; }
     // The menu item of that name in the main window, or nullptr.
     [[nodiscard]] QAction *findMenuItem(const QString &name) const;
 
@@ -225,23 +225,23 @@ private:
     void showWindow(QObject *window);
 
     // Declared first: every unit is gone before the context it was created with.
-    std::unique_ptr<UnitContext> ownUnits;
+    std::unique_ptr<UnitContext> mOwnUnits;
     UnitContext *mUnits = nullptr;
-    AppEnvironment env;
-    bool glDetectEnable = true;
+    AppEnvironment mEnv;
+    bool mGlDetectEnable = true;
     std::vector<GlintarPtr> mConnected;
-    GlintarPtr mselectedGL;
-    double startTime = 0;
-    std::unique_ptr<GLCUSBCommTimer> usbCommTimer;
-    PollingTick tick;
-    SingleInstance::InstanceLock instanceLock;
-    QHash<QString, OpenFailure> openFailures;
+    GlintarPtr mSelectedGL;
+    double mStartTime = 0;
+    std::unique_ptr<GLCUSBCommTimer> mUsbCommTimer;
+    PollingTick mTick;
+    SingleInstance::InstanceLock mInstanceLock;
+    QHash<QString, OpenFailure> mOpenFailures;
     // Units that left the registry while one of their own methods may still be running (a
     // unit removes itself from inside Startup or Close); released at the start of the next
     // outermost tick, when no unit method is on the stack.
-    std::vector<GlintarPtr> releasedUnits;
-    int tickDepth = 0;
-    qint64 ticks = 0;
-    bool quitting = false;
-    bool opened = false;
+    std::vector<GlintarPtr> mReleasedUnits;
+    int mTickDepth = 0;
+    qint64 mTicks = 0;
+    bool mQuitting = false;
+    bool mOpened = false;
 };

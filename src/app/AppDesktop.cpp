@@ -12,9 +12,9 @@ void NoDesktop::setActive(bool active)
 void NoDesktop::showWindow(QObject *window)
 {
     Q_UNUSED(window);
-    if (said)
+    if (mSaid)
         return;
-    said = true;
+    mSaid = true;
     VorloCore::Log(VorloCore::kWarning,
                    QStringLiteral("No window system in this build: windows are not shown."));
 }

@@ -37,5 +37,5 @@ public:
     void bringToFront(QObject *window) override;
 
 private:
-    bool said = false;
+    bool mSaid = false;
 };

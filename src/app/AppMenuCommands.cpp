@@ -40,7 +40,7 @@ const std::map<QString, Handler> &commandTable()
 
 bool App::dispatchMenuCommand(const QString &itemName, Qt::KeyboardModifiers modifiers)
 {
-    if (MenuCommandTarget *target = env.desktop->activeCommandTarget()) {
+    if (MenuCommandTarget *target = mEnv.desktop->activeCommandTarget()) {
         bool result = false;
         if (target->handleMenuCommand(itemName, modifiers, result))
             return result;
@@ -70,8 +70,8 @@ QStringList App::menuCommandNames() const
 
 bool App::_CheckForUpdates_Action()
 {
-    if (env.updater)
-        env.updater->CheckNow();
+    if (mEnv.updater)
+        mEnv.updater->CheckNow();
     return false;
 }
 
@@ -83,21 +83,21 @@ bool App::_FileQuit_Action()
 
 bool App::_GetInfo_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->GetInfo();
     return false;
 }
 
 bool App::_GetSoftwareUpdates_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->GetUpdates();
     return false;
 }
 
 bool App::_LoadGlintarSettingsfromFile_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->SettingsLoad();
     return false;
 }
@@ -111,8 +111,8 @@ bool App::_LoadSimulated_Action()
 
 bool App::_MenuItemAbout_Action()
 {
-    if (!aboutWin && env.windows)
-        aboutWin = env.windows->makeAboutWindow();
+    if (!aboutWin && mEnv.windows)
+        aboutWin = mEnv.windows->makeAboutWindow();
     if (aboutWin)
         showWindow(aboutWin);
     return false;
@@ -120,44 +120,44 @@ bool App::_MenuItemAbout_Action()
 
 bool App::_MI_GetSupport_Action()
 {
-    if (env.windows)
-        env.windows->openUrl(QUrl(kSupportPage));
+    if (mEnv.windows)
+        mEnv.windows->openUrl(QUrl(kSupportPage));
     return true;
 }
 
 bool App::_MI_Lumisnap_Action()
 {
-    if (env.windows)
-        env.windows->openUrl(QUrl(kLumisnapPage));
+    if (mEnv.windows)
+        mEnv.windows->openUrl(QUrl(kLumisnapPage));
     return true;
 }
 
 bool App::_MI_OpenConsoleWin_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->OpenConsole();
     return true;
 }
 
 bool App::_MI_SetDefaults_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->SetAllToDefault();
     return false;
 }
 
 bool App::_MI_ShowFramewick_Action()
 {
-    if (!env.companion)
+    if (!mEnv.companion)
         return false;
-    if (env.companion->status() == 3 && mselectedGL) {
-        env.companion->Show(mselectedGL);
+    if (mEnv.companion->status() == 3 && mSelectedGL) {
+        mEnv.companion->Show(mSelectedGL);
         // A start that failed at once has put the status back to 3: the captions must not
         // claim a running companion.
-        setShowFramewickCaptions(env.companion->status() == 3 ? QStringLiteral("Show Selection")
-                                                              : QStringLiteral("Hide Selection"));
+        setShowFramewickCaptions(mEnv.companion->status() == 3 ? QStringLiteral("Show Selection")
+                                                               : QStringLiteral("Hide Selection"));
     } else {
-        env.companion->Hide();
+        mEnv.companion->Hide();
         setShowFramewickCaptions(QStringLiteral("Show Selection"));
     }
     return false;
@@ -165,8 +165,8 @@ bool App::_MI_ShowFramewick_Action()
 
 bool App::_OpenPrefWin_Action()
 {
-    if (!prefWin && env.windows)
-        prefWin = env.windows->makePreferenceWindow();
+    if (!prefWin && mEnv.windows)
+        prefWin = mEnv.windows->makePreferenceWindow();
     if (prefWin)
         showWindow(prefWin);
     else
@@ -176,21 +176,21 @@ bool App::_OpenPrefWin_Action()
 
 bool App::_RebuildListMenuItem_Action()
 {
-    env.desktop->clearFocus();
+    mEnv.desktop->clearFocus();
     RebuildList();
     return false;
 }
 
 bool App::_Rename_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->OpenRenameWindow();
     return false;
 }
 
 bool App::_SaveGlintarSettingstoFile_Action(bool altHeld)
 {
-    if (const GlintarPtr unit = mselectedGL) {
+    if (const GlintarPtr unit = mSelectedGL) {
         if (altHeld)
             (void)unit->SimulatorSave(QString()); // a failed write is logged; the unit is unchanged
         else
@@ -201,7 +201,7 @@ bool App::_SaveGlintarSettingstoFile_Action(bool altHeld)
 
 bool App::_UpdateSoftware_Action()
 {
-    if (const GlintarPtr unit = mselectedGL)
+    if (const GlintarPtr unit = mSelectedGL)
         unit->UpdateSoftware(QString());
     return false;
 }

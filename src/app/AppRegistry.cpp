@@ -32,14 +32,14 @@ bool isAcceptedProduct(const QString &product)
 
 void App::SelectGlintar(const GlintarPtr &unit)
 {
-    if (!unit || unit == mselectedGL)
+    if (!unit || unit == mSelectedGL)
         return;
     // Both stay alive through the two calls, whatever the calls do to the registry.
-    const GlintarPtr previous = mselectedGL;
+    const GlintarPtr previous = mSelectedGL;
     const GlintarPtr next = unit;
     if (previous)
         previous->Selected(false);
-    mselectedGL = next;
+    mSelectedGL = next;
     next->Selected(true);
 }
 
@@ -47,15 +47,15 @@ void App::RemoveGlintar(Glintar &unit)
 {
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.name());
     const QString id = unit.id();
-    if (mselectedGL && sameId(mselectedGL->id(), id)) {
+    if (mSelectedGL && sameId(mSelectedGL->id(), id)) {
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Was selected!"));
-        releasedUnits.push_back(mselectedGL);
-        mselectedGL.reset();
+        mReleasedUnits.push_back(mSelectedGL);
+        mSelectedGL.reset();
     }
     for (auto i = static_cast<qsizetype>(mConnected.size()) - 1; i >= 0; --i) {
         const auto at = mConnected.begin() + i;
         if (sameId((*at)->id(), id)) {
-            releasedUnits.push_back(*at);
+            mReleasedUnits.push_back(*at);
             mConnected.erase(at);
             VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Removed!"));
             UpdateGLList();
@@ -77,15 +77,15 @@ void App::DestroyGLList()
 {
     if (mConnected.empty())
         return;
-    mselectedGL.reset();
+    mSelectedGL.reset();
     if (mainWin)
         mainWin->RemoveAllGLListRows();
     const std::vector<GlintarPtr> units = mConnected;
     for (const GlintarPtr &unit : units)
         unit->Close(false);
-    if (env.pause)
-        env.pause(250);
-    releasedUnits.insert(releasedUnits.end(), mConnected.begin(), mConnected.end());
+    if (mEnv.pause)
+        mEnv.pause(250);
+    mReleasedUnits.insert(mReleasedUnits.end(), mConnected.begin(), mConnected.end());
     mConnected.clear();
 }
 
@@ -109,7 +109,7 @@ QString App::glListString() const
 
 double App::GetApplicationRunTime() const
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - startTime;
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - mStartTime;
 }
 
 // --- discovery ----------------------------------------------------------------------------------
@@ -139,11 +139,11 @@ bool App::IsGlintarConnected(const std::optional<QVariantMap> &properties) const
 
 void App::FindUnconnectedGlintars()
 {
-    if (!env.hid)
+    if (!mEnv.hid)
         return;
-    const std::vector<Hid::DeviceInfo> devices = env.hid->enumerate();
+    const std::vector<Hid::DeviceInfo> devices = mEnv.hid->enumerate();
     if (devices.empty()) {
-        openFailures.clear();
+        mOpenFailures.clear();
         return;
     }
     const auto before = static_cast<qsizetype>(mConnected.size());
@@ -156,14 +156,14 @@ void App::FindUnconnectedGlintars()
         const QVariantMap properties{{QStringLiteral("path"), device.path}};
         if (IsGlintarConnected(properties))
             continue;
-        const auto failure = openFailures.constFind(device.path);
-        if (failure != openFailures.cend() && nowMs() < failure->retryAtMs)
+        const auto failure = mOpenFailures.constFind(device.path);
+        if (failure != mOpenFailures.cend() && nowMs() < failure->retryAtMs)
             continue;
 
-        auto link = std::make_shared<GLHID>(device, env.hid);
+        auto link = std::make_shared<GLHID>(device, mEnv.hid);
         // Only the first failure of a path is an error; its retries log below the release
         // threshold.
-        const bool failedBefore = failure != openFailures.cend();
+        const bool failedBefore = failure != mOpenFailures.cend();
         if (failedBefore)
             link->setOpenFailureLevel(VorloCore::kInfo);
         const GlintarPtr unit = Glintar::create(*mUnits, link);
@@ -177,23 +177,23 @@ void App::FindUnconnectedGlintars()
             if (failedBefore)
                 VorloCore::Log(VorloCore::kWarning, QStringLiteral("The Glintar at ") + device.path +
                                                         QStringLiteral(" opened after failing before."));
-            openFailures.remove(device.path);
+            mOpenFailures.remove(device.path);
         } else {
-            if (!openFailures.contains(device.path))
+            if (!mOpenFailures.contains(device.path))
                 VorloCore::Log(VorloCore::kError,
                                QStringLiteral("Cannot open the Glintar at ") + device.path +
                                    QStringLiteral(" (no permission on its hidraw node? See the "
                                                   "udev rule in the README). Retrying every "
                                                   "10 s."));
-            openFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
+            mOpenFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
         }
     }
     // A device that left the bus is tried at once when it comes back.
-    for (auto it = openFailures.begin(); it != openFailures.end();) {
+    for (auto it = mOpenFailures.begin(); it != mOpenFailures.end();) {
         if (present.contains(it.key()))
             ++it;
         else
-            it = openFailures.erase(it);
+            it = mOpenFailures.erase(it);
     }
     if (created) {
         const auto found = static_cast<qsizetype>(mConnected.size()) - before;
@@ -207,72 +207,72 @@ void App::FindUnconnectedGlintars()
 
 class App::TickUnits final : public PollingTickUnits {
 public:
-    explicit TickUnits(App &owner) : app(owner) {}
-    qsizetype unitCount() const override { return static_cast<qsizetype>(app.mConnected.size()); }
+    explicit TickUnits(App &owner) : mApp(owner) {}
+    qsizetype unitCount() const override { return static_cast<qsizetype>(mApp.mConnected.size()); }
     QString steppableSelectedId() const override
     {
-        const GlintarPtr &unit = app.mselectedGL;
+        const GlintarPtr &unit = mApp.mSelectedGL;
         return unit && unit->commEnabled() ? unit->id() : QString();
     }
     void stepSelected() override
     {
-        const GlintarPtr unit = app.mselectedGL;
+        const GlintarPtr unit = mApp.mSelectedGL;
         if (unit)
             unit->GLCommControl();
     }
     bool unitCommEnabled(qsizetype index) const override
     {
-        return app.mConnected[static_cast<std::size_t>(index)]->commEnabled();
+        return mApp.mConnected[static_cast<std::size_t>(index)]->commEnabled();
     }
     QString unitId(qsizetype index) const override
     {
-        return app.mConnected[static_cast<std::size_t>(index)]->id();
+        return mApp.mConnected[static_cast<std::size_t>(index)]->id();
     }
     void stepUnit(qsizetype index) override
     {
-        const GlintarPtr unit = app.mConnected[static_cast<std::size_t>(index)];
+        const GlintarPtr unit = mApp.mConnected[static_cast<std::size_t>(index)];
         unit->GLCommControl();
     }
     bool unitHasPendingComms(qsizetype index) const override
     {
-        const Glintar &unit = *app.mConnected[static_cast<std::size_t>(index)];
+        const Glintar &unit = *mApp.mConnected[static_cast<std::size_t>(index)];
         return !unit.messageQueue().isEmpty() || (unit.myHID() && unit.myHID()->inReadWait());
     }
-    bool detectionEnabled() const override { return app.glDetectEnable; }
-    void discover() override { app.FindUnconnectedGlintars(); }
-    int periodMs() const override { return app.timerPeriod(); }
+    bool detectionEnabled() const override { return mApp.mGlDetectEnable; }
+    void discover() override { mApp.FindUnconnectedGlintars(); }
+    int periodMs() const override { return mApp.timerPeriod(); }
     void removeDueUnits() override
     {
         std::vector<GlintarPtr> due;
-        for (const GlintarPtr &unit : app.mConnected) {
+        for (const GlintarPtr &unit : mApp.mConnected) {
             if (unit->removalDue())
                 due.push_back(unit);
         }
         for (const GlintarPtr &unit : due) {
             unit->RemovalDone();
             // Discovery finds the unit afresh once it has restarted.
-            app.GLDetectionDisable();
-            app.RemoveGlintar(*unit);
-            app.GLDetectionEnable();
+            mApp.GLDetectionDisable();
+            mApp.RemoveGlintar(*unit);
+            mApp.GLDetectionEnable();
         }
     }
 
 private:
-    App &app;
+    App &mApp;
 };
 
 void App::USBCommManager()
 {
-    ++ticks;
-    if (tickDepth == 0)
-        releasedUnits.clear();
+    ++mTicks;
+    if (mTickDepth == 0)
+        mReleasedUnits.clear();
     struct Depth {
         explicit Depth(int &counter) : d(counter) { ++d; }
         ~Depth() { --d; }
         int &d;
-    } depth(tickDepth);
+    } depth(mTickDepth);
     TickUnits units(*this);
-    tick.USBCommManager(units);
+    mTick.USBCommManager(units);
 }
 
 bool App::CheckPendingComms() const

@@ -42,14 +42,14 @@ QString failedFilesMessage(const QStringList &names)
 
 void App::LoadBundledSimGlintars()
 {
-    const QFileInfo resources(env.resourcesFolder);
+    const QFileInfo resources(mEnv.resourcesFolder);
     // The folder is looked up through a link as well (QFileInfo follows symbolic links).
-    const QFileInfo simFolder(QDir(env.resourcesFolder).filePath(QStringLiteral("SimFiles")));
-    if (env.resourcesFolder.isEmpty() || !resources.isDir() || !simFolder.isDir()) {
-        if (env.ask)
-            env.ask->showMessage(AskUser::Icon::Stop,
-                                 QStringLiteral("Error loading simulated Glintars, ''SimFiles'' "
-                                                "folder does not exist."));
+    const QFileInfo simFolder(QDir(mEnv.resourcesFolder).filePath(QStringLiteral("SimFiles")));
+    if (mEnv.resourcesFolder.isEmpty() || !resources.isDir() || !simFolder.isDir()) {
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Stop,
+                                  QStringLiteral("Error loading simulated Glintars, ''SimFiles'' "
+                                                 "folder does not exist."));
         return;
     }
     // A snapshot of the listing, in name order: a JSON copy written beside a text-form file
@@ -69,8 +69,8 @@ void App::LoadBundledSimGlintars()
                                                   failureReason(std::current_exception()));
         }
     }
-    if (!failed.isEmpty() && env.ask)
-        env.ask->showMessage(AskUser::Icon::Warning, failedFilesMessage(failed));
+    if (!failed.isEmpty() && mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Warning, failedFilesMessage(failed));
 }
 
 void App::LoadSimulatedGlintar(const QString &file)
@@ -93,7 +93,7 @@ void App::LoadSimulatedGlintar(const QString &file)
         const auto at = std::find(mConnected.begin(), mConnected.end(), unit);
         if (at != mConnected.end())
             mConnected.erase(at);
-        releasedUnits.push_back(unit);
+        mReleasedUnits.push_back(unit);
         throw;
     }
 }
@@ -123,6 +123,6 @@ void App::OpenDocuments(const QStringList &files)
     }
     if (any)
         UpdateGLList();
-    if (!failed.isEmpty() && env.ask)
-        env.ask->showMessage(AskUser::Icon::Warning, failedFilesMessage(failed));
+    if (!failed.isEmpty() && mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Warning, failedFilesMessage(failed));
 }

@@ -10,9 +10,9 @@ struct TickGuard {
 
 void PollingTick::USBCommManager(PollingTickUnits &units)
 {
-    if (inTick)
+    if (mInTick)
         return;
-    TickGuard guard(inTick);
+    TickGuard guard(mInTick);
 
     if (units.unitCount() > 0) {
         // The id is taken before the step: the step may change the selection or the registry.

@@ -47,5 +47,5 @@ public:
 private:
     qint64 mRotationIndex = 0;
     qint64 mDiscoveryCountdown = 0;
-    bool inTick = false;
+    bool mInTick = false;
 };

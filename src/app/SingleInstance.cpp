@@ -35,16 +35,16 @@ bool SafeToRun(const Process::ProcessList &processes)
 InstanceLock::InstanceLock(const QString &lockPath)
 {
     if (!lockPath.isEmpty()) {
-        lock = std::make_unique<QLockFile>(lockPath);
-        lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
+        mLock = std::make_unique<QLockFile>(lockPath);
+        mLock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
     }
 }
 
 bool InstanceLock::acquire()
 {
-    if (!lock)
+    if (!mLock)
         return true;
-    return lock->isLocked() || lock->tryLock(0);
+    return mLock->isLocked() || mLock->tryLock(0);
 }
 
 QString defaultLockPath()

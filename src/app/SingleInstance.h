@@ -28,7 +28,7 @@ public:
     [[nodiscard]] bool acquire();
 
 private:
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<QLockFile> mLock;
 };
 
 // Where the lock lives: the user's runtime folder.

@@ -57,7 +57,7 @@ void makeBold(QLabel *label)
 } // namespace
 
 BugReporter::BugReporter(BugReporterServices services, QWidget *parent)
-    : QDialog(parent), svc(std::move(services))
+    : QDialog(parent), mSvc(std::move(services))
 {
     Layout();
     CreateControls();
@@ -113,7 +113,7 @@ void BugReporter::_CreateControls0()
     connect(Timer1, &QTimer::timeout, this, &BugReporter::Timer1_Action);
     Timer1->start();
 
-    std::unique_ptr<ReportTransport> transport = svc.makeTransport ? svc.makeTransport() : nullptr;
+    std::unique_ptr<ReportTransport> transport = mSvc.makeTransport ? mSvc.makeTransport() : nullptr;
     if (transport) {
         sock = transport.release();
         sock->setParent(this);
@@ -205,7 +205,7 @@ void BugReporter::_CreateControls0()
 
 void BugReporter::place(QWidget *control, int left, int top, int width, int height, int anchors)
 {
-    placements.insert(control, Placement{QRect(left, top, width, height), anchors});
+    mPlacements.insert(control, Placement{QRect(left, top, width, height), anchors});
 }
 
 void BugReporter::applyPlacements()
@@ -213,11 +213,11 @@ void BugReporter::applyPlacements()
     const int dx = width() - kOpenWidth;
     const int dy = height() - kOpenHeight;
     // The tab panel first: its page's place decides where the fields on it go.
-    QList<QWidget *> controls = placements.keys();
+    QList<QWidget *> controls = mPlacements.keys();
     std::stable_partition(controls.begin(), controls.end(),
                           [this](QWidget *w) { return w->parentWidget() == this; });
     for (QWidget *control : controls) {
-        const Placement &p = placements.value(control);
+        const Placement &p = mPlacements.value(control);
         QRect r = p.rect;
         if ((p.anchors & L) && (p.anchors & R))
             r.setWidth(r.width() + dx);
@@ -259,8 +259,8 @@ void BugReporter::Tab_Open()
 
 void BugReporter::iComputer_Open()
 {
-    if (svc.facts)
-        iComputer->setText(svc.facts->ComputerName());
+    if (mSvc.facts)
+        iComputer->setText(mSvc.facts->ComputerName());
 }
 
 void BugReporter::iProduct_Open()

@@ -81,7 +81,7 @@ public:
     bool HaveInternet = false;
     QString ReasonText;
     QStringList BackTraceLines;
-    [[nodiscard]] const QString &details() const { return iDetails; }
+    [[nodiscard]] const QString &details() const { return mIDetails; }
 
     // Controls, by their names.
     QLabel *Status = nullptr;
@@ -147,7 +147,7 @@ private:
     void applyPlacements();
     QString log(const QString &text) const;
 
-    BugReporterServices svc;
-    QString iDetails;
-    QHash<QWidget *, Placement> placements;
+    BugReporterServices mSvc;
+    QString mIDetails;
+    QHash<QWidget *, Placement> mPlacements;
 };

@@ -51,11 +51,11 @@ void BugReporter::SetDetails(const CaughtException *exception)
 
     add(ReasonText);
     add(QString());
-    add(QStringLiteral("Current date: ") + DateString(svc.now ? svc.now() : QDateTime()));
+    add(QStringLiteral("Current date: ") + DateString(mSvc.now ? mSvc.now() : QDateTime()));
     add(QString());
 
-    if (!svc.executablePath.isEmpty()) {
-        const QFileInfo file(svc.executablePath);
+    if (!mSvc.executablePath.isEmpty()) {
+        const QFileInfo file(mSvc.executablePath);
         add(QStringLiteral("Executable Name: ") + file.fileName());
         add(QStringLiteral("Executable Path: ") + file.absoluteFilePath());
         add(QStringLiteral("Executable Size: ") + QString::number(file.size()));
@@ -74,7 +74,7 @@ void BugReporter::SetDetails(const CaughtException *exception)
     add(QStringLiteral("Package Info: ") + QString::fromUtf8(GlintarVersion::kPackageInfo));
     add(QString());
 
-    const SystemFacts *facts = svc.facts.get();
+    const SystemFacts *facts = mSvc.facts.get();
     if (facts) {
         const double memoryUsed = facts->RuntimeMemoryUsed();
         add(QStringLiteral("User name: ") + facts->UserName());
@@ -144,11 +144,11 @@ void BugReporter::SetDetails(const CaughtException *exception)
         }
     }
 
-    const QString custom = svc.customData ? svc.customData() : QString();
+    const QString custom = mSvc.customData ? mSvc.customData() : QString();
     if (!custom.isEmpty()) {
         add(custom);
         add(QString());
     }
 
-    iDetails = lines.join(QLatin1Char('\n'));
+    mIDetails = lines.join(QLatin1Char('\n'));
 }

@@ -41,7 +41,7 @@ QStringList BugReporter::MakeReport() const
     lines << QString() << QStringLiteral("Description:") << linesOf(iDescription->toPlainText());
     lines << QString() << QStringLiteral("Steps:") << linesOf(iSteps->toPlainText());
     lines << QString() << QStringLiteral("Comment:") << linesOf(iComment->toPlainText());
-    lines << QString() << QStringLiteral("Details:") << linesOf(iDetails);
+    lines << QString() << QStringLiteral("Details:") << linesOf(mIDetails);
     lines << QString();
     return lines;
 }
@@ -49,12 +49,12 @@ QStringList BugReporter::MakeReport() const
 void BugReporter::CheckSending()
 {
     int answers = 0;
-    if (!svc.resolver)
+    if (!mSvc.resolver)
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Bug report: no name look-up; the report can only be saved."));
     // All five are always asked, one after the other.
-    for (const QString &host : svc.connectivityHosts) {
-        if (svc.resolver && !svc.resolver->LookupIPAddress(host).isEmpty())
+    for (const QString &host : mSvc.connectivityHosts) {
+        if (mSvc.resolver && !mSvc.resolver->LookupIPAddress(host).isEmpty())
             ++answers;
     }
     if (answers >= 3) {
@@ -67,7 +67,7 @@ void BugReporter::CheckSending()
 
 void BugReporter::SendButton_Action()
 {
-    const bool alt = svc.keys && svc.keys->altHeld();
+    const bool alt = mSvc.keys && mSvc.keys->altHeld();
     if (alt || !HaveInternet)
         DoSave();
     else
@@ -76,7 +76,7 @@ void BugReporter::SendButton_Action()
 
 void BugReporter::Timer1_Action()
 {
-    const bool alt = svc.keys && svc.keys->altHeld();
+    const bool alt = mSvc.keys && mSvc.keys->altHeld();
     SendButton->setText(PlainText::caption(alt || !HaveInternet ? BugReporterConfiguration::kSave()
                                                                 : BugReporterConfiguration::kSend()));
 }
@@ -91,7 +91,7 @@ void BugReporter::DoSend()
         sock_Error(0);
         return;
     }
-    sock->post(QUrl(QStringLiteral("https://") + svc.reportHost + kReportPath), body);
+    sock->post(QUrl(QStringLiteral("https://") + mSvc.reportHost + kReportPath), body);
 }
 
 void BugReporter::sock_Connected()
@@ -117,8 +117,8 @@ void BugReporter::sock_Error(int code)
         return; // the connection was lost: the user may try again
     case 103:
         HaveInternet = false;
-        if (svc.ask)
-            svc.ask->showMessage(AskUser::Icon::Warning, BugReporterConfiguration::kInternetTrouble());
+        if (mSvc.ask)
+            mSvc.ask->showMessage(AskUser::Icon::Warning, BugReporterConfiguration::kInternetTrouble());
         DoSave();
         return;
     default:
@@ -129,7 +129,7 @@ void BugReporter::sock_Error(int code)
 void BugReporter::DoSave()
 {
     const QString path =
-        svc.files ? svc.files->chooseSaveFile(this, QStringLiteral("Report.txt")) : QString();
+        mSvc.files ? mSvc.files->chooseSaveFile(this, QStringLiteral("Report.txt")) : QString();
     if (path.isEmpty())
         return;
     QByteArray content;
@@ -138,14 +138,14 @@ void BugReporter::DoSave()
     const WholeFile::Result written = WholeFile::write(path, content);
     if (!written) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Bug report not saved: ") + written.error);
-        if (svc.ask)
-            svc.ask->showMessage(AskUser::Icon::Stop, BugReporterConfiguration::kFailedToCreateTextFile());
+        if (mSvc.ask)
+            mSvc.ask->showMessage(AskUser::Icon::Stop, BugReporterConfiguration::kFailedToCreateTextFile());
         return;
     }
-    if (svc.ask) {
+    if (mSvc.ask) {
         QString message = BugReporterConfiguration::kFileSaved();
-        message.replace(QLatin1Char('%'), svc.supportEmail);
-        svc.ask->showMessage(AskUser::Icon::Note, message);
+        message.replace(QLatin1Char('%'), mSvc.supportEmail);
+        mSvc.ask->showMessage(AskUser::Icon::Note, message);
     }
     accept();
 }

@@ -5,37 +5,37 @@
 #include <QSslConfiguration>
 
 HttpsReportTransport::HttpsReportTransport(QList<QSslCertificate> extraCas, QObject *parent)
-    : ReportTransport(parent), extraCaCertificates(std::move(extraCas))
+    : ReportTransport(parent), mExtraCaCertificates(std::move(extraCas))
 {
 }
 
 HttpsReportTransport::~HttpsReportTransport()
 {
-    if (running) {
-        running->disconnect(this);
-        running->abort();
+    if (mRunning) {
+        mRunning->disconnect(this);
+        mRunning->abort();
     }
 }
 
 void HttpsReportTransport::post(const QUrl &url, const QByteArray &formBody)
 {
-    if (running) {
-        running->disconnect(this);
-        running->abort();
-        running->deleteLater();
+    if (mRunning) {
+        mRunning->disconnect(this);
+        mRunning->abort();
+        mRunning->deleteLater();
     }
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extraCaCertificates.isEmpty())
-        tls.addCaCertificates(extraCaCertificates);
+    if (!mExtraCaCertificates.isEmpty())
+        tls.addCaCertificates(mExtraCaCertificates);
     request.setSslConfiguration(tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = manager.post(request, formBody);
-    running = reply;
+    QNetworkReply *reply = mManager.post(request, formBody);
+    mRunning = reply;
     connect(reply, &QNetworkReply::encrypted, this, &ReportTransport::connected);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
 }
@@ -43,8 +43,8 @@ void HttpsReportTransport::post(const QUrl &url, const QByteArray &formBody)
 void HttpsReportTransport::finished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (running == reply)
-        running = nullptr;
+    if (mRunning == reply)
+        mRunning = nullptr;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         QByteArray headers;

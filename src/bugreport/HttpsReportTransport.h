@@ -26,7 +26,7 @@ public:
 
 private:
     void finished(QNetworkReply *reply);
-    QNetworkAccessManager manager;
-    QList<QSslCertificate> extraCaCertificates;
-    QPointer<QNetworkReply> running;
+    QNetworkAccessManager mManager;
+    QList<QSslCertificate> mExtraCaCertificates;
+    QPointer<QNetworkReply> mRunning;
 };

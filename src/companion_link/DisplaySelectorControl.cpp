@@ -9,7 +9,7 @@
 #include <QPalette>
 
 DisplaySelectorControl::DisplaySelectorControl(FramewickIPC &ipc, QWidget *parent)
-    : QWidget(parent), link(ipc), screens([] { return VorloCoreGUI::currentScreens(); })
+    : QWidget(parent), mLink(ipc), mScreens([] { return VorloCoreGUI::currentScreens(); })
 {
     setObjectName(QStringLiteral("DisplaySelectorControl"));
     resize(480, 320);
@@ -77,19 +77,19 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
 
 void DisplaySelectorControl::Update()
 {
-    drawnScreens = screens ? screens() : QList<ScreenInfo>{};
-    const QSize size = mbuffer.isNull() ? this->size() : mbuffer.size();
-    mlayout = DisplaySelectorLayout::compute(drawnScreens, size, link.activeScreen());
-    mbuffer = render(drawnScreens, size, link.activeScreen(), darkMode(), framewickIcon());
+    mDrawnScreens = mScreens ? mScreens() : QList<ScreenInfo>{};
+    const QSize size = mBuffer.isNull() ? this->size() : mBuffer.size();
+    mLayout = DisplaySelectorLayout::compute(mDrawnScreens, size, mLink.activeScreen());
+    mBuffer = render(mDrawnScreens, size, mLink.activeScreen(), darkMode(), framewickIcon());
 }
 
 void DisplaySelectorControl::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (opened)
+    if (mOpened)
         return;
     // Event_Open: the picture is made once at the size the control has now.
-    opened = true;
+    mOpened = true;
     Update();
     update();
 }
@@ -97,8 +97,8 @@ void DisplaySelectorControl::showEvent(QShowEvent *event)
 void DisplaySelectorControl::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
-    if (!mbuffer.isNull())
-        g.drawImage(QPoint(0, 0), mbuffer);
+    if (!mBuffer.isNull())
+        g.drawImage(QPoint(0, 0), mBuffer);
 }
 
 void DisplaySelectorControl::mousePressEvent(QMouseEvent *event)
@@ -115,16 +115,16 @@ void DisplaySelectorControl::mouseReleaseEvent(QMouseEvent *event)
 void DisplaySelectorControl::Event_MouseUp(QPoint at)
 {
     // A restart under way finishes first; a click meanwhile would stop the new child early.
-    if (link.restartPending())
+    if (mLink.restartPending())
         return;
-    const int n = mlayout.screenAt(drawnScreens, at);
+    const int n = mLayout.screenAt(mDrawnScreens, at);
     if (n < 0)
         return;
-    link.setActiveScreen(n);
+    mLink.setActiveScreen(n);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Selected Screen: ") + QString::number(n));
-    link.storePref(QStringLiteral("active-screen"), QString::number(n));
+    mLink.storePref(QStringLiteral("active-screen"), QString::number(n));
     Update();
     repaint();
-    if (link.talkerConnected())
-        link.RestartFramewick();
+    if (mLink.talkerConnected())
+        mLink.RestartFramewick();
 }

@@ -45,9 +45,9 @@ public:
     [[nodiscard]] static const QImage &framewickIcon();
 
     // Where the screens come from (the live list by default).
-    void setScreenSource(std::function<QList<ScreenInfo>()> source) { screens = std::move(source); }
-    [[nodiscard]] const DisplaySelectorLayout &layout() const { return mlayout; }
-    [[nodiscard]] const QImage &buffer() const { return mbuffer; }
+    void setScreenSource(std::function<QList<ScreenInfo>()> source) { mScreens = std::move(source); }
+    [[nodiscard]] const DisplaySelectorLayout &layout() const { return mLayout; }
+    [[nodiscard]] const QImage &buffer() const { return mBuffer; }
     // Whether the palette reads as dark mode (window colour darker than its text).
     [[nodiscard]] bool darkMode() const;
 
@@ -61,10 +61,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    FramewickIPC &link;
-    std::function<QList<ScreenInfo>()> screens;
-    DisplaySelectorLayout mlayout;
-    QList<ScreenInfo> drawnScreens; // the list mlayout was made from, for the click
-    QImage mbuffer;
-    bool opened = false;
+    FramewickIPC &mLink;
+    std::function<QList<ScreenInfo>()> mScreens;
+    DisplaySelectorLayout mLayout;
+    QList<ScreenInfo> mDrawnScreens; // the list mlayout was made from, for the click
+    QImage mBuffer;
+    bool mOpened = false;
 };

@@ -80,13 +80,13 @@ FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
 }
 
 FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
-    : QObject(parent), env(std::move(environment))
+    : QObject(parent), mEnv(std::move(environment))
 {
-    if (!env.credentials)
-        env.credentials = &systemCredentials;
-    restartTimer = new QTimer(this);
-    restartTimer->setSingleShot(true);
-    connect(restartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
+    if (!mEnv.credentials)
+        mEnv.credentials = &mSystemCredentials;
+    mRestartTimer = new QTimer(this);
+    mRestartTimer->setSingleShot(true);
+    connect(mRestartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
 }
 
 FramewickIPC::~FramewickIPC()
@@ -98,19 +98,19 @@ FramewickIPC::~FramewickIPC()
 
 UnitHost &FramewickIPC::host() const
 {
-    if (env.host)
-        return *env.host;
-    if (env.units)
-        return env.units->host();
+    if (mEnv.host)
+        return *mEnv.host;
+    if (mEnv.units)
+        return mEnv.units->host();
     static UnitHost none; // stateless: every method does nothing
     return none;
 }
 
 void FramewickIPC::setStatus(int status)
 {
-    if (mstatus == status)
+    if (mStatus == status)
         return;
-    mstatus = status;
+    mStatus = status;
     emit statusChanged(status);
 }
 
@@ -120,11 +120,11 @@ void FramewickIPC::Init(AppPreferences &prefs)
 {
     setStatus(3);
     const QString screen = prefs.GetPref(QStringLiteral("active-screen"));
-    mactiveScreen = 0;
+    mActiveScreen = 0;
     if (screen != QLatin1String("null")) {
         const qint64 n = prefNumber(screen);
-        const int count = env.screenCount ? env.screenCount() : 1;
-        mactiveScreen = n >= 0 && n < count ? static_cast<int>(n) : 0;
+        const int count = mEnv.screenCount ? mEnv.screenCount() : 1;
+        mActiveScreen = n >= 0 && n < count ? static_cast<int>(n) : 0;
     }
     const QString colour = prefs.GetPref(QStringLiteral("frameColor"));
     // An absent colour is dark grey, not the start value green.
@@ -136,26 +136,26 @@ void FramewickIPC::Init(AppPreferences &prefs)
 void FramewickIPC::Show(const std::shared_ptr<Glintar> &unit)
 {
     // The unit is set first: a launch that fails at once runs Hide, which must forget it.
-    linkedDevice = unit;
+    mLinkedDevice = unit;
     setStatus(2);
     LaunchFramewick();
 }
 
 void FramewickIPC::Hide()
 {
-    linkedDevice.reset();
+    mLinkedDevice.reset();
     QuitFramewick();
 }
 
 void FramewickIPC::QuitFramewick()
 {
-    if (restartWanted) {
+    if (mRestartWanted) {
         // A stop calls off a restart under way. The old launch was let go without its leaving
         // steps, so they run here: nothing else would bring the status back to 3.
-        restartWanted = false;
-        restartUnit.reset();
-        restartTimer->stop();
-        if (!current) {
+        mRestartWanted = false;
+        mRestartUnit.reset();
+        mRestartTimer->stop();
+        if (!mCurrent) {
             Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
             UnitHost &h = host();
             h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
@@ -164,21 +164,21 @@ void FramewickIPC::QuitFramewick()
             setStatus(3);
         }
     }
-    if (!current)
+    if (!mCurrent)
         return;
-    if (current->talkerReady)
+    if (mCurrent->talkerReady)
         writeTalker(CB::build(CB::kQuit));
-    stopChild(current->child);
+    stopChild(mCurrent->child);
 }
 
 void FramewickIPC::LaunchFramewick()
 {
     // A launch replaces the one before: its signals go first, so the old peer's leaving cannot
     // stop the new child or reset the captions.
-    retire(std::move(current));
-    receiveBuffer.clear();
-    current = std::make_unique<Launch>();
-    Launch &launch = *current;
+    retire(std::move(mCurrent));
+    mReceiveBuffer.clear();
+    mCurrent = std::make_unique<Launch>();
+    Launch &launch = *mCurrent;
 
     const SocketFolder::Location where = SocketFolder::locate();
     if (!where.ok()) {
@@ -204,12 +204,12 @@ void FramewickIPC::LaunchFramewick()
     connect(launch.Talk, &QLocalSocket::connected, this, &FramewickIPC::onTalkerConnected);
     connect(launch.Talk, &QLocalSocket::errorOccurred, this,
             [this, talk = launch.Talk](QLocalSocket::LocalSocketError error) {
-                if (!current || current->Talk != talk || current->talkerReady)
+                if (!mCurrent || mCurrent->Talk != talk || mCurrent->talkerReady)
                     return;
-                if (current->peer && ++current->talkerTries < kTalkerTries) {
+                if (mCurrent->peer && ++mCurrent->talkerTries < kTalkerTries) {
                     QTimer::singleShot(kTalkerRetryMs, talk, [this, talk] {
-                        if (current && current->Talk == talk && !current->talkerReady)
-                            talk->connectToServer(current->talkPath);
+                        if (mCurrent && mCurrent->Talk == talk && !mCurrent->talkerReady)
+                            talk->connectToServer(mCurrent->talkPath);
                     });
                     return;
                 }
@@ -217,9 +217,9 @@ void FramewickIPC::LaunchFramewick()
                     QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(talk->errorString()));
             });
 
-    const QFileInfo exe(env.executable);
+    const QFileInfo exe(mEnv.executable);
     if (!exe.isAbsolute() || !exe.isFile() || !exe.isExecutable()) {
-        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + env.executable);
+        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + mEnv.executable);
         return;
     }
 
@@ -227,7 +227,7 @@ void FramewickIPC::LaunchFramewick()
     launch.connectTimer->setSingleShot(true);
     connect(launch.connectTimer, &QTimer::timeout, this, [this] {
         peerLeft(QStringLiteral("Framewick did not connect within %1 s, stopped")
-                     .arg(env.connectTimeoutMs / 1000.0));
+                     .arg(mEnv.connectTimeoutMs / 1000.0));
     });
 
     launch.child = new QProcess(this);
@@ -235,15 +235,15 @@ void FramewickIPC::LaunchFramewick()
     child->setProgram(exe.absoluteFilePath());
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && current && current->child == child)
+        if (error == QProcess::FailedToStart && mCurrent && mCurrent->child == child)
             peerLeft(QStringLiteral("Framewick could not be started: ") + child->errorString());
     });
     connect(child, &QProcess::finished, this, [this, child](int code, QProcess::ExitStatus) {
         // Once connected, the socket's closing runs the leaving steps.
-        if (current && current->child == child && !current->peer)
+        if (mCurrent && mCurrent->child == child && !mCurrent->peer)
             peerLeft(QStringLiteral("Framewick ended before it connected, exit code %1").arg(code));
     });
-    launch.connectTimer->start(env.connectTimeoutMs);
+    launch.connectTimer->start(mEnv.connectTimeoutMs);
     child->start();
 }
 
@@ -259,33 +259,33 @@ void FramewickIPC::onNewConnection()
             socket->abort();
             socket->deleteLater();
         };
-        if (!current || current->Listen != server || current->ended) {
+        if (!mCurrent || mCurrent->Listen != server || mCurrent->ended) {
             refuse(QStringLiteral("no launch waits for it"));
             continue;
         }
-        if (current->peer) {
+        if (mCurrent->peer) {
             refuse(QStringLiteral("one connection per launch"));
             continue;
         }
-        const PeerCheck check(*env.credentials);
+        const PeerCheck check(*mEnv.credentials);
         const PeerCheck::Verdict verdict = check.check(socket->socketDescriptor(), childPid());
         if (verdict != PeerCheck::Verdict::Accepted || childPid() == 0) {
             refuse(check.describe(socket->socketDescriptor(), verdict));
             continue;
         }
-        current->peer = socket;
+        mCurrent->peer = socket;
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (current && current->peer == socket)
+            if (mCurrent && mCurrent->peer == socket)
                 peerLeft({});
         });
         connect(socket, &QLocalSocket::errorOccurred, this, [](QLocalSocket::LocalSocketError error) {
             if (error != QLocalSocket::PeerClosedError)
                 Log(VorloCore::kError, QStringLiteral("IPC Listen Error: %1").arg(int(error)));
         });
-        if (current->connectTimer)
-            current->connectTimer->stop();
+        if (mCurrent->connectTimer)
+            mCurrent->connectTimer->stop();
         // OculetListener.Event_Connected.
-        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + current->listenPath);
+        Log(VorloCore::kInfo, QStringLiteral("IPC Connected on: ") + mCurrent->listenPath);
         setStatus(0);
         connectTalker();
         SendSettings();
@@ -294,45 +294,45 @@ void FramewickIPC::onNewConnection()
 
 void FramewickIPC::connectTalker()
 {
-    if (!current || !current->Talk)
+    if (!mCurrent || !mCurrent->Talk)
         return;
-    current->talkerWanted = true;
-    current->Talk->connectToServer(current->talkPath);
+    mCurrent->talkerWanted = true;
+    mCurrent->Talk->connectToServer(mCurrent->talkPath);
 }
 
 void FramewickIPC::onTalkerConnected()
 {
-    if (!current || current->Talk != sender())
+    if (!mCurrent || mCurrent->Talk != sender())
         return;
-    const PeerCheck check(*env.credentials);
-    const qintptr fd = current->Talk->socketDescriptor();
+    const PeerCheck check(*mEnv.credentials);
+    const qintptr fd = mCurrent->Talk->socketDescriptor();
     const PeerCheck::Verdict verdict = check.check(fd, childPid());
     if (verdict != PeerCheck::Verdict::Accepted) {
         Log(VorloCore::kWarning, QStringLiteral("IPC Talk refused: ") + check.describe(fd, verdict));
-        current->pending.clear();
-        current->Talk->abort();
+        mCurrent->pending.clear();
+        mCurrent->Talk->abort();
         return;
     }
-    current->talkerReady = true;
-    const QList<QByteArray> held = std::exchange(current->pending, {});
+    mCurrent->talkerReady = true;
+    const QList<QByteArray> held = std::exchange(mCurrent->pending, {});
     for (const QByteArray &block : held)
         writeTalker(block);
 }
 
 void FramewickIPC::writeTalker(const QByteArray &block)
 {
-    if (!current || !current->Talk) {
+    if (!mCurrent || !mCurrent->Talk) {
         Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not started: ") +
                                    MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(block)));
         return;
     }
-    if (current->talkerReady) {
-        current->Talk->write(block);
-        current->Talk->flush();
+    if (mCurrent->talkerReady) {
+        mCurrent->Talk->write(block);
+        mCurrent->Talk->flush();
         return;
     }
-    if (current->talkerWanted && current->pending.size() < kMaxPendingFrames) {
-        current->pending.append(block);
+    if (mCurrent->talkerWanted && mCurrent->pending.size() < kMaxPendingFrames) {
+        mCurrent->pending.append(block);
         return;
     }
     Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, Framewick not connected: ") +
@@ -341,8 +341,8 @@ void FramewickIPC::writeTalker(const QByteArray &block)
 
 bool FramewickIPC::talkerConnected() const
 {
-    return current && current->Talk && current->talkerReady &&
-           current->Talk->state() == QLocalSocket::ConnectedState;
+    return mCurrent && mCurrent->Talk && mCurrent->talkerReady &&
+           mCurrent->Talk->state() == QLocalSocket::ConnectedState;
 }
 
 void FramewickIPC::SendOculetIPCMsg(const QByteArray &data, bool frame)
@@ -352,16 +352,16 @@ void FramewickIPC::SendOculetIPCMsg(const QByteArray &data, bool frame)
 
 void FramewickIPC::SendSettings()
 {
-    writeTalker(CB::settings(mactiveScreen, mframeColor));
+    writeTalker(CB::settings(mActiveScreen, mFrameColor));
 }
 
 // --- leaving and stopping ---------------------------------------------------------------------
 
 void FramewickIPC::peerLeft(const QString &reason)
 {
-    if (!current || current->ended)
+    if (!mCurrent || mCurrent->ended)
         return;
-    current->ended = true;
+    mCurrent->ended = true;
     if (reason.isEmpty()) {
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: 102"));
         Log(VorloCore::kInfo, QStringLiteral("IPC Listen: Framewick Quit"));
@@ -373,7 +373,7 @@ void FramewickIPC::peerLeft(const QString &reason)
     h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
     h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
     h.EnableToolItem(UnitItems::kInfo, true);
-    retire(std::move(current));
+    retire(std::move(mCurrent));
     setStatus(3);
 }
 
@@ -412,9 +412,9 @@ void FramewickIPC::retire(std::unique_ptr<Launch> launch)
             child->deleteLater();
         } else {
             stopChild(child);
-            stopping.emplace_back(child);
+            mStopping.emplace_back(child);
             connect(child, &QProcess::finished, this, [this, child] {
-                std::erase_if(stopping, [child](const QPointer<QProcess> &p) { return p == child; });
+                std::erase_if(mStopping, [child](const QPointer<QProcess> &p) { return p == child; });
                 child->deleteLater();
             });
         }
@@ -427,11 +427,11 @@ void FramewickIPC::stopChild(QProcess *child)
         return;
     child->setProperty(kStopping, true);
     // The quit frame asks first; a child that does not end is terminated, then killed.
-    QTimer::singleShot(env.quitGraceMs, child, [child] {
+    QTimer::singleShot(mEnv.quitGraceMs, child, [child] {
         if (child->state() != QProcess::NotRunning)
             child->terminate();
     });
-    QTimer::singleShot(env.quitGraceMs + env.killGraceMs, child, [child] {
+    QTimer::singleShot(mEnv.quitGraceMs + mEnv.killGraceMs, child, [child] {
         if (child->state() != QProcess::NotRunning)
             child->kill();
     });
@@ -439,27 +439,27 @@ void FramewickIPC::stopChild(QProcess *child)
 
 void FramewickIPC::stopAllBlocking()
 {
-    restartWanted = false;
-    restartTimer->stop();
+    mRestartWanted = false;
+    mRestartTimer->stop();
     std::vector<QProcess *> children;
-    if (current) {
-        if (current->talkerReady) {
-            current->Talk->write(CB::build(CB::kQuit));
-            current->Talk->waitForBytesWritten(100);
+    if (mCurrent) {
+        if (mCurrent->talkerReady) {
+            mCurrent->Talk->write(CB::build(CB::kQuit));
+            mCurrent->Talk->waitForBytesWritten(100);
         }
-        if (current->child)
-            children.push_back(current->child);
+        if (mCurrent->child)
+            children.push_back(mCurrent->child);
     }
-    for (const auto &p : stopping)
+    for (const auto &p : mStopping)
         if (p)
             children.push_back(p);
     for (QProcess *child : children) {
         if (child->state() == QProcess::NotRunning)
             continue;
-        if (child->waitForFinished(env.quitGraceMs))
+        if (child->waitForFinished(mEnv.quitGraceMs))
             continue;
         child->terminate();
-        if (child->waitForFinished(env.killGraceMs))
+        if (child->waitForFinished(mEnv.killGraceMs))
             continue;
         child->kill();
         child->waitForFinished(500);
@@ -468,9 +468,9 @@ void FramewickIPC::stopAllBlocking()
 
 bool FramewickIPC::childRunning() const
 {
-    if (current && current->child && current->child->state() != QProcess::NotRunning)
+    if (mCurrent && mCurrent->child && mCurrent->child->state() != QProcess::NotRunning)
         return true;
-    for (const auto &p : stopping)
+    for (const auto &p : mStopping)
         if (p && p->state() != QProcess::NotRunning)
             return true;
     return false;
@@ -478,42 +478,42 @@ bool FramewickIPC::childRunning() const
 
 qint64 FramewickIPC::childPid() const
 {
-    return current && current->child ? current->child->processId() : 0;
+    return mCurrent && mCurrent->child ? mCurrent->child->processId() : 0;
 }
 
 // --- restart for another output screen --------------------------------------------------------
 
 void FramewickIPC::RestartFramewick()
 {
-    if (restartWanted)
+    if (mRestartWanted)
         return;
-    std::shared_ptr<Glintar> unit = linkedDevice;
+    std::shared_ptr<Glintar> unit = mLinkedDevice;
     Hide();
-    retire(std::move(current));
-    restartWanted = true;
-    restartUnit = std::move(unit);
-    restartTimer->start(env.restartDelayMs);
+    retire(std::move(mCurrent));
+    mRestartWanted = true;
+    mRestartUnit = std::move(unit);
+    mRestartTimer->start(mEnv.restartDelayMs);
 }
 
 void FramewickIPC::continueRestart()
 {
-    if (!restartWanted)
+    if (!mRestartWanted)
         return;
     // The old child has had its quit frame; the new one starts only once it has gone.
     if (childRunning()) {
-        restartTimer->start(50);
+        mRestartTimer->start(50);
         return;
     }
-    restartWanted = false;
-    const std::shared_ptr<Glintar> unit = std::move(restartUnit);
+    mRestartWanted = false;
+    const std::shared_ptr<Glintar> unit = std::move(mRestartUnit);
     Show(unit);
     emit restarted();
 }
 
 void FramewickIPC::storePref(const QString &key, const QString &value)
 {
-    if (env.setPref)
-        env.setPref(key, value);
+    if (mEnv.setPref)
+        mEnv.setPref(key, value);
 }
 
 DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
@@ -525,7 +525,7 @@ DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
 
 bool FramewickIPC::isLinkedDevice(const Glintar &unit) const
 {
-    return linkedDevice.get() == &unit;
+    return mLinkedDevice.get() == &unit;
 }
 
 std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)
@@ -535,10 +535,10 @@ std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)
 
 QByteArray FramewickIPC::readListener()
 {
-    if (!current || !current->peer || current->peer->state() != QLocalSocket::ConnectedState ||
-        current->peer->bytesAvailable() <= 0)
+    if (!mCurrent || !mCurrent->peer || mCurrent->peer->state() != QLocalSocket::ConnectedState ||
+        mCurrent->peer->bytesAvailable() <= 0)
         return {};
-    return current->peer->read(kMaxReadPerPoll);
+    return mCurrent->peer->read(kMaxReadPerPoll);
 }
 
 void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
@@ -547,7 +547,7 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
         return;
     Log(VorloCore::kDebug,
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
-    const IpcFrameBuffer::Result result = receiveBuffer.append(data);
+    const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
     switch (result.fault) {
@@ -581,13 +581,13 @@ void FramewickIPC::dispatch(const QByteArray &frame)
                     .arg(frame.size()));
             return;
         }
-        if (linkedDevice)
-            linkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
+        if (mLinkedDevice)
+            mLinkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:
-        if (linkedDevice)
-            linkedDevice->SendOculetSelectionReq();
+        if (mLinkedDevice)
+            mLinkedDevice->SendOculetSelectionReq();
         setStatus(0);
         return;
     case CB::kBusy:

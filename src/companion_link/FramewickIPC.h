@@ -74,7 +74,7 @@ public:
 
     // --- CompanionLink ---------------------------------------------------------------------
 
-    [[nodiscard]] int status() const override { return mstatus; }
+    [[nodiscard]] int status() const override { return mStatus; }
     // Status 3; "active-screen" (decimal or &h; outside 0..count-1 is 0) and "frameColor"
     // (absent: 0x3F3F3F).
     void Init(AppPreferences &prefs) override;
@@ -82,9 +82,9 @@ public:
     void Show(const std::shared_ptr<Glintar> &unit) override;
     void Hide() override;
     void QuitFramewick() override;
-    [[nodiscard]] quint32 frameColor() const override { return mframeColor; }
-    void setFrameColor(quint32 rgb) override { mframeColor = rgb & 0x00FFFFFFu; }
-    [[nodiscard]] int activeScreen() const override { return mactiveScreen; }
+    [[nodiscard]] quint32 frameColor() const override { return mFrameColor; }
+    void setFrameColor(quint32 rgb) override { mFrameColor = rgb & 0x00FFFFFFu; }
+    [[nodiscard]] int activeScreen() const override { return mActiveScreen; }
     void SendSettings() override;
     [[nodiscard]] DisplaySelectorView *makeDisplaySelector(QWidget *parent) override;
 
@@ -98,12 +98,12 @@ public:
 
     // --- OculetRelay -----------------------------------------------------------------------
 
-    [[nodiscard]] std::shared_ptr<Glintar> linkedUnit() const override { return linkedDevice; }
+    [[nodiscard]] std::shared_ptr<Glintar> linkedUnit() const override { return mLinkedDevice; }
     void SendOculetIPCMsg(const QByteArray &data, bool frame) override;
 
     // --- for the display selector ----------------------------------------------------------
 
-    void setActiveScreen(int index) { mactiveScreen = index; }
+    void setActiveScreen(int index) { mActiveScreen = index; }
     // Stores a preference through the environment.
     void storePref(const QString &key, const QString &value);
     // Whether the talker socket to Framewick exists and is connected.
@@ -112,7 +112,7 @@ public:
     // it again for the same unit; the old child's leaving neither touches the captions nor the
     // new child. Returns at once.
     void RestartFramewick();
-    [[nodiscard]] bool restartPending() const { return restartWanted; }
+    [[nodiscard]] bool restartPending() const { return mRestartWanted; }
     // Whether a child started here is still running (the current one or one being stopped).
     [[nodiscard]] bool childRunning() const;
     // The current child's process id, 0 when there is none.
@@ -148,17 +148,17 @@ private:
     void continueRestart();
     void stopAllBlocking();
 
-    Environment env;
-    Peer::SystemCredentialSource systemCredentials;
-    int mstatus = 0;
-    int mactiveScreen = 0;
-    quint32 mframeColor = 0x00FF00;
-    std::shared_ptr<Glintar> linkedDevice;
-    std::unique_ptr<Launch> current;
+    Environment mEnv;
+    Peer::SystemCredentialSource mSystemCredentials;
+    int mStatus = 0;
+    int mActiveScreen = 0;
+    quint32 mFrameColor = 0x00FF00;
+    std::shared_ptr<Glintar> mLinkedDevice;
+    std::unique_ptr<Launch> mCurrent;
     // Children of earlier launches still being stopped; each removes itself when it ends.
-    std::vector<QPointer<QProcess>> stopping;
-    IpcFrameBuffer receiveBuffer;
-    bool restartWanted = false;
-    std::shared_ptr<Glintar> restartUnit;
-    QTimer *restartTimer = nullptr;
+    std::vector<QPointer<QProcess>> mStopping;
+    IpcFrameBuffer mReceiveBuffer;
+    bool mRestartWanted = false;
+    std::shared_ptr<Glintar> mRestartUnit;
+    QTimer *mRestartTimer = nullptr;
 };

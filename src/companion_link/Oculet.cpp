@@ -7,16 +7,16 @@
 namespace CB = ControlBlock;
 
 Oculet::Oculet(const std::shared_ptr<Glintar> &owner, OculetRelay &toCompanion)
-    : mowner(owner), relay(toCompanion)
+    : mOwner(owner), mRelay(toCompanion)
 {
 }
 
 void Oculet::ReceiveControlBlock(const QByteArray &block)
 {
-    const std::shared_ptr<Glintar> unit = mowner.lock();
-    if (const std::shared_ptr<Glintar> linked = relay.linkedUnit();
+    const std::shared_ptr<Glintar> unit = mOwner.lock();
+    if (const std::shared_ptr<Glintar> linked = mRelay.linkedUnit();
         linked && unit && linked->serialNumber().compare(unit->serialNumber(), Qt::CaseInsensitive) == 0)
-        relay.SendOculetIPCMsg(block, false);
+        mRelay.SendOculetIPCMsg(block, false);
 
     // The copy is as long as the block says, zero-filled beyond what arrived.
     const QByteArray copy = CB::cut(block);
@@ -37,10 +37,10 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
         screenWidth = CB::shortAt(copy, CB::kVideoWidthAt);
         screenHeight = CB::shortAt(copy, CB::kVideoHeightAt);
         // The unit repeats its report after every refresh; only a change costs a redraw.
-        if (copy != mlastSelectionCB) {
+        if (copy != mLastSelectionCB) {
             if (SelectionIndicatorView *view = indicator())
                 view->SpecialUpdateDisplay();
-            mlastSelectionCB = copy;
+            mLastSelectionCB = copy;
         }
         return;
     case CB::kQuit:
@@ -59,13 +59,13 @@ void Oculet::SpecialUpdateIndicator()
 
 void Oculet::setIndicator(QObject *object, SelectionIndicatorView *view)
 {
-    indicatorObject = object;
-    indicatorView = object ? view : nullptr;
+    mIndicatorObject = object;
+    mIndicatorView = object ? view : nullptr;
 }
 
 SelectionIndicatorView *Oculet::indicator() const
 {
-    return indicatorObject ? indicatorView : nullptr;
+    return mIndicatorObject ? mIndicatorView : nullptr;
 }
 
 SelectionReport Oculet::lastReport() const
@@ -75,7 +75,7 @@ SelectionReport Oculet::lastReport() const
 
 void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 selectionAspect)
 {
-    const std::shared_ptr<Glintar> unit = mowner.lock();
+    const std::shared_ptr<Glintar> unit = mOwner.lock();
     if (!unit)
         return;
     unit->QueueUserSetControl(QByteArray(1, '\x40') +

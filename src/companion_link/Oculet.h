@@ -36,9 +36,9 @@ public:
     // to their low 16 bits, the aspect to its low 8 bits.
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override;
 
-    [[nodiscard]] std::shared_ptr<Glintar> owner() const { return mowner.lock(); }
+    [[nodiscard]] std::shared_ptr<Glintar> owner() const { return mOwner.lock(); }
     // The last report that differed from its predecessor; empty before the first.
-    [[nodiscard]] const QByteArray &lastSelectionCB() const { return mlastSelectionCB; }
+    [[nodiscard]] const QByteArray &lastSelectionCB() const { return mLastSelectionCB; }
 
     // The fields of the last report.
     qint64 aspect = 0;
@@ -50,9 +50,9 @@ public:
     qint64 screenWidth = 0;
 
 private:
-    std::weak_ptr<Glintar> mowner;
-    OculetRelay &relay;
-    QByteArray mlastSelectionCB;
-    QPointer<QObject> indicatorObject;
-    SelectionIndicatorView *indicatorView = nullptr;
+    std::weak_ptr<Glintar> mOwner;
+    OculetRelay &mRelay;
+    QByteArray mLastSelectionCB;
+    QPointer<QObject> mIndicatorObject;
+    SelectionIndicatorView *mIndicatorView = nullptr;
 };

@@ -15,14 +15,14 @@ public:
     GLCUSBCommTimer(int period, std::function<void()> action, QObject *parent = nullptr);
 
     // The period in milliseconds (discovery runs every 1000 / period idle ticks).
-    [[nodiscard]] int period() const { return timer.interval(); }
-    [[nodiscard]] Qt::TimerType timerType() const { return timer.timerType(); }
-    [[nodiscard]] bool isActive() const { return timer.isActive(); }
+    [[nodiscard]] int period() const { return mTimer.interval(); }
+    [[nodiscard]] Qt::TimerType timerType() const { return mTimer.timerType(); }
+    [[nodiscard]] bool isActive() const { return mTimer.isActive(); }
 
     // One tick: calls the action and nothing else.
     void Event_Action();
 
 private:
-    QTimer timer;
-    std::function<void()> action;
+    QTimer mTimer;
+    std::function<void()> mAction;
 };

@@ -9,7 +9,7 @@ const QString kSuccess = QStringLiteral("Success");
 }
 
 GLHID::GLHID(std::optional<Hid::DeviceInfo> info, std::shared_ptr<Hid::HidBackend> hidBackend)
-    : hidInfo(std::move(info)), backend(std::move(hidBackend))
+    : hidInfo(std::move(info)), mBackend(std::move(hidBackend))
 {
 }
 
@@ -20,7 +20,7 @@ bool GLHID::openConnection(Glintar *owner)
     Q_UNUSED(owner);
     if (!hidInfo)
         return false;
-    hid = backend ? backend->openPath(hidInfo->path) : nullptr;
+    hid = mBackend ? mBackend->openPath(hidInfo->path) : nullptr;
     if (!hid) {
         VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection, Self.hid == Nil."));
         return false;

@@ -77,6 +77,6 @@ public:
     bool writeError = false;                // sticky: a failed write, or an error seen before a write
 
 private:
-    std::shared_ptr<Hid::HidBackend> backend;
+    std::shared_ptr<Hid::HidBackend> mBackend;
     int mOpenFailureLevel = 3;
 };

@@ -15,7 +15,7 @@ std::shared_ptr<Glintar> Glintar::create(const UnitContext &services, std::share
 }
 
 Glintar::Glintar(const UnitContext &services, std::shared_ptr<GLHID> hid)
-    : mServices(&services), mid(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    : mServices(&services), mId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
       mLink(*this, std::move(hid)), mStateMachine(*this), mFiles(*this)
 {
 }

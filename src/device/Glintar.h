@@ -59,7 +59,7 @@ public:
     Glintar &operator=(const Glintar &) = delete;
 
     // The unit's id: a UUID text made at creation, unique for the program's run.
-    [[nodiscard]] QString id() const { return mid; }
+    [[nodiscard]] QString id() const { return mId; }
 
     // The services this unit was created with.
     [[nodiscard]] const UnitContext &services() const { return *mServices; }
@@ -331,7 +331,7 @@ private:
     void chooseVariant(const QString &productString, int productId);
 
     const UnitContext *mServices;
-    QString mid;
+    QString mId;
 
     // Identity.
     QString mName = QStringLiteral("Loading\u2026");

@@ -18,7 +18,7 @@ void logBadPacket(const QByteArray &packet)
 } // namespace
 
 GlintarLinkQueues::GlintarLinkQueues(Glintar &owner, std::shared_ptr<GLHID> hid)
-    : unit(owner), mHID(std::move(hid))
+    : mUnit(owner), mHID(std::move(hid))
 {
 }
 
@@ -42,8 +42,8 @@ void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
     }
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
-    if (unit.simulated() || unit.glintarStatus() == 2) {
-        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + unit.name() +
+    if (mUnit.simulated() || mUnit.glintarStatus() == 2) {
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + mUnit.name() +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
@@ -54,12 +54,12 @@ bool GlintarLinkQueues::PopMsgQueue()
 {
     if (mMessageQueue.isEmpty())
         return false;
-    if (unit.simulated() || unit.glintarStatus() != 0) {
+    if (mUnit.simulated() || mUnit.glintarStatus() != 0) {
         mMessageQueue.removeFirst();
         return true;
     }
 
-    const auto keepAlive = unit.weak_from_this().lock();
+    const auto keepAlive = mUnit.weak_from_this().lock();
     const QByteArray frame = GLFrame::buildFrame(mMessageQueue.first());
 
     const auto linkError = [this] { return mHID ? mHID->Error() : QStringLiteral("Not connected!"); };
@@ -67,7 +67,7 @@ bool GlintarLinkQueues::PopMsgQueue()
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Error Before Write: ") + linkError());
         if (mHID)
             mHID->writeError = true;
-        unit.Close(true);
+        mUnit.Close(true);
         return false;
     }
     const int written = mHID->Write(frame);
@@ -83,20 +83,20 @@ bool GlintarLinkQueues::PopMsgQueue()
     if (written == -1) {
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Write Error!"));
         mHID->writeError = true;
-        unit.Close(true);
+        mUnit.Close(true);
         return false;
     }
 
     // Spacing for the slower units: the steps to skip after each write.
-    switch (unit.USBCommVersion()) {
+    switch (mUnit.USBCommVersion()) {
     case Glintar::kVariantPid800:
-        unit.setCommSkip(2);
+        mUnit.setCommSkip(2);
         break;
     case Glintar::kVariantEnhanced:
-        unit.setCommSkip(0);
+        mUnit.setCommSkip(0);
         break;
     default:
-        unit.setCommSkip(15);
+        mUnit.setCommSkip(15);
         break;
     }
     mMessageQueue.removeFirst();
@@ -105,10 +105,10 @@ bool GlintarLinkQueues::PopMsgQueue()
 
 bool GlintarLinkQueues::HIDManager()
 {
-    const auto keepAlive = unit.weak_from_this().lock();
+    const auto keepAlive = mUnit.weak_from_this().lock();
     const auto giveUp = [this] {
-        unit.Close(true);
-        unit.services().host().RemoveGlintar(unit);
+        mUnit.Close(true);
+        mUnit.services().host().RemoveGlintar(mUnit);
         return false;
     };
 
@@ -140,7 +140,7 @@ bool GlintarLinkQueues::HIDManager()
 
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
 {
-    if (unit.glintarStatus() != 0) {
+    if (mUnit.glintarStatus() != 0) {
         Log(VorloCore::kCritical, QStringLiteral("Received mesage after death?"));
         return;
     }
@@ -163,15 +163,15 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
         break;
     }
 
-    const auto keepAlive = unit.weak_from_this().lock();
+    const auto keepAlive = mUnit.weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const CommState stateBefore = unit.commControlState();
-    const qint64 waitBefore = unit.waitCycleCount();
+    const CommState stateBefore = mUnit.commControlState();
+    const qint64 waitBefore = mUnit.waitCycleCount();
     try {
-        if (!unit.ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
-            unit.GoToState(stateBefore);
-            unit.setWaitCycleCount(waitBefore);
+        if (!mUnit.ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
+            mUnit.GoToState(stateBefore);
+            mUnit.setWaitCycleCount(waitBefore);
             logBadPacket(packet);
         }
     } catch (const std::exception &e) {

@@ -52,7 +52,7 @@ public:
     static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
 
 private:
-    Glintar &unit;
+    Glintar &mUnit;
     std::shared_ptr<GLHID> mHID;
     QList<QByteArray> mMessageQueue;
     QList<QByteArray> mUserSetControlQueue;

@@ -607,8 +607,8 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{unit, unit.commControlState(), unit.services().host(), unit.services().firmware()};
-    if (notice(unit, type, packet))
+    Reply r{mUnit, mUnit.commControlState(), mUnit.services().host(), mUnit.services().firmware()};
+    if (notice(mUnit, type, packet))
         return true;
 
     switch (type) {
@@ -654,8 +654,8 @@ bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 
 bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
-    FirmwareHost &firmware = unit.services().firmware();
-    const Reply r{unit, unit.commControlState(), unit.services().host(), firmware};
+    FirmwareHost &firmware = mUnit.services().firmware();
+    const Reply r{mUnit, mUnit.commControlState(), mUnit.services().host(), firmware};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;
@@ -663,22 +663,22 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 
     switch (*subCode) {
     case P::kModuleStartupNotice:
-        r.host.UpdateGLListItem(unit);
-        unit.setBootProgress(0);
+        r.host.UpdateGLListItem(mUnit);
+        mUnit.setBootProgress(0);
         return true;
     case P::kModuleResetAck:
         if (inFirmware)
-            firmware.ResetAckReceived(unit);
+            firmware.ResetAckReceived(mUnit);
         else
             r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
         break;
     case P::kModuleHeader:
-        return moduleHeader(unit, packet);
+        return moduleHeader(mUnit, packet);
     case P::kModuleGoKernelAck:
         if (inFirmware) {
             Log(VorloCore::kInfo,
                 QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
-            firmware.GoKernelAckReceived(unit);
+            firmware.GoKernelAckReceived(mUnit);
         } else {
             r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
         }
@@ -686,7 +686,7 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
     case P::kModuleGoBootAck:
         if (inFirmware) {
             Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
-            firmware.GoKBootAckReceived(unit);
+            firmware.GoKBootAckReceived(mUnit);
         } else {
             // Like the module's other acknowledgements outside firmware mode.
             r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
@@ -699,6 +699,6 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
     }
     // The module's acknowledgements outside firmware mode leave the unit idle.
     if (!inFirmware)
-        enterIdle(unit);
+        enterIdle(mUnit);
     return true;
 }

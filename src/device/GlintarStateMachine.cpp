@@ -137,14 +137,14 @@ void refresh(Glintar &u)
 
 QString GlintarStateMachine::menuCacheFile() const
 {
-    return MenuCacheName::filePath(unit.services().host().cacheFolder(), unit.modelNumber(), unit.swVersion(),
-                                   unit.hwVersion());
+    return MenuCacheName::filePath(mUnit.services().host().cacheFolder(), mUnit.modelNumber(),
+                                   mUnit.swVersion(), mUnit.hwVersion());
 }
 
 int GlintarStateMachine::GetLastCntlNum() const
 {
     for (int n = kGLControlCount - 1; n >= 0; --n)
-        if (unit.GLControls[n])
+        if (mUnit.GLControls[n])
             return n;
     return -1;
 }
@@ -152,8 +152,8 @@ int GlintarStateMachine::GetLastCntlNum() const
 bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
-        if (unit.GLControls[n]) {
-            unit.setControlDefReqNum(n);
+        if (mUnit.GLControls[n]) {
+            mUnit.setControlDefReqNum(n);
             return true;
         }
     }
@@ -171,40 +171,40 @@ int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> 
 
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
-    unit.setWaitCycleCount(unit.waitCycleCount() + 1);
-    if (unit.waitCycleCount() > unit.waitCycleTimeOut()) {
+    mUnit.setWaitCycleCount(mUnit.waitCycleCount() + 1);
+    if (mUnit.waitCycleCount() > mUnit.waitCycleTimeOut()) {
         Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
-        unit.setWaitCycleTimeOutCount(unit.waitCycleTimeOutCount() + 1);
-        unit.GoToState(state);
+        mUnit.setWaitCycleTimeOutCount(mUnit.waitCycleTimeOutCount() + 1);
+        mUnit.GoToState(state);
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
-        if (unit.myHID())
-            unit.myHID()->countReads = unit.myHID()->countWrites;
+        if (mUnit.myHID())
+            mUnit.myHID()->countReads = mUnit.myHID()->countWrites;
     }
 }
 
 void GlintarStateMachine::GLCommControl()
 {
-    if (!unit.commEnabled())
+    if (!mUnit.commEnabled())
         return;
-    if (unit.commSkip() > 0) {
-        unit.setCommSkip(unit.commSkip() - 1);
+    if (mUnit.commSkip() > 0) {
+        mUnit.setCommSkip(mUnit.commSkip() - 1);
         return;
     }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
-    const auto keepAlive = unit.weak_from_this().lock();
+    const auto keepAlive = mUnit.weak_from_this().lock();
 
-    if (unit.kboot()) {
+    if (mUnit.kboot()) {
         KBootCommControl();
         return;
     }
     // Period 4 acts on every second call only.
-    if (unit.commPeriod() > 2)
-        unit.setCommSkip(unit.commSkip() + static_cast<qint64>((unit.commPeriod() - 2) / 2.0));
-    if (!unit.simulated() && unit.HIDManager())
+    if (mUnit.commPeriod() > 2)
+        mUnit.setCommSkip(mUnit.commSkip() + static_cast<qint64>((mUnit.commPeriod() - 2) / 2.0));
+    if (!mUnit.simulated() && mUnit.HIDManager())
         return;
-    if (unit.PopMsgQueue())
+    if (mUnit.PopMsgQueue())
         return;
 
     const QString wait = QStringLiteral(" waitCycleCount: ");
@@ -213,35 +213,35 @@ void GlintarStateMachine::GLCommControl()
                              CommState next) {
         if (!line.isEmpty())
             Log(VorloCore::kDebug, line);
-        sendRequest(unit, type, payload);
-        unit.setWaitCycleCount(0);
-        unit.GoToState(next);
+        sendRequest(mUnit, type, payload);
+        mUnit.setWaitCycleCount(0);
+        mUnit.GoToState(next);
     };
-    const CommState afterChange = unit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
+    const CommState afterChange = mUnit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 
-    switch (unit.commControlState()) {
+    switch (mUnit.commControlState()) {
     case CommState::Inactive:
     case CommState::Closed:
         return;
     case CommState::Idle:
-        sendRequest(unit, GLProtocol::kPresenceRequest);
+        sendRequest(mUnit, GLProtocol::kPresenceRequest);
         break;
     case CommState::RequestWrenletHeader:
-        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(unit.waitCycleCount()),
+        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(mUnit.waitCycleCount()),
                 GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
         break;
     case CommState::AwaitWrenletHeader:
         WaitUntilTryingTo(CommState::RequestWrenletHeader);
         break;
     case CommState::RequestSystemInfo:
-        request(QStringLiteral("Requesting system info") + wait + num(unit.waitCycleCount()),
+        request(QStringLiteral("Requesting system info") + wait + num(mUnit.waitCycleCount()),
                 GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
         break;
     case CommState::AwaitSystemInfo:
         WaitUntilTryingTo(CommState::RequestSystemInfo);
         break;
     case CommState::RequestHeader:
-        request(QStringLiteral("Requesting Header") + wait + num(unit.waitCycleCount()),
+        request(QStringLiteral("Requesting Header") + wait + num(mUnit.waitCycleCount()),
                 GLProtocol::kHeaderRequest, {}, CommState::AwaitHeader);
         break;
     case CommState::AwaitHeader:
@@ -249,16 +249,16 @@ void GlintarStateMachine::GLCommControl()
         break;
     case CommState::RequestInitialSelection:
         Log(VorloCore::kDebug,
-            QStringLiteral("Requesting initial screen selection") + wait + num(unit.waitCycleCount()));
-        unit.SendOculetSelectionReq();
-        unit.setWaitCycleCount(0);
-        unit.GoToState(CommState::AwaitInitialSelection);
+            QStringLiteral("Requesting initial screen selection") + wait + num(mUnit.waitCycleCount()));
+        mUnit.SendOculetSelectionReq();
+        mUnit.setWaitCycleCount(0);
+        mUnit.GoToState(CommState::AwaitInitialSelection);
         break;
     case CommState::AwaitInitialSelection:
         WaitUntilTryingTo(CommState::RequestInitialSelection);
         break;
     case CommState::RequestVersion:
-        request(QStringLiteral("Requesting Version") + wait + num(unit.waitCycleCount()),
+        request(QStringLiteral("Requesting Version") + wait + num(mUnit.waitCycleCount()),
                 GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
         break;
     case CommState::AwaitVersion:
@@ -271,64 +271,64 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
     case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(unit.menuReqNumber()) + wait +
-                    num(unit.waitCycleCount()),
-                GLProtocol::kMenuHeaderRequest, {unit.menuReqNumber()}, CommState::AwaitMenuHeader);
+        request(QStringLiteral("Requesting Menu #: ") + num(mUnit.menuReqNumber()) + wait +
+                    num(mUnit.waitCycleCount()),
+                GLProtocol::kMenuHeaderRequest, {mUnit.menuReqNumber()}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
-        awaitMenuHeader(unit);
+        awaitMenuHeader(mUnit);
         break;
     case CommState::NextControlDef:
-        nextControlDef(unit);
+        nextControlDef(mUnit);
         break;
     case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(unit.controlDefReqNum()) + wait +
-                    num(unit.waitCycleCount()),
-                GLProtocol::kControlDefRequest, {unit.controlDefReqNum()}, CommState::AwaitControlDef);
+        request(QStringLiteral("Requesting Control #: ") + num(mUnit.controlDefReqNum()) + wait +
+                    num(mUnit.waitCycleCount()),
+                GLProtocol::kControlDefRequest, {mUnit.controlDefReqNum()}, CommState::AwaitControlDef);
         break;
     case CommState::AwaitControlDef:
         WaitUntilTryingTo(CommState::RequestControlDef);
         break;
     case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") + num(unit.controlDefReqNum()) +
-                    wait + num(unit.waitCycleCount()),
-                GLProtocol::kStringRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialString);
+        request(QStringLiteral("Requesting Control string for Control #: ") + num(mUnit.controlDefReqNum()) +
+                    wait + num(mUnit.waitCycleCount()),
+                GLProtocol::kStringRequest, {mUnit.controlDefReqNum()}, CommState::AwaitInitialString);
         break;
     case CommState::AwaitInitialString:
         WaitUntilTryingTo(CommState::RequestInitialString);
         break;
     case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(unit.controlDefReqNum()) + wait +
-                    num(unit.waitCycleCount()),
-                GLProtocol::kValueRequest, {unit.controlDefReqNum()}, CommState::AwaitInitialValue);
+        request(QStringLiteral("Requesting Control Val #: ") + num(mUnit.controlDefReqNum()) + wait +
+                    num(mUnit.waitCycleCount()),
+                GLProtocol::kValueRequest, {mUnit.controlDefReqNum()}, CommState::AwaitInitialValue);
         break;
     case CommState::AwaitInitialValue:
         WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
     case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(unit.controlDefReqNum()) +
-                    QStringLiteral(" List Item #: ") + num(unit.controlValListItemReqNum()) + wait +
-                    num(unit.waitCycleCount()),
-                GLProtocol::kValueListItemRequest, {unit.controlDefReqNum(), unit.controlValListItemReqNum()},
-                CommState::AwaitValueListItem);
+        request(QStringLiteral("Requesting Val List, Control #: ") + num(mUnit.controlDefReqNum()) +
+                    QStringLiteral(" List Item #: ") + num(mUnit.controlValListItemReqNum()) + wait +
+                    num(mUnit.waitCycleCount()),
+                GLProtocol::kValueListItemRequest,
+                {mUnit.controlDefReqNum(), mUnit.controlValListItemReqNum()}, CommState::AwaitValueListItem);
         break;
     case CommState::AwaitValueListItem:
         WaitUntilTryingTo(CommState::RequestValueListItem);
         break;
     case CommState::LoadCache:
-        loadCache(unit);
+        loadCache(mUnit);
         break;
     case CommState::Refresh:
-        refresh(unit);
+        refresh(mUnit);
         break;
     case CommState::AwaitRefresh:
         WaitUntilTryingTo(CommState::Refresh);
         break;
     case CommState::RequestSelection:
-        if (unit.myOculet()) {
-            unit.SendOculetSelectionReq();
-            unit.setWaitCycleCount(0);
-            unit.GoToState(CommState::AwaitSelection);
+        if (mUnit.myOculet()) {
+            mUnit.SendOculetSelectionReq();
+            mUnit.setWaitCycleCount(0);
+            mUnit.GoToState(CommState::AwaitSelection);
         }
         break;
     case CommState::AwaitSelection:
@@ -338,13 +338,13 @@ void GlintarStateMachine::GLCommControl()
     case CommState::SendQueuedChange:
         // The entry that timed out is not sent again; an empty queue goes on as after its last
         // answered change.
-        if (unit.PopUserSetCntlQueue()) {
-            unit.setWaitCycleCount(0);
-            unit.GoToState(unit.commControlState() == CommState::SendUserChange
-                               ? CommState::AwaitUserChange
-                               : CommState::AwaitQueuedChange);
+        if (mUnit.PopUserSetCntlQueue()) {
+            mUnit.setWaitCycleCount(0);
+            mUnit.GoToState(mUnit.commControlState() == CommState::SendUserChange
+                                ? CommState::AwaitUserChange
+                                : CommState::AwaitQueuedChange);
         } else {
-            unit.GoToState(afterChange);
+            mUnit.GoToState(afterChange);
         }
         break;
     case CommState::AwaitUserChange:
@@ -361,23 +361,23 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::RequestRenameHeader);
         break;
     case CommState::Firmware:
-        unit.services().firmware().Manager(unit);
+        mUnit.services().firmware().Manager(mUnit);
         break;
     default:
         break;
     }
     // A request queued above leaves in this same step.
-    (void)unit.PopMsgQueue();
+    (void)mUnit.PopMsgQueue();
 }
 
 void GlintarStateMachine::KBootCommControl()
 {
-    FirmwareHost &firmware = unit.services().firmware();
+    FirmwareHost &firmware = mUnit.services().firmware();
     // 18: the updater is waiting for the module's bootloader device to show up.
     if (firmware.updateState() == 18) {
-        unit.GoToState(CommState::Firmware);
-        firmware.KBootReady(unit);
+        mUnit.GoToState(CommState::Firmware);
+        firmware.KBootReady(mUnit);
     }
-    if (unit.commControlState() == CommState::Firmware)
-        firmware.Manager(unit);
+    if (mUnit.commControlState() == CommState::Firmware)
+        firmware.Manager(mUnit);
 }

@@ -16,7 +16,7 @@ class Glintar;
 class GlintarStateMachine {
 public:
     // owner: the unit, which outlives this part.
-    explicit GlintarStateMachine(Glintar &owner) : unit(owner) {}
+    explicit GlintarStateMachine(Glintar &owner) : mUnit(owner) {}
 
     void GLCommControl();
     void KBootCommControl();
@@ -29,5 +29,5 @@ public:
     [[nodiscard]] QString menuCacheFile() const;
 
 private:
-    Glintar &unit;
+    Glintar &mUnit;
 };

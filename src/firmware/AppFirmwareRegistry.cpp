@@ -7,42 +7,42 @@
 
 bool AppFirmwareRegistry::isSelected(const Glintar &unit) const
 {
-    return app.isSelected(unit);
+    return mApp.isSelected(unit);
 }
 
 void AppFirmwareRegistry::setSelectedGL(Glintar &unit)
 {
-    app.setSelectedGL(unit.shared_from_this());
+    mApp.setSelectedGL(unit.shared_from_this());
 }
 
 void AppFirmwareRegistry::SelectGlintar(Glintar &unit)
 {
-    app.SelectGlintar(unit.shared_from_this());
+    mApp.SelectGlintar(unit.shared_from_this());
 }
 
 void AppFirmwareRegistry::GLDetectionDisable()
 {
-    app.GLDetectionDisable();
+    mApp.GLDetectionDisable();
 }
 
 void AppFirmwareRegistry::GLDetectionEnable()
 {
-    app.GLDetectionEnable();
+    mApp.GLDetectionEnable();
 }
 
 void AppFirmwareRegistry::RemoveGlintar(Glintar &unit)
 {
-    app.RemoveGlintar(unit);
+    mApp.RemoveGlintar(unit);
 }
 
 void AppFirmwareRegistry::DestroyGLList()
 {
-    app.DestroyGLList();
+    mApp.DestroyGLList();
 }
 
 void AppFirmwareRegistry::RebuildList()
 {
-    app.RebuildList();
+    mApp.RebuildList();
 }
 
 namespace {
@@ -55,13 +55,13 @@ QWidget *mainWidget(const App &app)
 
 void AppFirmwareRegistry::hideMainWindow()
 {
-    if (QWidget *window = mainWidget(app))
+    if (QWidget *window = mainWidget(mApp))
         window->hide();
 }
 
 void AppFirmwareRegistry::showMainWindow()
 {
-    QWidget *window = mainWidget(app);
+    QWidget *window = mainWidget(mApp);
     if (!window)
         return;
     window->resize(window->size().expandedTo(window->minimumSize()));

@@ -7,7 +7,7 @@ class App;
 
 class AppFirmwareRegistry final : public FirmwareRegistry {
 public:
-    explicit AppFirmwareRegistry(App &owner) : app(owner) {}
+    explicit AppFirmwareRegistry(App &owner) : mApp(owner) {}
     [[nodiscard]] bool isSelected(const Glintar &unit) const override;
     void setSelectedGL(Glintar &unit) override;
     void SelectGlintar(Glintar &unit) override;
@@ -20,5 +20,5 @@ public:
     void showMainWindow() override;
 
 private:
-    App &app;
+    App &mApp;
 };

@@ -38,10 +38,10 @@ std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
 }
 
 FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
-    : units(app.unitContext()), registry(app), tool(std::move(kbootTool))
+    : mUnits(app.unitContext()), mRegistry(app), mTool(std::move(kbootTool))
 {
     ProgramFirmwareEnvironment env;
-    env.registry = &registry;
+    env.registry = &mRegistry;
     env.ask = app.environment().ask ? app.environment().ask : std::make_shared<MessageBoxAskUser>();
     env.makeWindow = [](ProgramFirmware &program) -> std::shared_ptr<FirmwareWindow> {
         // Deleted later: the window is closed from inside its own button's handler.
@@ -57,13 +57,13 @@ FirmwareSetup::FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool)
         else
             QDesktopServices::openUrl(url);
     };
-    env.programmer = tool.get();
+    env.programmer = mTool.get();
     env.supportPage = QUrl(App::kSupportPage);
-    firmware = std::make_unique<ProgramFirmware>(std::move(env));
-    units.setFirmware(firmware.get());
+    mFirmware = std::make_unique<ProgramFirmware>(std::move(env));
+    mUnits.setFirmware(mFirmware.get());
 }
 
 FirmwareSetup::~FirmwareSetup()
 {
-    units.setFirmware(nullptr);
+    mUnits.setFirmware(nullptr);
 }

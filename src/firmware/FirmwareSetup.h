@@ -22,11 +22,11 @@ public:
     FirmwareSetup(const FirmwareSetup &) = delete;
     FirmwareSetup &operator=(const FirmwareSetup &) = delete;
 
-    [[nodiscard]] ProgramFirmware &programFirmware() { return *firmware; }
+    [[nodiscard]] ProgramFirmware &programFirmware() { return *mFirmware; }
 
 private:
-    UnitContext &units;
-    AppFirmwareRegistry registry;
-    std::shared_ptr<KBootTool> tool;
-    std::unique_ptr<ProgramFirmware> firmware;
+    UnitContext &mUnits;
+    AppFirmwareRegistry mRegistry;
+    std::shared_ptr<KBootTool> mTool;
+    std::unique_ptr<ProgramFirmware> mFirmware;
 };

@@ -65,35 +65,35 @@ bool serialTooLong(const QString &serial)
 
 } // namespace
 
-KBootTool::KBootTool(KBootToolEnvironment environment) : env(std::move(environment))
+KBootTool::KBootTool(KBootToolEnvironment environment) : mEnv(std::move(environment))
 {
-    if (!env.runner)
-        env.runner = std::make_shared<QProcessToolRunner>();
+    if (!mEnv.runner)
+        mEnv.runner = std::make_shared<QProcessToolRunner>();
 }
 
 KBootTool::~KBootTool()
 {
-    delete mkbootWin.data();
+    delete mKbootWin.data();
 }
 
 QNetworkAccessManager &KBootTool::network()
 {
-    if (!net)
-        net = std::make_unique<QNetworkAccessManager>();
-    return *net;
+    if (!mNet)
+        mNet = std::make_unique<QNetworkAccessManager>();
+    return *mNet;
 }
 
 QString KBootTool::toolPath() const
 {
-    if (!env.toolPath.isEmpty())
-        return env.toolPath;
+    if (!mEnv.toolPath.isEmpty())
+        return mEnv.toolPath;
     return QDir(VorloCore::GetResourcesFolder()).filePath(QStringLiteral("blhost"));
 }
 
 void KBootTool::pause(int ms)
 {
-    if (env.pause)
-        env.pause(ms);
+    if (mEnv.pause)
+        mEnv.pause(ms);
     else
         QThread::msleep(static_cast<unsigned long>(ms));
 }
@@ -113,9 +113,9 @@ bool KBootTool::failed(const QString &result)
 QString KBootTool::RunBlhost(const QStringList &arguments, const QString &echo)
 {
     const QString tool = QDir::toNativeSeparators(toolPath());
-    if (mkbootWin)
-        mkbootWin->Log2Console(QStringLiteral("> ") + tool + QLatin1Char(' ') + echo + QLatin1Char('\n'));
-    const ToolRun run = env.runner->run(tool, arguments, env.timeoutMs);
+    if (mKbootWin)
+        mKbootWin->Log2Console(QStringLiteral("> ") + tool + QLatin1Char(' ') + echo + QLatin1Char('\n'));
+    const ToolRun run = mEnv.runner->run(tool, arguments, mEnv.timeoutMs);
     QString result;
     switch (run.outcome) {
     case ToolRun::Outcome::NotStarted:
@@ -129,8 +129,8 @@ QString KBootTool::RunBlhost(const QStringList &arguments, const QString &echo)
                                    : QString::fromUtf8(run.output);
         break;
     }
-    if (mkbootWin)
-        mkbootWin->Log2Console(result);
+    if (mKbootWin)
+        mKbootWin->Log2Console(result);
     return result;
 }
 
@@ -168,15 +168,15 @@ bool KBootTool::ProgramWrenlet(const QString &imagePath, const QString &serial, 
 
 bool KBootTool::CheckSingleDevice()
 {
-    const int count = env.kbootDeviceCount ? env.kbootDeviceCount() : 0;
+    const int count = mEnv.kbootDeviceCount ? mEnv.kbootDeviceCount() : 0;
     if (count == 1)
         return true;
     const QString text =
         count == 0
             ? QStringLiteral("Error: No KBOOT device connected.")
             : QStringLiteral("Error: Cannot program KBOOT device, more than one KBOOT device is connected.");
-    if (env.ask)
-        env.ask->showMessage(AskUser::Icon::Stop, text);
+    if (mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Stop, text);
     else
         Log(VorloCore::kError, text);
     return false;
@@ -185,34 +185,34 @@ bool KBootTool::CheckSingleDevice()
 void KBootTool::Start(const std::shared_ptr<Glintar> &unit)
 {
     Q_UNUSED(unit); // every run addresses the bootloader device by its USB ids
-    if (mkbootWin) {
-        kbootWindow *old = mkbootWin;
-        mkbootWin.clear();
+    if (mKbootWin) {
+        kbootWindow *old = mKbootWin;
+        mKbootWin.clear();
         old->hideWindow();
         old->deleteLater();
     }
-    mkbootWin = new kbootWindow(*this);
+    mKbootWin = new kbootWindow(*this);
     if (CheckSingleDevice()) {
-        mkbootWin->setStatus(QStringLiteral("Manual"));
-        mkbootWin->showModal();
+        mKbootWin->setStatus(QStringLiteral("Manual"));
+        mKbootWin->showModal();
     }
 }
 
 void KBootTool::fail(const QString &status, const QString &console)
 {
     QApplication::beep();
-    if (!mkbootWin)
+    if (!mKbootWin)
         return;
-    mkbootWin->setStatus(status);
-    mkbootWin->Log2Console(console);
-    mkbootWin->showDone(QStringLiteral("Failed!"));
+    mKbootWin->setStatus(status);
+    mKbootWin->Log2Console(console);
+    mKbootWin->showDone(QStringLiteral("Failed!"));
 }
 
 void KBootTool::Program()
 {
     const auto status = [this](const QString &text) {
-        if (mkbootWin)
-            mkbootWin->setStatus(text);
+        if (mKbootWin)
+            mKbootWin->setStatus(text);
     };
     const QString path = filePath;
     const QString serial = serialNumber;
@@ -260,10 +260,10 @@ void KBootTool::Program()
         return;
     }
     pause(1000);
-    if (mkbootWin) {
-        mkbootWin->clearFocusAll();
-        mkbootWin->setStatus(QStringLiteral("Programming Complete"));
-        mkbootWin->showDone(QStringLiteral("Done"));
+    if (mKbootWin) {
+        mKbootWin->clearFocusAll();
+        mKbootWin->setStatus(QStringLiteral("Programming Complete"));
+        mKbootWin->showDone(QStringLiteral("Done"));
     }
 }
 

@@ -67,8 +67,8 @@ public:
     static constexpr int kMaxSerialBytes = 15;
 
     [[nodiscard]] QString toolPath() const;
-    [[nodiscard]] kbootWindow *kbootWin() const { return mkbootWin; }
-    [[nodiscard]] const KBootToolEnvironment &environment() const { return env; }
+    [[nodiscard]] kbootWindow *kbootWin() const { return mKbootWin; }
+    [[nodiscard]] const KBootToolEnvironment &environment() const { return mEnv; }
     QNetworkAccessManager &network();
 
     QString filePath;
@@ -80,7 +80,7 @@ private:
     void pause(int ms);
     void fail(const QString &status, const QString &console);
 
-    KBootToolEnvironment env;
-    QPointer<kbootWindow> mkbootWin;
-    std::unique_ptr<QNetworkAccessManager> net;
+    KBootToolEnvironment mEnv;
+    QPointer<kbootWindow> mKbootWin;
+    std::unique_ptr<QNetworkAccessManager> mNet;
 };

@@ -53,7 +53,7 @@ QFrame *makeSeparator(QWidget *parent, QRect geometry)
 } // namespace
 
 LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &program, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), firmware(program)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mFirmware(program)
 {
     setObjectName(QStringLiteral("LoadSoftwareWindow"));
     setWindowTitle(QStringLiteral("Update Software"));
@@ -135,7 +135,7 @@ void LoadSoftwareWindow::showUnit(const QString &title, const QString &model, co
 void LoadSoftwareWindow::LogToWindow(const QString &text)
 {
     // One CR between lines, none before the first: the field's text is the log as it was always kept.
-    mlogText = mlogText.isEmpty() ? text : mlogText + QChar(13) + text;
+    mLogText = mLogText.isEmpty() ? text : mLogText + QChar(13) + text;
     LogField->moveCursor(QTextCursor::End);
     if (!LogField->document()->isEmpty())
         LogField->insertPlainText(QStringLiteral("\n"));
@@ -188,14 +188,14 @@ void LoadSoftwareWindow::open()
 
 void LoadSoftwareWindow::close()
 {
-    closing = true;
+    mClosing = true;
     QWidget::close();
 }
 
 void LoadSoftwareWindow::closeEvent(QCloseEvent *event)
 {
     // No close box: only the update's end closes the window.
-    if (closing)
+    if (mClosing)
         event->accept();
     else
         event->ignore();
@@ -216,25 +216,25 @@ void LoadSoftwareWindow::ChooseFileButton_Action()
 {
     // The file is parsed into a scratch copy of the script; the window takes it only when the
     // file is accepted, so a cancelled or rejected choice leaves an earlier accepted file in force.
-    const QString previousFile = firmware.softwareFile;
-    const QList<ProgramStep> previousScript = firmware.Script;
-    if (!firmware.LoadSoftwareFile() || !firmware.ParseSoftwareFile()) {
-        firmware.softwareFile = previousFile;
-        firmware.Script = previousScript;
+    const QString previousFile = mFirmware.softwareFile;
+    const QList<ProgramStep> previousScript = mFirmware.Script;
+    if (!mFirmware.LoadSoftwareFile() || !mFirmware.ParseSoftwareFile()) {
+        mFirmware.softwareFile = previousFile;
+        mFirmware.Script = previousScript;
         return;
     }
-    SoftwareFileField->setText(firmware.softwareFileName());
+    SoftwareFileField->setText(mFirmware.softwareFileName());
     LoadSoftwareButton->setEnabled(true);
 }
 
 void LoadSoftwareWindow::LoadSoftwareButton_Action()
 {
-    if (!firmware.scriptAccepted())
+    if (!mFirmware.scriptAccepted())
         return;
-    firmware.StartUpdate();
+    mFirmware.StartUpdate();
 }
 
 void LoadSoftwareWindow::ExitButton_Action()
 {
-    firmware.Cancel();
+    mFirmware.Cancel();
 }

@@ -52,14 +52,14 @@ public:
     QPlainTextEdit *LogField = nullptr;
     // The log field's text as the update wrote it: its lines joined with CR (the text area shows
     // each CR as a line break).
-    [[nodiscard]] const QString &logText() const { return mlogText; }
+    [[nodiscard]] const QString &logText() const { return mLogText; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    ProgramFirmware &firmware;
-    bool closing = false;
-    QString mlogText;
+    ProgramFirmware &mFirmware;
+    bool mClosing = false;
+    QString mLogText;
 };

@@ -59,14 +59,14 @@ int percentOf(double part, double whole)
 
 } // namespace
 
-ProgramFirmware::ProgramFirmware(ProgramFirmwareEnvironment environment) : env(std::move(environment)) {}
+ProgramFirmware::ProgramFirmware(ProgramFirmwareEnvironment environment) : mEnv(std::move(environment)) {}
 
 ProgramFirmware::~ProgramFirmware() = default;
 
 void ProgramFirmware::defer(int ms, std::function<void()> fn)
 {
-    if (env.defer)
-        env.defer(ms, std::move(fn));
+    if (mEnv.defer)
+        mEnv.defer(ms, std::move(fn));
     else
         QTimer::singleShot(ms, std::move(fn));
 }
@@ -76,7 +76,7 @@ void ProgramFirmware::defer(int ms, std::function<void()> fn)
 void ProgramFirmware::Init(Glintar &unit, const QString &file)
 {
     Q_UNUSED(file);
-    if (!env.registry) {
+    if (!mEnv.registry) {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no application to update with."));
         return;
     }
@@ -90,12 +90,13 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
             QStringLiteral("A USB Enhancement Upgrade is available to address this issue. Please contact "
                            "Corvane support for details.");
         const AskUser::CautionAnswer answer =
-            env.ask ? env.ask->askCaution(QStringLiteral("Caution"), explanation, QStringLiteral("Continue"),
-                                          QStringLiteral("More Information\u2026"))
-                    : AskUser::CautionAnswer::Cancel;
+            mEnv.ask
+                ? mEnv.ask->askCaution(QStringLiteral("Caution"), explanation, QStringLiteral("Continue"),
+                                       QStringLiteral("More Information\u2026"))
+                : AskUser::CautionAnswer::Cancel;
         if (answer == AskUser::CautionAnswer::Alternate) {
-            if (env.openUrl)
-                env.openUrl(env.supportPage);
+            if (mEnv.openUrl)
+                mEnv.openUrl(mEnv.supportPage);
             return;
         }
         if (answer != AskUser::CautionAnswer::Action)
@@ -104,8 +105,8 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
 
     // A new update starts from nothing left over by an earlier one.
     clearTarget();
-    mtargetSerialNumber = unit.serialNumber();
-    env.registry->SelectGlintar(unit);
+    mTargetSerialNumber = unit.serialNumber();
+    mEnv.registry->SelectGlintar(unit);
     unit.EnterFirmwareUpdate();
     if (unit.menuContainer())
         unit.menuContainer()->setEnabled(false);
@@ -114,20 +115,20 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
     targetWrenletSerialNumber = unit.wrenletSerialNumber();
     targetWrenletHWVersion = unit.wrenletHWVersion();
 
-    if (!mwindow && env.makeWindow)
-        mwindow = env.makeWindow(*this);
-    if (mwindow) {
-        mwindow->SetStatusText(QString());
-        mwindow->showUnit(QStringLiteral("Update Software for ") + unit.name(), unit.modelNumber(),
+    if (!mWindow && mEnv.makeWindow)
+        mWindow = mEnv.makeWindow(*this);
+    if (mWindow) {
+        mWindow->SetStatusText(QString());
+        mWindow->showUnit(QStringLiteral("Update Software for ") + unit.name(), unit.modelNumber(),
                           unit.serialNumber(), unit.hwVersion(), unit.swVersion());
-        mwindow->SetStatusText(QString());
+        mWindow->SetStatusText(QString());
     } else {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no software-load window."));
     }
-    mupdateState = 0;
-    env.registry->hideMainWindow();
-    if (mwindow)
-        mwindow->open();
+    mUpdateState = 0;
+    mEnv.registry->hideMainWindow();
+    if (mWindow)
+        mWindow->open();
 }
 
 void ProgramFirmware::StartUpdate()
@@ -136,15 +137,15 @@ void ProgramFirmware::StartUpdate()
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.StartUpdate(): no accepted software file."));
         return;
     }
-    Log(VorloCore::kInfo, QStringLiteral("Programming Glintar with SN: ") + mtargetSerialNumber);
-    if (mwindow)
-        mwindow->updateStarted();
+    Log(VorloCore::kInfo, QStringLiteral("Programming Glintar with SN: ") + mTargetSerialNumber);
+    if (mWindow)
+        mWindow->updateStarted();
     UpdateProgress(-1);
     SetStatusText(QStringLiteral("Starting"));
     LogToWindow(QStringLiteral("Update started."));
     CurrentStep = 0;
     sRecordIndex = 0;
-    mupdateState = 1;
+    mUpdateState = 1;
 }
 
 void ProgramFirmware::Cancel()
@@ -154,8 +155,8 @@ void ProgramFirmware::Cancel()
 
 void ProgramFirmware::clearTarget()
 {
-    mtargetSerialNumber.clear();
-    mupdateState = 0;
+    mTargetSerialNumber.clear();
+    mUpdateState = 0;
     CurrentStep = -1;
     sRecordIndex = 0;
     pauseCount = 0;
@@ -175,15 +176,15 @@ void ProgramFirmware::AbortUpdate()
     HexLines.clear();
     HexLastIndex = 0;
     softwareFile.clear();
-    if (mwindow) {
-        const std::shared_ptr<FirmwareWindow> closing = std::move(mwindow);
+    if (mWindow) {
+        const std::shared_ptr<FirmwareWindow> closing = std::move(mWindow);
         closing->close();
     }
-    if (!env.registry)
+    if (!mEnv.registry)
         return;
-    env.registry->RebuildList();
-    env.registry->GLDetectionEnable();
-    env.registry->showMainWindow();
+    mEnv.registry->RebuildList();
+    mEnv.registry->GLDetectionEnable();
+    mEnv.registry->showMainWindow();
 }
 
 void ProgramFirmware::NextStep()
@@ -196,41 +197,41 @@ void ProgramFirmware::NextStep()
 
 void ProgramFirmware::LogToWindow(const QString &text)
 {
-    if (mwindow)
-        mwindow->LogToWindow(text);
+    if (mWindow)
+        mWindow->LogToWindow(text);
     else
         Log(VorloCore::kWarning, QStringLiteral("No software-load window for: ") + text);
 }
 
 void ProgramFirmware::SetStatusText(const QString &text)
 {
-    if (mwindow)
-        mwindow->SetStatusText(text);
+    if (mWindow)
+        mWindow->SetStatusText(text);
 }
 
 void ProgramFirmware::SetProgressText(const QString &text)
 {
-    if (mwindow)
-        mwindow->SetProgressText(text);
+    if (mWindow)
+        mWindow->SetProgressText(text);
 }
 
 void ProgramFirmware::UpdateProgress(int percent)
 {
-    if (mwindow)
-        mwindow->UpdateProgress(percent);
+    if (mWindow)
+        mWindow->UpdateProgress(percent);
 }
 
 // --- the state machine ------------------------------------------------------------------------
 
 void ProgramFirmware::Manager(Glintar &unit)
 {
-    if (!env.registry)
+    if (!mEnv.registry)
         return;
-    if (!env.registry->isSelected(unit)) {
+    if (!mEnv.registry->isSelected(unit)) {
         Log(VorloCore::kError, QStringLiteral("GL Wasn't selected!"));
-        env.registry->setSelectedGL(unit);
+        mEnv.registry->setSelectedGL(unit);
     }
-    switch (mupdateState) {
+    switch (mUpdateState) {
     case 0:
     case 3:
     case 8:
@@ -242,9 +243,9 @@ void ProgramFirmware::Manager(Glintar &unit)
     case 1:
         if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion())) {
             LogToWindow(QStringLiteral("USB Enhancement Module Firmware Needs Update."));
-            mupdateState = 16;
+            mUpdateState = 16;
         } else {
-            mupdateState = 2;
+            mUpdateState = 2;
         }
         break;
     case 2:
@@ -255,14 +256,14 @@ void ProgramFirmware::Manager(Glintar &unit)
         SetStatusText(QStringLiteral("Updating USB Enhancement Module"));
         UpdateProgress(-1);
         unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleGoBoot));
-        mupdateState = 18;
+        mUpdateState = 18;
         break;
     case 17:
         programModule();
         break;
     case 5:
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): Ready in Kernel."));
-        mupdateState = 7;
+        mUpdateState = 7;
         break;
     case 7:
         executeStep(unit);
@@ -278,7 +279,7 @@ void ProgramFirmware::Manager(Glintar &unit)
         break;
     default:
         Log(VorloCore::kCritical,
-            QStringLiteral("ProgramFirmware.Manager(): Unknown state! ") + num(mupdateState));
+            QStringLiteral("ProgramFirmware.Manager(): Unknown state! ") + num(mUpdateState));
         break;
     }
 }
@@ -297,11 +298,11 @@ void ProgramFirmware::enterKernel(Glintar &unit)
         }
     }
     if (!unit.inKernel()) {
-        mupdateState = 3;
+        mUpdateState = 3;
         LogToWindow(QStringLiteral("Sending Glintar to Kernel."));
         unit.GoToKernel();
     } else {
-        mupdateState = 5;
+        mUpdateState = 5;
     }
 }
 
@@ -311,7 +312,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         // The script always ends with "endscript"; a step past it means the script is gone.
         Log(VorloCore::kCritical,
             QStringLiteral("ProgramFirmware.Manager(): No script step ") + num(CurrentStep));
-        mupdateState = 0;
+        mUpdateState = 0;
         return;
     }
     const ProgramStep step = Script.at(CurrentStep);
@@ -325,14 +326,14 @@ void ProgramFirmware::executeStep(Glintar &unit)
             std::trunc(textValue(step.argument) * 60.0 + static_cast<double>(pauseStartTicks)));
         SetStatusText(QStringLiteral("Waiting for ") + step.argument + QStringLiteral(" seconds"));
         LogToWindow(QStringLiteral("Waiting for ") + step.argument + QStringLiteral(" seconds."));
-        mupdateState = 6;
+        mUpdateState = 6;
     } else if (same(command, "erase")) {
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): erase"));
         LogToWindow(QStringLiteral("Erasing Glintar."));
         SetStatusText(QStringLiteral("Erasing"));
         UpdateProgress(-1);
         unit.SendGLMsg(0, oneByte(GLProtocol::kErase));
-        mupdateState = 8;
+        mUpdateState = 8;
     } else if (same(command, "hexdump")) {
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): hexdump"));
         sRecordIndex = 0;
@@ -342,24 +343,24 @@ void ProgramFirmware::executeStep(Glintar &unit)
             LogToWindow(QStringLiteral("Software file incorrectly formatted."));
             SetStatusText(QStringLiteral("Failed"));
             UpdateProgress(0);
-            mupdateState = 0;
+            mUpdateState = 0;
             return;
         }
         Log(VorloCore::kInfo, QStringLiteral("Hex file is OK"));
         LogToWindow(QStringLiteral("Code download started."));
         SetStatusText(QStringLiteral("Downloading"));
-        mupdateState = 9;
+        mUpdateState = 9;
     } else if (same(command, "reset")) {
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): reset"));
         LogToWindow(QStringLiteral("Glintar reset."));
         LogToWindow(QStringLiteral("Glintar starting up."));
         SetStatusText(QStringLiteral("Glintar Starting Up"));
         UpdateProgress(-1);
-        env.registry->GLDetectionDisable();
+        mEnv.registry->GLDetectionDisable();
         pauseCount = 0;
         pauseStartTicks = unit.currentTicks();
         pauseEndTicks = pauseStartTicks + 120;
-        mupdateState = 13;
+        mUpdateState = 13;
         if (unit.hasWrenlet()) {
             Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): Wrenlet Reset"));
             unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleReset));
@@ -371,14 +372,14 @@ void ProgramFirmware::executeStep(Glintar &unit)
         LogToWindow(QStringLiteral("Done."));
         SetStatusText(QStringLiteral("Done"));
         UpdateProgress(0);
-        if (mwindow)
-            mwindow->scriptEnded();
-        mupdateState = 0;
+        if (mWindow)
+            mWindow->scriptEnded();
+        mUpdateState = 0;
     } else {
         const QString quoted = QLatin1Char('"') + command + QStringLiteral("\".");
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Manager(): Unknown command ") + quoted);
         LogToWindow(QStringLiteral("Error, unknown command ") + quoted);
-        mupdateState = 0;
+        mUpdateState = 0;
     }
 }
 
@@ -393,7 +394,7 @@ void ProgramFirmware::pauseTick(Glintar &unit)
         Log(VorloCore::kInfo, QStringLiteral("Resuming, after pausing for: ") + num(now - pauseStartTicks) +
                                   QStringLiteral(" ticks (") + num(pauseCount) + QLatin1Char(')'));
         NextStep();
-        mupdateState = 7;
+        mUpdateState = 7;
         UpdateProgress(-1);
     }
 }
@@ -407,9 +408,9 @@ void ProgramFirmware::resetPauseTick(Glintar &unit)
     Log(VorloCore::kInfo, QStringLiteral("Resuming, after pausing for reset: ") + num(now - pauseStartTicks) +
                               QStringLiteral(" ticks (") + num(pauseCount) + QLatin1Char(')'));
     unit.Close(false); // LostCommunication runs from here while the state is still 13
-    env.registry->RemoveGlintar(unit);
-    env.registry->GLDetectionEnable();
-    mupdateState = 14;
+    mEnv.registry->RemoveGlintar(unit);
+    mEnv.registry->GLDetectionEnable();
+    mUpdateState = 14;
 }
 
 void ProgramFirmware::sendSRecord(Glintar &unit)
@@ -417,7 +418,7 @@ void ProgramFirmware::sendSRecord(Glintar &unit)
     if (sRecordIndex < 0 || sRecordIndex >= HexLines.size()) {
         Log(VorloCore::kError,
             QStringLiteral("ProgramFirmware.Manager(): No S-record line ") + num(sRecordIndex));
-        mupdateState = 0;
+        mUpdateState = 0;
         return;
     }
     const QByteArray line = HexLines.at(sRecordIndex).toLatin1();
@@ -428,15 +429,15 @@ void ProgramFirmware::sendSRecord(Glintar &unit)
     for (qsizetype i = 0; i < n; ++i)
         message[1 + i] = line.at(i);
     unit.SendGLMsg(static_cast<int>(n + 2), message);
-    mupdateState = 10;
+    mUpdateState = 10;
 }
 
 void ProgramFirmware::programModule()
 {
     const bool programmed =
-        env.programmer &&
-        env.programmer->ProgramWrenlet(wrenletImageFile, targetWrenletSerialNumber, targetWrenletHWVersion);
-    if (!env.programmer)
+        mEnv.programmer &&
+        mEnv.programmer->ProgramWrenlet(wrenletImageFile, targetWrenletSerialNumber, targetWrenletHWVersion);
+    if (!mEnv.programmer)
         Log(VorloCore::kError,
             QStringLiteral("ProgramFirmware.Manager(): no bootloader tool to program the module."));
     if (!programmed) {
@@ -445,15 +446,15 @@ void ProgramFirmware::programModule()
         LogToWindow(QStringLiteral("USB Enhancement Module Update Failed."));
         SetStatusText(QStringLiteral("Failed"));
         UpdateProgress(0);
-        mupdateState = 0;
+        mUpdateState = 0;
         return;
     }
     LogToWindow(QStringLiteral("USB Enhancement Module Update Complete."));
     UpdateProgress(0);
-    env.registry->GLDetectionDisable();
-    env.registry->DestroyGLList();
-    mupdateState = 19;
-    FirmwareRegistry *registry = env.registry;
+    mEnv.registry->GLDetectionDisable();
+    mEnv.registry->DestroyGLList();
+    mUpdateState = 19;
+    FirmwareRegistry *registry = mEnv.registry;
     defer(1000, [registry] { registry->GLDetectionEnable(); });
 }
 
@@ -476,7 +477,7 @@ void ProgramFirmware::SRecordAckReceived(Glintar &unit, quint8 status)
                             QStringLiteral(" complete"));
         }
         ++sRecordIndex;
-        mupdateState = 9;
+        mUpdateState = 9;
         break;
     case 1:
     case 2:
@@ -495,12 +496,12 @@ void ProgramFirmware::SRecordAckReceived(Glintar &unit, quint8 status)
         SetProgressText(QString());
         sRecordIndex = 0;
         NextStep();
-        mupdateState = 7;
+        mUpdateState = 7;
         break;
     default:
         Log(VorloCore::kError, QStringLiteral("Malformed S Record Ack Received"));
         SetProgressText(QString());
-        mupdateState = 0;
+        mUpdateState = 0;
         break;
     }
 }
@@ -511,18 +512,18 @@ void ProgramFirmware::EraseAckReceived(Glintar &unit)
     Log(VorloCore::kInfo,
         QStringLiteral("ProgramFirmware.EraseAckReceived(): Glintar is now erased or erasing."));
     NextStep();
-    mupdateState = 7;
+    mUpdateState = 7;
 }
 
 void ProgramFirmware::dropUnit(Glintar &unit, const QString &logText)
 {
     Log(VorloCore::kInfo, logText);
-    if (!env.registry)
+    if (!mEnv.registry)
         return;
-    env.registry->GLDetectionDisable();
+    mEnv.registry->GLDetectionDisable();
     unit.Close(false); // the unit is the target: LostCommunication runs from inside Close
-    env.registry->RemoveGlintar(unit);
-    FirmwareRegistry *registry = env.registry;
+    mEnv.registry->RemoveGlintar(unit);
+    FirmwareRegistry *registry = mEnv.registry;
     defer(1000, [registry] { registry->GLDetectionEnable(); });
 }
 
@@ -545,24 +546,24 @@ void ProgramFirmware::ResetAckReceived(Glintar &unit)
 void ProgramFirmware::TargetReacquired(Glintar &unit)
 {
     Q_UNUSED(unit);
-    switch (mupdateState) {
+    switch (mUpdateState) {
     case 14:
         Log(VorloCore::kInfo,
             QStringLiteral("ProgramFirmware.TargetReacquired(): Target reaquired while in ResetWait."));
         NextStep();
-        mupdateState = 7;
+        mUpdateState = 7;
         break;
     case 3:
     case 4:
         Log(VorloCore::kInfo,
             QStringLiteral("ProgramFirmware.TargetReacquired(): Target reaquired while waiting for kernel."));
-        mupdateState = 5;
+        mUpdateState = 5;
         break;
     case 19:
         Log(VorloCore::kInfo,
             QStringLiteral("ProgramFirmware.TargetReacquired(): Target reacquired while waiting "
                            "for boot after KBoot Update."));
-        mupdateState = 2;
+        mUpdateState = 2;
         break;
     default:
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.TargetReacquired():Unhandled Reacquisition."));
@@ -573,7 +574,7 @@ void ProgramFirmware::TargetReacquired(Glintar &unit)
 void ProgramFirmware::LostCommunication()
 {
     Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.LostCommunication()"));
-    switch (mupdateState) {
+    switch (mUpdateState) {
     case 3:
     case 14:
         break;
@@ -581,14 +582,14 @@ void ProgramFirmware::LostCommunication()
         Log(VorloCore::kError,
             QStringLiteral("ProgramFirmware.LostCommunication(): Lost comms during ResetPause, "
                            "turn GL Detection on."));
-        if (env.registry)
-            env.registry->GLDetectionEnable();
+        if (mEnv.registry)
+            mEnv.registry->GLDetectionEnable();
         break;
     case 18:
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.LostCommunication(): Lost comms during "
                                               "WrenletUpdateKBootWait, turn GL Detection on."));
-        if (env.registry)
-            env.registry->GLDetectionEnable();
+        if (mEnv.registry)
+            mEnv.registry->GLDetectionEnable();
         break;
     default:
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.LostCommunication(): Bad!?"));
@@ -599,12 +600,12 @@ void ProgramFirmware::LostCommunication()
 void ProgramFirmware::KBootReady(Glintar &unit)
 {
     Q_UNUSED(unit);
-    if (mupdateState != 18) {
+    if (mUpdateState != 18) {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.TargetReacquired():Unhandled Reacquisition."));
         return;
     }
     Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.KBootReady(): GL Ready in KBoot."));
-    mupdateState = 17;
-    if (env.registry)
-        env.registry->GLDetectionDisable();
+    mUpdateState = 17;
+    if (mEnv.registry)
+        mEnv.registry->GLDetectionDisable();
 }

@@ -49,8 +49,8 @@ public:
     ~ProgramFirmware() override;
 
     // --- FirmwareHost: what the device link calls ---------------------------------------------
-    [[nodiscard]] QString targetSerialNumber() const override { return mtargetSerialNumber; }
-    [[nodiscard]] int updateState() const override { return mupdateState; }
+    [[nodiscard]] QString targetSerialNumber() const override { return mTargetSerialNumber; }
+    [[nodiscard]] int updateState() const override { return mUpdateState; }
     void Init(Glintar &unit, const QString &file) override;
     void Manager(Glintar &unit) override;
     void KBootReady(Glintar &unit) override;
@@ -117,8 +117,8 @@ public:
 
     // For the window's Load Software button: an accepted script is loaded.
     [[nodiscard]] bool scriptAccepted() const { return !Script.isEmpty(); }
-    [[nodiscard]] FirmwareWindow *window() const { return mwindow.get(); }
-    void setUpdateState(int state) { mupdateState = state; }
+    [[nodiscard]] FirmwareWindow *window() const { return mWindow.get(); }
+    void setUpdateState(int state) { mUpdateState = state; }
 
 private:
     void enterKernel(Glintar &unit);
@@ -134,8 +134,8 @@ private:
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;
 
-    ProgramFirmwareEnvironment env;
-    std::shared_ptr<FirmwareWindow> mwindow;
-    int mupdateState = 0;
-    QString mtargetSerialNumber;
+    ProgramFirmwareEnvironment mEnv;
+    std::shared_ptr<FirmwareWindow> mWindow;
+    int mUpdateState = 0;
+    QString mTargetSerialNumber;
 };

@@ -34,13 +34,13 @@ QString ProgramFirmware::softwareFileName() const
 
 QString ProgramFirmware::imageFolder() const
 {
-    return env.tempFolder.isEmpty() ? FirmwareTemp::folder() : env.tempFolder;
+    return mEnv.tempFolder.isEmpty() ? FirmwareTemp::folder() : mEnv.tempFolder;
 }
 
 bool ProgramFirmware::LoadSoftwareFile()
 {
-    softwareFile = env.chooseSoftwareFile
-                       ? env.chooseSoftwareFile(QStringLiteral("Choose a Glintar Software File\u2026"))
+    softwareFile = mEnv.chooseSoftwareFile
+                       ? mEnv.chooseSoftwareFile(QStringLiteral("Choose a Glintar Software File\u2026"))
                        : QString();
     return !softwareFile.isEmpty();
 }
@@ -70,8 +70,8 @@ void ProgramFirmware::rejectFormat()
 {
     Script.clear();
     Log(VorloCore::kError, kBadFormat);
-    if (env.ask)
-        env.ask->showMessage(AskUser::Icon::Stop, kBadFormat);
+    if (mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Stop, kBadFormat);
 }
 
 bool ProgramFirmware::ParseSoftwareFile()
@@ -81,9 +81,9 @@ bool ProgramFirmware::ParseSoftwareFile()
     SoftwareLineStream stream({});
     if (softwareFile.isEmpty() || !SoftwareLineStream::open(softwareFile, stream)) {
         Log(VorloCore::kError, QStringLiteral("File: ") + name + QStringLiteral(" could not be read."));
-        if (env.ask)
-            env.ask->showMessage(AskUser::Icon::Stop, QStringLiteral("The software file ") + name +
-                                                          QStringLiteral(" could not be read."));
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Stop, QStringLiteral("The software file ") + name +
+                                                           QStringLiteral(" could not be read."));
         return false;
     }
 
@@ -133,20 +133,20 @@ bool ProgramFirmware::ParseSoftwareFile()
         Script.clear();
         Log(VorloCore::kError,
             QStringLiteral("File: ") + name + QStringLiteral(" contained errors in its script."));
-        if (env.ask)
-            env.ask->showMessage(AskUser::Icon::Stop,
-                                 QStringLiteral("The programming script of the software file ") + name +
-                                     QStringLiteral(" appears to be damaged."));
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Stop,
+                                  QStringLiteral("The programming script of the software file ") + name +
+                                      QStringLiteral(" appears to be damaged."));
         return false;
     }
     if (verdict == 2 || verdict == 3) {
         Script.clear();
         Log(VorloCore::kError, QStringLiteral("File: ") + name +
                                    QStringLiteral(" appears to be incompatible with this Glintar."));
-        if (env.ask)
-            env.ask->showMessage(AskUser::Icon::Stop,
-                                 QStringLiteral("The software file ") + name +
-                                     QStringLiteral(" is incompatible with this Glintar."));
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Stop,
+                                  QStringLiteral("The software file ") + name +
+                                      QStringLiteral(" is incompatible with this Glintar."));
         return false;
     }
 
@@ -257,8 +257,8 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
         versionValue.isString() ? versionValue.toString() : versionValue.toVariant().toString();
     if (!UpdaterEngine::IsOlderVersion(deviceVersion, version))
         return false;
-    if (env.ask)
-        env.ask->showMessage(AskUser::Icon::Note, QStringLiteral("Updating to Wrenlet Version ") + version);
+    if (mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Note, QStringLiteral("Updating to Wrenlet Version ") + version);
     if (!AdvanceToLine(stream, QStringLiteral("startWrenletHex")))
         return false;
     const QString text = ReadUntil(stream, QStringLiteral("endWrenletHex"));

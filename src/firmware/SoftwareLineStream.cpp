@@ -4,18 +4,18 @@
 
 QString SoftwareLineStream::readLine()
 {
-    const qsizetype start = pos;
+    const qsizetype start = mPos;
     qsizetype end = start;
-    while (end < data.size() && data.at(end) != '\n' && data.at(end) != '\r')
+    while (end < mData.size() && mData.at(end) != '\n' && mData.at(end) != '\r')
         ++end;
-    pos = end;
-    if (pos < data.size()) {
-        if (data.at(pos) == '\r' && pos + 1 < data.size() && data.at(pos + 1) == '\n')
-            pos += 2;
+    mPos = end;
+    if (mPos < mData.size()) {
+        if (mData.at(mPos) == '\r' && mPos + 1 < mData.size() && mData.at(mPos + 1) == '\n')
+            mPos += 2;
         else
-            ++pos;
+            ++mPos;
     }
-    return QString::fromUtf8(data.constData() + start, end - start);
+    return QString::fromUtf8(mData.constData() + start, end - start);
 }
 
 bool SoftwareLineStream::open(const QString &path, SoftwareLineStream &stream)

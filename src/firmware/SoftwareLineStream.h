@@ -8,9 +8,9 @@
 
 class SoftwareLineStream {
 public:
-    explicit SoftwareLineStream(QByteArray bytes) : data(std::move(bytes)) {}
+    explicit SoftwareLineStream(QByteArray bytes) : mData(std::move(bytes)) {}
     // True once every line has been read.
-    [[nodiscard]] bool atEnd() const { return pos >= data.size(); }
+    [[nodiscard]] bool atEnd() const { return mPos >= mData.size(); }
     // The next line; the empty text at the end.
     [[nodiscard]] QString readLine();
 
@@ -20,6 +20,6 @@ public:
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
 
 private:
-    QByteArray data;
-    qsizetype pos = 0;
+    QByteArray mData;
+    qsizetype mPos = 0;
 };

@@ -35,7 +35,7 @@ bool webAddress(const QUrl &url)
 
 } // namespace
 
-kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt::Window), tool(kboot)
+kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt::Window), mTool(kboot)
 {
     setObjectName(QStringLiteral("kbootWindow"));
     setWindowTitle(QStringLiteral("KBOOT Programmer"));
@@ -104,13 +104,13 @@ kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt
     DoneButton->hide();
 
     connect(FilePathField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->tool.filePath = t; });
+            [this](const QString &t) { this->mTool.filePath = t; });
     connect(FileURLField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->tool.fileURL = t; });
+            [this](const QString &t) { this->mTool.fileURL = t; });
     connect(SerialNumberField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->tool.serialNumber = t; });
+            [this](const QString &t) { this->mTool.serialNumber = t; });
     connect(HWVersionField, &QLineEdit::textChanged, this,
-            [this](const QString &t) { this->tool.hwVersion = t; });
+            [this](const QString &t) { this->mTool.hwVersion = t; });
     connect(ClearBtn, &QPushButton::clicked, this, &kbootWindow::ClearBtn_Action);
     connect(DownloadButton, &QPushButton::clicked, this, &kbootWindow::DownloadButton_Action);
     connect(FileSelect, &QPushButton::clicked, this, &kbootWindow::FileSelect_Action);
@@ -124,8 +124,8 @@ kbootWindow::kbootWindow(KBootTool &kboot, QWidget *parent) : QWidget(parent, Qt
 kbootWindow::~kbootWindow()
 {
     WindowMenu::RemoveWindow(this);
-    if (pending)
-        pending->abort();
+    if (mPending)
+        mPending->abort();
 }
 
 void kbootWindow::layoutControls()
@@ -210,7 +210,7 @@ void kbootWindow::hideWindow()
 void kbootWindow::closeEvent(QCloseEvent *event)
 {
     // A tool without an application behind it is never quitting.
-    const bool quitting = tool.environment().quitting && tool.environment().quitting();
+    const bool quitting = mTool.environment().quitting && mTool.environment().quitting();
     if (quitting) {
         event->accept();
         return;
@@ -245,17 +245,17 @@ bool kbootWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifie
 
 void kbootWindow::CheckKBOOT_Action()
 {
-    tool.CheckKBOOT();
+    mTool.CheckKBOOT();
 }
 
 void kbootWindow::ProgramBtn1_Action()
 {
-    tool.Reset();
+    mTool.Reset();
 }
 
 void kbootWindow::ProgramBtn_Action()
 {
-    tool.Program();
+    mTool.Program();
 }
 
 void kbootWindow::ClearBtn_Action()
@@ -266,25 +266,25 @@ void kbootWindow::ClearBtn_Action()
 void kbootWindow::FileSelect_Action()
 {
     const QString path =
-        tool.environment().chooseImageFile ? tool.environment().chooseImageFile() : QString();
+        mTool.environment().chooseImageFile ? mTool.environment().chooseImageFile() : QString();
     if (path.isEmpty())
         return;
-    tool.filePath = QDir::toNativeSeparators(path);
-    FilePathField->setText(tool.filePath);
+    mTool.filePath = QDir::toNativeSeparators(path);
+    FilePathField->setText(mTool.filePath);
 }
 
 void kbootWindow::DoneButton_Action()
 {
     close();
-    if (tool.environment().rebuildList)
-        tool.environment().rebuildList();
+    if (mTool.environment().rebuildList)
+        mTool.environment().rebuildList();
 }
 
 void kbootWindow::DownloadButton_Action()
 {
-    if (pending)
+    if (mPending)
         return;
-    const QString address = tool.fileURL;
+    const QString address = mTool.fileURL;
     const QUrl url(address);
     if (!webAddress(url)) {
         downloadFinished(nullptr, address);
@@ -295,9 +295,9 @@ void kbootWindow::DownloadButton_Action()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(5000);
-    tooLarge = false;
-    QNetworkReply *reply = tool.network().get(request);
-    pending = reply;
+    mTooLarge = false;
+    QNetworkReply *reply = mTool.network().get(request);
+    mPending = reply;
     setEnabled(false);
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (webAddress(target))
@@ -307,7 +307,7 @@ void kbootWindow::DownloadButton_Action()
     });
     connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 received, qint64 total) {
         if (received > kMaxDownload || total > kMaxDownload) {
-            tooLarge = true;
+            mTooLarge = true;
             reply->abort();
         }
     });
@@ -320,18 +320,18 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     bool ok = false;
     if (reply) {
         reply->deleteLater();
-        pending.clear();
+        mPending.clear();
         setEnabled(true);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && !tooLarge && status >= 200 && status < 300) {
+        if (reply->error() == QNetworkReply::NoError && !mTooLarge && status >= 200 && status < 300) {
             const QByteArray body = reply->read(kMaxDownload + 1);
-            const QString folder = tool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
-                                                                           : tool.environment().tempFolder;
+            const QString folder = mTool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
+                                                                            : mTool.environment().tempFolder;
             if (body.size() <= kMaxDownload && !folder.isEmpty()) {
                 const QString target = QDir(folder).filePath(QStringLiteral("temp-file.s19"));
                 const WholeFile::Result written = WholeFile::write(target, body);
                 if (written) {
-                    tool.filePath = QDir::toNativeSeparators(target);
+                    mTool.filePath = QDir::toNativeSeparators(target);
                     ok = true;
                 } else {
                     VorloCore::Log(VorloCore::kError, QStringLiteral("Cannot write ") + target +
@@ -343,8 +343,8 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     if (ok)
         return;
     const QString text = QStringLiteral("KBOOT Programmer: Failed to download ") + url;
-    if (tool.environment().ask)
-        tool.environment().ask->showMessage(AskUser::Icon::Stop, text);
+    if (mTool.environment().ask)
+        mTool.environment().ask->showMessage(AskUser::Icon::Stop, text);
     else
         VorloCore::Log(VorloCore::kError, text);
 }

@@ -69,7 +69,7 @@ public:
     QLabel *StatusLabel = nullptr;
     QPushButton *DoneButton = nullptr;
     // The download under way, or none.
-    [[nodiscard]] QNetworkReply *download() const { return pending; }
+    [[nodiscard]] QNetworkReply *download() const { return mPending; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,7 +82,7 @@ private:
     void downloadFinished(QNetworkReply *reply, const QString &url);
     void layoutControls();
 
-    KBootTool &tool;
-    QPointer<QNetworkReply> pending;
-    bool tooLarge = false;
+    KBootTool &mTool;
+    QPointer<QNetworkReply> mPending;
+    bool mTooLarge = false;
 };

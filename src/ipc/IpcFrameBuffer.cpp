@@ -5,28 +5,28 @@
 IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
 {
     Result result;
-    buffer.append(data);
+    mBuffer.append(data);
     qsizetype at = 0;
-    while (at < buffer.size()) {
-        const int length = static_cast<quint8>(buffer.at(at));
+    while (at < mBuffer.size()) {
+        const int length = static_cast<quint8>(mBuffer.at(at));
         if (length < ControlBlock::kMinLength || length > ControlBlock::kMaxLength) {
             result.fault = Fault::BadLength;
             result.faultLength = length;
-            buffer.clear();
+            mBuffer.clear();
             return result;
         }
-        if (buffer.size() - at < length)
+        if (mBuffer.size() - at < length)
             break;
-        const QByteArray frame = buffer.mid(at, length);
+        const QByteArray frame = mBuffer.mid(at, length);
         if (!ControlBlock::checksumOk(frame)) {
             result.fault = Fault::BadChecksum;
             result.faultLength = length;
-            buffer.clear();
+            mBuffer.clear();
             return result;
         }
         result.frames.append(frame);
         at += length;
     }
-    buffer.remove(0, at);
+    mBuffer.remove(0, at);
     return result;
 }

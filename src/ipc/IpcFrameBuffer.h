@@ -23,9 +23,9 @@ public:
     // it are still returned; the bytes from the faulty frame on are dropped.
     [[nodiscard]] Result append(const QByteArray &data);
     // The bytes held back for the next read (a frame's start).
-    [[nodiscard]] const QByteArray &pending() const { return buffer; }
-    void clear() { buffer.clear(); }
+    [[nodiscard]] const QByteArray &pending() const { return mBuffer; }
+    void clear() { mBuffer.clear(); }
 
 private:
-    QByteArray buffer;
+    QByteArray mBuffer;
 };

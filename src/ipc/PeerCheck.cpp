@@ -2,10 +2,10 @@
 
 PeerCheck::Verdict PeerCheck::check(qintptr descriptor, qint64 expectedPid) const
 {
-    const auto peer = source.ofSocket(descriptor);
+    const auto peer = mSource.ofSocket(descriptor);
     if (!peer)
         return Verdict::UnknownPeer;
-    if (peer->uid != source.currentUserId())
+    if (peer->uid != mSource.currentUserId())
         return Verdict::OtherUser;
     if (expectedPid != 0 && peer->pid != expectedPid)
         return Verdict::OtherProcess;
@@ -14,7 +14,7 @@ PeerCheck::Verdict PeerCheck::check(qintptr descriptor, qint64 expectedPid) cons
 
 QString PeerCheck::describe(qintptr descriptor, Verdict verdict) const
 {
-    const auto peer = source.ofSocket(descriptor);
+    const auto peer = mSource.ofSocket(descriptor);
     switch (verdict) {
     case Verdict::Accepted:
         return QStringLiteral("peer accepted");

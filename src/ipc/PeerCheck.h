@@ -14,7 +14,7 @@ public:
     enum class Verdict { Accepted, UnknownPeer, OtherUser, OtherProcess };
 
     // credentials is not owned and must outlive the check.
-    explicit PeerCheck(const Peer::CredentialSource &credentials) : source(credentials) {}
+    explicit PeerCheck(const Peer::CredentialSource &credentials) : mSource(credentials) {}
 
     // Checks the peer of the connected socket descriptor. expectedPid 0 accepts any process of
     // our user.
@@ -24,5 +24,5 @@ public:
     [[nodiscard]] QString describe(qintptr descriptor, Verdict verdict) const;
 
 private:
-    const Peer::CredentialSource &source;
+    const Peer::CredentialSource &mSource;
 };

@@ -21,7 +21,7 @@ QString startFolder()
 QString DeviceFileDialogsQt::saveFile(const QString &title, const QString &prompt,
                                       const QString &suggestedName, const QString &filterTypeName)
 {
-    QFileDialog dialog(parentWindow, title, startFolder());
+    QFileDialog dialog(mParentWindow, title, startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog, so the prompt can stand beside the name field on every desktop.
@@ -39,7 +39,7 @@ QString DeviceFileDialogsQt::saveFile(const QString &title, const QString &promp
 
 QString DeviceFileDialogsQt::openFile(const QString &title, const QString &filterTypeName)
 {
-    return QFileDialog::getOpenFileName(parentWindow, title, startFolder(),
+    return QFileDialog::getOpenFileName(mParentWindow, title, startFolder(),
                                         FileTypes::dialogFilter(filterTypeName));
 }
 
@@ -47,7 +47,7 @@ void DeviceFileDialogsQt::warn(const QString &text)
 {
     QApplication::beep();
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    parentWindow);
+                    mParentWindow);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -56,7 +56,7 @@ bool DeviceFileDialogsQt::askYesNo(const QString &text)
 {
     QApplication::beep();
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parentWindow);
+                    QMessageBox::Yes | QMessageBox::No, mParentWindow);
     box.setDefaultButton(QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;

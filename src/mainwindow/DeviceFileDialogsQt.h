@@ -9,8 +9,8 @@ class QWidget;
 class DeviceFileDialogsQt final : public DeviceFileDialogs {
 public:
     // parent: the window the dialogs are modal to (the main window), or none.
-    explicit DeviceFileDialogsQt(QWidget *parent = nullptr) : parentWindow(parent) {}
-    void setParentWindow(QWidget *parent) { parentWindow = parent; }
+    explicit DeviceFileDialogsQt(QWidget *parent = nullptr) : mParentWindow(parent) {}
+    void setParentWindow(QWidget *parent) { mParentWindow = parent; }
 
     QString saveFile(const QString &title, const QString &prompt, const QString &suggestedName,
                      const QString &filterTypeName) override;
@@ -19,5 +19,5 @@ public:
     bool askYesNo(const QString &text) override;
 
 private:
-    QWidget *parentWindow = nullptr;
+    QWidget *mParentWindow = nullptr;
 };

@@ -36,10 +36,10 @@ int GLListBox::rowAt(int x, int y) const
 
 void GLListBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!menuBuilder)
+    if (!mMenuBuilder)
         return;
     QMenu root(this);
-    if (menuBuilder(root, event->pos().x(), event->pos().y()) && !root.isEmpty())
+    if (mMenuBuilder(root, event->pos().x(), event->pos().y()) && !root.isEmpty())
         root.exec(event->globalPos());
     event->accept();
 }

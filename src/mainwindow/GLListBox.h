@@ -21,7 +21,7 @@ public:
     // Builds the context menu into the empty root for a request at (x, y) of the list; true
     // when the menu is to be shown.
     using MenuBuilder = std::function<bool(QMenu &root, int x, int y)>;
-    void setContextMenuBuilder(MenuBuilder builder) { menuBuilder = std::move(builder); }
+    void setContextMenuBuilder(MenuBuilder builder) { mMenuBuilder = std::move(builder); }
 
     // The selected row, -1 when none.
     [[nodiscard]] int selectedRow() const;
@@ -34,5 +34,5 @@ protected:
                                                                        const QEvent *event) const override;
 
 private:
-    MenuBuilder menuBuilder;
+    MenuBuilder mMenuBuilder;
 };

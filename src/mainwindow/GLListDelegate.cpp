@@ -9,7 +9,7 @@
 #include <QPainter>
 
 GLListDelegate::GLListDelegate(const GLListModel &listModel, Flag isActive, Flag isDark, QObject *parent)
-    : QStyledItemDelegate(parent), model(listModel), active(std::move(isActive)), dark(std::move(isDark))
+    : QStyledItemDelegate(parent), mModel(listModel), mActive(std::move(isActive)), mDark(std::move(isDark))
 {
 }
 
@@ -18,8 +18,8 @@ void GLListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 {
     GLRowDrawing::Cell cell;
     cell.selected = option.state.testFlag(QStyle::State_Selected);
-    cell.active = active && active();
-    cell.dark = dark && dark();
+    cell.active = mActive && mActive();
+    cell.dark = mDark && mDark();
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
     cell.listWidth = view ? view->width() : option.rect.width();
     cell.listHeight = view ? view->height() : option.rect.height();
@@ -30,8 +30,8 @@ void GLListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->translate(option.rect.topLeft());
     QPainterRowCanvas canvas(*painter);
     GLRowDrawing::CellBackgroundPaint(canvas, cell);
-    const std::shared_ptr<Glintar> unit = model.unitAt(index.row());
-    GLRowDrawing::CellTextPaint(canvas, cell, unit.get(), step);
+    const std::shared_ptr<Glintar> unit = mModel.unitAt(index.row());
+    GLRowDrawing::CellTextPaint(canvas, cell, unit.get(), mStep);
     painter->restore();
 }
 

@@ -26,11 +26,11 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The spinner position every starting-up row shares (0 to 7).
-    [[nodiscard]] int spinnerStep() const { return step; }
+    [[nodiscard]] int spinnerStep() const { return mStep; }
 
 private:
-    const GLListModel &model;
-    Flag active;
-    Flag dark;
-    mutable int step = 0;
+    const GLListModel &mModel;
+    Flag mActive;
+    Flag mDark;
+    mutable int mStep = 0;
 };

@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <numeric>
 
-GLListModel::GLListModel(Lookup units, QObject *parent) : QAbstractListModel(parent), lookup(std::move(units))
+GLListModel::GLListModel(Lookup units, QObject *parent)
+    : QAbstractListModel(parent), mLookup(std::move(units))
 {
 }
 
 int GLListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(ids.size());
+    return parent.isValid() ? 0 : static_cast<int>(mIds.size());
 }
 
 QVariant GLListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= ids.size())
+    if (!index.isValid() || index.row() >= mIds.size())
         return {};
     if (role == kIdRole)
-        return ids.at(index.row());
+        return mIds.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (const auto unit = unitAt(index.row()))
             return unit->name();
@@ -30,21 +31,21 @@ QVariant GLListModel::data(const QModelIndex &index, int role) const
 
 QString GLListModel::idAt(int row) const
 {
-    return row >= 0 && row < ids.size() ? ids.at(row) : QString();
+    return row >= 0 && row < mIds.size() ? mIds.at(row) : QString();
 }
 
 std::shared_ptr<Glintar> GLListModel::unitAt(int row) const
 {
     const QString id = idAt(row);
-    if (id.isEmpty() || !lookup)
+    if (id.isEmpty() || !mLookup)
         return nullptr;
-    return lookup(id);
+    return mLookup(id);
 }
 
 int GLListModel::rowOf(const QString &id) const
 {
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (ids.at(i).compare(id, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < mIds.size(); ++i) {
+        if (mIds.at(i).compare(id, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
     return -1;
@@ -52,33 +53,33 @@ int GLListModel::rowOf(const QString &id) const
 
 void GLListModel::appendRow(const QString &id)
 {
-    const int row = static_cast<int>(ids.size());
+    const int row = static_cast<int>(mIds.size());
     beginInsertRows(QModelIndex(), row, row);
-    ids.append(id);
+    mIds.append(id);
     endInsertRows();
 }
 
 void GLListModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= ids.size())
+    if (row < 0 || row >= mIds.size())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    ids.removeAt(row);
+    mIds.removeAt(row);
     endRemoveRows();
 }
 
 void GLListModel::clear()
 {
-    if (ids.isEmpty())
+    if (mIds.isEmpty())
         return;
     beginResetModel();
-    ids.clear();
+    mIds.clear();
     endResetModel();
 }
 
 void GLListModel::sortRows(const std::function<bool(int, int)> &less)
 {
-    std::vector<int> order(static_cast<size_t>(ids.size()));
+    std::vector<int> order(static_cast<size_t>(mIds.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), less);
     bool moved = false;
@@ -92,10 +93,10 @@ void GLListModel::sortRows(const std::function<bool(int, int)> &less)
     std::vector<int> newRowOf(order.size());
     QStringList sorted;
     for (size_t i = 0; i < order.size(); ++i) {
-        sorted.append(ids.at(order[i]));
+        sorted.append(mIds.at(order[i]));
         newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
     }
-    ids = sorted;
+    mIds = sorted;
     QModelIndexList after;
     for (const QModelIndex &old : before)
         after.append(index(newRowOf[static_cast<size_t>(old.row())], old.column()));
@@ -105,7 +106,7 @@ void GLListModel::sortRows(const std::function<bool(int, int)> &less)
 
 void GLListModel::repaintRow(int row)
 {
-    if (row < 0 || row >= ids.size())
+    if (row < 0 || row >= mIds.size())
         return;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});

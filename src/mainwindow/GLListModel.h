@@ -42,6 +42,6 @@ public:
     void repaintRow(int row);
 
 private:
-    Lookup lookup;
-    QStringList ids;
+    Lookup mLookup;
+    QStringList mIds;
 };

@@ -58,7 +58,7 @@ bool GlintarApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (!reportCurrentException(appObject.data()))
+        if (!reportCurrentException(mAppObject.data()))
             throw;
     }
     return true;

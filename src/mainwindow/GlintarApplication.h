@@ -17,7 +17,7 @@ public:
     GlintarApplication(int &argc, char **argv);
     // The App that receives the exceptions of event handlers; none (or once it is gone): they
     // are logged and thrown on.
-    void setApp(App *app) { appObject = app; }
+    void setApp(App *app) { mAppObject = app; }
     bool notify(QObject *receiver, QEvent *event) override;
     // Installs the fallback terminate handler (once per process): log, then exit code 1.
     static void installTerminateHandler();
@@ -26,5 +26,5 @@ public:
     static void runGuarded(App &app, const std::function<void()> &body);
 
 private:
-    QPointer<App> appObject;
+    QPointer<App> mAppObject;
 };

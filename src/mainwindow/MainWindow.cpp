@@ -78,14 +78,14 @@ void MainSurface::resizeEvent(QResizeEvent *event)
 // --- building ----------------------------------------------------------------------------------
 
 MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
-    : app(appIn), services(std::move(servicesIn))
+    : mApp(appIn), mServices(std::move(servicesIn))
 {
-    if (!services.keyboard)
-        services.keyboard = std::make_shared<KeyboardState>();
-    if (!services.kbootTool)
-        services.kbootTool = std::make_shared<KBootToolSeam>();
+    if (!mServices.keyboard)
+        mServices.keyboard = std::make_shared<KeyboardState>();
+    if (!mServices.kbootTool)
+        mServices.kbootTool = std::make_shared<KBootToolSeam>();
     const QString pictures =
-        services.picturesFolder.isEmpty() ? app.environment().resourcesFolder : services.picturesFolder;
+        mServices.picturesFolder.isEmpty() ? mApp.environment().resourcesFolder : mServices.picturesFolder;
     if (Pictures::folder() != pictures)
         Pictures::setFolder(pictures);
 
@@ -97,7 +97,7 @@ MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
         qApp->installEventFilter(this);
         // A quit from the menu or from App still saves where the window was.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!savedOnQuit)
+            if (!mSavedOnQuit)
                 Event_CancelClose(true);
         });
     }
@@ -110,20 +110,20 @@ MainWindow::~MainWindow()
     WindowMenu::RemoveWindow(this);
     // The panels are children of the surface and die in QWidget's destructor, after our members:
     // their destroyed() must no longer reach the list.
-    for (QWidget *panel : std::as_const(panels))
+    for (QWidget *panel : std::as_const(mPanels))
         disconnect(panel, &QObject::destroyed, this, nullptr);
-    panels.clear();
+    mPanels.clear();
 }
 
 void MainWindow::Layout()
 {
     // The window owns its menu bar (setMenuBar takes it over).
-    menu = new MainMenu(this);
-    setMenuBar(menu);
-    connect(menu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
-    connect(menu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);
+    mMenu = new MainMenu(this);
+    setMenuBar(mMenu);
+    connect(mMenu, &MainMenu::itemChosen, this, &MainWindow::dispatchItem);
+    connect(mMenu, &MainMenu::menuAboutToShow, this, &MainWindow::RefreshMenuItems);
     // The window entries go below the bar's own Window menu.
-    if (QMenu *windowMenu = menu->menu(QStringLiteral("WindowMenu")); WindowMenu::rootMenu() != windowMenu)
+    if (QMenu *windowMenu = mMenu->menu(QStringLiteral("WindowMenu")); WindowMenu::rootMenu() != windowMenu)
         WindowMenu::SetRootMenu(windowMenu);
 
     setObjectName(QStringLiteral("MainWindow"));
@@ -141,27 +141,27 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
-    toolbar = new MainToolbar(this);
-    addToolBar(Qt::TopToolBarArea, toolbar);
-    connect(toolbar, &QToolBar::actionTriggered, this, &MainWindow::myToolbar_Action);
+    mToolbar = new MainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, mToolbar);
+    connect(mToolbar, &QToolBar::actionTriggered, this, &MainWindow::myToolbar_Action);
 
-    surface = new MainSurface(this);
-    setCentralWidget(surface);
-    connect(surface, &MainSurface::pressed, this, &MainWindow::Event_MouseDown);
-    connect(surface, &MainSurface::resized, this, &MainWindow::layoutSurface);
+    mSurface = new MainSurface(this);
+    setCentralWidget(mSurface);
+    connect(mSurface, &MainSurface::pressed, this, &MainWindow::Event_MouseDown);
+    connect(mSurface, &MainSurface::resized, this, &MainWindow::layoutSurface);
 
-    list = new ::GLListBox(surface);
-    model = new GLListModel([this](const QString &id) { return this->app.GetGLByID(id); }, list);
-    list->setModel(model);
-    delegate = new GLListDelegate(
-        *model, [this] { return rowsActive(); }, [this] { return darkAppearance(); }, list);
-    list->setItemDelegate(delegate);
-    list->setGeometry(0, 0, kListWidth, kHeight);
-    list->setContextMenuBuilder(
+    mList = new ::GLListBox(mSurface);
+    mModel = new GLListModel([this](const QString &id) { return this->mApp.GetGLByID(id); }, mList);
+    mList->setModel(mModel);
+    mDelegate = new GLListDelegate(
+        *mModel, [this] { return rowsActive(); }, [this] { return darkAppearance(); }, mList);
+    mList->setItemDelegate(mDelegate);
+    mList->setGeometry(0, 0, kListWidth, kHeight);
+    mList->setContextMenuBuilder(
         [this](QMenu &root, int x, int y) { return GLListBox_ConstructContextualMenu(root, x, y); });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(mList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::GLListBox_Change);
-    connect(list, &QAbstractItemView::doubleClicked, this, &MainWindow::GLListBox_DoubleClick);
+    connect(mList, &QAbstractItemView::doubleClicked, this, &MainWindow::GLListBox_DoubleClick);
     GLListBox_Open();
 }
 
@@ -171,9 +171,9 @@ void MainWindow::Constructor()
     const QList<ScreenInfo> screens = VorloCoreGUI::currentScreens();
     if (screenIndex >= 0 && screenIndex < screens.size() &&
         !ToolbarFitsScreen(screens.at(screenIndex).bounds.height()))
-        toolbar->setVisible(false);
+        mToolbar->setVisible(false);
     // One pixel below the grey line along the top of the surface.
-    list->move(0, 1);
+    mList->move(0, 1);
     layoutSurface();
     // The saved place includes the frame, which the window manager adds only once the window is
     // on screen.
@@ -183,12 +183,13 @@ void MainWindow::Constructor()
 
 void MainWindow::layoutSurface()
 {
-    if (!surface || !list)
+    if (!mSurface || !mList)
         return;
-    list->setGeometry(0, 1, kListWidth, std::max(0, surface->height() - 1));
-    for (QWidget *panel : std::as_const(panels)) {
+    mList->setGeometry(0, 1, kListWidth, std::max(0, mSurface->height() - 1));
+    for (QWidget *panel : std::as_const(mPanels)) {
         if (panel)
-            panel->setGeometry(kListWidth, 0, std::max(0, surface->width() - kListWidth), surface->height());
+            panel->setGeometry(kListWidth, 0, std::max(0, mSurface->width() - kListWidth),
+                               mSurface->height());
     }
 }
 
@@ -204,16 +205,16 @@ void MainWindow::EmbedPanel(QWidget *panel)
     if (!panel)
         return;
     const bool visible = panel->isVisible();
-    panel->setParent(surface);
+    panel->setParent(mSurface);
     panel->setVisible(visible);
-    panels.append(panel);
-    connect(panel, &QObject::destroyed, this, [this, panel] { panels.removeAll(panel); });
+    mPanels.append(panel);
+    connect(panel, &QObject::destroyed, this, [this, panel] { mPanels.removeAll(panel); });
     layoutSurface();
 }
 
 QAction *MainWindow::menuItem(const QString &name) const
 {
-    return menu ? menu->item(name) : nullptr;
+    return mMenu ? mMenu->item(name) : nullptr;
 }
 
 // --- window events -----------------------------------------------------------------------------
@@ -236,20 +237,20 @@ void MainWindow::Event_Activate()
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
     update();
-    if (list)
-        list->viewport()->update();
+    if (mList)
+        mList->viewport()->update();
 }
 
 void MainWindow::Event_Deactivate()
 {
     update();
-    if (list)
-        list->viewport()->update();
+    if (mList)
+        mList->viewport()->update();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    Event_CancelClose(app.isQuitting());
+    Event_CancelClose(mApp.isQuitting());
     event->accept();
 }
 
@@ -257,9 +258,9 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     PrefManager::SetWindowPosition(this, true);
     if (appQuitting) {
-        savedOnQuit = true;
+        mSavedOnQuit = true;
     } else {
-        app.Quit();
+        mApp.Quit();
     }
     return false;
 }
@@ -276,7 +277,7 @@ bool MainWindow::_CloseWindow_Action()
     if (isMinimized())
         return false;
     PrefManager::SetWindowPosition(this, false);
-    app.Quit();
+    mApp.Quit();
     return false;
 }
 
@@ -304,9 +305,9 @@ bool MainWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifier
 
 void MainWindow::EnableToolItem(const QString &name, bool enabled)
 {
-    if (!toolbar)
+    if (!mToolbar)
         return;
-    const QList<QAction *> items = toolbar->actions();
+    const QList<QAction *> items = mToolbar->actions();
     for (QAction *item : items) {
         if (item->objectName().compare(name, Qt::CaseInsensitive) == 0 && item->isEnabled() != enabled)
             item->setEnabled(enabled);
@@ -315,9 +316,9 @@ void MainWindow::EnableToolItem(const QString &name, bool enabled)
 
 void MainWindow::SetToolItemCaption(const QString &name, const QString &caption)
 {
-    if (!toolbar)
+    if (!mToolbar)
         return;
-    const QList<QAction *> items = toolbar->actions();
+    const QList<QAction *> items = mToolbar->actions();
     for (QAction *item : items) {
         if (item->objectName().compare(name, Qt::CaseInsensitive) == 0)
             item->setText(caption);
@@ -335,20 +336,20 @@ void MainWindow::myToolbar_Action(QAction *item)
     if (is("RebuildList")) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        app.RebuildList();
+        mApp.RebuildList();
     } else if (is(UnitItems::kSaveSettings.data())) {
         // Always a settings file: the simulator-file variant belongs to the menu command.
-        if (const auto unit = app.selectedGL())
+        if (const auto unit = mApp.selectedGL())
             unit->SettingsSave();
     } else if (is(UnitItems::kLoadSettings.data())) {
-        if (const auto unit = app.selectedGL())
+        if (const auto unit = mApp.selectedGL())
             unit->SettingsLoad();
     } else if (is(UnitItems::kInfo.data())) {
-        if (const auto unit = app.selectedGL())
+        if (const auto unit = mApp.selectedGL())
             unit->GetInfo();
     } else if (is(UnitItems::kScreenSelect.data())) {
-        const std::shared_ptr<CompanionLink> companion = app.environment().companion;
-        const auto unit = app.selectedGL();
+        const std::shared_ptr<CompanionLink> companion = mApp.environment().companion;
+        const auto unit = mApp.selectedGL();
         QString caption = QStringLiteral("Show Selection");
         if (companion && companion->status() == 3 && unit) {
             companion->Show(unit);
@@ -374,7 +375,7 @@ void MainWindow::GLListBox_Open()
 
 qint64 MainWindow::sortOrder() const
 {
-    const std::shared_ptr<AppPreferences> prefs = app.environment().prefs;
+    const std::shared_ptr<AppPreferences> prefs = mApp.environment().prefs;
     if (!prefs)
         return 0;
     bool ok = false;
@@ -384,8 +385,8 @@ qint64 MainWindow::sortOrder() const
 
 bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
 {
-    const auto unit1 = model->unitAt(row1);
-    const auto unit2 = model->unitAt(row2);
+    const auto unit1 = mModel->unitAt(row1);
+    const auto unit2 = mModel->unitAt(row2);
     // Rows without a live unit go last, in their present order.
     if (!unit1 || !unit2) {
         if (!unit1 && !unit2)
@@ -400,44 +401,44 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
 
 void MainWindow::UpdateGLList()
 {
-    const std::vector<App::GlintarPtr> units = app.connectedGlintars();
+    const std::vector<App::GlintarPtr> units = mApp.connectedGlintars();
     for (const App::GlintarPtr &unit : units) {
-        if (unit && model->rowOf(unit->id()) < 0)
-            model->appendRow(unit->id());
+        if (unit && mModel->rowOf(unit->id()) < 0)
+            mModel->appendRow(unit->id());
     }
-    for (int row = model->rowCount() - 1; row >= 0; --row) {
-        if (!model->unitAt(row)) {
+    for (int row = mModel->rowCount() - 1; row >= 0; --row) {
+        if (!mModel->unitAt(row)) {
             VorloCore::Log(VorloCore::kInfo,
                            QStringLiteral("UpdateGLList(): removed ") + QString::number(row));
-            model->removeRowAt(row);
+            mModel->removeRowAt(row);
         }
     }
     // The preference is read once for the whole sort, so every comparison uses the same keys.
     const qint64 order = sortOrder();
-    std::vector<QString> keys(static_cast<size_t>(model->rowCount()));
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (const auto unit = model->unitAt(row))
+    std::vector<QString> keys(static_cast<size_t>(mModel->rowCount()));
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        if (const auto unit = mModel->unitAt(row))
             keys[static_cast<size_t>(row)] =
                 GLListSort::SortKey(unit->name(), unit->modelNumber(), unit->simulated(), order);
     }
-    model->sortRows([this, &keys](int a, int b) {
-        const auto unitA = model->unitAt(a);
-        const auto unitB = model->unitAt(b);
+    mModel->sortRows([this, &keys](int a, int b) {
+        const auto unitA = mModel->unitAt(a);
+        const auto unitB = mModel->unitAt(b);
         if (!unitA || !unitB)
             return unitA || unitB ? unitA != nullptr : a < b;
         return GLListSort::LiveRowLess(keys[static_cast<size_t>(a)], unitA->id(),
                                        keys[static_cast<size_t>(b)], unitB->id());
     });
-    if (!app.selectedGL() && app.connectedGlintars().size() == 1 && model->rowCount() > 0)
+    if (!mApp.selectedGL() && mApp.connectedGlintars().size() == 1 && mModel->rowCount() > 0)
         selectRow(0);
 }
 
 void MainWindow::selectRow(int row)
 {
-    const QModelIndex at = model->index(row);
-    list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex at = mModel->index(row);
+    mList->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
     // Already selected (the unit's selection was cleared by App): the change did not fire.
-    if (!app.selectedGL())
+    if (!mApp.selectedGL())
         GLListBox_Change();
 }
 
@@ -445,9 +446,9 @@ void MainWindow::UpdateGLListItem(Glintar &unit)
 {
     const QString id = unit.id();
     const auto repaint = [this, id] {
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->idAt(row).compare(id, Qt::CaseInsensitive) == 0)
-                model->repaintRow(row);
+        for (int row = 0; row < mModel->rowCount(); ++row) {
+            if (mModel->idAt(row).compare(id, Qt::CaseInsensitive) == 0)
+                mModel->repaintRow(row);
         }
     };
     if (QThread::currentThread() == thread())
@@ -458,51 +459,51 @@ void MainWindow::UpdateGLListItem(Glintar &unit)
 
 void MainWindow::RemoveGLListItem(Glintar &unit)
 {
-    const int row = model->rowOf(unit.id());
+    const int row = mModel->rowOf(unit.id());
     if (row >= 0)
-        model->removeRowAt(row);
+        mModel->removeRowAt(row);
 }
 
 void MainWindow::RemoveAllGLListRows()
 {
-    model->clear();
+    mModel->clear();
 }
 
 void MainWindow::GLListBox_Change()
 {
-    const int row = list->selectedRow();
+    const int row = mList->selectedRow();
     if (row < 0)
         return;
-    const QString id = model->idAt(row);
+    const QString id = mModel->idAt(row);
     if (id.isEmpty())
         return;
-    app.SelectGlintar(app.GetGLByID(id));
+    mApp.SelectGlintar(mApp.GetGLByID(id));
 }
 
 void MainWindow::GLListBox_DoubleClick()
 {
-    const auto unit = app.selectedGL();
+    const auto unit = mApp.selectedGL();
     if (unit && unit->kboot())
-        services.kbootTool->Start(unit);
+        mServices.kbootTool->Start(unit);
 }
 
 bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
 {
-    const int pointed = list->rowAt(x, y);
+    const int pointed = mList->rowAt(x, y);
     if (pointed < 0)
         return false;
-    const int selected = list->selectedRow();
+    const int selected = mList->selectedRow();
     if (selected < 0)
         return false;
-    if (model->idAt(pointed).isEmpty())
+    if (mModel->idAt(pointed).isEmpty())
         return false;
-    const auto unit = app.GetGLByID(model->idAt(selected));
+    const auto unit = mApp.GetGLByID(mModel->idAt(selected));
     if (!unit || unit->kboot())
         return false;
 
     const QString n = PlainText::caption(unit->name());
-    const bool altInEvent = services.keyboard->AltKey();
-    const bool altNow = altInEvent || services.keyboard->AsyncAltKey();
+    const bool altInEvent = mServices.keyboard->AltKey();
+    const bool altNow = altInEvent || mServices.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
         auto *action = new QAction(&root);
         action->setObjectName(name);
@@ -556,7 +557,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
 Qt::KeyboardModifiers MainWindow::choosingModifiers() const
 {
     Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
-    modifiers.setFlag(Qt::AltModifier, services.keyboard->AltKey());
+    modifiers.setFlag(Qt::AltModifier, mServices.keyboard->AltKey());
     return modifiers;
 }
 
@@ -570,7 +571,7 @@ void MainWindow::dispatchItem(const QString &name)
     bool result = false;
     if (handleMenuCommand(name, modifiers, result))
         return;
-    app.dispatchMenuCommand(name, modifiers);
+    mApp.dispatchMenuCommand(name, modifiers);
 }
 
 bool MainWindow::editCommand(const QString &name)
@@ -613,9 +614,9 @@ bool MainWindow::autoEnabledState(const QString &name) const
 
 void MainWindow::RefreshMenuItems()
 {
-    if (!menu)
+    if (!mMenu)
         return;
-    for (QAction *item : menu->items()) {
+    for (QAction *item : mMenu->items()) {
         if (item->isSeparator())
             continue;
         item->setEnabled(item->property("autoEnabled").toBool() && autoEnabledState(item->objectName()));
@@ -625,19 +626,19 @@ void MainWindow::RefreshMenuItems()
 
 void MainWindow::Event_EnableMenuItems()
 {
-    const int row = list->selectedRow();
+    const int row = mList->selectedRow();
     if (row < 0)
         return;
-    const QString id = model->idAt(row);
+    const QString id = mModel->idAt(row);
     if (id.isEmpty())
         return;
-    const auto unit = app.GetGLByID(id);
-    if (!unit || unit != app.selectedGL())
+    const auto unit = mApp.GetGLByID(id);
+    if (!unit || unit != mApp.selectedGL())
         return;
 
     const QString n = PlainText::caption(unit->name());
     const QString m = PlainText::caption(unit->modelNumber());
-    const bool altInEvent = services.keyboard->AltKey();
+    const bool altInEvent = mServices.keyboard->AltKey();
     const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
     const auto enable = [&item](const char *name) {
         if (QAction *a = item(name))
@@ -657,7 +658,7 @@ void MainWindow::Event_EnableMenuItems()
     caption("LoadGlintarSettingsfromFile",
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(UnitItems::kOpenConsole.data()))
-        console->setVisible(altInEvent || services.keyboard->AsyncAltKey());
+        console->setVisible(altInEvent || mServices.keyboard->AsyncAltKey());
     if (unit->simulated())
         return;
     for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
@@ -665,7 +666,7 @@ void MainWindow::Event_EnableMenuItems()
         enable(name);
     if (unit->myOculet())
         enable(UnitItems::kShowFramewick.data());
-    if (services.keyboard->AltKey() || services.keyboard->AsyncAltKey())
+    if (mServices.keyboard->AltKey() || mServices.keyboard->AsyncAltKey())
         enable(UnitItems::kOpenConsole.data());
 }
 

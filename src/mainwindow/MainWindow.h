@@ -79,11 +79,11 @@ public:
     void EmbedPanel(QWidget *panel);
 
     // --- controls and items -------------------------------------------------------------------
-    [[nodiscard]] MainToolbar *myToolbar() const { return toolbar; }
-    [[nodiscard]] ::GLListBox *GLListBox() const { return list; }
-    [[nodiscard]] GLListModel *GLListModelOf() const { return model; }
-    [[nodiscard]] GLListDelegate *GLListDelegateOf() const { return delegate; }
-    [[nodiscard]] MainMenu *mainMenu() const { return menu; }
+    [[nodiscard]] MainToolbar *myToolbar() const { return mToolbar; }
+    [[nodiscard]] ::GLListBox *GLListBox() const { return mList; }
+    [[nodiscard]] GLListModel *GLListModelOf() const { return mModel; }
+    [[nodiscard]] GLListDelegate *GLListDelegateOf() const { return mDelegate; }
+    [[nodiscard]] MainMenu *mainMenu() const { return mMenu; }
     // The menu-bar item of that name, or nullptr.
     [[nodiscard]] QAction *menuItem(const QString &name) const;
 
@@ -135,14 +135,14 @@ private:
     [[nodiscard]] bool autoEnabledState(const QString &name) const;
     bool editCommand(const QString &name);
 
-    App &app;
-    MainWindowServices services;
-    MainMenu *menu = nullptr;
-    MainToolbar *toolbar = nullptr;
-    MainSurface *surface = nullptr;
-    ::GLListBox *list = nullptr;
-    GLListModel *model = nullptr;
-    GLListDelegate *delegate = nullptr;
-    QList<QWidget *> panels;
-    bool savedOnQuit = false;
+    App &mApp;
+    MainWindowServices mServices;
+    MainMenu *mMenu = nullptr;
+    MainToolbar *mToolbar = nullptr;
+    MainSurface *mSurface = nullptr;
+    ::GLListBox *mList = nullptr;
+    GLListModel *mModel = nullptr;
+    GLListDelegate *mDelegate = nullptr;
+    QList<QWidget *> mPanels;
+    bool mSavedOnQuit = false;
 };

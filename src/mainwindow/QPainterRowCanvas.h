@@ -28,8 +28,8 @@ public:
 
 private:
     void applyOutline();
-    QPainter &p;
-    QColor color = Qt::black;
-    int penWidth = 1;
-    QFont font;
+    QPainter &mP;
+    QColor mColor = Qt::black;
+    int mPenWidth = 1;
+    QFont mFont;
 };

@@ -124,8 +124,8 @@ std::shared_ptr<UnitPanel> GlintarPanelBuilder::CreateMenuContainer(Glintar &uni
 {
     auto *view = new MenuContainer();
     view->setOwner(unit.weak_from_this());
-    if (placement_)
-        placement_(*view, unit);
+    if (mPlacement)
+        mPlacement(*view, unit);
     view->setVisible(false);
     return std::make_shared<MenuContainerPanel>(view);
 }
@@ -238,7 +238,7 @@ void GlintarPanelBuilder::BuildInterfaceControl(Glintar &unit, qint64 &left, qin
         return;
     }
 
-    Placing placing = makeWidget(unit, *control, pui, blocks_);
+    Placing placing = makeWidget(unit, *control, pui, mBlocks);
     GLControlContainer *widget = placing.widget;
     if (!widget)
         return;

@@ -28,9 +28,9 @@ public:
     // Places a new panel view (for example in the main window, right of the device list).
     // Without one the view stays a hidden top-level widget.
     using Placement = std::function<void(MenuContainer &view, Glintar &unit)>;
-    void setPlacement(Placement placement) { placement_ = std::move(placement); }
+    void setPlacement(Placement placement) { mPlacement = std::move(placement); }
     // The timers and input state the widgets it makes use; the program's own until set.
-    void setBlocks(const Blocks::BlockServices &blocks) { blocks_ = blocks; }
+    void setBlocks(const Blocks::BlockServices &blocks) { mBlocks = blocks; }
 
     // A new hidden view owned by the returned handle, with the unit as its owner, placed.
     [[nodiscard]] std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &unit) override;
@@ -55,6 +55,6 @@ public:
                                qint64 controlNumber, qint64 pui);
 
 private:
-    Placement placement_;
-    Blocks::BlockServices blocks_ = Blocks::BlockServices::system();
+    Placement mPlacement;
+    Blocks::BlockServices mBlocks = Blocks::BlockServices::system();
 };

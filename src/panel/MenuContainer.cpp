@@ -32,7 +32,7 @@ constexpr int kIconSize = 44;
 class MenuListDelegate : public QStyledItemDelegate {
 public:
     explicit MenuListDelegate(MenuContainer *container)
-        : QStyledItemDelegate(container), container_(container)
+        : QStyledItemDelegate(container), mContainer(container)
     {
     }
 
@@ -43,9 +43,9 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const ::MenuListBox *list = container_->MenuListBox();
+        const ::MenuListBox *list = mContainer->MenuListBox();
         const QRect cell = option.rect;
-        const bool active = container_->isActiveStyle();
+        const bool active = mContainer->isActiveStyle();
         const bool selected = option.state.testFlag(QStyle::State_Selected);
 
         p->save();
@@ -66,7 +66,7 @@ public:
         else
             colour = (!selected && dark) ? 0x888888 : 0x2B2B2B;
 
-        const QIcon icon = container_->menuIcon.value(index.row());
+        const QIcon icon = mContainer->menuIcon.value(index.row());
         if (!icon.isNull())
             icon.paint(p, QRect(cell.left() + kIconOffset, cell.top() + kIconOffset, kIconSize, kIconSize));
 
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    MenuContainer *container_;
+    MenuContainer *mContainer;
 };
 
 } // namespace
@@ -95,7 +95,7 @@ bool isDarkAppearance(const QPalette &palette)
 
 // --- MenuListBox ----------------------------------------------------------------------------
 
-MenuListBox::MenuListBox(MenuContainer *container) : QListWidget(container), container_(container)
+MenuListBox::MenuListBox(MenuContainer *container) : QListWidget(container), mContainer(container)
 {
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -110,7 +110,7 @@ MenuListBox::MenuListBox(MenuContainer *container) : QListWidget(container), con
 void MenuListBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (container_->MenuListBox_MouseDown(pos.x(), pos.y()))
+    if (mContainer->MenuListBox_MouseDown(pos.x(), pos.y()))
         event->accept();
     else
         QListWidget::mousePressEvent(event);
@@ -119,7 +119,7 @@ void MenuListBox::mousePressEvent(QMouseEvent *event)
 void MenuListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    container_->MenuListBox_MouseUp(pos.x(), pos.y());
+    mContainer->MenuListBox_MouseUp(pos.x(), pos.y());
     event->accept();
 }
 
@@ -139,17 +139,17 @@ void MenuListBox::mouseDoubleClickEvent(QMouseEvent *event)
 MenuContainer::MenuContainer(QWidget *parent) : QWidget(parent)
 {
     resize(kWidth, kHeight);
-    menuTabPanel_ = new QStackedWidget(this);
-    menuTabPanel_->setObjectName(QStringLiteral("MenuTabPanel"));
-    menuTabPanel_->setGeometry(kTabLeft, kTabTop, kTabWidth, kTabHeight);
-    menuListBox_ = new ::MenuListBox(this);
-    menuListBox_->setObjectName(QStringLiteral("MenuListBox"));
-    menuListBox_->setGeometry(0, 0, kListWidth, kHeight);
+    mMenuTabPanel = new QStackedWidget(this);
+    mMenuTabPanel->setObjectName(QStringLiteral("MenuTabPanel"));
+    mMenuTabPanel->setGeometry(kTabLeft, kTabTop, kTabWidth, kTabHeight);
+    mMenuListBox = new ::MenuListBox(this);
+    mMenuListBox->setObjectName(QStringLiteral("MenuListBox"));
+    mMenuListBox->setGeometry(0, 0, kListWidth, kHeight);
     // The page panel comes first in tab order, the list second.
-    setTabOrder(menuTabPanel_, menuListBox_);
+    setTabOrder(mMenuTabPanel, mMenuListBox);
 
-    connect(menuListBox_, &QListWidget::itemSelectionChanged, this, &MenuContainer::MenuListBox_Change);
-    connect(menuTabPanel_, &QStackedWidget::currentChanged, this, &MenuContainer::MenuTabPanel_Change);
+    connect(mMenuListBox, &QListWidget::itemSelectionChanged, this, &MenuContainer::MenuListBox_Change);
+    connect(mMenuTabPanel, &QStackedWidget::currentChanged, this, &MenuContainer::MenuTabPanel_Change);
     MenuListBox_Open();
     setVisible(false);
 }
@@ -158,14 +158,14 @@ MenuContainer::~MenuContainer() = default;
 
 void MenuContainer::MenuListBox_Open()
 {
-    menuListBox_->move(0, 1);
+    mMenuListBox->move(0, 1);
 }
 
 void MenuContainer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The list is anchored left, top and bottom; the page panel keeps its size.
-    menuListBox_->resize(kListWidth, std::max(0, height()));
+    mMenuListBox->resize(kListWidth, std::max(0, height()));
 }
 
 bool MenuContainer::isActiveStyle() const
@@ -177,7 +177,7 @@ bool MenuContainer::isActiveStyle() const
 
 void MenuContainer::UpdateDisplay()
 {
-    menuListBox_->clear();
+    mMenuListBox->clear();
     menuIcon.clear();
     const std::shared_ptr<Glintar> unit = Owner();
     if (!unit)
@@ -189,7 +189,7 @@ void MenuContainer::UpdateDisplay()
             continue;
         auto *row = new QListWidgetItem(MenuIcons::GetProperName(menu->menuName));
         row->setData(Qt::UserRole, static_cast<qint64>(menu->menuNumber));
-        menuListBox_->addItem(row);
+        mMenuListBox->addItem(row);
         menuIcon.append(MenuIcons::GetIcon(menu->menuName));
     }
 
@@ -208,9 +208,9 @@ void MenuContainer::UpdateDisplay()
 
 void MenuContainer::SelectMenu(qint64 menuNumber)
 {
-    for (int i = 0; i < menuListBox_->count(); ++i) {
-        if (menuListBox_->item(i)->data(Qt::UserRole).toLongLong() == menuNumber) {
-            menuListBox_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+    for (int i = 0; i < mMenuListBox->count(); ++i) {
+        if (mMenuListBox->item(i)->data(Qt::UserRole).toLongLong() == menuNumber) {
+            mMenuListBox->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
             return;
         }
     }
@@ -218,14 +218,14 @@ void MenuContainer::SelectMenu(qint64 menuNumber)
 
 void MenuContainer::MenuListBox_Change()
 {
-    const QList<QListWidgetItem *> rows = menuListBox_->selectedItems();
+    const QList<QListWidgetItem *> rows = mMenuListBox->selectedItems();
     if (rows.isEmpty())
         return;
     const qint64 tag = rows.first()->data(Qt::UserRole).toLongLong();
     if (const std::shared_ptr<Glintar> unit = Owner())
         unit->setMenuSelected(tag);
-    if (tag >= 0 && tag < menuTabPanel_->count())
-        menuTabPanel_->setCurrentIndex(static_cast<int>(tag));
+    if (tag >= 0 && tag < mMenuTabPanel->count())
+        mMenuTabPanel->setCurrentIndex(static_cast<int>(tag));
 }
 
 void MenuContainer::MenuTabPanel_Change()
@@ -236,18 +236,18 @@ void MenuContainer::MenuTabPanel_Change()
 
 bool MenuContainer::MenuListBox_MouseDown(int x, int y)
 {
-    const QModelIndex index = menuListBox_->indexAt(QPoint(x, y));
+    const QModelIndex index = mMenuListBox->indexAt(QPoint(x, y));
     mouseDownRow = index.isValid() ? index.row() : -1;
     return true;
 }
 
 void MenuContainer::MenuListBox_MouseUp(int x, int y)
 {
-    const QModelIndex index = menuListBox_->indexAt(QPoint(x, y));
+    const QModelIndex index = mMenuListBox->indexAt(QPoint(x, y));
     int row = index.isValid() ? index.row() : mouseDownRow;
-    if (row < 0 || row >= menuListBox_->count())
+    if (row < 0 || row >= mMenuListBox->count())
         return;
-    menuListBox_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    mMenuListBox->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
 MenuContainer *MenuContainer::of(const Glintar &unit)
@@ -260,32 +260,32 @@ MenuContainer *MenuContainer::of(const Glintar &unit)
 
 MenuContainerPanel::~MenuContainerPanel()
 {
-    if (view_)
-        view_->deleteLater();
+    if (mView)
+        mView->deleteLater();
 }
 
 void MenuContainerPanel::close()
 {
-    if (!view_)
+    if (!mView)
         return;
-    view_->hide();
-    view_->deleteLater();
-    view_.clear();
+    mView->hide();
+    mView->deleteLater();
+    mView.clear();
 }
 
 void MenuContainerPanel::setVisible(bool visible)
 {
-    if (view_)
-        view_->setVisible(visible);
+    if (mView)
+        mView->setVisible(visible);
 }
 
 void MenuContainerPanel::setEnabled(bool enabled)
 {
-    if (view_)
-        view_->setEnabled(enabled);
+    if (mView)
+        mView->setEnabled(enabled);
 }
 
 bool MenuContainerPanel::menuTabPanelVisible() const
 {
-    return view_ && view_->MenuTabPanel()->isVisible();
+    return mView && mView->MenuTabPanel()->isVisible();
 }

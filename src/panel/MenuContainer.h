@@ -33,7 +33,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    MenuContainer *container_;
+    MenuContainer *mContainer;
 };
 
 class MenuContainer : public QWidget {
@@ -51,8 +51,8 @@ public:
     [[nodiscard]] std::shared_ptr<Glintar> Owner() const { return mOwner.lock(); }
     void setOwner(std::weak_ptr<Glintar> unit) { mOwner = std::move(unit); }
 
-    [[nodiscard]] QStackedWidget *MenuTabPanel() const { return menuTabPanel_; }
-    [[nodiscard]] ::MenuListBox *MenuListBox() const { return menuListBox_; }
+    [[nodiscard]] QStackedWidget *MenuTabPanel() const { return mMenuTabPanel; }
+    [[nodiscard]] ::MenuListBox *MenuListBox() const { return mMenuListBox; }
 
     // Rebuilds the menu list from the owner's menus, leaving hidden menus (display 2) out. When
     // the selected menu has become hidden, selects the first visible one.
@@ -86,8 +86,8 @@ protected:
 
 private:
     std::weak_ptr<Glintar> mOwner;
-    ::MenuListBox *menuListBox_ = nullptr;
-    QStackedWidget *menuTabPanel_ = nullptr;
+    ::MenuListBox *mMenuListBox = nullptr;
+    QStackedWidget *mMenuTabPanel = nullptr;
 };
 
 // What the unit holds as its menuContainer: a handle on the view. The view itself belongs to
@@ -95,7 +95,7 @@ private:
 // the unit when it is still there.
 class MenuContainerPanel : public UnitPanel {
 public:
-    explicit MenuContainerPanel(MenuContainer *view) : view_(view) {}
+    explicit MenuContainerPanel(MenuContainer *view) : mView(view) {}
     ~MenuContainerPanel() override;
 
     void close() override;
@@ -103,10 +103,10 @@ public:
     void setEnabled(bool enabled) override;
     [[nodiscard]] bool menuTabPanelVisible() const override;
 
-    [[nodiscard]] MenuContainer *view() const { return view_.data(); }
+    [[nodiscard]] MenuContainer *view() const { return mView.data(); }
 
 private:
-    QPointer<MenuContainer> view_;
+    QPointer<MenuContainer> mView;
 };
 
 // Dark appearance, decided from the palette: Qt 6.4 has no colour-scheme query, so a window

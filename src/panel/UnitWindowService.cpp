@@ -21,33 +21,33 @@ std::shared_ptr<W> showOrMake(const std::shared_ptr<W> &existing,
 } // namespace
 
 UnitWindowService::UnitWindowService(QUrl supportPage, std::function<void(const QUrl &)> openUrl)
-    : supportPage_(std::move(supportPage)), openUrl_(std::move(openUrl))
+    : mSupportPage(std::move(supportPage)), mOpenUrl(std::move(openUrl))
 {
 }
 
 std::shared_ptr<UnitWindow> UnitWindowService::GetInfo(Glintar &unit)
 {
     return showOrMake<UnitWindow>(unit.GetInfoWindow(), [&]() -> std::shared_ptr<UnitWindow> {
-        return factory_ ? factory_->makeInfoWindow(unit) : nullptr;
+        return mFactory ? mFactory->makeInfoWindow(unit) : nullptr;
     });
 }
 
 std::shared_ptr<UnitConsole> UnitWindowService::OpenConsole(Glintar &unit)
 {
     return showOrMake<UnitConsole>(unit.myConsoleWindow(), [&]() -> std::shared_ptr<UnitConsole> {
-        return factory_ ? factory_->makeConsoleWindow(unit) : nullptr;
+        return mFactory ? mFactory->makeConsoleWindow(unit) : nullptr;
     });
 }
 
 void UnitWindowService::OpenRenameWindow(Glintar &unit)
 {
-    if (!factory_)
+    if (!mFactory)
         return;
-    renameWin_ = factory_->makeRenameWindow(unit);
-    if (!renameWin_.window)
+    mRenameWin = mFactory->makeRenameWindow(unit);
+    if (!mRenameWin.window)
         return;
-    renameWin_.window->show();
-    if (QLineEdit *field = renameWin_.NameField) {
+    mRenameWin.window->show();
+    if (QLineEdit *field = mRenameWin.NameField) {
         // The name is shown as typed text, never interpreted.
         field->setText(unit.name());
         field->selectAll();
@@ -57,8 +57,8 @@ void UnitWindowService::OpenRenameWindow(Glintar &unit)
 
 void UnitWindowService::GetUpdates()
 {
-    if (openUrl_)
-        openUrl_(supportPage_);
+    if (mOpenUrl)
+        mOpenUrl(mSupportPage);
     else
-        QDesktopServices::openUrl(supportPage_);
+        QDesktopServices::openUrl(mSupportPage);
 }

@@ -48,7 +48,7 @@ public:
     explicit UnitWindowService(QUrl supportPage, std::function<void(const QUrl &)> openUrl = {});
 
     // Where the windows come from; not owned, must outlive its use; nullptr: no windows.
-    void setFactory(UnitWindowFactory *factory) { factory_ = factory; }
+    void setFactory(UnitWindowFactory *factory) { mFactory = factory; }
 
     // The unit's information window: the one it already has, or a new one on first use;
     // shown in both cases. The unit keeps what is returned.
@@ -62,11 +62,11 @@ public:
     void GetUpdates() override;
 
     // The rename window opened last (App.renameWin); empty once it has been deleted.
-    [[nodiscard]] const RenameWindowHandle &renameWin() const { return renameWin_; }
+    [[nodiscard]] const RenameWindowHandle &renameWin() const { return mRenameWin; }
 
 private:
-    QUrl supportPage_;
-    std::function<void(const QUrl &)> openUrl_;
-    UnitWindowFactory *factory_ = nullptr;
-    RenameWindowHandle renameWin_;
+    QUrl mSupportPage;
+    std::function<void(const QUrl &)> mOpenUrl;
+    UnitWindowFactory *mFactory = nullptr;
+    RenameWindowHandle mRenameWin;
 };

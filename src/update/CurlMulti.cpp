@@ -19,18 +19,18 @@ void initialiseCurlOnce()
 CurlMulti::CurlMulti()
 {
     initialiseCurlOnce();
-    multi = curl_multi_init();
+    mMulti = curl_multi_init();
 }
 
 CurlMulti::~CurlMulti()
 {
-    for (const auto &t : running) {
-        if (multi && t->handle())
-            curl_multi_remove_handle(static_cast<CURLM *>(multi), static_cast<CURL *>(t->handle()));
+    for (const auto &t : mRunning) {
+        if (mMulti && t->handle())
+            curl_multi_remove_handle(static_cast<CURLM *>(mMulti), static_cast<CURL *>(t->handle()));
     }
-    running.clear();
-    if (multi)
-        curl_multi_cleanup(static_cast<CURLM *>(multi));
+    mRunning.clear();
+    if (mMulti)
+        curl_multi_cleanup(static_cast<CURLM *>(mMulti));
 }
 
 void CurlMulti::AddCURL(std::shared_ptr<CurlTransfer> transfer)
@@ -38,38 +38,38 @@ void CurlMulti::AddCURL(std::shared_ptr<CurlTransfer> transfer)
     if (!transfer)
         return;
     void *easy = transfer->prepare();
-    if (!multi || !easy ||
-        curl_multi_add_handle(static_cast<CURLM *>(multi), static_cast<CURL *>(easy)) != CURLM_OK) {
-        refused.push_back(std::move(transfer));
+    if (!mMulti || !easy ||
+        curl_multi_add_handle(static_cast<CURLM *>(mMulti), static_cast<CURL *>(easy)) != CURLM_OK) {
+        mRefused.push_back(std::move(transfer));
         return;
     }
-    running.push_back(std::move(transfer));
+    mRunning.push_back(std::move(transfer));
 }
 
 void CurlMulti::Perform()
 {
     std::vector<std::pair<std::shared_ptr<CurlTransfer>, int>> ended;
-    for (auto &t : refused)
+    for (auto &t : mRefused)
         ended.emplace_back(std::move(t), static_cast<int>(CURLE_OUT_OF_MEMORY));
-    refused.clear();
+    mRefused.clear();
 
-    if (multi && !running.empty()) {
+    if (mMulti && !mRunning.empty()) {
         int stillRunning = 0;
-        curl_multi_perform(static_cast<CURLM *>(multi), &stillRunning);
+        curl_multi_perform(static_cast<CURLM *>(mMulti), &stillRunning);
         int queued = 0;
-        while (CURLMsg *msg = curl_multi_info_read(static_cast<CURLM *>(multi), &queued)) {
+        while (CURLMsg *msg = curl_multi_info_read(static_cast<CURLM *>(mMulti), &queued)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             // The message is only valid until the next multi call.
             CURL *easy = msg->easy_handle;
             const int result = static_cast<int>(msg->data.result);
-            curl_multi_remove_handle(static_cast<CURLM *>(multi), easy);
-            const auto at = std::find_if(running.begin(), running.end(),
+            curl_multi_remove_handle(static_cast<CURLM *>(mMulti), easy);
+            const auto at = std::find_if(mRunning.begin(), mRunning.end(),
                                          [easy](const auto &t) { return t->handle() == easy; });
-            if (at == running.end())
+            if (at == mRunning.end())
                 continue;
             ended.emplace_back(std::move(*at), result);
-            running.erase(at);
+            mRunning.erase(at);
         }
     }
     // Every ended transfer is off the list before the first handler runs.

@@ -22,10 +22,10 @@ public:
     void AddCURL(std::shared_ptr<CurlTransfer> transfer);
     // One non-blocking step over every transfer; raises the Finished events of those that ended.
     void Perform();
-    [[nodiscard]] int runningCount() const { return static_cast<int>(running.size()); }
+    [[nodiscard]] int runningCount() const { return static_cast<int>(mRunning.size()); }
 
 private:
-    void *multi = nullptr;
-    std::vector<std::shared_ptr<CurlTransfer>> running;
-    std::vector<std::shared_ptr<CurlTransfer>> refused;
+    void *mMulti = nullptr;
+    std::vector<std::shared_ptr<CurlTransfer>> mRunning;
+    std::vector<std::shared_ptr<CurlTransfer>> mRefused;
 };

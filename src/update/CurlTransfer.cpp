@@ -25,33 +25,33 @@ CurlTransfer::CurlTransfer() = default;
 
 CurlTransfer::~CurlTransfer()
 {
-    if (easy)
-        curl_easy_cleanup(static_cast<CURL *>(easy));
+    if (mEasy)
+        curl_easy_cleanup(static_cast<CURL *>(mEasy));
 }
 
 long CurlTransfer::GetInfoResponseCode() const
 {
     long code = 0;
-    if (easy)
-        curl_easy_getinfo(static_cast<CURL *>(easy), CURLINFO_RESPONSE_CODE, &code);
+    if (mEasy)
+        curl_easy_getinfo(static_cast<CURL *>(mEasy), CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 
 void *CurlTransfer::prepare()
 {
-    if (!easy)
-        easy = curl_easy_init();
-    auto *h = static_cast<CURL *>(easy);
+    if (!mEasy)
+        mEasy = curl_easy_init();
+    auto *h = static_cast<CURL *>(mEasy);
     if (!h)
         return nullptr;
     // libcurl keeps the pointers it is given, so the bytes live in members.
-    url = OptionURL.toUtf8();
-    proxy = OptionProxy.toUtf8();
-    proxyUser = proxyUserName.toUtf8();
-    proxyPass = proxyPassword.toUtf8();
-    ca = caFile.toLocal8Bit();
+    mUrl = OptionURL.toUtf8();
+    mProxy = OptionProxy.toUtf8();
+    mProxyUser = proxyUserName.toUtf8();
+    mProxyPass = proxyPassword.toUtf8();
+    mCa = caFile.toLocal8Bit();
 
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_URL, mUrl.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -59,13 +59,13 @@ void *CurlTransfer::prepare()
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // An empty proxy switches libcurl's own reading of the proxy variables off: the proxy comes
     // from the system-proxy provider alone.
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
-    if (!proxy.isEmpty() && !proxyUser.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPass.constData());
+    curl_easy_setopt(h, CURLOPT_PROXY, mProxy.constData());
+    if (!mProxy.isEmpty() && !mProxyUser.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, mProxyUser.constData());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, mProxyPass.constData());
     }
-    if (!ca.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+    if (!mCa.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, mCa.constData());
     curl_easy_setopt(h, CURLOPT_VERBOSE, OptionVerbose ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, OptionFollowLocation ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, OptionFreshConnect ? 1L : 0L);
@@ -81,14 +81,14 @@ void *CurlTransfer::prepare()
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Callbacks::progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-    return easy;
+    return mEasy;
 }
 
 size_t CurlTransfer::Callbacks::writeBody(char *data, size_t size, size_t count, void *self)
 {
     auto *t = static_cast<CurlTransfer *>(self);
     const auto bytes = static_cast<qint64>(size * count);
-    t->receivedBytes += bytes;
+    t->mReceivedBytes += bytes;
     if (t->CollectOutputData) {
         const qint64 room = std::max<qint64>(0, t->maxOutputBytes - t->OutputData.size());
         t->OutputData.append(data, static_cast<qsizetype>(std::min(room, bytes)));

@@ -57,23 +57,23 @@ public:
     // The HTTP status of the last response, 0 when there was none.
     [[nodiscard]] long GetInfoResponseCode() const;
     // The number of body bytes received, including those past maxOutputBytes.
-    [[nodiscard]] qint64 bodyBytes() const { return receivedBytes; }
+    [[nodiscard]] qint64 bodyBytes() const { return mReceivedBytes; }
 
     // For CurlMulti: the easy handle with every option applied; nullptr when libcurl could not
     // make one (out of memory).
     [[nodiscard]] void *prepare();
-    [[nodiscard]] void *handle() const { return easy; }
+    [[nodiscard]] void *handle() const { return mEasy; }
 
 private:
     // libcurl's callbacks, with libcurl's exact signatures (in the .cpp).
     struct Callbacks;
     friend struct Callbacks;
 
-    void *easy = nullptr;
-    qint64 receivedBytes = 0;
-    QByteArray url;
-    QByteArray proxy;
-    QByteArray proxyUser;
-    QByteArray proxyPass;
-    QByteArray ca;
+    void *mEasy = nullptr;
+    qint64 mReceivedBytes = 0;
+    QByteArray mUrl;
+    QByteArray mProxy;
+    QByteArray mProxyUser;
+    QByteArray mProxyPass;
+    QByteArray mCa;
 };

@@ -3,10 +3,10 @@
 #include <QUrl>
 #include <QtGlobal>
 
-EnvironmentProxy::EnvironmentProxy(std::function<QString(const char *)> getenv) : read(std::move(getenv))
+EnvironmentProxy::EnvironmentProxy(std::function<QString(const char *)> getenv) : mRead(std::move(getenv))
 {
-    if (!read)
-        read = [](const char *name) { return qEnvironmentVariable(name); };
+    if (!mRead)
+        mRead = [](const char *name) { return qEnvironmentVariable(name); };
 }
 
 SystemProxySetting EnvironmentProxy::query() const
@@ -15,7 +15,7 @@ SystemProxySetting EnvironmentProxy::query() const
     QString address;
     for (const char *name :
          {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
-        address = read(name).trimmed();
+        address = mRead(name).trimmed();
         if (!address.isEmpty())
             break;
     }

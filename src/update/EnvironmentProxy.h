@@ -15,5 +15,5 @@ public:
     [[nodiscard]] SystemProxySetting query() const override;
 
 private:
-    std::function<QString(const char *)> read;
+    std::function<QString(const char *)> mRead;
 };

@@ -104,7 +104,7 @@ QString UpdateWindow::kFailedToLaunchUpdater(const QString &)
     return localized("Failed to launch the updater. Error %");
 }
 
-UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), engine(updater)
+UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), mEngine(updater)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -163,8 +163,8 @@ UpdateWindow::~UpdateWindow()
 {
     if (CURLForDownload)
         CURLForDownload->Cancel = true;
-    if (notesTransfer)
-        notesTransfer->Cancel = true;
+    if (mNotesTransfer)
+        mNotesTransfer->Cancel = true;
 }
 
 void UpdateWindow::placeControls()
@@ -217,7 +217,7 @@ void UpdateWindow::Init(const QString &version, const QString &releaseNotes, con
     PlainText::setLabel(Info1,
                         UpdaterEngine::ReplaceFirst(kNewUpdateAvailable(), QStringLiteral("%"), appName));
     QString info = kXIsAvailable();
-    info = UpdaterEngine::ReplaceFirst(info, QStringLiteral("%3"), engine.environment().shortVersion);
+    info = UpdaterEngine::ReplaceFirst(info, QStringLiteral("%3"), mEngine.environment().shortVersion);
     info = UpdaterEngine::ReplaceFirst(info, QStringLiteral("%2"), version);
     info = UpdaterEngine::ReplaceFirst(info, QStringLiteral("%1"), appName);
     PlainText::setLabel(Info2, info);
@@ -236,9 +236,9 @@ void UpdateWindow::Init(const QString &version, const QString &releaseNotes, con
 
 void UpdateWindow::loadReleaseNotes(const QString &address)
 {
-    if (notesTransfer)
-        notesTransfer->Cancel = true;
-    notesTransfer.reset();
+    if (mNotesTransfer)
+        mNotesTransfer->Cancel = true;
+    mNotesTransfer.reset();
     web->clear();
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
@@ -252,17 +252,17 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
     t->CollectOutputData = true;
     t->maxOutputBytes = kMaxNotesBytes;
     HTTPSocket proxy;
-    engine.ReadSystemProxy(proxy);
+    mEngine.ReadSystemProxy(proxy);
     t->OptionProxy = proxy.proxyOption();
     t->proxyUserName = proxy.proxyUserName;
     t->proxyPassword = proxy.proxyPassword;
-    engine.ConfigureCURL(*t);
+    mEngine.ConfigureCURL(*t);
     t->OptionVerbose = false; // the notes leave no log
     QPointer<UpdateWindow> self(this);
     t->Finished = [self](CurlTransfer &transfer, int result) {
-        if (!self || self->closed || self->notesTransfer.get() != &transfer)
+        if (!self || self->mClosed || self->mNotesTransfer.get() != &transfer)
             return;
-        self->notesTransfer.reset();
+        self->mNotesTransfer.reset();
         const long code = transfer.GetInfoResponseCode();
         if (result != 0 || code != 200) {
             VorloCore::Log(
@@ -275,24 +275,25 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
             decoder = QStringDecoder(QStringDecoder::Utf8);
         self->web->setHtml(decoder(transfer.OutputData));
     };
-    notesTransfer = t;
-    notesAddress = url;
-    engine.PerformAsync(t);
+    mNotesTransfer = t;
+    mNotesAddress = url;
+    mEngine.PerformAsync(t);
 }
 
 void UpdateWindow::releaseNotesLinkClicked(const QUrl &link)
 {
-    const QUrl url = notesAddress.resolved(link);
+    const QUrl url = mNotesAddress.resolved(link);
     const QString scheme = url.scheme().toLower();
-    if ((scheme == QLatin1String("https") || scheme == QLatin1String("http")) && engine.environment().openUrl)
-        engine.environment().openUrl(url);
+    if ((scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+        mEngine.environment().openUrl)
+        mEngine.environment().openUrl(url);
     else
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("Release-notes link not opened: ") + url.toString());
 }
 
 void UpdateWindow::LaterButton_Action()
 {
-    engine.SetLastUpdateVersion(QString());
+    mEngine.SetLastUpdateVersion(QString());
     sock.Close();
     close();
 }
@@ -317,7 +318,7 @@ void UpdateWindow::EnableCancelButtonTimer_Action()
 void UpdateWindow::closeEvent(QCloseEvent *event)
 {
     Event_Close();
-    closed = true;
+    mClosed = true;
     QWidget::closeEvent(event);
 }
 
@@ -325,8 +326,8 @@ void UpdateWindow::Event_Close()
 {
     if (CURLForDownload)
         CURLForDownload->Cancel = true;
-    if (notesTransfer)
-        notesTransfer->Cancel = true;
+    if (mNotesTransfer)
+        mNotesTransfer->Cancel = true;
 }
 
 void UpdateWindow::InstallButton_Action(QPushButton *button)
@@ -342,7 +343,7 @@ void UpdateWindow::InstallButton_Action(QPushButton *button)
     CancelButton->setEnabled(false);
     CancelButton->show();
     EnableCancelButtonTimer->start();
-    engine.ReadSystemProxy(sock);
+    mEngine.ReadSystemProxy(sock);
     CURLStartDownload();
 }
 
@@ -356,7 +357,7 @@ void UpdateWindow::CURLStartDownload()
     // One byte past the expected length is enough for the length check to refuse a longer body.
     t->maxOutputBytes = std::max<qint64>(DownloadLength, 0) + 1;
     QPointer<UpdateWindow> self(this);
-    UpdaterEngine::Engine *owner = &engine;
+    UpdaterEngine::Engine *owner = &mEngine;
     t->Finished = [self, owner](CurlTransfer &transfer, int result) {
         if (self) {
             self->CURLDownloadFinished(transfer, result);
@@ -375,14 +376,14 @@ void UpdateWindow::CURLStartDownload()
         t->proxyUserName = sock.proxyUserName;
         t->proxyPassword = sock.proxyPassword;
     }
-    engine.ConfigureCURL(*t);
-    engine.PerformAsync(t);
+    mEngine.ConfigureCURL(*t);
+    mEngine.PerformAsync(t);
     CURLForDownload = t;
 }
 
 bool UpdateWindow::CURLProgress(CurlTransfer &, qint64, qint64, qint64, qint64, double percent)
 {
-    if (closed)
+    if (mClosed)
         return true;
     bar->setValue(static_cast<int>(percent));
     return false;
@@ -398,16 +399,16 @@ void UpdateWindow::CURLDownloadFinished(CurlTransfer &transfer, int result)
 void UpdateWindow::DownloadEnded(int r, long s, const QByteArray &body, const QByteArray &trace)
 {
     if (r == 0 && s == 200) {
-        if (!closed)
+        if (!mClosed)
             SockPageReceived(body);
         return;
     }
-    engine.WriteTransferLog(trace);
-    if (closed)
+    mEngine.WriteTransferLog(trace);
+    if (mClosed)
         return;
-    engine.SetLastUpdateVersion(QString());
+    mEngine.SetLastUpdateVersion(QString());
     if (const std::optional<QString> text = NetworkFailureText(r, s))
-        tell(engine, *text);
+        tell(mEngine, *text);
 }
 
 std::optional<QString> UpdateWindow::NetworkFailureText(int r, long s)
@@ -477,36 +478,36 @@ QString UpdateWindow::WriteInstallerFile(const QString &folder, const QByteArray
 void UpdateWindow::SockPageReceived(const QByteArray &c)
 {
     if (c.size() != DownloadLength) {
-        tell(engine, kFailedToDownloadFile());
+        tell(mEngine, kFailedToDownloadFile());
         return;
     }
     if (!DownloadCheckSum.isEmpty()) {
         const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(c, QCryptographicHash::Md5).toHex());
         if (digest.compare(DownloadCheckSum, Qt::CaseInsensitive) != 0) {
-            tell(engine, kFailedToDownloadFile2());
+            tell(mEngine, kFailedToDownloadFile2());
             return;
         }
     }
     const QString path = WriteInstallerFile(QDir::tempPath(), c);
     if (path.isEmpty()) {
-        engine.SetLastUpdateVersion(QString());
-        tell(engine, kFailedToWriteUpdater());
+        mEngine.SetLastUpdateVersion(QString());
+        tell(mEngine, kFailedToWriteUpdater());
         return;
     }
     int errorCode = 0;
-    const auto &launch = engine.environment().launch;
+    const auto &launch = mEngine.environment().launch;
     const bool started = launch && launch(path, errorCode);
     if (!started && errorCode == 0)
         errorCode = 1;
     if (!started || errorCode != 0) {
-        tell(engine, UpdaterEngine::ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"),
-                                                 QString::number(errorCode)));
+        tell(mEngine, UpdaterEngine::ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"),
+                                                  QString::number(errorCode)));
         return;
     }
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Installer started: ") + path);
-    if (engine.environment().quit)
-        engine.environment().quit();
+    if (mEngine.environment().quit)
+        mEngine.environment().quit();
     else
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Update window: no quit; the program keeps running."));

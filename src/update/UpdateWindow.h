@@ -106,9 +106,9 @@ private:
     void releaseNotesLinkClicked(const QUrl &url);
     void placeControls();
 
-    UpdaterEngine::Engine &engine;
+    UpdaterEngine::Engine &mEngine;
     // Set once the window has closed: the transfer handlers then do nothing but the log.
-    bool closed = false;
-    std::shared_ptr<CurlTransfer> notesTransfer;
-    QUrl notesAddress;
+    bool mClosed = false;
+    std::shared_ptr<CurlTransfer> mNotesTransfer;
+    QUrl mNotesAddress;
 };

@@ -56,12 +56,12 @@ QString Engine::kLanguage()
     return QCoreApplication::translate("UpdaterEngine", "?");
 }
 
-Engine::Engine(Environment environment) : env(std::move(environment)) {}
+Engine::Engine(Environment environment) : mEnv(std::move(environment)) {}
 
 Engine::~Engine()
 {
     // The window's destructor cancels its download; the multi-transfer then drops it unraised.
-    delete window.data();
+    delete mWindow.data();
     if (TransferPollTimer)
         TransferPollTimer->stop();
 }
@@ -73,7 +73,7 @@ void Engine::Init(const QString &feedURL, const QString &appName)
     FeedHost = HostOfURL(feedURL);
     AppName = appName;
     if (AppName.isEmpty())
-        AppName = AppNameFromExecutable(env.executableName);
+        AppName = AppNameFromExecutable(mEnv.executableName);
     if (GetSecondLaunchFlag() && GetAutomaticallyChecksForUpdates())
         CheckForUpdates(false);
     SetSecondLaunchFlag(true);
@@ -92,7 +92,7 @@ void Engine::CheckForUpdates(bool userInitiated)
     if (!HasInternetConnection()) {
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("Update check: the feed host does not resolve."));
         if (userInitiated)
-            show(env, kNoInternetConnection());
+            show(mEnv, kNoInternetConnection());
         return;
     }
     StartFeedRequest();
@@ -100,12 +100,12 @@ void Engine::CheckForUpdates(bool userInitiated)
 
 bool Engine::HasInternetConnection()
 {
-    if (!env.resolver) {
+    if (!mEnv.resolver) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("Update check: no resolver."));
         return false;
     }
     // FeedHost keeps a written port and user info; the lookup is for the name alone.
-    return !env.resolver->resolve(LookupName(FeedHost)).isEmpty();
+    return !mEnv.resolver->resolve(LookupName(FeedHost)).isEmpty();
 }
 
 void Engine::StartFeedRequest()
@@ -146,9 +146,9 @@ void Engine::FeedRequestFinished(CurlTransfer &transfer, int result)
 void Engine::ParseAppcast(const QByteArray &text)
 {
     FoundCurrentVersion = FoundNewVersion = FoundOldVersion = false;
-    const AppcastResult result = ReadAppcast(text, env.shortVersion, kLanguage());
+    const AppcastResult result = ReadAppcast(text, mEnv.shortVersion, kLanguage());
     if (!result.parsed) {
-        show(env, kFailedToFindUpdate());
+        show(mEnv, kFailedToFindUpdate());
         return;
     }
     FoundCurrentVersion = result.FoundCurrentVersion;
@@ -164,9 +164,9 @@ void Engine::ParseAppcast(const QByteArray &text)
     if (!UserInitiated)
         return;
     if (FoundCurrentVersion || FoundOldVersion)
-        show(env, ReplaceFirst(kYouhavethecurrentversion(), QStringLiteral("%"), AppName));
+        show(mEnv, ReplaceFirst(kYouhavethecurrentversion(), QStringLiteral("%"), AppName));
     else
-        show(env, kFailedToFindUpdate());
+        show(mEnv, kFailedToFindUpdate());
 }
 
 void Engine::ConfigureCURL(CurlTransfer &transfer) const
@@ -176,7 +176,7 @@ void Engine::ConfigureCURL(CurlTransfer &transfer) const
     transfer.OptionFreshConnect = true;
     transfer.OptionMaxRedirs = kMaxRedirects;
     transfer.OptionConnectionTimeout = kConnectTimeoutSeconds;
-    transfer.caFile = env.caFile;
+    transfer.caFile = mEnv.caFile;
 }
 
 void Engine::PerformAsync(std::shared_ptr<CurlTransfer> transfer)
@@ -201,9 +201,9 @@ void Engine::PollTimerAction()
 
 void Engine::ReadSystemProxy(HTTPSocket &socket) const
 {
-    if (!env.proxy)
+    if (!mEnv.proxy)
         return;
-    const SystemProxySetting setting = env.proxy->query();
+    const SystemProxySetting setting = mEnv.proxy->query();
     ReadWindowsProxy(socket, setting.UsingProxy, setting.Proxy);
     if (!socket.HTTPProxyAddress.isEmpty()) {
         socket.proxyUserName = setting.userName;
@@ -218,9 +218,9 @@ void Engine::SetLastUpdateVersion(const QString &version)
 
 QString Engine::transferLogPath() const
 {
-    const QString folder = env.preferencesFolder.isEmpty()
+    const QString folder = mEnv.preferencesFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                               : env.preferencesFolder;
+                               : mEnv.preferencesFolder;
     return QDir(folder).filePath(QStringLiteral("Updater.log"));
 }
 
@@ -236,22 +236,22 @@ void Engine::WriteTransferLog(const QByteArray &debugData) const
 
 QString Engine::GetRegistryValue(const QString &name) const
 {
-    if (!env.registry) {
+    if (!mEnv.registry) {
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Updater: no registry; ") + name + QStringLiteral(" reads empty."));
         return {};
     }
-    return env.registry->value(RegistryKey, name);
+    return mEnv.registry->value(RegistryKey, name);
 }
 
 void Engine::SetRegistryValue(const QString &name, const QString &value)
 {
-    if (!env.registry) {
+    if (!mEnv.registry) {
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Updater: no registry; ") + name + QStringLiteral(" not written."));
         return;
     }
-    env.registry->setValue(RegistryKey, name, value);
+    mEnv.registry->setValue(RegistryKey, name, value);
 }
 
 bool Engine::GetSecondLaunchFlag() const
@@ -274,14 +274,14 @@ bool Engine::GetAutomaticallyChecksForUpdates() const
 
 UpdateWindow *Engine::openUpdateWindow() const
 {
-    return window.data();
+    return mWindow.data();
 }
 
 UpdateWindow &Engine::updateWindow()
 {
-    if (!window)
-        window = new UpdateWindow(*this);
-    return *window;
+    if (!mWindow)
+        mWindow = new UpdateWindow(*this);
+    return *mWindow;
 }
 
 } // namespace UpdaterEngine

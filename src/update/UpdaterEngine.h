@@ -71,7 +71,7 @@ public:
     // The open update window, or nullptr.
     [[nodiscard]] UpdateWindow *openUpdateWindow() const;
 
-    [[nodiscard]] const Environment &environment() const { return env; }
+    [[nodiscard]] const Environment &environment() const { return mEnv; }
     [[nodiscard]] QString transferLogPath() const;
 
     QString FeedURL;
@@ -87,8 +87,8 @@ public:
     bool FoundOldVersion = false;
 
 private:
-    Environment env;
-    QPointer<UpdateWindow> window;
+    Environment mEnv;
+    QPointer<UpdateWindow> mWindow;
 };
 
 } // namespace UpdaterEngine

@@ -17,24 +17,24 @@ public:
     IconCanvas(const QString &folder, QWidget *parent) : QWidget(parent)
     {
         const QDir dir(folder);
-        normal.load(dir.filePath(QStringLiteral("AppIcon128pt.png")));
-        doubleRes.load(dir.filePath(QStringLiteral("AppIcon128pt@2x.png")));
-        if (!doubleRes.isNull())
-            doubleRes.setDevicePixelRatio(2.0);
+        mNormal.load(dir.filePath(QStringLiteral("AppIcon128pt.png")));
+        mDoubleRes.load(dir.filePath(QStringLiteral("AppIcon128pt@2x.png")));
+        if (!mDoubleRes.isNull())
+            mDoubleRes.setDevicePixelRatio(2.0);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QPixmap &picture = devicePixelRatioF() > 1.0 && !doubleRes.isNull() ? doubleRes : normal;
+        const QPixmap &picture = devicePixelRatioF() > 1.0 && !mDoubleRes.isNull() ? mDoubleRes : mNormal;
         if (!picture.isNull())
             p.drawPixmap(0, 0, picture);
     }
 
 private:
-    QPixmap normal;
-    QPixmap doubleRes;
+    QPixmap mNormal;
+    QPixmap mDoubleRes;
 };
 
 } // namespace

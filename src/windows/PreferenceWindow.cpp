@@ -35,10 +35,10 @@ public:
     }
     void setFill(const QColor &color)
     {
-        fill = color;
+        mFill = color;
         update();
     }
-    [[nodiscard]] QColor fillColor() const { return fill; }
+    [[nodiscard]] QColor fillColor() const { return mFill; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -46,7 +46,7 @@ protected:
         QPainter p(this);
         const int w = width();
         const int h = height();
-        p.fillRect(0, 0, w, h, fill);
+        p.fillRect(0, 0, w, h, mFill);
         p.fillRect(0, 0, w, 1, QColor(0x2B, 0x2A, 0x2A));
         p.fillRect(0, 0, 1, h, QColor(0x2B, 0x2A, 0x2A));
         p.fillRect(0, h - 1, w, 1, QColor(0x9C, 0x9C, 0x9C));
@@ -54,7 +54,7 @@ protected:
     }
 
 private:
-    QColor fill;
+    QColor mFill;
 };
 
 QLabel *label(QWidget *page, const char *text, QRect bounds, Qt::Alignment align = Qt::AlignLeft)

@@ -32,49 +32,49 @@ class TestAppMenuCommands : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Fixture> fx;
-    std::unique_ptr<App> app;
-    GlintarTest::ScriptedDialogs dialogs; // every dialog cancelled
-    RecordingWindowHost windowHost;
-    QAction *showFramewickItem = nullptr;
+    std::unique_ptr<Fixture> mFx;
+    std::unique_ptr<App> mApp;
+    GlintarTest::ScriptedDialogs mDialogs; // every dialog cancelled
+    RecordingWindowHost mWindowHost;
+    QAction *mShowFramewickItem = nullptr;
 
     void loadOneSimulatedUnit()
     {
-        const QString file = fx->path(QStringLiteral("unit.sim"));
+        const QString file = mFx->path(QStringLiteral("unit.sim"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(
             "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"Tiny\","
             "\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\",\"menu\":[],\"control\":[]}\n");
         out.close();
-        app->OpenDocuments({file});
-        QVERIFY(app->selectedGL()); // the only unit: selected by the list update
+        mApp->OpenDocuments({file});
+        QVERIFY(mApp->selectedGL()); // the only unit: selected by the list update
     }
 
 private slots:
     void init()
     {
-        fx = std::make_unique<Fixture>();
-        fx->units.setFileDialogs(&dialogs);
-        fx->units.setWindows(&windowHost);
-        dialogs.shown.clear();
-        windowHost.calls.clear();
-        app = std::make_unique<App>(fx->environment());
-        QVERIFY(app->Event_Open());
-        showFramewickItem = new QAction(QStringLiteral("Show Selection"), fx->mainWindow->window());
-        showFramewickItem->setObjectName(QStringLiteral("MI_ShowFramewick"));
+        mFx = std::make_unique<Fixture>();
+        mFx->units.setFileDialogs(&mDialogs);
+        mFx->units.setWindows(&mWindowHost);
+        mDialogs.shown.clear();
+        mWindowHost.calls.clear();
+        mApp = std::make_unique<App>(mFx->environment());
+        QVERIFY(mApp->Event_Open());
+        mShowFramewickItem = new QAction(QStringLiteral("Show Selection"), mFx->mainWindow->window());
+        mShowFramewickItem->setObjectName(QStringLiteral("MI_ShowFramewick"));
     }
     void cleanup()
     {
-        app.reset();
-        fx.reset();
+        mApp.reset();
+        mFx.reset();
     }
 
     void tableHasTheSeventeenNames()
     {
-        QCOMPARE(app->menuCommandNames().size(), 17);
-        QVERIFY(app->servesMenuCommand(QStringLiteral("SaveGlintarSettingstoFile")));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("CloseWindow"), Qt::NoModifier));
+        QCOMPARE(mApp->menuCommandNames().size(), 17);
+        QVERIFY(mApp->servesMenuCommand(QStringLiteral("SaveGlintarSettingstoFile")));
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("CloseWindow"), Qt::NoModifier));
     }
 
     void unitCommandsWithoutSelection_data()
@@ -90,23 +90,23 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(bool, result);
-        QCOMPARE(app->dispatchMenuCommand(item, Qt::AltModifier), result);
-        QVERIFY(windowHost.calls.isEmpty());
-        QVERIFY(dialogs.titles().isEmpty());
+        QCOMPARE(mApp->dispatchMenuCommand(item, Qt::AltModifier), result);
+        QVERIFY(mWindowHost.calls.isEmpty());
+        QVERIFY(mDialogs.titles().isEmpty());
     }
 
     void unitCommandsReachTheSelectedUnit()
     {
         loadOneSimulatedUnit();
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("GetInfo"), Qt::NoModifier));
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("MI_OpenConsoleWin"), Qt::NoModifier));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("Rename"), Qt::NoModifier));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("GetSoftwareUpdates"), Qt::NoModifier));
-        QCOMPARE(windowHost.calls,
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("GetInfo"), Qt::NoModifier));
+        QVERIFY(mApp->dispatchMenuCommand(QStringLiteral("MI_OpenConsoleWin"), Qt::NoModifier));
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("Rename"), Qt::NoModifier));
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("GetSoftwareUpdates"), Qt::NoModifier));
+        QCOMPARE(mWindowHost.calls,
                  (QStringList{QStringLiteral("GetInfo"), QStringLiteral("OpenConsole"),
                               QStringLiteral("OpenRenameWindow"), QStringLiteral("GetUpdates")}));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MI_SetDefaults"), Qt::NoModifier));
-        QCOMPARE(fx->logLines(QStringLiteral("Setting all controls to default values.")).size(), 1);
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("MI_SetDefaults"), Qt::NoModifier));
+        QCOMPARE(mFx->logLines(QStringLiteral("Setting all controls to default values.")).size(), 1);
     }
 
     void saveWithAltWritesASimulatorFile_data()
@@ -123,9 +123,9 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, dialogTitle);
         loadOneSimulatedUnit();
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("SaveGlintarSettingstoFile"),
-                                          Qt::KeyboardModifiers(modifiers)));
-        QCOMPARE(dialogs.titles(), QStringList{dialogTitle});
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("SaveGlintarSettingstoFile"),
+                                           Qt::KeyboardModifiers(modifiers)));
+        QCOMPARE(mDialogs.titles(), QStringList{dialogTitle});
     }
 
     // The About and preferences windows are real windows: tst_app_main_window shows them. Here,
@@ -133,30 +133,30 @@ private slots:
     // shows; a factory without an About window says so too.
     void windowsWithoutADesktopSaySo()
     {
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
-        QCOMPARE(fx->windows->aboutMade, 1);
-        QCOMPARE(fx->windows->prefsMade, 1);
-        QCOMPARE(fx->logLines(QStringLiteral("No window system")).size(), 1);
-        delete app->aboutWin;
-        delete app->prefWin;
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
+        QVERIFY(mApp->dispatchMenuCommand(QStringLiteral("OpenPrefWin"), Qt::NoModifier));
+        QCOMPARE(mFx->windows->aboutMade, 1);
+        QCOMPARE(mFx->windows->prefsMade, 1);
+        QCOMPARE(mFx->logLines(QStringLiteral("No window system")).size(), 1);
+        delete mApp->aboutWin;
+        delete mApp->prefWin;
 
-        AppEnvironment env = fx->environment(false);
+        AppEnvironment env = mFx->environment(false);
         env.windows = std::make_shared<AppWindowFactory>();
         App bare(std::move(env));
         QVERIFY(!bare.dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
         QVERIFY(!bare.aboutWin);
-        QCOMPARE(fx->logLines(QStringLiteral("No About window in this build.")).size(), 1);
+        QCOMPARE(mFx->logLines(QStringLiteral("No About window in this build.")).size(), 1);
     }
 
     void webPagesAndUpdateCheck()
     {
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("MI_GetSupport"), Qt::NoModifier));
-        QVERIFY(app->dispatchMenuCommand(QStringLiteral("MI_Lumisnap"), Qt::NoModifier));
-        QCOMPARE(fx->windows->opened, (QList<QUrl>{QUrl(App::kSupportPage), QUrl(App::kLumisnapPage)}));
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("CheckForUpdates"), Qt::NoModifier));
-        QCOMPARE(fx->updater->checks, 1);
+        QVERIFY(mApp->dispatchMenuCommand(QStringLiteral("MI_GetSupport"), Qt::NoModifier));
+        QVERIFY(mApp->dispatchMenuCommand(QStringLiteral("MI_Lumisnap"), Qt::NoModifier));
+        QCOMPARE(mFx->windows->opened, (QList<QUrl>{QUrl(App::kSupportPage), QUrl(App::kLumisnapPage)}));
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("CheckForUpdates"), Qt::NoModifier));
+        QCOMPARE(mFx->updater->checks, 1);
     }
 
     void companionToggle_data()
@@ -188,21 +188,21 @@ private slots:
         QFETCH(QString, caption);
         if (withUnit)
             loadOneSimulatedUnit();
-        fx->companion->calls.clear();
-        fx->companion->currentStatus = status;
-        fx->companion->statusAfterShow = statusAfterShow;
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("MI_ShowFramewick"), Qt::NoModifier));
-        QCOMPARE(fx->companion->calls, QStringList{call});
-        QCOMPARE(showFramewickItem->text(), caption);
-        QCOMPARE(fx->mainWindow->toolCalls.last(), QStringLiteral("ScreenSelectTB:") + caption);
+        mFx->companion->calls.clear();
+        mFx->companion->currentStatus = status;
+        mFx->companion->statusAfterShow = statusAfterShow;
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("MI_ShowFramewick"), Qt::NoModifier));
+        QCOMPARE(mFx->companion->calls, QStringList{call});
+        QCOMPARE(mShowFramewickItem->text(), caption);
+        QCOMPARE(mFx->mainWindow->toolCalls.last(), QStringLiteral("ScreenSelectTB:") + caption);
     }
 
     void rebuildDropsSimulatedUnits()
     {
         loadOneSimulatedUnit();
-        QVERIFY(!app->dispatchMenuCommand(QStringLiteral("RebuildListMenuItem"), Qt::NoModifier));
-        QVERIFY(app->connectedGlintars().empty());
-        QVERIFY(app->detectionEnabled());
+        QVERIFY(!mApp->dispatchMenuCommand(QStringLiteral("RebuildListMenuItem"), Qt::NoModifier));
+        QVERIFY(mApp->connectedGlintars().empty());
+        QVERIFY(mApp->detectionEnabled());
     }
 };
 

@@ -34,14 +34,14 @@ class TestAppSimulated : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Fixture> fx;
-    std::unique_ptr<App> app;
-    QString simFolder;
+    std::unique_ptr<Fixture> mFx;
+    std::unique_ptr<App> mApp;
+    QString mSimFolder;
 
     QStringList unitNames() const
     {
         QStringList names;
-        for (const auto &unit : app->connectedGlintars())
+        for (const auto &unit : mApp->connectedGlintars())
             names << unit->name();
         return names;
     }
@@ -49,43 +49,43 @@ private:
 private slots:
     void init()
     {
-        fx = std::make_unique<Fixture>();
-        simFolder = fx->path(QStringLiteral("Glintar Control Resources/SimFiles"));
-        QDir().mkpath(simFolder);
-        app = std::make_unique<App>(fx->environment());
-        QVERIFY(app->Event_Open());
+        mFx = std::make_unique<Fixture>();
+        mSimFolder = mFx->path(QStringLiteral("Glintar Control Resources/SimFiles"));
+        QDir().mkpath(mSimFolder);
+        mApp = std::make_unique<App>(mFx->environment());
+        QVERIFY(mApp->Event_Open());
     }
     void cleanup()
     {
-        app.reset();
-        fx.reset();
+        mApp.reset();
+        mFx.reset();
     }
 
     void folderTakesVisibleSimFilesByNameOnly()
     {
-        writeFile(simFolder + QStringLiteral("/a.SIM"), tinyJsonUnit("upper"));
-        writeFile(simFolder + QStringLiteral("/b.json.sim"), tinyJsonUnit("copy"));
-        writeFile(simFolder + QStringLiteral("/c.sim.json"), tinyJsonUnit("saved"));
-        writeFile(simFolder + QStringLiteral("/.hidden.sim"), tinyJsonUnit("hidden"));
-        writeFile(simFolder + QStringLiteral("/notes.txt"), "not a unit");
-        app->LoadBundledSimGlintars();
+        writeFile(mSimFolder + QStringLiteral("/a.SIM"), tinyJsonUnit("upper"));
+        writeFile(mSimFolder + QStringLiteral("/b.json.sim"), tinyJsonUnit("copy"));
+        writeFile(mSimFolder + QStringLiteral("/c.sim.json"), tinyJsonUnit("saved"));
+        writeFile(mSimFolder + QStringLiteral("/.hidden.sim"), tinyJsonUnit("hidden"));
+        writeFile(mSimFolder + QStringLiteral("/notes.txt"), "not a unit");
+        mApp->LoadBundledSimGlintars();
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
-        for (const auto &unit : app->connectedGlintars()) {
+        for (const auto &unit : mApp->connectedGlintars()) {
             QVERIFY(unit->simulated());
             QVERIFY(!unit->commEnabled()); // the tick never steps a simulated unit
             QVERIFY(!unit->myHID());
         }
-        QVERIFY(fx->ask->messages.isEmpty());
+        QVERIFY(mFx->ask->messages.isEmpty());
     }
 
     void loadingTwiceGivesTwoUnitsPerFile()
     {
-        writeFile(simFolder + QStringLiteral("/a.sim"), tinyJsonUnit("one"));
-        QVERIFY(app->_LoadSimulated_Action() == false);
-        QVERIFY(app->_LoadSimulated_Action() == false);
+        writeFile(mSimFolder + QStringLiteral("/a.sim"), tinyJsonUnit("one"));
+        QVERIFY(mApp->_LoadSimulated_Action() == false);
+        QVERIFY(mApp->_LoadSimulated_Action() == false);
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("one"), QStringLiteral("one")}));
-        QVERIFY(app->connectedGlintars()[0]->id() != app->connectedGlintars()[1]->id());
-        QCOMPARE(fx->mainWindow->rows.size(), 2);
+        QVERIFY(mApp->connectedGlintars()[0]->id() != mApp->connectedGlintars()[1]->id());
+        QCOMPARE(mFx->mainWindow->rows.size(), 2);
     }
 
     void badFileIsReportedAndTheOthersLoad_data()
@@ -107,46 +107,46 @@ private slots:
     void badFileIsReportedAndTheOthersLoad()
     {
         QFETCH(QByteArray, bad);
-        writeFile(simFolder + QStringLiteral("/1 good.sim"), tinyJsonUnit("first"));
-        writeFile(simFolder + QStringLiteral("/2 bad.sim"), bad);
-        writeFile(simFolder + QStringLiteral("/3 good.sim"), tinyJsonUnit("last"));
-        app->LoadBundledSimGlintars();
+        writeFile(mSimFolder + QStringLiteral("/1 good.sim"), tinyJsonUnit("first"));
+        writeFile(mSimFolder + QStringLiteral("/2 bad.sim"), bad);
+        writeFile(mSimFolder + QStringLiteral("/3 good.sim"), tinyJsonUnit("last"));
+        mApp->LoadBundledSimGlintars();
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("first"), QStringLiteral("last")}));
-        QCOMPARE(fx->ask->messages.size(), 1);
-        QVERIFY(fx->ask->messages.front().contains(QStringLiteral("2 bad.sim")));
-        QVERIFY(!fx->ask->messages.front().contains(QStringLiteral("good")));
-        const QStringList errors = fx->logLines(QStringLiteral("failed to load"));
+        QCOMPARE(mFx->ask->messages.size(), 1);
+        QVERIFY(mFx->ask->messages.front().contains(QStringLiteral("2 bad.sim")));
+        QVERIFY(!mFx->ask->messages.front().contains(QStringLiteral("good")));
+        const QStringList errors = mFx->logLines(QStringLiteral("failed to load"));
         QVERIFY(!errors.isEmpty());
         QVERIFY(errors.last().startsWith(QStringLiteral("_ERR: Sim file: ")));
         QVERIFY(errors.last().contains(QStringLiteral("2 bad.sim")));
         // Nothing is written beside a bad file, so it cannot turn into a unit on the next start.
-        QCOMPARE(QDir(simFolder).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(mSimFolder).entryList(QDir::Files).size(), 3);
     }
 
     void missingSimFilesFolderIsReported()
     {
-        QVERIFY(QDir(simFolder).removeRecursively());
-        app->LoadBundledSimGlintars();
-        QCOMPARE(fx->ask->messages,
+        QVERIFY(QDir(mSimFolder).removeRecursively());
+        mApp->LoadBundledSimGlintars();
+        QCOMPARE(mFx->ask->messages,
                  QStringList{QStringLiteral(
                      "Error loading simulated Glintars, ''SimFiles'' folder does not exist.")});
-        QVERIFY(app->connectedGlintars().empty());
+        QVERIFY(mApp->connectedGlintars().empty());
     }
 
     void documentsOpenedWithTheProgram()
     {
-        const QString sim = fx->path(QStringLiteral("Doc.Sim"));
-        const QString settings = fx->path(QStringLiteral("Doc.glc"));
-        const QString broken = fx->path(QStringLiteral("Broken.sim"));
+        const QString sim = mFx->path(QStringLiteral("Doc.Sim"));
+        const QString settings = mFx->path(QStringLiteral("Doc.glc"));
+        const QString broken = mFx->path(QStringLiteral("Broken.sim"));
         writeFile(sim, tinyJsonUnit("document"));
         writeFile(settings, "Saved by Glintar Control\n");
         writeFile(broken, "{ nope");
-        const int updates = fx->mainWindow->listUpdates;
-        app->OpenDocuments({sim, settings, broken});
+        const int updates = mFx->mainWindow->listUpdates;
+        mApp->OpenDocuments({sim, settings, broken});
         QCOMPARE(unitNames(), QStringList{QStringLiteral("document")});
-        QCOMPARE(fx->mainWindow->listUpdates, updates + 1);
-        QCOMPARE(fx->ask->messages.size(), 1);
-        QVERIFY(fx->ask->messages.front().contains(QStringLiteral("Broken.sim")));
+        QCOMPARE(mFx->mainWindow->listUpdates, updates + 1);
+        QCOMPARE(mFx->ask->messages.size(), 1);
+        QVERIFY(mFx->ask->messages.front().contains(QStringLiteral("Broken.sim")));
     }
 
     // The units that come with the program: all load, and together they show every widget kind.
@@ -155,17 +155,17 @@ private slots:
         const QStringList names = bundledNames();
         QVERIFY(names.size() >= 3);
         for (const QString &name : names)
-            QVERIFY(QFile::copy(kBundled + QLatin1Char('/') + name, simFolder + QLatin1Char('/') + name));
-        app->LoadBundledSimGlintars();
-        QVERIFY2(fx->ask->messages.isEmpty(), qPrintable(fx->ask->messages.join(QLatin1Char('\n'))));
-        QCOMPARE(app->connectedGlintars().size(), static_cast<std::size_t>(names.size()));
+            QVERIFY(QFile::copy(kBundled + QLatin1Char('/') + name, mSimFolder + QLatin1Char('/') + name));
+        mApp->LoadBundledSimGlintars();
+        QVERIFY2(mFx->ask->messages.isEmpty(), qPrintable(mFx->ask->messages.join(QLatin1Char('\n'))));
+        QCOMPARE(mApp->connectedGlintars().size(), static_cast<std::size_t>(names.size()));
 
         QSet<int> codes;
         int menus = 0;
         int valueLists = 0;
         int texts = 0;
         bool textForm = false;
-        for (const auto &unit : app->connectedGlintars()) {
+        for (const auto &unit : mApp->connectedGlintars()) {
             menus += static_cast<int>(unit->GLMenus.size());
             // A text-form unit reports "Simulated" as its serial number, a JSON-form one "N/A".
             textForm = textForm || unit->serialNumber() == QStringLiteral("Simulated");
@@ -192,7 +192,7 @@ private slots:
         // All ship in the JSON form: loading them writes no copy into the resources folder, which
         // would list every such unit twice from the next load on.
         QVERIFY(!textForm);
-        QCOMPARE(QDir(simFolder).entryList(QDir::Files), names);
+        QCOMPARE(QDir(mSimFolder).entryList(QDir::Files), names);
     }
 };
 

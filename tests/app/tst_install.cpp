@@ -54,8 +54,8 @@ Run run(const QString &program, const QStringList &arguments)
 class TestInstall : public QObject {
     Q_OBJECT
 
-    QTemporaryDir prefix;
-    QString at(const QString &relative) const { return prefix.filePath(relative); }
+    QTemporaryDir mPrefix;
+    QString at(const QString &relative) const { return mPrefix.filePath(relative); }
 
     // Starts the installed program with an empty home until its start-up is over (its
     // preferences file is written, then a moment for the rest of the opening) and returns what
@@ -86,10 +86,10 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(prefix.isValid());
+        QVERIFY(mPrefix.isValid());
         const Run install = run(QStringLiteral(GLINTAR_CMAKE),
                                 {QStringLiteral("--install"), QStringLiteral(GLINTAR_BUILD_DIR),
-                                 QStringLiteral("--prefix"), prefix.path()});
+                                 QStringLiteral("--prefix"), mPrefix.path()});
         QVERIFY2(install.exitCode == 0, install.output.constData());
     }
 

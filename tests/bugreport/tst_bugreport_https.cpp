@@ -24,21 +24,22 @@ class TestBugReportHttps : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(certs.make(QStringLiteral("good"), QStringLiteral("IP:127.0.0.1")), qPrintable(certs.error));
-        QVERIFY2(certs.make(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")),
-                 qPrintable(certs.error));
-        QVERIFY2(certs.make(QStringLiteral("misnamed"), QStringLiteral("DNS:other.test")),
-                 qPrintable(certs.error));
+        QVERIFY2(mCerts.make(QStringLiteral("good"), QStringLiteral("IP:127.0.0.1")),
+                 qPrintable(mCerts.error));
+        QVERIFY2(mCerts.make(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")),
+                 qPrintable(mCerts.error));
+        QVERIFY2(mCerts.make(QStringLiteral("misnamed"), QStringLiteral("DNS:other.test")),
+                 qPrintable(mCerts.error));
     }
 
     void postArrivesDecodedAndOkClosesTheWindow()
     {
-        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
+        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
                              "OK");
         QVERIFY(server.listening);
         Fixture fx;
         BugReporterServices services = fx.services();
-        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
+        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
         };
@@ -65,12 +66,12 @@ private slots:
 
     void replyOtherThanOkKeepsTheWindow()
     {
-        TlsTestServer server(certs.server(QStringLiteral("good")), certs.serverKey(QStringLiteral("good")),
+        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
                              "Rejected");
         QVERIFY(server.listening);
         Fixture fx;
         BugReporterServices services = fx.services();
-        const QSslCertificate ca = certs.ca(QStringLiteral("good"));
+        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
         };
@@ -92,9 +93,9 @@ private slots:
     void unverifiedServiceReceivesNothing()
     {
         QFETCH(QString, serverCerts);
-        TlsTestServer server(certs.server(serverCerts), certs.serverKey(serverCerts), "OK");
+        TlsTestServer server(mCerts.server(serverCerts), mCerts.serverKey(serverCerts), "OK");
         QVERIFY(server.listening);
-        HttpsReportTransport transport({certs.ca(QStringLiteral("good"))});
+        HttpsReportTransport transport({mCerts.ca(QStringLiteral("good"))});
         QSignalSpy errors(&transport, &ReportTransport::error);
         QSignalSpy pages(&transport, &ReportTransport::pageReceived);
         transport.post(
@@ -115,7 +116,7 @@ private slots:
     }
 
 private:
-    TestCertificates certs;
+    TestCertificates mCerts;
 };
 
 int main(int argc, char *argv[])

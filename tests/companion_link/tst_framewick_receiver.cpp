@@ -15,24 +15,24 @@ namespace CB = ControlBlock;
 class TestFramewickReceiver : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Rig> rig;
-    std::shared_ptr<Glintar> unit;
+    std::unique_ptr<Rig> mRig;
+    std::shared_ptr<Glintar> mUnit;
 
 private slots:
     void init()
     {
-        rig = std::make_unique<Rig>(QStringLiteral("never-connect"));
-        rig->env.quitGraceMs = 20; // the child never hears a quit frame
-        rig->make();
-        unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        rig->link->Show(unit);
-        QCOMPARE(rig->link->status(), 2);
-        rig->log.clear();
+        mRig = std::make_unique<Rig>(QStringLiteral("never-connect"));
+        mRig->env.quitGraceMs = 20; // the child never hears a quit frame
+        mRig->make();
+        mUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
+        mRig->link->Show(mUnit);
+        QCOMPARE(mRig->link->status(), 2);
+        mRig->log.clear();
     }
     void cleanup()
     {
-        rig.reset();
-        unit.reset();
+        mRig.reset();
+        mUnit.reset();
     }
 
     void commands_data()
@@ -97,46 +97,46 @@ private slots:
         QFETCH(QList<QByteArray>, sendQueue);
         QFETCH(int, status);
         QFETCH(QString, logLine);
-        rig->link->ReceiveOculetMsg(read);
-        QCOMPARE(unit->userSetControlQueue(), userQueue);
-        QCOMPARE(unit->messageQueue(), sendQueue);
-        QCOMPARE(rig->link->status(), status);
-        QStringList seen = rig->log.filter(QStringLiteral("_ERR"));
-        seen << rig->host.calls.filter(QStringLiteral("ShowSelectionPreferences"));
+        mRig->link->ReceiveOculetMsg(read);
+        QCOMPARE(mUnit->userSetControlQueue(), userQueue);
+        QCOMPARE(mUnit->messageQueue(), sendQueue);
+        QCOMPARE(mRig->link->status(), status);
+        QStringList seen = mRig->log.filter(QStringLiteral("_ERR"));
+        seen << mRig->host.calls.filter(QStringLiteral("ShowSelectionPreferences"));
         QCOMPARE(seen, logLine.isEmpty() ? QStringList{} : QStringList{logLine});
         // The level-0 line shows the whole read.
-        QVERIFY(rig->log.contains(QStringLiteral("DBUG: IPC Msg Rec'd: ") +
-                                  QString::fromLatin1(read.toHex().toUpper())));
+        QVERIFY(mRig->log.contains(QStringLiteral("DBUG: IPC Msg Rec'd: ") +
+                                   QString::fromLatin1(read.toHex().toUpper())));
     }
 
     void frame_over_three_reads()
     {
         const QByteArray frame = QByteArray::fromHex("0E010100006402E4003202120060");
-        rig->link->ReceiveOculetMsg(frame.left(1));
-        rig->link->ReceiveOculetMsg(frame.mid(1, 6));
-        QVERIFY(unit->userSetControlQueue().isEmpty());
-        QCOMPARE(rig->link->status(), 2);
-        rig->link->ReceiveOculetMsg(frame.mid(7) + QByteArray::fromHex("050101F2"));
-        QCOMPARE(unit->userSetControlQueue(), QList<QByteArray>{QByteArray(1, '\x40') + frame});
-        QCOMPARE(rig->link->status(), 0);
-        rig->link->ReceiveOculetMsg(QByteArray::fromHex("07"));
-        QCOMPARE(rig->link->status(), 4);
+        mRig->link->ReceiveOculetMsg(frame.left(1));
+        mRig->link->ReceiveOculetMsg(frame.mid(1, 6));
+        QVERIFY(mUnit->userSetControlQueue().isEmpty());
+        QCOMPARE(mRig->link->status(), 2);
+        mRig->link->ReceiveOculetMsg(frame.mid(7) + QByteArray::fromHex("050101F2"));
+        QCOMPARE(mUnit->userSetControlQueue(), QList<QByteArray>{QByteArray(1, '\x40') + frame});
+        QCOMPARE(mRig->link->status(), 0);
+        mRig->link->ReceiveOculetMsg(QByteArray::fromHex("07"));
+        QCOMPARE(mRig->link->status(), 4);
     }
 
     void no_linked_unit_still_sets_status()
     {
-        rig->link->Hide();
-        QVERIFY(rig->waitForStatus(3));
-        rig->log.clear();
-        rig->link->Show(nullptr);
-        QCOMPARE(rig->link->status(), 2);
-        rig->link->ReceiveOculetMsg(QByteArray::fromHex("0E010100006402E4003202120060"));
-        QCOMPARE(rig->link->status(), 0);
-        rig->link->ReceiveOculetMsg(QByteArray::fromHex("050101F108"));
-        QCOMPARE(rig->link->status(), 0);
-        QVERIFY(unit->userSetControlQueue().isEmpty());
-        QVERIFY(unit->messageQueue().isEmpty());
-        QVERIFY(rig->log.filter(QStringLiteral("_ERR")).isEmpty());
+        mRig->link->Hide();
+        QVERIFY(mRig->waitForStatus(3));
+        mRig->log.clear();
+        mRig->link->Show(nullptr);
+        QCOMPARE(mRig->link->status(), 2);
+        mRig->link->ReceiveOculetMsg(QByteArray::fromHex("0E010100006402E4003202120060"));
+        QCOMPARE(mRig->link->status(), 0);
+        mRig->link->ReceiveOculetMsg(QByteArray::fromHex("050101F108"));
+        QCOMPARE(mRig->link->status(), 0);
+        QVERIFY(mUnit->userSetControlQueue().isEmpty());
+        QVERIFY(mUnit->messageQueue().isEmpty());
+        QVERIFY(mRig->log.filter(QStringLiteral("_ERR")).isEmpty());
     }
 
     void init_reads_preferences_data()

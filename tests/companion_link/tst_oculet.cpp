@@ -47,37 +47,37 @@ QByteArray reportWith(int offset, quint8 value)
 class TestOculet : public QObject {
     Q_OBJECT
 
-    QStringList log;
-    std::unique_ptr<GlintarTest::LogCapture> capture;
-    std::shared_ptr<Glintar> unit;
-    RecordingRelay relay;
-    std::unique_ptr<Oculet> oculet;
+    QStringList mLog;
+    std::unique_ptr<GlintarTest::LogCapture> mCapture;
+    std::shared_ptr<Glintar> mUnit;
+    RecordingRelay mRelay;
+    std::unique_ptr<Oculet> mOculet;
 
 private slots:
     void init()
     {
-        log.clear();
-        capture = std::make_unique<GlintarTest::LogCapture>(log);
-        unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->setSerialNumber(QStringLiteral("gl-00017a"));
-        relay = {};
-        oculet = std::make_unique<Oculet>(unit, relay);
+        mLog.clear();
+        mCapture = std::make_unique<GlintarTest::LogCapture>(mLog);
+        mUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
+        mUnit->setSerialNumber(QStringLiteral("gl-00017a"));
+        mRelay = {};
+        mOculet = std::make_unique<Oculet>(mUnit, mRelay);
     }
     void cleanup()
     {
-        oculet.reset();
-        unit.reset();
-        capture.reset();
+        mOculet.reset();
+        mUnit.reset();
+        mCapture.reset();
     }
 
     void report_sets_fields_and_redraws_on_change_only()
     {
         CountingIndicator indicator;
-        oculet->setIndicator(&indicator, &indicator);
-        QCOMPARE(oculet->indicator(), &indicator);
+        mOculet->setIndicator(&indicator, &indicator);
+        QCOMPARE(mOculet->indicator(), &indicator);
 
-        oculet->ReceiveControlBlock(kReport);
-        const SelectionReport r = oculet->lastReport();
+        mOculet->ReceiveControlBlock(kReport);
+        const SelectionReport r = mOculet->lastReport();
         QCOMPARE(r.cropLeft, 100);
         QCOMPARE(r.cropRight, 740);
         QCOMPARE(r.cropTop, 50);
@@ -86,19 +86,19 @@ private slots:
         QCOMPARE(r.screenWidth, 1920);
         QCOMPARE(r.screenHeight, 1080);
         QCOMPARE(indicator.redraws, 1); // the first report always redraws
-        QCOMPARE(oculet->lastSelectionCB(), kReport);
+        QCOMPARE(mOculet->lastSelectionCB(), kReport);
 
-        oculet->cropLeft = 0; // the fields are written on every report, even an equal one
-        oculet->ReceiveControlBlock(kReport);
-        QCOMPARE(oculet->cropLeft, 100);
+        mOculet->cropLeft = 0; // the fields are written on every report, even an equal one
+        mOculet->ReceiveControlBlock(kReport);
+        QCOMPARE(mOculet->cropLeft, 100);
         QCOMPARE(indicator.redraws, 1);
 
         // A change behind offset 16 (the lit registers) redraws though no field changes.
         const QByteArray registers = reportWith(18, 0x80);
-        oculet->ReceiveControlBlock(registers);
+        mOculet->ReceiveControlBlock(registers);
         QCOMPARE(indicator.redraws, 2);
-        QCOMPARE(oculet->lastSelectionCB(), registers);
-        QCOMPARE(oculet->lastReport().cropLeft, 100);
+        QCOMPARE(mOculet->lastSelectionCB(), registers);
+        QCOMPARE(mOculet->lastReport().cropLeft, 100);
     }
 
     void signed_and_unsigned_fields()
@@ -109,20 +109,20 @@ private slots:
         body[14 - 1] = char(0xFF);
         body[4 - 1] = char(0xFE);
         body[5 - 1] = char(0xD4);
-        oculet->ReceiveControlBlock(CB::build(body));
-        QCOMPARE(oculet->aspect, 200);
-        QCOMPARE(oculet->screenWidth, -1);
-        QCOMPARE(oculet->cropLeft, -300);
+        mOculet->ReceiveControlBlock(CB::build(body));
+        QCOMPARE(mOculet->aspect, 200);
+        QCOMPARE(mOculet->screenWidth, -1);
+        QCOMPARE(mOculet->cropLeft, -300);
     }
 
     void indicator_held_by_guarded_pointer()
     {
         auto indicator = std::make_unique<CountingIndicator>();
-        oculet->setIndicator(indicator.get(), indicator.get());
+        mOculet->setIndicator(indicator.get(), indicator.get());
         indicator.reset();
-        QCOMPARE(oculet->indicator(), nullptr);
-        oculet->ReceiveControlBlock(kReport); // no redraw of a deleted widget
-        QCOMPARE(oculet->lastSelectionCB(), kReport);
+        QCOMPARE(mOculet->indicator(), nullptr);
+        mOculet->ReceiveControlBlock(kReport); // no redraw of a deleted widget
+        QCOMPARE(mOculet->lastSelectionCB(), kReport);
     }
 
     void relay_rules_data()
@@ -154,19 +154,19 @@ private slots:
         QFETCH(bool, relayed);
         QFETCH(QString, logLine);
         if (!linkedSerial.isEmpty()) {
-            relay.linked = Glintar::create(GlintarTest::plainContext(), nullptr);
-            relay.linked->setSerialNumber(linkedSerial);
+            mRelay.linked = Glintar::create(GlintarTest::plainContext(), nullptr);
+            mRelay.linked->setSerialNumber(linkedSerial);
         }
-        log.clear();
-        oculet->ReceiveControlBlock(block);
-        QCOMPARE(relay.sent, relayed ? QList<QByteArray>{block} : QList<QByteArray>{});
+        mLog.clear();
+        mOculet->ReceiveControlBlock(block);
+        QCOMPARE(mRelay.sent, relayed ? QList<QByteArray>{block} : QList<QByteArray>{});
         if (relayed)
-            QCOMPARE(relay.framed, QList<bool>{false});
-        const QStringList errors = log.filter(QStringLiteral("_ERR"));
+            QCOMPARE(mRelay.framed, QList<bool>{false});
+        const QStringList errors = mLog.filter(QStringLiteral("_ERR"));
         QCOMPARE(errors, logLine.isEmpty() ? QStringList{} : QStringList{logLine});
         if (CB::byteAt(block, 3) != CB::kSelectionReport || block.size() < 20) {
-            QVERIFY(oculet->lastSelectionCB().isEmpty());
-            QCOMPARE(oculet->lastReport().screenWidth, 0);
+            QVERIFY(mOculet->lastSelectionCB().isEmpty());
+            QCOMPARE(mOculet->lastReport().screenWidth, 0);
         }
     }
 
@@ -174,9 +174,9 @@ private slots:
     void report_padded_to_its_length()
     {
         QByteArray body = kReport.left(18);
-        oculet->ReceiveControlBlock(body);
-        QCOMPARE(oculet->lastSelectionCB().size(), 20);
-        QCOMPARE(oculet->lastSelectionCB().right(2), QByteArray(2, '\0'));
+        mOculet->ReceiveControlBlock(body);
+        QCOMPARE(mOculet->lastSelectionCB().size(), 20);
+        QCOMPARE(mOculet->lastSelectionCB().right(2), QByteArray(2, '\0'));
     }
 
     void send_selection_queues_bytes_data()
@@ -193,10 +193,10 @@ private slots:
     {
         QFETCH(QList<qint64>, args);
         QFETCH(QByteArray, entry);
-        oculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
-        oculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
-        QCOMPARE(unit->userSetControlQueue(), (QList<QByteArray>{entry, entry}));
-        QCOMPARE(log.filter(QStringLiteral("DBUG: Put in queue.")).size(), 2);
+        mOculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
+        mOculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
+        QCOMPARE(mUnit->userSetControlQueue(), (QList<QByteArray>{entry, entry}));
+        QCOMPARE(mLog.filter(QStringLiteral("DBUG: Put in queue.")).size(), 2);
     }
 };
 

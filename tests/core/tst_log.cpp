@@ -6,16 +6,16 @@ class TestLog : public QObject {
     Q_OBJECT
 
 private:
-    QStringList lines; // what reached the debug log
+    QStringList mLines; // what reached the debug log
 
 private slots:
     void init()
     {
-        lines.clear();
+        mLines.clear();
         VorloCore::recentLog.clear();
         VorloCore::programName = QStringLiteral("Glintar Control");
         VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) { lines.append(line); });
+        VorloCore::setDebugLogSink([this](const QString &line) { mLines.append(line); });
     }
     void cleanup() { VorloCore::setDebugLogSink({}); }
 
@@ -45,21 +45,21 @@ private slots:
         VorloCore::logLevel = threshold;
         VorloCore::Log(level, QStringLiteral("m"));
         if (entry.isEmpty()) {
-            QVERIFY(lines.isEmpty());
+            QVERIFY(mLines.isEmpty());
             QVERIFY(VorloCore::recentLog.isEmpty());
             return;
         }
         QCOMPARE(VorloCore::recentLog, QStringList{entry});
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("Glintar Control - ")), qPrintable(lines[0]));
-        QVERIFY2(lines[0].endsWith(QStringLiteral(" - ") + entry), qPrintable(lines[0]));
+        QCOMPARE(mLines.size(), 1);
+        QVERIFY2(mLines[0].startsWith(QStringLiteral("Glintar Control - ")), qPrintable(mLines[0]));
+        QVERIFY2(mLines[0].endsWith(QStringLiteral(" - ") + entry), qPrintable(mLines[0]));
     }
 
     void debugLineHoldsNameTimeAndTaggedText()
     {
         VorloCore::Log(3, QStringLiteral("PopMsgQueue(): USB Write Error!"));
-        QCOMPARE(lines.size(), 1);
-        const QStringList parts = lines[0].split(QStringLiteral(" - "));
+        QCOMPARE(mLines.size(), 1);
+        const QStringList parts = mLines[0].split(QStringLiteral(" - "));
         QCOMPARE(parts.size(), 3);
         QCOMPARE(parts[0], QStringLiteral("Glintar Control"));
         QVERIFY(!parts[1].isEmpty());
@@ -70,19 +70,19 @@ private slots:
     {
         VorloCore::programName.clear();
         VorloCore::Log(1, QString());
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines[0].startsWith(QStringLiteral(" - ")));
-        QVERIFY(lines[0].endsWith(QStringLiteral(" - INFO: ")));
+        QCOMPARE(mLines.size(), 1);
+        QVERIFY(mLines[0].startsWith(QStringLiteral(" - ")));
+        QVERIFY(mLines[0].endsWith(QStringLiteral(" - INFO: ")));
         QCOMPARE(VorloCore::recentLog, QStringList{QStringLiteral("INFO: ")});
     }
 
     void lineBreakStaysOneDebugLine()
     {
         VorloCore::Log(1, QStringLiteral("name\nINFO: forged\r"));
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(!lines[0].contains(u'\n'));
-        QVERIFY(!lines[0].contains(u'\r'));
-        QVERIFY(lines[0].endsWith(QStringLiteral("INFO: name\\nINFO: forged\\r")));
+        QCOMPARE(mLines.size(), 1);
+        QVERIFY(!mLines[0].contains(u'\n'));
+        QVERIFY(!mLines[0].contains(u'\r'));
+        QVERIFY(mLines[0].endsWith(QStringLiteral("INFO: name\\nINFO: forged\\r")));
         // The recent log keeps the text as it was given.
         QCOMPARE(VorloCore::recentLog.last(), QStringLiteral("INFO: name\nINFO: forged\r"));
     }

@@ -58,35 +58,35 @@ class TestPrefs : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
-    QStringList debugLines;
-    QByteArray savedHome;
+    std::unique_ptr<QTemporaryDir> mHome;
+    QStringList mDebugLines;
+    QByteArray mSavedHome;
 
-    QString configDir() const { return home->filePath(QStringLiteral("config")); }
+    QString configDir() const { return mHome->filePath(QStringLiteral("config")); }
     QString prefPath() const { return QDir(configDir()).filePath(kFileName); }
 
 private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(QStringLiteral("3.2.2 (873) release"));
-        savedHome = qgetenv("HOME");
+        mSavedHome = qgetenv("HOME");
     }
 
     void init()
     {
-        home = std::make_unique<QTemporaryDir>();
-        QVERIFY(home->isValid());
+        mHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(mHome->isValid());
         QVERIFY(QDir().mkpath(configDir()));
         qputenv("XDG_CONFIG_HOME", configDir().toUtf8());
-        debugLines.clear();
+        mDebugLines.clear();
         VorloCore::recentLog.clear();
-        VorloCore::setDebugLogSink([this](const QString &line) { debugLines.append(line); });
+        VorloCore::setDebugLogSink([this](const QString &line) { mDebugLines.append(line); });
         PrefManager::InitPrefs(kFileName);
     }
     void cleanup()
     {
         VorloCore::setDebugLogSink({});
-        qputenv("HOME", savedHome);
+        qputenv("HOME", mSavedHome);
     }
 
     void firstStartCreatesVersionLineOnly()
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(PrefManager::GetPref(QStringLiteral("LoadSimulatedOnOpen")), QStringLiteral("null"));
         QCOMPARE(PrefManager::PrefFilePath(), prefPath());
         QCOMPARE(readAll(prefPath()), QByteArray("3.2.2 (873) release\n"));
-        QVERIFY(debugLines.isEmpty());
+        QVERIFY(mDebugLines.isEmpty());
     }
 
     void writtenAndReadBackNextRun()
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(PrefManager::GetPrefInteger(QStringLiteral("GLListSortOrder"), 0), qint64(-5));
         QCOMPARE(PrefManager::GetPrefBoolean(QStringLiteral("LoadSimulatedOnOpen"), false), true);
         QCOMPARE(PrefManager::GetPref(QString::fromUtf8("Gerät-win-top")), QStringLiteral("12"));
-        QVERIFY(debugLines.isEmpty());
+        QVERIFY(mDebugLines.isEmpty());
         // Messages of the preferences never enter the recent log.
         QVERIFY(VorloCore::recentLog.isEmpty());
     }
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(readAll(prefPath()), file); // reading never rewrites
         PrefManager::SetPref(QStringLiteral("z"), QStringLiteral("1"));
         QCOMPARE(readAll(prefPath()), rewritten);
-        QVERIFY(debugLines.isEmpty());
+        QVERIFY(mDebugLines.isEmpty());
     }
 
     void typedReadsAndDefaults_data()
@@ -202,7 +202,7 @@ private slots:
     void freshAccountCreatesTheFolder()
     {
         QFETCH(bool, useXdg);
-        const QString emptyHome = home->filePath(QStringLiteral("home"));
+        const QString emptyHome = mHome->filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkpath(emptyHome));
         qputenv("HOME", emptyHome.toUtf8());
         const QString folder =
@@ -214,7 +214,7 @@ private slots:
 
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(debugLines, QStringList());
+        QCOMPARE(mDebugLines, QStringList());
         QCOMPARE(QFile::permissions(folder) & 0x0777,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         QCOMPARE(readAll(QDir(folder).filePath(kFileName)), QByteArray("3.2.2 (873) release\nk\nv\n"));
@@ -231,7 +231,7 @@ private slots:
     void folderThatCannotBeMade()
     {
         QFETCH(QString, homeKind);
-        const QString homePath = home->filePath(QStringLiteral("home"));
+        const QString homePath = mHome->filePath(QStringLiteral("home"));
         qunsetenv("XDG_CONFIG_HOME");
         if (homeKind == QStringLiteral("read-only")) {
             if (::geteuid() == 0)
@@ -246,11 +246,11 @@ private slots:
         qputenv("HOME", homePath.toUtf8());
 
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
-        QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to read pref file.")}));
-        debugLines.clear();
+        QCOMPARE(mDebugLines, (QStringList{kNoFolder, QStringLiteral("Failed to read pref file.")}));
+        mDebugLines.clear();
 
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(debugLines, (QStringList{kNoFolder, QStringLiteral("Failed to write pref file.")}));
+        QCOMPARE(mDebugLines, (QStringList{kNoFolder, QStringLiteral("Failed to write pref file.")}));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
         QVERIFY(VorloCore::recentLog.isEmpty());
         if (homeKind == QStringLiteral("read-only")) {
@@ -270,7 +270,7 @@ private slots:
                 QSKIP("cannot limit the file size here");
             PrefManager::SetPref(QStringLiteral("frameColor"), QString(200, u'F'));
         }
-        QCOMPARE(debugLines, QStringList{QStringLiteral("Failed to write pref file.")});
+        QCOMPARE(mDebugLines, QStringList{QStringLiteral("Failed to write pref file.")});
         QCOMPARE(readAll(prefPath()), before);
         QCOMPARE(QDir(configDir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{kFileName}); // no temporary left
@@ -288,13 +288,13 @@ private slots:
         QVERIFY(QDir().mkpath(prefPath()));
         QVERIFY(writeAll(QDir(prefPath()).filePath(QStringLiteral("inside")), "keep"));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
-        QCOMPARE(debugLines, QStringList{QStringLiteral("Failed to read pref file.")});
+        QCOMPARE(mDebugLines, QStringList{QStringLiteral("Failed to read pref file.")});
         QVERIFY(QFileInfo(prefPath()).isDir());
         QCOMPARE(readAll(QDir(prefPath()).filePath(QStringLiteral("inside"))), QByteArray("keep"));
         // Read once per run: a second request does not try again.
-        debugLines.clear();
+        mDebugLines.clear();
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
-        QVERIFY(debugLines.isEmpty());
+        QVERIFY(mDebugLines.isEmpty());
     }
 
     void lineBreaksAreRefused_data()
@@ -315,8 +315,8 @@ private slots:
         PrefManager::SetPref(QStringLiteral("before"), QStringLiteral("1"));
         const QByteArray file = readAll(prefPath());
         PrefManager::SetPref(key, value);
-        QCOMPARE(debugLines.size(), 1);
-        QVERIFY(debugLines[0].startsWith(QStringLiteral("SetPref(): refused")));
+        QCOMPARE(mDebugLines.size(), 1);
+        QVERIFY(mDebugLines[0].startsWith(QStringLiteral("SetPref(): refused")));
         QCOMPARE(PrefManager::GetPref(key), QStringLiteral("null"));
         QCOMPARE(readAll(prefPath()), file);
         PrefManager::SetPref(QStringLiteral("after"), QStringLiteral("2"));

@@ -51,7 +51,7 @@ class TestWindowGeometry : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<QTemporaryDir> mHome;
 
     void save(const QString &name, const QStringList &values) // top, left, width, height, screen
     {
@@ -66,9 +66,9 @@ private:
 private slots:
     void init()
     {
-        home = std::make_unique<QTemporaryDir>();
-        QVERIFY(home->isValid());
-        qputenv("XDG_CONFIG_HOME", home->path().toUtf8());
+        mHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(mHome->isValid());
+        qputenv("XDG_CONFIG_HOME", mHome->path().toUtf8());
         VorloCore::setDebugLogSink([](const QString &) {});
         PrefManager::InitPrefs(QStringLiteral("com.vorlo.glintar-test"));
     }

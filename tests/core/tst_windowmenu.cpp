@@ -22,29 +22,29 @@ class TestWindowMenu : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<QMenu> mMenu;
     QStringList menuTexts() const
     {
         QStringList texts;
-        for (const QAction *a : menu->actions())
+        for (const QAction *a : mMenu->actions())
             texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
         return texts;
     }
     // What the menu shows once it is about to open.
-    void openMenu() { emit menu->aboutToShow(); }
+    void openMenu() { emit mMenu->aboutToShow(); }
 
 private slots:
     void init()
     {
         // The menu as the menu bar builds it: "Minimize" and a separator before the window entries.
-        menu = std::make_unique<QMenu>(QStringLiteral("Window"));
-        menu->addAction(QStringLiteral("Minimize"))->setObjectName(QStringLiteral("MinimizeWindow"));
-        menu->addSeparator();
-        WindowMenu::SetRootMenu(menu.get());
+        mMenu = std::make_unique<QMenu>(QStringLiteral("Window"));
+        mMenu->addAction(QStringLiteral("Minimize"))->setObjectName(QStringLiteral("MinimizeWindow"));
+        mMenu->addSeparator();
+        WindowMenu::SetRootMenu(mMenu.get());
     }
     void cleanup()
     {
-        menu.reset();
+        mMenu.reset();
         QCOMPARE(WindowMenu::windowItems().size(), 0);
     }
 

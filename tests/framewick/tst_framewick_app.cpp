@@ -15,16 +15,16 @@ using namespace FramewickTest;
 class TestFramewickApp : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FramewickFixture> f;
+    std::unique_ptr<FramewickFixture> mF;
 
 private slots:
-    void init() { f = std::make_unique<FramewickFixture>(); }
-    void cleanup() { f.reset(); }
+    void init() { mF = std::make_unique<FramewickFixture>(); }
+    void cleanup() { mF.reset(); }
 
     void startUp()
     {
-        f->open();
-        App &app = *f->app;
+        mF->open();
+        App &app = *mF->app;
         QCOMPARE(VorloCore::programName, QStringLiteral("Framewick"));
         QCOMPARE(VorloCore::logLevel, GlintarVersion::kIsRelease ? 3 : 1);
         QCOMPARE(app.aspect, -1);
@@ -38,76 +38,76 @@ private slots:
         QVERIFY(app.myHeartbeat.isActive());
         QCOMPARE(app.myHeartbeat.interval(), 25);
         QVERIFY(!app.myHeartbeat.isSingleShot());
-        QCOMPARE(f->ipc.initCalls, 1);
-        QCOMPARE(f->ipc.httpPort, 5201);
+        QCOMPARE(mF->ipc.initCalls, 1);
+        QCOMPARE(mF->ipc.httpPort, 5201);
         app.HeartBeatTimer_Action(); // no frame: nothing
-        QCOMPARE(f->quits, 0);
+        QCOMPARE(mF->quits, 0);
     }
 
     void settingsFrameFirstKeepsRunningUntilAReportSaysTheVideoIsGone()
     {
-        f->open();
-        App &app = *f->app;
+        mF->open();
+        App &app = *mF->app;
         app.ReceiveSettingsFrame(QColor(0x12, 0x34, 0x56), 0);
         QVERIFY(app.myFramewick);
-        QVERIFY(!f->frame().Visible());
+        QVERIFY(!mF->frame().Visible());
         QVERIFY(app.outputControlWin->isVisible());
         QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
         for (int i = 0; i < 3; ++i)
             app.HeartBeatTimer_Action();
-        QCOMPARE(f->quits, 0);
+        QCOMPARE(mF->quits, 0);
 
-        f->report(100, 500, 100, 400, 0);
-        QVERIFY(f->frame().Visible());
+        mF->report(100, 500, 100, 400, 0);
+        QVERIFY(mF->frame().Visible());
         app.HeartBeatTimer_Action();
-        QCOMPARE(f->quits, 0);
+        QCOMPARE(mF->quits, 0);
 
-        f->report(100, 500, 100, 400, 0, 0, 1080); // the unit lost its video
+        mF->report(100, 500, 100, 400, 0, 0, 1080); // the unit lost its video
         app.HeartBeatTimer_Action();
-        QCOMPARE(f->quits, 1);
-        QCOMPARE(f->quitCode, 0);
-        QVERIFY(!f->frame().Visible());
+        QCOMPARE(mF->quits, 1);
+        QCOMPARE(mF->quitCode, 0);
+        QVERIFY(!mF->frame().Visible());
     }
 
     void outputScreenGoneEndsTheProgram()
     {
-        f->screens << screen(1920, 0, 1280, 1024);
-        f->open();
-        f->app->ReceiveSettingsFrame(Qt::red, 1);
-        f->report(10, 500, 10, 400, 1);
-        QCOMPARE(f->frame().Left(), 1920);
-        f->screens.removeLast();
-        f->app->HeartBeatTimer_Action();
-        QCOMPARE(f->quits, 1);
-        QVERIFY(!f->frame().Visible());
+        mF->screens << screen(1920, 0, 1280, 1024);
+        mF->open();
+        mF->app->ReceiveSettingsFrame(Qt::red, 1);
+        mF->report(10, 500, 10, 400, 1);
+        QCOMPARE(mF->frame().Left(), 1920);
+        mF->screens.removeLast();
+        mF->app->HeartBeatTimer_Action();
+        QCOMPARE(mF->quits, 1);
+        QVERIFY(!mF->frame().Visible());
     }
 
     void resizedScreenReLaysTheFrame()
     {
-        f->open();
-        f->report(100, 500, 100, 400, 1);
-        f->screens[0] = screen(0, 0, 1280, 1024);
-        f->app->HeartBeatTimer_Action();
-        QCOMPARE(f->quits, 0);
-        QCOMPARE(f->frame().Width(), 1280);
-        QCOMPARE(f->frame().Height(), 1024);
-        QCOMPARE(f->frame().overlayMask.size(), QSize(1280, 1024));
-        QVERIFY(!f->frame().Visible()); // hidden until the next report shows it
+        mF->open();
+        mF->report(100, 500, 100, 400, 1);
+        mF->screens[0] = screen(0, 0, 1280, 1024);
+        mF->app->HeartBeatTimer_Action();
+        QCOMPARE(mF->quits, 0);
+        QCOMPARE(mF->frame().Width(), 1280);
+        QCOMPARE(mF->frame().Height(), 1024);
+        QCOMPARE(mF->frame().overlayMask.size(), QSize(1280, 1024));
+        QVERIFY(!mF->frame().Visible()); // hidden until the next report shows it
         // The size the overlay was given is what counts, whatever the window system made of it.
-        f->frame().resize(10, 10);
-        f->app->HeartBeatTimer_Action();
-        QCOMPARE(f->frame().Width(), 1280);
+        mF->frame().resize(10, 10);
+        mF->app->HeartBeatTimer_Action();
+        QCOMPARE(mF->frame().Width(), 1280);
     }
 
     void missingOutputScreenFallsBackToTheMainScreen()
     {
-        f->screens << screen(-1280, 0, 1280, 1024);
-        f->open();
-        f->app->ReceiveSettingsFrame(Qt::red, 3);
-        QCOMPARE(f->app->outputScreen, 0);
-        QCOMPARE(f->frame().Left(), 0);
-        QCOMPARE(f->frame().Width(), 1920);
-        QCOMPARE(f->frame().overlayContent.size(), QSize(1920, 1080));
+        mF->screens << screen(-1280, 0, 1280, 1024);
+        mF->open();
+        mF->app->ReceiveSettingsFrame(Qt::red, 3);
+        QCOMPARE(mF->app->outputScreen, 0);
+        QCOMPARE(mF->frame().Left(), 0);
+        QCOMPARE(mF->frame().Width(), 1920);
+        QCOMPARE(mF->frame().overlayContent.size(), QSize(1920, 1080));
     }
 
     void ignoreClicksPreference_data()
@@ -126,19 +126,19 @@ private slots:
     {
         QFETCH(QString, pref);
         QFETCH(bool, locked);
-        f->open(pref);
-        f->report(100, 500, 100, 400, 0);
-        QCOMPARE(f->frame().IgnoreMouseClicks(), locked);
-        QCOMPARE(f->frame().Alpha(), locked ? 0.3 : 0.85);
-        QCOMPARE(f->frame().testAttribute(Qt::WA_TransparentForMouseEvents) ||
-                     f->frame().windowFlags().testFlag(Qt::WindowTransparentForInput),
+        mF->open(pref);
+        mF->report(100, 500, 100, 400, 0);
+        QCOMPARE(mF->frame().IgnoreMouseClicks(), locked);
+        QCOMPARE(mF->frame().Alpha(), locked ? 0.3 : 0.85);
+        QCOMPARE(mF->frame().testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                     mF->frame().windowFlags().testFlag(Qt::WindowTransparentForInput),
                  locked);
     }
 
     void activationReplacesOnlyAVisibleFrame()
     {
-        f->open();
-        App &app = *f->app;
+        mF->open();
+        App &app = *mF->app;
         app.Event_Activate(); // no frame
         QVERIFY(!app.myFramewick);
         app.ReceiveSettingsFrame(Qt::blue, 0);
@@ -148,7 +148,7 @@ private slots:
         app.InitMyFramewick(); // an existing frame is initialised again, not replaced
         QCOMPARE(app.myFramewick.get(), hidden);
 
-        f->report(100, 500, 100, 400, 1);
+        mF->report(100, 500, 100, 400, 1);
         QPointer<Framewick> visible = app.myFramewick.get();
         app.Event_Activate();
         QVERIFY(app.myFramewick.get() != visible.data());
@@ -162,50 +162,50 @@ private slots:
 
     void reportRules()
     {
-        f->open();
-        App &app = *f->app;
-        f->report(100, 500, 100, 400, 2, 1920, 1080, 0x05);
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 2, 1920, 1080, 0x05);
         QCOMPARE(app.aspect, 2);
         QCOMPARE(*app.activeRegister, QByteArray::fromHex("0005"));
 
         // Held back while the user holds the frame.
-        f->frame().SelectionOpen(150, 150);
-        f->report(200, 600, 100, 400, 2);
+        mF->frame().SelectionOpen(150, 150);
+        mF->report(200, 600, 100, 400, 2);
         QCOMPARE(app.cropLeft, 100);
-        f->frame().SelectionClose();
+        mF->frame().SelectionClose();
 
         // After a recall: nothing until the same report has come more than five times running.
-        f->ipc.listenStatus = 1;
-        f->ipc.msgRepeatCount = 0;
-        f->report(300, 700, 100, 400, 2);
+        mF->ipc.listenStatus = 1;
+        mF->ipc.msgRepeatCount = 0;
+        mF->report(300, 700, 100, 400, 2);
         for (int i = 0; i < 4; ++i)
-            f->report(300, 700, 100, 400, 2);
-        f->report(301, 700, 100, 400, 2); // a different one starts the count again
+            mF->report(300, 700, 100, 400, 2);
+        mF->report(301, 700, 100, 400, 2); // a different one starts the count again
         for (int i = 0; i < 5; ++i)
-            f->report(301, 700, 100, 400, 2);
+            mF->report(301, 700, 100, 400, 2);
         QCOMPARE(app.cropLeft, 100);
-        QCOMPARE(f->ipc.listenStatus, 1);
-        f->report(301, 700, 100, 400, 2);
+        QCOMPARE(mF->ipc.listenStatus, 1);
+        mF->report(301, 700, 100, 400, 2);
         QCOMPARE(app.cropLeft, 301);
-        QCOMPARE(f->ipc.listenStatus, 0);
+        QCOMPARE(mF->ipc.listenStatus, 0);
     }
 
     void quitFrameAndLostConnectionEndTheProgram()
     {
-        f->open();
-        f->app->ReceiveQuit();
-        f->app->ReceiveConnectionLost();
-        QCOMPARE(f->quits, 2);
-        QCOMPARE(f->quitCode, 0);
+        mF->open();
+        mF->app->ReceiveQuit();
+        mF->app->ReceiveConnectionLost();
+        QCOMPARE(mF->quits, 2);
+        QCOMPARE(mF->quitCode, 0);
     }
 
     void overlayComposesMaskTimesAlphaAndShapesItsInput()
     {
-        f->open();
-        f->app->ReceiveSettingsFrame(QColor(0, 0xFF, 0), 0);
-        Framewick &frame = f->frame();
+        mF->open();
+        mF->app->ReceiveSettingsFrame(QColor(0, 0xFF, 0), 0);
+        Framewick &frame = mF->frame();
         QVERIFY(!frame.Visible());
-        f->report(100, 500, 100, 400, 0);
+        mF->report(100, 500, 100, 400, 0);
         frame.Hide();
         frame.Update(); // never shows a hidden overlay
         QVERIFY(!frame.Visible());

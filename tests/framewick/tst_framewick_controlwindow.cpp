@@ -27,21 +27,21 @@ const QColor kUnlit(0xE5, 0xE5, 0xE5);
 class TestFramewickControlWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FramewickFixture> f;
+    std::unique_ptr<FramewickFixture> mF;
 
     OutputControlWindowPC &win() const
     {
-        return static_cast<OutputControlWindowPC &>(*f->app->outputControlWin);
+        return static_cast<OutputControlWindowPC &>(*mF->app->outputControlWin);
     }
     QString pref(const QString &key) const { return PrefManager::GetPref(key); }
 
 private slots:
-    void init() { f = std::make_unique<FramewickFixture>(); }
-    void cleanup() { f.reset(); }
+    void init() { mF = std::make_unique<FramewickFixture>(); }
+    void cleanup() { mF.reset(); }
 
     void designGeometryAfterOpen()
     {
-        f->open();
+        mF->open();
         OutputControlWindowPC &w = win();
         QCOMPARE(w.windowTitle(), QStringLiteral("Framewick"));
         QCOMPARE(w.size(), QSize(724, 62));
@@ -78,21 +78,21 @@ private slots:
 
     void commandsSendTheirFrames()
     {
-        f->open();
-        f->app->cropLeft = 100;
-        f->app->cropRight = 1820;
-        f->app->cropTop = 50;
-        f->app->cropBottom = 1030;
+        mF->open();
+        mF->app->cropLeft = 100;
+        mF->app->cropRight = 1820;
+        mF->app->cropTop = 50;
+        mF->app->cropBottom = 1030;
         win().FullScreenButton()->click();
         win().OptionsButton()->click();
         win().AspectButton(2)->click();
-        QCOMPARE(f->app->aspect, 2);
-        QCOMPARE(f->ipc.frames,
+        QCOMPARE(mF->app->aspect, 2);
+        QCOMPARE(mF->ipc.frames,
                  (QByteArrayList{QByteArray::fromHex("05010103F6"), QByteArray::fromHex("050101F504"),
                                  QByteArray::fromHex("0E0101000064071C00320406022B")}));
-        f->ipc.talker = false; // no talker: nothing goes out
+        mF->ipc.talker = false; // no talker: nothing goes out
         win().FullScreenButton()->click();
-        QCOMPARE(f->ipc.frames.size(), 3);
+        QCOMPARE(mF->ipc.frames.size(), 3);
     }
 
     void updateControlsMirrorsWithoutSending_data()
@@ -106,16 +106,16 @@ private slots:
     {
         QFETCH(quint8, registers);
         QFETCH(QList<bool>, lit);
-        f->open();
-        f->app->ReceiveSelectionReport({100, 500, 100, 400, 1, 1920, 1080, 0xFF, registers});
+        mF->open();
+        mF->app->ReceiveSelectionReport({100, 500, 100, 400, 1, 1920, 1080, 0xFF, registers});
         for (int i = 0; i < 8; ++i)
             QCOMPARE(win().PresetIndicator(i)->FillColor(), lit[i] ? kLit : kUnlit);
         QVERIFY(win().AspectButton(1)->isChecked());
-        QVERIFY(f->ipc.frames.isEmpty());
+        QVERIFY(mF->ipc.frames.isEmpty());
 
         // -1 leaves the buttons alone; a report shorter than two bytes leaves the lamps.
-        f->app->aspect = -1;
-        f->app->activeRegister = QByteArray(1, '\0');
+        mF->app->aspect = -1;
+        mF->app->activeRegister = QByteArray(1, '\0');
         win().UpdateControls();
         QVERIFY(win().AspectButton(1)->isChecked());
         QCOMPARE(win().PresetIndicator(7)->FillColor(), lit[7] ? kLit : kUnlit);
@@ -127,110 +127,110 @@ private slots:
         PrefManager::SetPref(QStringLiteral("selectFrameLock"), QStringLiteral("unlocked"));
         win().UpdateControls();
         QVERIFY(win().LockControl()->isChecked());
-        QVERIFY(f->ipc.frames.isEmpty());
+        QVERIFY(mF->ipc.frames.isEmpty());
     }
 
     void shortPressRecallsLongPressStores()
     {
-        f->open();
-        f->report(100, 500, 100, 400, 0);
-        QVERIFY(f->frame().Visible());
+        mF->open();
+        mF->report(100, 500, 100, 400, 0);
+        QVERIFY(mF->frame().Visible());
         BevelButton *three = win().PresetButton(2);
         QTest::mousePress(three, Qt::LeftButton);
         QVERIFY(three->Value());
-        f->timer->advance(400);
+        mF->timer->advance(400);
         QTest::mouseRelease(three, Qt::LeftButton);
         QVERIFY(!three->Value());
-        QVERIFY(!f->frame().Visible());
-        QCOMPARE(f->ipc.msgRepeatCount, 0);
-        QCOMPARE(f->ipc.listenStatus, 1);
-        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("06010105 03F0")});
+        QVERIFY(!mF->frame().Visible());
+        QCOMPARE(mF->ipc.msgRepeatCount, 0);
+        QCOMPARE(mF->ipc.listenStatus, 1);
+        QCOMPARE(mF->ipc.frames, QByteArrayList{QByteArray::fromHex("06010105 03F0")});
 
-        f->ipc.frames.clear();
-        f->ipc.listenStatus = 0;
-        f->frame().UpdateShow();
+        mF->ipc.frames.clear();
+        mF->ipc.listenStatus = 0;
+        mF->frame().UpdateShow();
         BevelButton *one = win().PresetButton(0);
         QTest::mousePress(one, Qt::LeftButton);
-        f->timer->advance(999);
-        QVERIFY(f->ipc.frames.isEmpty());
-        f->timer->advance(1);
-        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("06010104 01F3")});
-        f->timer->advance(500);
+        mF->timer->advance(999);
+        QVERIFY(mF->ipc.frames.isEmpty());
+        mF->timer->advance(1);
+        QCOMPARE(mF->ipc.frames, QByteArrayList{QByteArray::fromHex("06010104 01F3")});
+        mF->timer->advance(500);
         QTest::mouseRelease(one, Qt::LeftButton);
-        QCOMPARE(f->ipc.frames.size(), 1); // the release after a store sends nothing
-        QVERIFY(f->frame().Visible());
+        QCOMPARE(mF->ipc.frames.size(), 1); // the release after a store sends nothing
+        QVERIFY(mF->frame().Visible());
         QCOMPARE(win().RegSetTimer().RunMode(), 0);
 
         // Two quick presses: two recalls, the count set back each time.
-        f->ipc.frames.clear();
+        mF->ipc.frames.clear();
         for (int i = 0; i < 2; ++i) {
-            f->ipc.msgRepeatCount = 4;
+            mF->ipc.msgRepeatCount = 4;
             QTest::mousePress(win().PresetButton(7), Qt::LeftButton);
-            f->timer->advance(100);
+            mF->timer->advance(100);
             QTest::mouseRelease(win().PresetButton(7), Qt::LeftButton);
-            QCOMPARE(f->ipc.msgRepeatCount, 0);
+            QCOMPARE(mF->ipc.msgRepeatCount, 0);
         }
-        QCOMPARE(f->ipc.frames,
+        QCOMPARE(mF->ipc.frames,
                  (QByteArrayList{QByteArray::fromHex("0601010508EB"), QByteArray::fromHex("0601010508EB")}));
     }
 
     void recallWithoutFrameStillSends()
     {
-        f->open();
+        mF->open();
         win().PresetButton_MouseDown(4);
         win().PresetButton_MouseUp(4);
-        QCOMPARE(f->ipc.frames, QByteArrayList{QByteArray::fromHex("0601010505EE")});
-        QCOMPARE(f->ipc.listenStatus, 1);
+        QCOMPARE(mF->ipc.frames, QByteArrayList{QByteArray::fromHex("0601010505EE")});
+        QCOMPARE(mF->ipc.listenStatus, 1);
     }
 
     void holdOnARealTimer()
     {
-        f = std::make_unique<FramewickFixture>(true);
-        f->open();
+        mF = std::make_unique<FramewickFixture>(true);
+        mF->open();
         QTest::mousePress(win().PresetButton(5), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(f->ipc.frames.size(), 1, 3000);
-        QCOMPARE(f->ipc.frames.first(), QByteArray::fromHex("06010104 06EE"));
+        QTRY_COMPARE_WITH_TIMEOUT(mF->ipc.frames.size(), 1, 3000);
+        QCOMPARE(mF->ipc.frames.first(), QByteArray::fromHex("06010104 06EE"));
         QTest::mouseRelease(win().PresetButton(5), Qt::LeftButton);
-        QCOMPARE(f->ipc.frames.size(), 1);
+        QCOMPARE(mF->ipc.frames.size(), 1);
     }
 
     void ignoreClicks()
     {
-        f->open();
+        mF->open();
         win().LockControl()->click(); // no frame: nothing at all
         QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("null"));
         win().LockControl()->setChecked(false);
 
-        f->report(100, 500, 100, 400, 0);
+        mF->report(100, 500, 100, 400, 0);
         win().LockControl()->click();
         QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("locked"));
-        QVERIFY(f->frame().IgnoreMouseClicks());
-        QCOMPARE(f->frame().Alpha(), 0.3);
-        const Framewick *locked = f->app->myFramewick.get();
+        QVERIFY(mF->frame().IgnoreMouseClicks());
+        QCOMPARE(mF->frame().Alpha(), 0.3);
+        const Framewick *locked = mF->app->myFramewick.get();
 
         win().LockControl()->click();
         QCOMPARE(pref(QStringLiteral("selectFrameLock")), QStringLiteral("unlocked"));
-        QVERIFY(f->app->myFramewick.get() != locked);
-        QVERIFY(!f->frame().IgnoreMouseClicks());
-        QCOMPARE(f->frame().Alpha(), 0.85);
-        QVERIFY(f->frame().Visible());
-        QVERIFY(f->ipc.frames.isEmpty());
+        QVERIFY(mF->app->myFramewick.get() != locked);
+        QVERIFY(!mF->frame().IgnoreMouseClicks());
+        QCOMPARE(mF->frame().Alpha(), 0.85);
+        QVERIFY(mF->frame().Visible());
+        QVERIFY(mF->ipc.frames.isEmpty());
     }
 
     void defaultPlaceThenSavedPlaceFixedSizeAndClose()
     {
-        f->open();
+        mF->open();
         // Content 724 x 62 on 1920 x 1080: bottom-right corner 100 in from the screen's.
         QCOMPARE(win().geometry().topLeft(), QPoint(1096, 918));
 
-        f = std::make_unique<FramewickFixture>();
+        mF = std::make_unique<FramewickFixture>();
         PrefManager::InitPrefs(QStringLiteral("com.vorlo.framewick"));
         PrefManager::SetPref(QStringLiteral("Framewick-win-top"), QStringLiteral("300"));
         PrefManager::SetPref(QStringLiteral("Framewick-win-left"), QStringLiteral("200"));
         PrefManager::SetPref(QStringLiteral("Framewick-win-width"), QStringLiteral("900"));
         PrefManager::SetPref(QStringLiteral("Framewick-win-height"), QStringLiteral("90"));
         PrefManager::SetPref(QStringLiteral("Framewick-win-screen"), QStringLiteral("0"));
-        f->app->Event_Open();
+        mF->app->Event_Open();
         QCOMPARE(win().frameGeometry().topLeft(), QPoint(200, 300));
         QCOMPARE(win().size(), QSize(724, 62)); // a restored size is undone too
 
@@ -240,8 +240,8 @@ private slots:
         win().move(250, 320);
         QCOMPARE(pref(QStringLiteral("Framewick-win-left")), QStringLiteral("250"));
         QVERIFY(win().close());
-        QCOMPARE(f->quits, 1);
-        QCOMPARE(f->quitCode, 0);
+        QCOMPARE(mF->quits, 1);
+        QCOMPARE(mF->quitCode, 0);
         const QRect outer = win().frameGeometry();
         QCOMPARE(pref(QStringLiteral("Framewick-win-top")), QString::number(outer.top()));
         QCOMPARE(pref(QStringLiteral("Framewick-win-left")), QString::number(outer.left()));

@@ -35,23 +35,23 @@ bool allWhite(const QImage &image)
 class TestFramewickDrawing : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FramewickFixture> f;
+    std::unique_ptr<FramewickFixture> mF;
 
     // A green frame (100, 500, 100, 400) on a 1920 x 1080 screen: L 99, T 99, W 402, H 302.
     void frameWith(qint64 aspect, qint64 videoWidth = 1920, qint64 videoHeight = 1080)
     {
-        f->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
-        f->report(100, 500, 100, 400, aspect, videoWidth, videoHeight);
-        QVERIFY(f->app->myFramewick);
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        mF->report(100, 500, 100, 400, aspect, videoWidth, videoHeight);
+        QVERIFY(mF->app->myFramewick);
     }
 
 private slots:
     void init()
     {
-        f = std::make_unique<FramewickFixture>();
-        f->open();
+        mF = std::make_unique<FramewickFixture>();
+        mF->open();
     }
-    void cleanup() { f.reset(); }
+    void cleanup() { mF.reset(); }
 
     void darkenColor_data()
     {
@@ -122,21 +122,21 @@ private slots:
 
     void nothingSelectedPaintsNothing()
     {
-        f->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
-        Framewick &frame = f->frame();
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        Framewick &frame = mF->frame();
         frame.DrawFrame();
         QVERIFY(allWhite(frame.overlayMask));
         QVERIFY(allWhite(frame.overlayContent));
         QCOMPARE(frame.colorInactive, QColor(0, 0, 0)); // colours kept as they were
         // Edges that merely add up to 0 count as nothing selected too.
-        f->report(-300, 300, -50, 50, 1);
+        mF->report(-300, 300, -50, 50, 1);
         QVERIFY(allWhite(frame.overlayMask));
     }
 
     void bandRingsAndSeeThroughSelection()
     {
         frameWith(0);
-        const Framewick &frame = f->frame();
+        const Framewick &frame = mF->frame();
         const QImage &mask = frame.overlayMask;
         const QImage &content = frame.overlayContent;
         QCOMPARE(at(mask, 300, 250), kWhite);   // inside the selection
@@ -177,8 +177,8 @@ private slots:
         QFETCH(qint64, aspect);
         QFETCH(bool, manual);
         frameWith(aspect);
-        const QImage &mask = f->frame().overlayMask;
-        const QImage &content = f->frame().overlayContent;
+        const QImage &mask = mF->frame().overlayMask;
+        const QImage &content = mF->frame().overlayContent;
         // My = 250, Mx = 300: the left-middle disc at (79, 238), the marks at y 237 and x 287.
         QCOMPARE(at(mask, 80, 250), manual ? kBlack : kWhite);
         QCOMPARE(at(content, 80, 250), manual ? kGreen : kWhite);
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QRgb, topLeft);
         QFETCH(QRgb, leftMiddle);
         frameWith(aspect);
-        Framewick &frame = f->frame();
+        Framewick &frame = mF->frame();
         frame.activeHandle = activeHandle;
         frame.DrawFrame();
         QCOMPARE(at(frame.overlayContent, 80, 91), topLeft); // disc
@@ -233,7 +233,7 @@ private slots:
         QFETCH(qint64, videoHeight);
         QFETCH(bool, shown);
         frameWith(0, videoWidth, videoHeight);
-        const Framewick &frame = f->frame();
+        const Framewick &frame = mF->frame();
         QCOMPARE(frame.warningWidth > 0, shown);
         // Above the band, left of the text: the red box, opaque; nothing without a warning.
         QCOMPARE(at(frame.overlayMask, 109, 80), shown ? kBlack : kWhite);
@@ -252,28 +252,28 @@ private slots:
 
     void framesAtTheEdgeInvertedOrHuge()
     {
-        f->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
         // The whole screen selected: everything lies outside the picture but the see-through area.
-        f->report(0, 1920, 0, 1080, 0);
-        QVERIFY(allWhite(f->frame().overlayMask));
+        mF->report(0, 1920, 0, 1080, 0);
+        QVERIFY(allWhite(mF->frame().overlayMask));
 
         // Turned inside out: the band and rings (negative sizes) paint nothing, the discs do.
-        f->report(500, 100, 400, 100, 0);
-        const QImage &mask = f->frame().overlayMask;
+        mF->report(500, 100, 400, 100, 0);
+        const QImage &mask = mF->frame().overlayMask;
         QCOMPARE(at(mask, 300, 250), kWhite);
         QCOMPARE(at(mask, 481, 391), kBlack); // top-left disc at (L - 20, T - 20) = (479, 379)
 
         // Far outside every int: drawn without a fault (the sanitizer build checks the arithmetic).
         const qint64 huge = std::numeric_limits<qint64>::max() / 2;
-        f->app->cropLeft = -huge;
-        f->app->cropRight = huge;
-        f->app->cropTop = huge;
-        f->app->cropBottom = -huge + 7;
-        f->frame().DrawFrame();
-        f->app->cropTop = -huge;
-        f->app->cropBottom = huge;
-        f->frame().DrawFrame();
-        QVERIFY(allWhite(f->frame().overlayMask));
+        mF->app->cropLeft = -huge;
+        mF->app->cropRight = huge;
+        mF->app->cropTop = huge;
+        mF->app->cropBottom = -huge + 7;
+        mF->frame().DrawFrame();
+        mF->app->cropTop = -huge;
+        mF->app->cropBottom = huge;
+        mF->frame().DrawFrame();
+        QVERIFY(allWhite(mF->frame().overlayMask));
     }
 };
 

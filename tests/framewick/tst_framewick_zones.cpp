@@ -18,33 +18,33 @@ const QByteArray kBusy = QByteArray::fromHex("050101F207");
 class TestFramewickZones : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FramewickFixture> f;
+    std::unique_ptr<FramewickFixture> mF;
 
     // A frame (100, 500, 100, 400) on a 1920 x 1080 screen.
     void frameWith(qint64 aspect, qint64 left = 100, qint64 right = 500, qint64 top = 100,
                    qint64 bottom = 400)
     {
-        f->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
-        f->report(left, right, top, bottom, aspect);
-        f->ipc.frames.clear();
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        mF->report(left, right, top, bottom, aspect);
+        mF->ipc.frames.clear();
     }
     QList<qint64> edges() const
     {
-        return {f->app->cropLeft, f->app->cropRight, f->app->cropTop, f->app->cropBottom};
+        return {mF->app->cropLeft, mF->app->cropRight, mF->app->cropTop, mF->app->cropBottom};
     }
     void tick(int x, int y)
     {
-        f->input.mouse = QPoint(x, y);
-        f->frame().Refresh();
+        mF->input.mouse = QPoint(x, y);
+        mF->frame().Refresh();
     }
 
 private slots:
     void init()
     {
-        f = std::make_unique<FramewickFixture>();
-        f->open();
+        mF = std::make_unique<FramewickFixture>();
+        mF->open();
     }
-    void cleanup() { f.reset(); }
+    void cleanup() { mF.reset(); }
 
     void zones_data()
     {
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(int, zone);
         frameWith(aspect, frame[0], frame[1], frame[2], frame[3]);
-        QCOMPARE(f->frame().GetLocation(point.x(), point.y()), zone);
+        QCOMPARE(mF->frame().GetLocation(point.x(), point.y()), zone);
     }
 
     void grabShowsTheZonesPointerAndReleaseSends_data()
@@ -111,18 +111,18 @@ private slots:
         QFETCH(int, zone);
         QFETCH(int, cursor);
         frameWith(1);
-        Framewick &frame = f->frame();
+        Framewick &frame = mF->frame();
         QTest::mousePress(&frame, Qt::LeftButton, {}, point);
         QCOMPARE(frame.status, 1);
         QCOMPARE(frame.activeHandle, zone);
         QCOMPARE(int(AppCursor::current()), cursor);
         QCOMPARE(frame.Alpha(), 0.85 * 0.85);
-        QCOMPARE(f->ipc.frames, QByteArrayList{kBusy});
+        QCOMPARE(mF->ipc.frames, QByteArrayList{kBusy});
         QCOMPARE(frame.clickPosX, point.x());
         QCOMPARE(frame.previousCropRight, 500);
 
         // Moving with the button held keeps the pointer; the release restores everything.
-        f->input.buttonDown = true;
+        mF->input.buttonDown = true;
         QTest::mouseMove(&frame, point + QPoint(3, 3));
         QCOMPARE(int(AppCursor::current()), cursor);
         QTest::mouseRelease(&frame, Qt::LeftButton, {}, point);
@@ -130,27 +130,27 @@ private slots:
         QCOMPARE(frame.activeHandle, 0);
         QCOMPARE(int(AppCursor::current()), int(Qt::ArrowCursor));
         QCOMPARE(frame.Alpha(), 0.85);
-        QCOMPARE(f->ipc.frames.size(), 2);
-        QCOMPARE(f->ipc.frames.last(), QByteArray::fromHex("0E010100 0064 01F4 0064 0190 01 A1"));
+        QCOMPARE(mF->ipc.frames.size(), 2);
+        QCOMPARE(mF->ipc.frames.last(), QByteArray::fromHex("0E010100 0064 01F4 0064 0190 01 A1"));
     }
 
     void moveWithoutButtonResetsThePointer()
     {
         frameWith(0);
         AppCursor::set(Qt::SizeAllCursor);
-        f->input.buttonDown = false;
-        QTest::mouseMove(&f->frame(), QPoint(90, 250)); // on the band
+        mF->input.buttonDown = false;
+        QTest::mouseMove(&mF->frame(), QPoint(90, 250)); // on the band
         QCOMPARE(int(AppCursor::current()), int(Qt::ArrowCursor));
     }
 
     void releaseWithoutPressSendsTheUnchangedSelection()
     {
         frameWith(2);
-        f->frame().SelectionClose();
-        QCOMPARE(f->frame().status, 0);
-        QCOMPARE(f->ipc.frames.size(), 1);
-        QCOMPARE(f->ipc.frames.first().left(4), QByteArray::fromHex("0E010100"));
-        QCOMPARE(f->ipc.frames.first().at(12), char(2));
+        mF->frame().SelectionClose();
+        QCOMPARE(mF->frame().status, 0);
+        QCOMPARE(mF->ipc.frames.size(), 1);
+        QCOMPARE(mF->ipc.frames.first().left(4), QByteArray::fromHex("0E010100"));
+        QCOMPARE(mF->ipc.frames.first().at(12), char(2));
     }
 
     void drag_data()
@@ -248,26 +248,26 @@ private slots:
         QFETCH(QPoint, pointer);
         QFETCH(QList<qint64>, expected);
         frameWith(aspect, frame[0], frame[1], frame[2], frame[3]);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         fw.SelectionOpen(grab.x(), grab.y());
         if (zone)
             fw.activeHandle = zone;
-        f->input.shift = shift;
+        mF->input.shift = shift;
         tick(pointer.x(), pointer.y());
         QCOMPARE(edges(), expected);
         // Every tick starts again from the mouse-down state: the same pointer gives the same edges.
         tick(pointer.x() + 1, pointer.y());
         tick(pointer.x(), pointer.y());
         QCOMPARE(edges(), expected);
-        QVERIFY(f->ipc.frames.size() == 1); // the busy frame only; the release sends the rest
+        QVERIFY(mF->ipc.frames.size() == 1); // the busy frame only; the release sends the rest
     }
 
     void shiftLocksTheMoveOverTicks()
     {
         frameWith(0);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         fw.SelectionOpen(300, 250);
-        f->input.asyncShift = true;
+        mF->input.asyncShift = true;
         tick(340, 260); // x leads: y is dropped, the move locks to x
         QCOMPARE(edges(), (QList<qint64>{140, 540, 100, 400}));
         QVERIFY(fw.moveX);
@@ -275,16 +275,16 @@ private slots:
         tick(345, 400); // y leads now: x goes back to the mouse-down, y stays locked
         QCOMPARE(edges(), (QList<qint64>{100, 500, 100, 400}));
         QVERIFY(!fw.moveY);
-        f->input.asyncShift = false;
+        mF->input.asyncShift = false;
         tick(345, 400); // Shift up: both axes free again
         QCOMPARE(edges(), (QList<qint64>{145, 545, 250, 550}));
         QVERIFY(fw.moveX && fw.moveY);
 
         fw.SelectionClose();
-        f->report(100, 500, 100, 400, 0, 1920, 1081); // a changed report applies
-        f->report(100, 500, 100, 400, 0);
+        mF->report(100, 500, 100, 400, 0, 1920, 1081); // a changed report applies
+        mF->report(100, 500, 100, 400, 0);
         fw.SelectionOpen(300, 250);
-        f->input.asyncShift = true;
+        mF->input.asyncShift = true;
         tick(340, 290); // equal deltas lock nothing
         QCOMPARE(edges(), (QList<qint64>{140, 540, 140, 440}));
         QVERIFY(fw.moveX && fw.moveY);
@@ -292,9 +292,9 @@ private slots:
 
     void pointerOnAnotherScreenPausesTheDrag()
     {
-        f->screens << screen(1920, 0, 1280, 1024);
+        mF->screens << screen(1920, 0, 1280, 1024);
         frameWith(1);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         fw.SelectionOpen(150, 150);
         tick(250, 200);
         QCOMPARE(edges(), (QList<qint64>{200, 600, 150, 450}));
@@ -311,7 +311,7 @@ private slots:
     void noDragWhileNotHeld()
     {
         frameWith(1);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         fw.activeHandle = 9;
         const qint64 drawn = fw.overlayMask.cacheKey();
         tick(900, 900);
@@ -322,7 +322,7 @@ private slots:
     void smartUpdateRedrawsOnlyForANewPointOrWhenForced()
     {
         frameWith(0);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         auto redrawn = [&fw](qint64 x, qint64 y, bool force) {
             const qint64 before = fw.overlayMask.cacheKey();
             fw.SmartUpdate(x, y, force);
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(redrawn(5, 7, true));
         QVERIFY(redrawn(5, 8, false));
         // The settings frame's forced (0, 0) leaves (0, 0) as the last point.
-        f->app->ReceiveSettingsFrame(QColor(0, 0, 255), 0);
+        mF->app->ReceiveSettingsFrame(QColor(0, 0, 255), 0);
         QCOMPARE(fw.lastX, 0);
         QCOMPARE(fw.lastY, 0);
         fw.SelectionOpen(150, 150);
@@ -349,24 +349,24 @@ private slots:
         frameWith(1);
         constexpr qint64 huge = std::numeric_limits<qint64>::max();
         for (int zone = 1; zone <= 9; ++zone) {
-            f->app->cropLeft = -huge;
-            f->app->cropRight = huge;
-            f->app->cropTop = huge;
-            f->app->cropBottom = -huge - 1;
-            QVERIFY(f->frame().GetLocation(huge, -huge) >= 1);
-            f->frame().SelectionOpen(5, 5);
-            f->frame().activeHandle = zone;
-            f->input.shift = zone % 2;
+            mF->app->cropLeft = -huge;
+            mF->app->cropRight = huge;
+            mF->app->cropTop = huge;
+            mF->app->cropBottom = -huge - 1;
+            QVERIFY(mF->frame().GetLocation(huge, -huge) >= 1);
+            mF->frame().SelectionOpen(5, 5);
+            mF->frame().activeHandle = zone;
+            mF->input.shift = zone % 2;
             tick(700, 900);
-            f->frame().SelectionClose();
-            QVERIFY(std::abs(f->app->cropLeft) < huge / 2);
+            mF->frame().SelectionClose();
+            QVERIFY(std::abs(mF->app->cropLeft) < huge / 2);
         }
     }
 
     void initDuringAGrabStopsTheDrag()
     {
         frameWith(0);
-        Framewick &fw = f->frame();
+        Framewick &fw = mF->frame();
         fw.SelectionOpen(150, 150);
         fw.Init();
         QCOMPARE(fw.status, 0);

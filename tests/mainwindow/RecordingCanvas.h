@@ -12,15 +12,15 @@ public:
     // Every text is this many pixels wide per character.
     double charWidth = 7.0;
 
-    void setColor(QRgb rgb) override { color = rgb & 0xFFFFFF; }
-    void setPenWidth(int pixels) override { pen = pixels; }
+    void setColor(QRgb rgb) override { mColor = rgb & 0xFFFFFF; }
+    void setPenWidth(int pixels) override { mPen = pixels; }
     void setFont(const QString &name, int points, bool bold, bool italic) override
     {
-        font = QStringLiteral("%1 %2%3%4")
-                   .arg(name)
-                   .arg(points)
-                   .arg(bold ? QStringLiteral(" bold") : QStringLiteral(""))
-                   .arg(italic ? QStringLiteral(" italic") : QStringLiteral(""));
+        mFont = QStringLiteral("%1 %2%3%4")
+                    .arg(name)
+                    .arg(points)
+                    .arg(bold ? QStringLiteral(" bold") : QStringLiteral(""))
+                    .arg(italic ? QStringLiteral(" italic") : QStringLiteral(""));
     }
     void fillRect(int x, int y, int w, int h) override { shape("fillRect", {x, y, w, h}); }
     void drawLine(int x1, int y1, int x2, int y2) override
@@ -31,7 +31,7 @@ public:
                    .arg(x2)
                    .arg(y2)
                    .arg(hex())
-                   .arg(pen);
+                   .arg(mPen);
     }
     void drawOval(int x, int y, int w, int h) override { shape("oval", {x, y, w, h}); }
     void fillOval(int x, int y, int w, int h) override { shape("fillOval", {x, y, w, h}); }
@@ -51,7 +51,7 @@ public:
                    .arg(baseline)
                    .arg(maxWidth)
                    .arg(shorten ? QStringLiteral(" cut") : QStringLiteral(""))
-                   .arg(hex(), font);
+                   .arg(hex(), mFont);
     }
     void drawPicture(const QString &picture, int x, int y) override
     {
@@ -73,7 +73,7 @@ private:
     [[nodiscard]] QString hex() const
     {
         return QStringLiteral("#%1")
-            .arg(color, 6, 16, QLatin1Char('0'))
+            .arg(mColor, 6, 16, QLatin1Char('0'))
             .toUpper()
             .replace(QStringLiteral("#"), QStringLiteral("0x"));
     }
@@ -84,7 +84,7 @@ private:
             numbers << QString::number(v);
         ops << QStringLiteral("%1 %2 %3").arg(QLatin1String(name), numbers.join(QLatin1Char(',')), hex());
     }
-    QRgb color = 0;
-    int pen = 1;
-    QString font;
+    QRgb mColor = 0;
+    int mPen = 1;
+    QString mFont;
 };

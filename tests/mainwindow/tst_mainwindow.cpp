@@ -41,8 +41,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<WindowFixture> w;
-    MainWindow &win() { return *w->window; }
+    std::unique_ptr<WindowFixture> mW;
+    MainWindow &win() { return *mW->window; }
     QAction *item(const char *name) { return win().menuItem(QString::fromLatin1(name)); }
     QAction *tool(const char *name) { return win().myToolbar()->item(QString::fromLatin1(name)); }
 
@@ -55,15 +55,15 @@ private:
                                                     QItemSelectionModel::ClearAndSelect);
         win().RefreshMenuItems();
     }
-    App &app() { return *w->app; }
+    App &app() { return *mW->app; }
 
 private slots:
     void init()
     {
-        w = std::make_unique<WindowFixture>();
-        w->open();
+        mW = std::make_unique<WindowFixture>();
+        mW->open();
     }
-    void cleanup() { w.reset(); }
+    void cleanup() { mW.reset(); }
 
     void windowIsBuiltAsTheListSays()
     {
@@ -85,40 +85,40 @@ private slots:
 
     void listFollowsTheRegistryInNaturalOrder()
     {
-        const auto first = w->plug("GL 10");
+        const auto first = mW->plug("GL 10");
         QVERIFY(first);
         // A lone unit is selected.
         QCOMPARE(app().selectedGL(), first);
         QCOMPARE(win().GLListBox()->selectedRow(), 0);
-        w->simulated(QStringLiteral("Demo Scaler.sim"));
-        const auto second = w->plug("GL 9");
+        mW->simulated(QStringLiteral("Demo Scaler.sim"));
+        const auto second = mW->plug("GL 9");
         QVERIFY(second);
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{u"GL 9"_s, u"GL 10"_s, u"Demo Scaler"_s}));
+        QCOMPARE(mW->rowNames(), (QStringList{u"GL 9"_s, u"GL 10"_s, u"Demo Scaler"_s}));
         // The selection stays on the first unit, on its new row.
         QCOMPARE(app().selectedGL(), first);
         QCOMPARE(win().GLListBox()->selectedRow(), 1);
 
         // Sorting by model number instead: the emulated units share one.
-        w->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
+        mW->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
         second->setModelNumber(QStringLiteral("GL 100"));
         first->setModelNumber(QStringLiteral("GL 20"));
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{u"GL 10"_s, u"GL 9"_s, u"Demo Scaler"_s}));
+        QCOMPARE(mW->rowNames(), (QStringList{u"GL 10"_s, u"GL 9"_s, u"Demo Scaler"_s}));
     }
 
     void staleRowsGoWithTheirLogLine()
     {
-        const auto a = w->plug("Alpha");
-        const auto b = w->plug("Beta");
+        const auto a = mW->plug("Alpha");
+        const auto b = mW->plug("Beta");
         app().UpdateGLList();
-        QCOMPARE(w->rowNames(), (QStringList{u"Alpha"_s, u"Beta"_s}));
-        w->fx.log.clear();
+        QCOMPARE(mW->rowNames(), (QStringList{u"Alpha"_s, u"Beta"_s}));
+        mW->fx.log.clear();
         // Selected Alpha leaves: App clears the selection and updates the list; Beta is the
         // lone unit and gets selected.
         app().RemoveGlintar(*a);
-        QCOMPARE(w->rowNames(), QStringList{u"Beta"_s});
-        QCOMPARE(w->fx.logLines(QStringLiteral("UpdateGLList(): removed ")),
+        QCOMPARE(mW->rowNames(), QStringList{u"Beta"_s});
+        QCOMPARE(mW->fx.logLines(QStringLiteral("UpdateGLList(): removed ")),
                  QStringList{QStringLiteral("INFO: UpdateGLList(): removed 0")});
         QCOMPARE(app().selectedGL(), b);
         QCOMPARE(win().GLListBox()->selectedRow(), 0);
@@ -126,20 +126,20 @@ private slots:
 
     void removeAndRepaintByUnit()
     {
-        const auto a = w->plug("A");
-        const auto b = w->plug("B");
-        const auto c = w->plug("C");
+        const auto a = mW->plug("A");
+        const auto b = mW->plug("B");
+        const auto c = mW->plug("C");
         app().UpdateGLList();
         win().RemoveGLListItem(*b);
-        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"C"_s}));
+        QCOMPARE(mW->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         win().RemoveGLListItem(*b); // no row: nothing
-        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"C"_s}));
+        QCOMPARE(mW->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         // A rename shows at the next paint: the row's text is read live.
         c->setName(QStringLiteral("Renamed"));
         QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
         win().UpdateGLListItem(*c);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(w->rowNames(), (QStringList{u"A"_s, u"Renamed"_s}));
+        QCOMPARE(mW->rowNames(), (QStringList{u"A"_s, u"Renamed"_s}));
         win().RemoveAllGLListRows();
         QCOMPARE(win().GLListModelOf()->rowCount(), 0);
         win().UpdateGLListItem(*a); // empty list: nothing
@@ -148,12 +148,12 @@ private slots:
     void doubleClickProgramsOnlyABootloader()
     {
         win().GLListBox_DoubleClick(); // nothing selected
-        const auto unit = w->plug("Unit");
+        const auto unit = mW->plug("Unit");
         win().GLListBox_DoubleClick();
-        QVERIFY(w->kboot->started.isEmpty());
+        QVERIFY(mW->kboot->started.isEmpty());
         unit->setKboot(true);
         win().GLListBox_DoubleClick();
-        QCOMPARE(w->kboot->started, QStringList{u"Unit"_s});
+        QCOMPARE(mW->kboot->started, QStringList{u"Unit"_s});
     }
 
     void menuBarCaptionsAndShortcuts()
@@ -218,7 +218,7 @@ private slots:
     {
         // App's handler: loads the simulated units (none in the fixture's folder) and updates.
         item("MI_GetSupport")->trigger();
-        QCOMPARE(w->fx.windows->opened.size(), 1);
+        QCOMPARE(mW->fx.windows->opened.size(), 1);
         // The window's own: minimise, then Close Window while minimised does nothing.
         item("MinimizeWindow")->trigger();
         QVERIFY(win().isMinimized());
@@ -295,15 +295,15 @@ private slots:
         QFETCH(QStringList, enabled);
         QFETCH(bool, consoleVisible);
         QFETCH(QString, saveCaption);
-        const auto unit = w->plug("Unit");
-        const auto other = w->plug("Other");
+        const auto unit = mW->plug("Unit");
+        const auto other = mW->plug("Other");
         app().UpdateGLList();
         unit->setName(QStringLiteral("Studio & Co"));
         unit->setModelNumber(QStringLiteral("X-2"));
         unit->setSimulated(kind == QStringLiteral("simulated"));
         if (kind == QStringLiteral("oculet"))
             unit->setMyOculet(std::make_shared<FakeOculet>());
-        w->keyboard->altInEvent = alt;
+        mW->keyboard->altInEvent = alt;
         refreshFor(unit);
         if (kind == QStringLiteral("other")) {
             app().SelectGlintar(other);
@@ -403,11 +403,11 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, alt);
         QFETCH(QStringList, menu);
-        const auto unit = w->plug("U");
+        const auto unit = mW->plug("U");
         unit->setModelNumber(QStringLiteral("M-1"));
         unit->setSimulated(kind == QStringLiteral("simulated"));
         unit->setInKernel(kind == QStringLiteral("kernel"));
-        w->keyboard->altInEvent = alt;
+        mW->keyboard->altInEvent = alt;
         QMenu root;
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
         QCOMPARE(captions(root), menu);
@@ -422,8 +422,8 @@ private slots:
     {
         QMenu root;
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 10)); // empty list
-        const auto a = w->plug("A");
-        const auto b = w->plug("B");
+        const auto a = mW->plug("A");
+        const auto b = mW->plug("B");
         app().UpdateGLList();
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 200)); // below the rows
         win().GLListBox()->clearSelection();
@@ -512,11 +512,11 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QString, caption);
         if (withUnit)
-            w->plug("U");
-        w->fx.companion->currentStatus = status;
-        w->fx.companion->calls.clear();
+            mW->plug("U");
+        mW->fx.companion->currentStatus = status;
+        mW->fx.companion->calls.clear();
         win().myToolbar_Action(tool("ScreenSelectTB"));
-        QCOMPARE(w->fx.companion->calls, QStringList{call});
+        QCOMPARE(mW->fx.companion->calls, QStringList{call});
         QCOMPARE(tool("ScreenSelectTB")->text(), caption);
         QCOMPARE(item("MI_ShowFramewick")->text(), caption);
         QVERIFY(tool("Info")->isEnabled());
@@ -524,20 +524,20 @@ private slots:
 
     void failedStartKeepsShowCaption()
     {
-        w->plug("U");
-        w->fx.companion->statusAfterShow = 3;
+        mW->plug("U");
+        mW->fx.companion->statusAfterShow = 3;
         win().myToolbar_Action(tool("ScreenSelectTB"));
         QCOMPARE(tool("ScreenSelectTB")->text(), QStringLiteral("Show Selection"));
     }
 
     void rebuildButtonRebuildsTheList()
     {
-        w->plug("U");
-        QCOMPARE(w->rowNames(), QStringList{u"U"_s});
+        mW->plug("U");
+        QCOMPARE(mW->rowNames(), QStringList{u"U"_s});
         win().EnableToolItem(QStringLiteral("SaveSettings"), true);
         win().myToolbar_Action(tool("RebuildList"));
         QVERIFY(!tool("SaveSettings")->isEnabled());
-        QCOMPARE(w->fx.mainWindow, nullptr);                   // our own window, not the fixture's
+        QCOMPARE(mW->fx.mainWindow, nullptr);                  // our own window, not the fixture's
         QCOMPARE(app().connectedGlintars().size(), size_t(1)); // discovered again
         QCOMPARE(win().GLListModelOf()->rowCount(), 1);
     }

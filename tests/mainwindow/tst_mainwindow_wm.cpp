@@ -41,15 +41,15 @@ bool settled(QWidget &window)
 class TestMainWindowWm : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home; // the fixture's preferences live here, not in the user's home
+    QTemporaryDir mHome; // the fixture's preferences live here, not in the user's home
 
 private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs X with a window manager (runs under tests/support/run-with-wm)");
-        QVERIFY(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
+        QVERIFY(mHome.isValid());
+        qputenv("HOME", mHome.path().toUtf8());
     }
 
     void placeSurvivesRestarts()

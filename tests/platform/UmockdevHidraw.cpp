@@ -125,87 +125,87 @@ std::string unitReportDescriptor(int inputReportLength)
 
 UmockdevHidraw::UmockdevHidraw()
 {
-    testbed = umockdev_testbed_new(); // only after this does the in-mock test mean anything
-    inMock = umockdev_in_mock_environment();
+    mTestbed = umockdev_testbed_new(); // only after this does the in-mock test mean anything
+    mInMock = umockdev_in_mock_environment();
 }
 
 UmockdevHidraw::~UmockdevHidraw()
 {
-    if (plugged && !unplugged)
+    if (mPlugged && !mUnplugged)
         unplug();
-    if (handler)
-        g_object_unref(handler);
-    for (GBytes *b : inputQueue)
+    if (mHandler)
+        g_object_unref(mHandler);
+    for (GBytes *b : mInputQueue)
         g_bytes_unref(b);
-    if (slaveFd >= 0)
-        ::close(slaveFd);
-    if (testbed)
-        g_object_unref(testbed); // removes the testbed directory
+    if (mSlaveFd >= 0)
+        ::close(mSlaveFd);
+    if (mTestbed)
+        g_object_unref(mTestbed); // removes the testbed directory
 }
 
 std::string UmockdevHidraw::plug(const UnitDescription &description, bool withDescriptor)
 {
-    if (!inMock)
+    if (!mInMock)
         return "not running under the umockdev preload";
-    if (plugged)
+    if (mPlugged)
         return "one unit per testbed";
-    emulator = std::make_unique<UnitEmulator>(description, QStringLiteral("/dev/hidraw0"));
-    descriptor = unitReportDescriptor(description.inputReportLength);
-    descriptorAnswered = withDescriptor;
+    mEmulator = std::make_unique<UnitEmulator>(description, QStringLiteral("/dev/hidraw0"));
+    mDescriptor = unitReportDescriptor(description.inputReportLength);
+    mDescriptorAnswered = withDescriptor;
 
     GError *error = nullptr;
-    if (!umockdev_testbed_add_from_string(testbed, deviceTree(description, descriptor).c_str(), &error)) {
+    if (!umockdev_testbed_add_from_string(mTestbed, deviceTree(description, mDescriptor).c_str(), &error)) {
         std::string text = error ? error->message : "add_from_string failed";
         g_clear_error(&error);
         return text;
     }
-    masterFd = umockdev_testbed_get_dev_fd(testbed, "/dev/hidraw0");
-    if (masterFd < 0)
+    mMasterFd = umockdev_testbed_get_dev_fd(mTestbed, "/dev/hidraw0");
+    if (mMasterFd < 0)
         return "no PTY behind /dev/hidraw0";
     // Our own hold on the slave: without an open slave the master reads EIO, and the doorbell
     // bytes are drained through it.
-    slaveFd = ::open(ptsname(masterFd), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slaveFd < 0)
+    mSlaveFd = ::open(ptsname(mMasterFd), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (mSlaveFd < 0)
         return std::string("open PTY slave: ") + std::strerror(errno);
 
-    handler = umockdev_ioctl_base_new();
-    g_signal_connect(handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
-    g_signal_connect(handler, "handle-read", G_CALLBACK(onRead), this);
-    g_signal_connect(handler, "handle-write", G_CALLBACK(onWrite), this);
-    if (!umockdev_testbed_attach_ioctl(testbed, "/dev/hidraw0", handler, &error)) {
+    mHandler = umockdev_ioctl_base_new();
+    g_signal_connect(mHandler, "handle-ioctl", G_CALLBACK(onIoctl), this);
+    g_signal_connect(mHandler, "handle-read", G_CALLBACK(onRead), this);
+    g_signal_connect(mHandler, "handle-write", G_CALLBACK(onWrite), this);
+    if (!umockdev_testbed_attach_ioctl(mTestbed, "/dev/hidraw0", mHandler, &error)) {
         std::string text = error ? error->message : "attach_ioctl failed";
         g_clear_error(&error);
         return text;
     }
-    plugged = true;
+    mPlugged = true;
     return {};
 }
 
 int UmockdevHidraw::ioctlCount(unsigned long request) const
 {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(mLock);
     if (request == HIDIOCGRDESCSIZE)
-        return descriptorSizeCalls;
+        return mDescriptorSizeCalls;
     if (_IOC_NR(request) == _IOC_NR(HIDIOCGRDESC))
-        return descriptorCalls;
+        return mDescriptorCalls;
     return 0;
 }
 
 void UmockdevHidraw::queueLocked(GBytes *report)
 {
-    if (parkedRead) {
-        UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(parkedRead);
+    if (mParkedRead) {
+        UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(mParkedRead);
         gsize size = 0;
         const auto *data = static_cast<const guint8 *>(g_bytes_get_data(report, &size));
         size = std::min<gsize>(size, arg->data_len);
         std::memcpy(arg->data, data, size);
-        umockdev_ioctl_client_complete(parkedRead, static_cast<glong>(size), 0);
-        g_clear_object(&parkedRead);
+        umockdev_ioctl_client_complete(mParkedRead, static_cast<glong>(size), 0);
+        g_clear_object(&mParkedRead);
         g_bytes_unref(report);
         return;
     }
-    inputQueue.push_back(report);
-    if (::write(masterFd, "", 1) != 1) // doorbell: poll() on the node now says POLLIN
+    mInputQueue.push_back(report);
+    if (::write(mMasterFd, "", 1) != 1) // doorbell: poll() on the node now says POLLIN
         std::perror("doorbell");
 }
 
@@ -213,7 +213,7 @@ void UmockdevHidraw::drainEmulatorLocked()
 {
     // The emulator hands out what is due on a read; the node queues it for the host's reads.
     for (;;) {
-        std::optional<QByteArray> report = emulator->hostRead(4096);
+        std::optional<QByteArray> report = mEmulator->hostRead(4096);
         if (!report || report->isEmpty())
             return;
         queueLocked(g_bytes_new(report->constData(), static_cast<gsize>(report->size())));
@@ -222,39 +222,39 @@ void UmockdevHidraw::drainEmulatorLocked()
 
 void UmockdevHidraw::pump()
 {
-    std::lock_guard guard(lock);
-    if (plugged && !unplugged)
+    std::lock_guard guard(mLock);
+    if (mPlugged && !mUnplugged)
         drainEmulatorLocked();
 }
 
 bool UmockdevHidraw::waitReadable(int timeoutMs)
 {
     {
-        std::lock_guard guard(lock);
-        if (!plugged || unplugged || inputQueue.empty())
+        std::lock_guard guard(mLock);
+        if (!mPlugged || mUnplugged || mInputQueue.empty())
             return false;
     }
     // Our slave fd shares the node's input buffer: POLLIN here is what the host's poll() sees.
-    pollfd p{slaveFd, POLLIN, 0};
+    pollfd p{mSlaveFd, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
 }
 
 void UmockdevHidraw::unplug()
 {
     {
-        std::lock_guard guard(lock);
-        if (!plugged || unplugged)
+        std::lock_guard guard(mLock);
+        if (!mPlugged || mUnplugged)
             return;
-        unplugged = true;
-        emulator->unplug();
-        if (parkedRead) { // a parked read() fails, as hidraw_read() does
-            umockdev_ioctl_client_complete(parkedRead, -1, EIO);
-            g_clear_object(&parkedRead);
+        mUnplugged = true;
+        mEmulator->unplug();
+        if (mParkedRead) { // a parked read() fails, as hidraw_read() does
+            umockdev_ioctl_client_complete(mParkedRead, -1, EIO);
+            g_clear_object(&mParkedRead);
         }
     }
-    ::close(masterFd); // hangs up every open of the slave: poll() reports POLLHUP
-    masterFd = -1;
-    umockdev_testbed_remove_device(testbed, hidSysPath);
+    ::close(mMasterFd); // hangs up every open of the slave: poll() reports POLLHUP
+    mMasterFd = -1;
+    umockdev_testbed_remove_device(mTestbed, hidSysPath);
 }
 
 gboolean UmockdevHidraw::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer selfPointer)
@@ -265,9 +265,9 @@ gboolean UmockdevHidraw::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clien
         return FALSE; // not ours (e.g. the TCGETS of isatty()): umockdev answers ENOTTY
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     GError *error = nullptr;
-    std::lock_guard guard(self->lock);
+    std::lock_guard guard(self->mLock);
     if (_IOC_NR(request) == _IOC_NR(HIDIOCGRDESCSIZE)) {
-        ++self->descriptorSizeCalls;
+        ++self->mDescriptorSizeCalls;
         UMockdevIoctlData *data = umockdev_ioctl_data_resolve(arg, 0, sizeof(int), &error);
         if (!data) {
             g_clear_error(&error);
@@ -277,13 +277,13 @@ gboolean UmockdevHidraw::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clien
         // Without a descriptor hidapi cannot open the node at all, so "no descriptor" only
         // refuses the descriptor itself (size 0), which leaves the length to the fallback.
         *reinterpret_cast<int *>(data->data) =
-            self->descriptorAnswered ? static_cast<int>(self->descriptor.size()) : 0;
+            self->mDescriptorAnswered ? static_cast<int>(self->mDescriptor.size()) : 0;
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
     }
     if (_IOC_NR(request) == _IOC_NR(HIDIOCGRDESC)) {
-        ++self->descriptorCalls;
-        if (!self->descriptorAnswered) {
+        ++self->mDescriptorCalls;
+        if (!self->mDescriptorAnswered) {
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return TRUE;
         }
@@ -299,8 +299,8 @@ gboolean UmockdevHidraw::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clien
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return TRUE;
         }
-        std::memcpy(r->value, self->descriptor.data(),
-                    std::min<std::size_t>(r->size, self->descriptor.size()));
+        std::memcpy(r->value, self->mDescriptor.data(),
+                    std::min<std::size_t>(r->size, self->mDescriptor.size()));
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
     }
@@ -311,21 +311,21 @@ gboolean UmockdevHidraw::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clien
 gboolean UmockdevHidraw::onRead(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer selfPointer)
 {
     auto *self = static_cast<UmockdevHidraw *>(selfPointer);
-    std::lock_guard guard(self->lock);
-    if (self->unplugged) {
+    std::lock_guard guard(self->mLock);
+    if (self->mUnplugged) {
         umockdev_ioctl_client_complete(client, -1, EIO);
         return TRUE;
     }
-    if (self->inputQueue.empty()) {
-        self->parkedRead = static_cast<UMockdevIoctlClient *>(g_object_ref(client)); // a blocking read waits
+    if (self->mInputQueue.empty()) {
+        self->mParkedRead = static_cast<UMockdevIoctlClient *>(g_object_ref(client)); // a blocking read waits
         return TRUE;
     }
-    GBytes *report = self->inputQueue.front();
-    self->inputQueue.pop_front();
+    GBytes *report = self->mInputQueue.front();
+    self->mInputQueue.pop_front();
     // Take its doorbell byte back out; it may still be in the tty layer's flip buffer.
-    pollfd p{self->slaveFd, POLLIN, 0};
+    pollfd p{self->mSlaveFd, POLLIN, 0};
     char doorbell = 0;
-    if (::poll(&p, 1, 1000) != 1 || ::read(self->slaveFd, &doorbell, 1) != 1)
+    if (::poll(&p, 1, 1000) != 1 || ::read(self->mSlaveFd, &doorbell, 1) != 1)
         std::perror("drain doorbell");
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     gsize size = 0;
@@ -340,15 +340,15 @@ gboolean UmockdevHidraw::onRead(UMockdevIoctlBase *, UMockdevIoctlClient *client
 gboolean UmockdevHidraw::onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer selfPointer)
 {
     auto *self = static_cast<UmockdevHidraw *>(selfPointer);
-    std::lock_guard guard(self->lock);
+    std::lock_guard guard(self->mLock);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
-    if (self->unplugged) {
+    if (self->mUnplugged) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return TRUE;
     }
     // One write() is one output report; arg is gone once the call is completed.
     const QByteArray report(reinterpret_cast<const char *>(arg->data), static_cast<qsizetype>(arg->data_len));
-    const int written = self->emulator->hostWrite(report);
+    const int written = self->mEmulator->hostWrite(report);
     if (written < 0) {
         umockdev_ioctl_client_complete(client, -1, EPIPE);
         return TRUE;

@@ -33,7 +33,7 @@ public:
     UmockdevHidraw &operator=(const UmockdevHidraw &) = delete;
 
     // True when the process runs under the umockdev preload (else nothing here works).
-    [[nodiscard]] bool active() const { return inMock; }
+    [[nodiscard]] bool active() const { return mInMock; }
     // Plugs in a unit as /dev/hidraw0 (one per testbed). `withDescriptor` false makes the
     // descriptor ioctls fail, as on a node that is not hidraw. Returns an error text, empty on success.
     [[nodiscard]] std::string plug(const UnitDescription &description, bool withDescriptor = true);
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] bool waitReadable(int timeoutMs = 2000);
 
     // The emulated unit. Touch it only while no HID call is in flight on this thread.
-    [[nodiscard]] UnitEmulator &unit() { return *emulator; }
+    [[nodiscard]] UnitEmulator &unit() { return *mEmulator; }
     [[nodiscard]] int ioctlCount(unsigned long request) const;
 
 private:
@@ -56,21 +56,21 @@ private:
     void queueLocked(GBytes *report);
     void drainEmulatorLocked();
 
-    UMockdevTestbed *testbed = nullptr;
-    UMockdevIoctlBase *handler = nullptr;
-    bool inMock = false;
-    bool plugged = false;
-    bool unplugged = false;
-    bool descriptorAnswered = true;
-    int masterFd = -1;
-    int slaveFd = -1;
-    std::unique_ptr<UnitEmulator> emulator;
-    std::string descriptor;
-    mutable std::mutex lock;
-    std::deque<GBytes *> inputQueue;
-    UMockdevIoctlClient *parkedRead = nullptr;
-    int descriptorSizeCalls = 0;
-    int descriptorCalls = 0;
+    UMockdevTestbed *mTestbed = nullptr;
+    UMockdevIoctlBase *mHandler = nullptr;
+    bool mInMock = false;
+    bool mPlugged = false;
+    bool mUnplugged = false;
+    bool mDescriptorAnswered = true;
+    int mMasterFd = -1;
+    int mSlaveFd = -1;
+    std::unique_ptr<UnitEmulator> mEmulator;
+    std::string mDescriptor;
+    mutable std::mutex mLock;
+    std::deque<GBytes *> mInputQueue;
+    UMockdevIoctlClient *mParkedRead = nullptr;
+    int mDescriptorSizeCalls = 0;
+    int mDescriptorCalls = 0;
 };
 
 // A vendor-page report descriptor with one unnumbered input report of inputLength - 1 bytes and a

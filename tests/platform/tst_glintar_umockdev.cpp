@@ -45,18 +45,18 @@ private slots:
     void walkToRunStateAndUnplug();
 
 private:
-    std::unique_ptr<UmockdevHidraw> bed;
+    std::unique_ptr<UmockdevHidraw> mBed;
 };
 
 void GlintarUmockdevTest::init()
 {
-    bed = std::make_unique<UmockdevHidraw>();
-    QVERIFY2(bed->active(), "not under the umockdev preload");
+    mBed = std::make_unique<UmockdevHidraw>();
+    QVERIFY2(mBed->active(), "not under the umockdev preload");
 }
 
 void GlintarUmockdevTest::cleanup()
 {
-    bed.reset();
+    mBed.reset();
 }
 
 void GlintarUmockdevTest::walkToRunStateAndUnplug()
@@ -66,7 +66,7 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     f.host.cache = cache.path();
     UnitDescription d = sampleUnit();
     d.productString = QStringLiteral("Glintar 3.0");
-    QCOMPARE(bed->plug(d), std::string());
+    QCOMPARE(mBed->plug(d), std::string());
 
     auto backend = std::make_shared<Hid::HidapiBackend>();
     const auto found = backend->enumerate();
@@ -76,7 +76,7 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     unit->Startup();
     QVERIFY(f.logged(QStringLiteral("INFO: GL Start: Glintar 3.0 pid: 2048")));
 
-    QVERIFY2(stepUntil(*bed, *unit, [&] { return unit->commControlState() == CommState::Refresh; }),
+    QVERIFY2(stepUntil(*mBed, *unit, [&] { return unit->commControlState() == CommState::Refresh; }),
              qPrintable(f.log.join(QLatin1Char('\n'))));
     QVERIFY(f.loggedStart(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: ")));
     QCOMPARE(f.panel.builds, 1);
@@ -90,11 +90,11 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
         u"1404"_s, u"1b04"_s, u"1804"_s,                                   // text indicator
         u"1405"_s, u"1805"_s, u"160500"_s, u"160501"_s,                    // check box and its two items
     };
-    QCOMPARE(StateTest::wire(bed->unit()).mid(0, expected.size()), expected);
+    QCOMPARE(StateTest::wire(mBed->unit()).mid(0, expected.size()), expected);
 
-    bed->unplug();
+    mBed->unplug();
     QVERIFY(stepUntil(
-        *bed, *unit, [&] { return !f.host.listed(*unit); }, 5000));
+        *mBed, *unit, [&] { return !f.host.listed(*unit); }, 5000));
     QVERIFY(f.loggedStart(QStringLiteral("_ERR: HIDManager(): USB Read Error: ")));
     QCOMPARE(unit->commControlState(), CommState::Closed);
 }

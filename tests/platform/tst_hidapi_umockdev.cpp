@@ -55,18 +55,18 @@ private slots:
     void unplugWhileOpen();
 
 private:
-    std::unique_ptr<UmockdevHidraw> bed;
+    std::unique_ptr<UmockdevHidraw> mBed;
 };
 
 void HidapiUmockdevTest::init()
 {
-    bed = std::make_unique<UmockdevHidraw>();
-    QVERIFY2(bed->active(), "not under the umockdev preload");
+    mBed = std::make_unique<UmockdevHidraw>();
+    QVERIFY2(mBed->active(), "not under the umockdev preload");
 }
 
 void HidapiUmockdevTest::cleanup()
 {
-    bed.reset();
+    mBed.reset();
 }
 
 void HidapiUmockdevTest::enumerationFields()
@@ -75,7 +75,7 @@ void HidapiUmockdevTest::enumerationFields()
     d.productString = QStringLiteral("Glintar Enhanced");
     d.productId = 0x0810;
     d.serialNumber = QStringLiteral("SN-42");
-    QCOMPARE(bed->plug(d), std::string());
+    QCOMPARE(mBed->plug(d), std::string());
     Hid::HidapiBackend backend;
     const auto list = backend.enumerate();
     QCOMPARE(list.size(), std::size_t(1));
@@ -104,18 +104,18 @@ void HidapiUmockdevTest::inputLengthFromDescriptor()
     QFETCH(int, length);
     UnitDescription d;
     d.inputReportLength = declared;
-    QCOMPARE(bed->plug(d, withDescriptor), std::string());
+    QCOMPARE(mBed->plug(d, withDescriptor), std::string());
     Hid::HidapiBackend backend;
     auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
     QVERIFY(device);
     QCOMPARE(device->inputReportLength(), length);
-    QVERIFY(bed->ioctlCount(HIDIOCGRDESCSIZE) >= 1);
-    QCOMPARE(bed->ioctlCount(HIDIOCGRDESC) >= 1, withDescriptor);
+    QVERIFY(mBed->ioctlCount(HIDIOCGRDESCSIZE) >= 1);
+    QCOMPARE(mBed->ioctlCount(HIDIOCGRDESC) >= 1, withDescriptor);
 }
 
 void HidapiUmockdevTest::presenceThroughHidraw()
 {
-    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    QCOMPARE(mBed->plug(UnitDescription{}), std::string());
     Hid::HidapiBackend backend;
     auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
     QVERIFY(device);
@@ -130,12 +130,12 @@ void HidapiUmockdevTest::presenceThroughHidraw()
     QVERIFY(reply);
     QCOMPARE(reply->size(), 64);
     QCOMPARE(reply->left(3), makeFrame(0x02));
-    QCOMPARE(bed->unit().reportLog(), QList<QByteArray>{report});
+    QCOMPARE(mBed->unit().reportLog(), QList<QByteArray>{report});
 
     // An unasked report reaches the host too, and reports keep their boundaries.
-    bed->unit().sendModuleStartupNotice();
-    bed->unit().sendKernelHeader();
-    bed->pump();
+    mBed->unit().sendModuleStartupNotice();
+    mBed->unit().sendKernelHeader();
+    mBed->pump();
     QCOMPARE(readReport(*device)->left(4), makeModuleFrame(0x02));
     QCOMPARE(readReport(*device)->at(1), '\x5B');
     QCOMPARE(device->read(64).value(), QByteArray());
@@ -143,12 +143,12 @@ void HidapiUmockdevTest::presenceThroughHidraw()
 
 void HidapiUmockdevTest::writeError()
 {
-    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    QCOMPARE(mBed->plug(UnitDescription{}), std::string());
     Hid::HidapiBackend backend;
     auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
     QVERIFY(device);
     device->setNonBlocking(true);
-    bed->unit().failWrites(0);
+    mBed->unit().failWrites(0);
     QCOMPARE(device->write(reportFor(makeFrame(0x01), 65)), -1);
     QVERIFY(device->errorText() != QLatin1String("Success"));
     QVERIFY(!device->errorText().isEmpty());
@@ -156,12 +156,12 @@ void HidapiUmockdevTest::writeError()
 
 void HidapiUmockdevTest::unplugWhileOpen()
 {
-    QCOMPARE(bed->plug(UnitDescription{}), std::string());
+    QCOMPARE(mBed->plug(UnitDescription{}), std::string());
     Hid::HidapiBackend backend;
     auto device = backend.openPath(QStringLiteral("/dev/hidraw0"));
     QVERIFY(device);
     device->setNonBlocking(true);
-    bed->unplug();
+    mBed->unplug();
     QVERIFY(!device->read(64)); // the hung-up node: a read error, not "nothing waiting"
     QVERIFY(device->errorText() != QLatin1String("Success"));
     QCOMPARE(device->write(reportFor(makeFrame(0x01), 65)), -1);

@@ -8,48 +8,48 @@ namespace {
 
 class EmulatedDevice final : public Hid::HidDevice {
 public:
-    explicit EmulatedDevice(std::shared_ptr<UnitEmulator> emulator) : unit(std::move(emulator)) {}
+    explicit EmulatedDevice(std::shared_ptr<UnitEmulator> emulator) : mUnit(std::move(emulator)) {}
     ~EmulatedDevice() override { close(); }
 
-    void setNonBlocking(bool on) override { nonBlocking = on; }
+    void setNonBlocking(bool on) override { mNonBlocking = on; }
     int write(const QByteArray &report) override
     {
-        if (closed)
+        if (mClosed)
             return -1;
-        return unit->hostWrite(report);
+        return mUnit->hostWrite(report);
     }
     std::optional<QByteArray> read(int maxLength) override
     {
-        if (closed)
+        if (mClosed)
             return std::nullopt;
-        return unit->hostRead(maxLength);
+        return mUnit->hostRead(maxLength);
     }
     QString errorText() const override
     {
-        return closed ? QStringLiteral("Device is closed") : unit->hostErrorText();
+        return mClosed ? QStringLiteral("Device is closed") : mUnit->hostErrorText();
     }
-    int inputReportLength() const override { return unit->description().inputReportLength; }
+    int inputReportLength() const override { return mUnit->description().inputReportLength; }
     void close() override
     {
-        if (!closed) {
-            closed = true;
-            unit->hostClose();
+        if (!mClosed) {
+            mClosed = true;
+            mUnit->hostClose();
         }
     }
 
 private:
-    std::shared_ptr<UnitEmulator> unit;
-    bool nonBlocking = false;
-    bool closed = false;
+    std::shared_ptr<UnitEmulator> mUnit;
+    bool mNonBlocking = false;
+    bool mClosed = false;
 };
 
 } // namespace
 
 std::shared_ptr<UnitEmulator> EmulatedHidBackend::addUnit(const UnitDescription &description)
 {
-    auto unit = std::make_shared<UnitEmulator>(description, QStringLiteral("emulated:%1").arg(nextId++));
-    plugged.push_back(unit);
-    if (clock)
+    auto unit = std::make_shared<UnitEmulator>(description, QStringLiteral("emulated:%1").arg(mNextId++));
+    mPlugged.push_back(unit);
+    if (mClock)
         hookModeChanges(unit);
     return unit;
 }
@@ -59,12 +59,12 @@ void EmulatedHidBackend::unplug(const std::shared_ptr<UnitEmulator> &unit)
     if (!unit)
         return;
     unit->unplug();
-    plugged.erase(std::remove(plugged.begin(), plugged.end(), unit), plugged.end());
+    mPlugged.erase(std::remove(mPlugged.begin(), mPlugged.end(), unit), mPlugged.end());
 }
 
 std::shared_ptr<UnitEmulator> EmulatedHidBackend::unit(const QString &path) const
 {
-    for (const auto &u : plugged)
+    for (const auto &u : mPlugged)
         if (u->path() == path)
             return u;
     return nullptr;
@@ -72,8 +72,8 @@ std::shared_ptr<UnitEmulator> EmulatedHidBackend::unit(const QString &path) cons
 
 void EmulatedHidBackend::followModeChanges(std::function<qint64()> clockMs)
 {
-    clock = std::move(clockMs);
-    for (const auto &u : plugged)
+    mClock = std::move(clockMs);
+    for (const auto &u : mPlugged)
         hookModeChanges(u);
 }
 
@@ -89,7 +89,7 @@ void EmulatedHidBackend::hookModeChanges(const std::shared_ptr<UnitEmulator> &un
 
 void EmulatedHidBackend::leaveForMode(const std::shared_ptr<UnitEmulator> &unit)
 {
-    const qint64 now = clock ? clock() : 0;
+    const qint64 now = mClock ? mClock() : 0;
     UnitDescription next = unit->description();
     bool kernelHeader = false;
     qint64 due = now + kResetReturnMs;
@@ -112,9 +112,9 @@ void EmulatedHidBackend::leaveForMode(const std::shared_ptr<UnitEmulator> &unit)
         next.manufacturer = QStringLiteral("Freescale");
         next.serial.clear();
         next.inKernel = false;
-        waiting.push_back({due, next, false});
+        mWaiting.push_back({due, next, false});
         // Remembered under the description's product id: the bootloader form is found by it.
-        pendingOrigin = origin;
+        mPendingOrigin = origin;
         unit->setPendingModeChange(UnitEmulator::ModeChange::None);
         unplug(unit);
         return;
@@ -122,50 +122,50 @@ void EmulatedHidBackend::leaveForMode(const std::shared_ptr<UnitEmulator> &unit)
     case UnitEmulator::ModeChange::None:
         return;
     }
-    waiting.push_back({due, next, kernelHeader});
+    mWaiting.push_back({due, next, kernelHeader});
     unit->setPendingModeChange(UnitEmulator::ModeChange::None);
     unplug(unit);
 }
 
 void EmulatedHidBackend::resetBootloader(const std::shared_ptr<UnitEmulator> &bootloader)
 {
-    const auto origin = bootloaderOrigin.find(bootloader->path());
-    if (origin == bootloaderOrigin.end())
+    const auto origin = mBootloaderOrigin.find(bootloader->path());
+    if (origin == mBootloaderOrigin.end())
         return;
-    waiting.push_back({(clock ? clock() : 0) + kResetReturnMs, origin->second, false});
-    bootloaderOrigin.erase(origin);
+    mWaiting.push_back({(mClock ? mClock() : 0) + kResetReturnMs, origin->second, false});
+    mBootloaderOrigin.erase(origin);
     unplug(bootloader);
 }
 
 void EmulatedHidBackend::plugDueUnits()
 {
-    const qint64 now = clock ? clock() : 0;
-    for (auto it = waiting.begin(); it != waiting.end();) {
+    const qint64 now = mClock ? mClock() : 0;
+    for (auto it = mWaiting.begin(); it != mWaiting.end();) {
         if (it->dueMs > now) {
             ++it;
             continue;
         }
         const Waiting w = *it;
-        it = waiting.erase(it);
+        it = mWaiting.erase(it);
         auto unit = addUnit(w.description);
         if (w.description.productString == QLatin1String("Kinetis Bootloader")) {
             // The bootloader speaks its own protocol, never ours: no answer to anything.
             for (int key = 0; key < 0x200; ++key)
                 unit->setReplyFrames(key, {});
-            bootloaderOrigin[unit->path()] = pendingOrigin;
+            mBootloaderOrigin[unit->path()] = mPendingOrigin;
         }
         if (w.kernelHeader)
             unit->sendKernelHeader();
-        it = waiting.begin();
+        it = mWaiting.begin();
     }
 }
 
 std::vector<Hid::DeviceInfo> EmulatedHidBackend::enumerate()
 {
-    ++enumerations;
+    ++mEnumerations;
     plugDueUnits();
     std::vector<Hid::DeviceInfo> list;
-    for (const auto &u : plugged) {
+    for (const auto &u : mPlugged) {
         const UnitDescription &d = u->description();
         list.push_back({u->path(), d.vendorId, d.productId, d.productString, d.manufacturer, d.serialNumber});
     }

@@ -32,14 +32,14 @@ public:
     void unplug(const std::shared_ptr<UnitEmulator> &unit);
     // The plugged-in unit with that path, or nullptr.
     [[nodiscard]] std::shared_ptr<UnitEmulator> unit(const QString &path) const;
-    [[nodiscard]] const std::vector<std::shared_ptr<UnitEmulator>> &units() const { return plugged; }
+    [[nodiscard]] const std::vector<std::shared_ptr<UnitEmulator>> &units() const { return mPlugged; }
 
     // Every plugged-in unit, in plug-in order.
     [[nodiscard]] std::vector<Hid::DeviceInfo> enumerate() override;
     // A device on the unit with that path; nullptr for an unknown or unplugged path, or when the
     // unit's failOpen() knob is on.
     [[nodiscard]] std::unique_ptr<Hid::HidDevice> openPath(const QString &path) override;
-    [[nodiscard]] int enumerateCount() const { return enumerations; }
+    [[nodiscard]] int enumerateCount() const { return mEnumerations; }
 
     // Turns the mode changes on; clockMs gives the time in milliseconds.
     void followModeChanges(std::function<qint64()> clockMs);
@@ -48,7 +48,7 @@ public:
     // Plugs in every form whose time has come (enumerate() does this first).
     void plugDueUnits();
     // Forms waiting to be plugged in.
-    [[nodiscard]] int pendingPlugIns() const { return static_cast<int>(waiting.size()); }
+    [[nodiscard]] int pendingPlugIns() const { return static_cast<int>(mWaiting.size()); }
     static constexpr qint64 kKernelReturnMs = 1100;
     static constexpr qint64 kResetReturnMs = 500;
 
@@ -60,15 +60,15 @@ private:
     };
     void hookModeChanges(const std::shared_ptr<UnitEmulator> &unit);
     void leaveForMode(const std::shared_ptr<UnitEmulator> &unit);
-    std::function<qint64()> clock;
-    std::vector<Waiting> waiting;
+    std::function<qint64()> mClock;
+    std::vector<Waiting> mWaiting;
     // The normal form each bootloader device came from, by its path.
-    std::map<QString, UnitDescription> bootloaderOrigin;
-    UnitDescription pendingOrigin;
+    std::map<QString, UnitDescription> mBootloaderOrigin;
+    UnitDescription mPendingOrigin;
 
-    std::vector<std::shared_ptr<UnitEmulator>> plugged;
-    int nextId = 0;
-    int enumerations = 0;
+    std::vector<std::shared_ptr<UnitEmulator>> mPlugged;
+    int mNextId = 0;
+    int mEnumerations = 0;
 };
 
 } // namespace GlintarTest

@@ -49,16 +49,16 @@ bool HttpsTestServer::start(const QString &certFile, const QString &keyFile)
     QFile keyData(keyFile);
     if (!cert.open(QIODevice::ReadOnly) || !keyData.open(QIODevice::ReadOnly))
         return false;
-    certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
-    key = QSslKey(keyData.readAll(), QSsl::Ec, QSsl::Pem);
-    if (certificate.isNull() || key.isNull())
+    mCertificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+    mKey = QSslKey(keyData.readAll(), QSsl::Ec, QSsl::Pem);
+    if (mCertificate.isNull() || mKey.isNull())
         return false;
     return listen(QHostAddress::LocalHost, 0);
 }
 
 void HttpsTestServer::setReply(const QByteArray &path, const Reply &reply)
 {
-    replies.insert(path, reply);
+    mReplies.insert(path, reply);
 }
 
 void HttpsTestServer::setRedirect(const QByteArray &path, const QByteArray &location)
@@ -66,7 +66,7 @@ void HttpsTestServer::setRedirect(const QByteArray &path, const QByteArray &loca
     Reply r;
     r.status = 302;
     r.headers = {{"Location", location}};
-    replies.insert(path, r);
+    mReplies.insert(path, r);
 }
 
 QByteArray HttpsTestServer::url(const QByteArray &path) const
@@ -82,8 +82,8 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
         return;
     }
     QSslConfiguration tls = socket->sslConfiguration();
-    tls.setLocalCertificate(certificate);
-    tls.setPrivateKey(key);
+    tls.setLocalCertificate(mCertificate);
+    tls.setPrivateKey(mKey);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
     socket->setSslConfiguration(tls);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -98,7 +98,7 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
         const QByteArray path = line.size() > 1 ? line.at(1) : QByteArray("/");
         request->clear();
         requestedPaths << path;
-        const Reply reply = replies.value(path, Reply{404, "not here", {}, 0, -1});
+        const Reply reply = mReplies.value(path, Reply{404, "not here", {}, 0, -1});
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
         for (const auto &[name, value] : reply.headers)

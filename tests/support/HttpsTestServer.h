@@ -43,9 +43,9 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    QSslCertificate certificate;
-    QSslKey key;
-    QHash<QByteArray, Reply> replies;
+    QSslCertificate mCertificate;
+    QSslKey mKey;
+    QHash<QByteArray, Reply> mReplies;
 };
 
 } // namespace GlintarTest

@@ -32,10 +32,10 @@ public:
     }
     void setIndicator(QObject *object, SelectionIndicatorView *view) override
     {
-        indicatorObject = object;
-        indicatorView = view;
+        mIndicatorObject = object;
+        mIndicatorView = view;
     }
-    SelectionIndicatorView *indicator() const override { return indicatorObject ? indicatorView : nullptr; }
+    SelectionIndicatorView *indicator() const override { return mIndicatorObject ? mIndicatorView : nullptr; }
     SelectionReport lastReport() const override { return report; }
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override
     {
@@ -43,8 +43,8 @@ public:
     }
 
 private:
-    QPointer<QObject> indicatorObject;
-    SelectionIndicatorView *indicatorView = nullptr;
+    QPointer<QObject> mIndicatorObject;
+    SelectionIndicatorView *mIndicatorView = nullptr;
 };
 
 struct PanelFixture {

@@ -8,19 +8,19 @@ namespace GlintarTest {
 
 TestCertificates::TestCertificates()
 {
-    if (!dir.isValid()) {
-        failure = QStringLiteral("no temporary folder");
+    if (!mDir.isValid()) {
+        mFailure = QStringLiteral("no temporary folder");
         return;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-        failure = QStringLiteral("the openssl tool is not installed");
+        mFailure = QStringLiteral("the openssl tool is not installed");
         return;
     }
-    QFile ext(dir.filePath(QStringLiteral("server.ext")));
+    QFile ext(mDir.filePath(QStringLiteral("server.ext")));
     if (!ext.open(QIODevice::WriteOnly) ||
         ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
                   "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1\n") < 0) {
-        failure = QStringLiteral("could not write the extension file");
+        mFailure = QStringLiteral("could not write the extension file");
         return;
     }
     ext.close();
@@ -57,18 +57,18 @@ TestCertificates::TestCertificates()
                   QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")}))
             return;
     }
-    made = true;
+    mMade = true;
 }
 
 bool TestCertificates::run(const QStringList &arguments)
 {
     QProcess tool;
-    tool.setWorkingDirectory(dir.path());
+    tool.setWorkingDirectory(mDir.path());
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(QStringLiteral("openssl"), arguments);
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        failure = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") +
-                  QString::fromLocal8Bit(tool.readAll());
+        mFailure = QStringLiteral("openssl ") + arguments.join(u' ') + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(tool.readAll());
         return false;
     }
     return true;
@@ -76,23 +76,23 @@ bool TestCertificates::run(const QStringList &arguments)
 
 QString TestCertificates::caFile() const
 {
-    return dir.filePath(QStringLiteral("ca.pem"));
+    return mDir.filePath(QStringLiteral("ca.pem"));
 }
 QString TestCertificates::serverCertFile() const
 {
-    return dir.filePath(QStringLiteral("server.pem"));
+    return mDir.filePath(QStringLiteral("server.pem"));
 }
 QString TestCertificates::serverKeyFile() const
 {
-    return dir.filePath(QStringLiteral("server.key"));
+    return mDir.filePath(QStringLiteral("server.key"));
 }
 QString TestCertificates::strangerCertFile() const
 {
-    return dir.filePath(QStringLiteral("stranger.pem"));
+    return mDir.filePath(QStringLiteral("stranger.pem"));
 }
 QString TestCertificates::strangerKeyFile() const
 {
-    return dir.filePath(QStringLiteral("stranger.key"));
+    return mDir.filePath(QStringLiteral("stranger.key"));
 }
 
 } // namespace GlintarTest

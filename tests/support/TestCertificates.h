@@ -12,8 +12,8 @@ class TestCertificates {
 public:
     // Makes the files; ok() tells whether the tool was there and did its job (why() says why not).
     TestCertificates();
-    [[nodiscard]] bool ok() const { return made; }
-    [[nodiscard]] QString why() const { return failure; }
+    [[nodiscard]] bool ok() const { return mMade; }
+    [[nodiscard]] QString why() const { return mFailure; }
 
     [[nodiscard]] QString caFile() const;         // the trusted authority (PEM)
     [[nodiscard]] QString serverCertFile() const; // signed by it
@@ -23,9 +23,9 @@ public:
 
 private:
     bool run(const QStringList &arguments);
-    QTemporaryDir dir;
-    bool made = false;
-    QString failure;
+    QTemporaryDir mDir;
+    bool mMade = false;
+    QString mFailure;
 };
 
 } // namespace GlintarTest

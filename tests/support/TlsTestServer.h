@@ -30,7 +30,7 @@ public:
     // False (with error set) when openssl failed.
     bool make(const QString &name, const QString &subjectAltName)
     {
-        if (!dir.isValid()) {
+        if (!mDir.isValid()) {
             error = QStringLiteral("no temporary folder");
             return false;
         }
@@ -83,7 +83,7 @@ public:
     QString error;
 
 private:
-    [[nodiscard]] QString path(const QString &file) const { return dir.filePath(file); }
+    [[nodiscard]] QString path(const QString &file) const { return mDir.filePath(file); }
     static QSslCertificate cert(const QString &file)
     {
         const auto list = QSslCertificate::fromPath(file);
@@ -100,34 +100,34 @@ private:
         }
         return true;
     }
-    QTemporaryDir dir;
+    QTemporaryDir mDir;
 };
 
 class TlsTestServer {
 public:
     TlsTestServer(const QSslCertificate &certificate, const QSslKey &key, QByteArray replyBody)
-        : reply(std::move(replyBody))
+        : mReply(std::move(replyBody))
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(certificate);
         tls.setPrivateKey(key);
         tls.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificate
-        server.setSslConfiguration(tls);
-        server.setHandshakeTimeout(5000);
-        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                socket->setParent(&server);
+        mServer.setSslConfiguration(tls);
+        mServer.setHandshakeTimeout(5000);
+        QObject::connect(&mServer, &QSslServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *socket = mServer.nextPendingConnection()) {
+                socket->setParent(&mServer);
                 QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { read(socket); });
             }
         });
-        QObject::connect(&server, &QSslServer::errorOccurred,
+        QObject::connect(&mServer, &QSslServer::errorOccurred,
                          [this](QSslSocket *, QAbstractSocket::SocketError) { ++handshakeFailures; });
-        QObject::connect(&server, &QSslServer::peerVerifyError,
+        QObject::connect(&mServer, &QSslServer::peerVerifyError,
                          [this](QSslSocket *, const QSslError &) { ++handshakeFailures; });
-        listening = server.listen(QHostAddress::LocalHost, 0);
+        listening = mServer.listen(QHostAddress::LocalHost, 0);
     }
 
-    [[nodiscard]] quint16 port() const { return server.serverPort(); }
+    [[nodiscard]] quint16 port() const { return mServer.serverPort(); }
 
     bool listening = false;
     int handshakeFailures = 0;
@@ -138,34 +138,34 @@ public:
 private:
     void read(QTcpSocket *socket)
     {
-        buffer += socket->readAll();
-        if (buffer.size() > 1024 * 1024) { // a test request is small
+        mBuffer += socket->readAll();
+        if (mBuffer.size() > 1024 * 1024) { // a test request is small
             socket->abort();
             return;
         }
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        const qsizetype end = mBuffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        const QByteArray head = buffer.left(end);
+        const QByteArray head = mBuffer.left(end);
         qsizetype length = 0;
         for (const QByteArray &line : head.split('\n')) {
             if (line.toLower().startsWith("content-length:"))
                 length = line.mid(15).trimmed().toLongLong();
         }
-        if (buffer.size() < end + 4 + length)
+        if (mBuffer.size() < end + 4 + length)
             return;
         ++requests;
         requestHead = head;
-        requestBody = buffer.mid(end + 4, length);
-        buffer.clear();
+        requestBody = mBuffer.mid(end + 4, length);
+        mBuffer.clear();
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+                      QByteArray::number(mReply.size()) + "\r\n\r\n" + mReply);
         socket->disconnectFromHost();
     }
 
-    QSslServer server;
-    QByteArray reply;
-    QByteArray buffer;
+    QSslServer mServer;
+    QByteArray mReply;
+    QByteArray mBuffer;
 };
 
 } // namespace GlintarTest

@@ -219,7 +219,7 @@ QByteArray textField(const QByteArray &text)
 }
 
 UnitEmulator::UnitEmulator(UnitDescription description, QString path)
-    : desc(std::move(description)), devicePath(std::move(path))
+    : mDesc(std::move(description)), mDevicePath(std::move(path))
 {
     installDefaultReplies();
 }
@@ -237,34 +237,34 @@ int UnitEmulator::keyOf(const QByteArray &frame)
 void UnitEmulator::installDefaultReplies()
 {
     // Each entry answers from the live description, so a test may change it between requests.
-    replies[msgPresenceRequest] = [](const QByteArray &) { return one(makeFrame(msgPresence)); };
-    replies[msgHeaderRequest] = [this](const QByteArray &) { return one(headerFrame()); };
-    replies[msgVersionRequest] = [this](const QByteArray &) { return one(versionFrame()); };
-    replies[msgSystemInfoRequest] = [this](const QByteArray &) {
-        if (desc.protocolVersion <= 0)
+    mReplies[msgPresenceRequest] = [](const QByteArray &) { return one(makeFrame(msgPresence)); };
+    mReplies[msgHeaderRequest] = [this](const QByteArray &) { return one(headerFrame()); };
+    mReplies[msgVersionRequest] = [this](const QByteArray &) { return one(versionFrame()); };
+    mReplies[msgSystemInfoRequest] = [this](const QByteArray &) {
+        if (mDesc.protocolVersion <= 0)
             return one(makeFrame(msgUnsupported));
-        return one(makeFrame(msgSystemInfo, QByteArray(1, byteOf(desc.protocolVersion))));
+        return one(makeFrame(msgSystemInfo, QByteArray(1, byteOf(mDesc.protocolVersion))));
     };
-    replies[moduleKey(modHeaderRequest)] = [this](const QByteArray &) {
-        return one(desc.hasModule ? moduleHeaderFrame() : makeFrame(msgUnsupported));
+    mReplies[moduleKey(modHeaderRequest)] = [this](const QByteArray &) {
+        return one(mDesc.hasModule ? moduleHeaderFrame() : makeFrame(msgUnsupported));
     };
-    replies[msgControlBlock] = [this](const QByteArray &frame) { return onControlBlock(frame); };
-    replies[msgRename] = [this](const QByteArray &frame) {
+    mReplies[msgControlBlock] = [this](const QByteArray &frame) { return onControlBlock(frame); };
+    mReplies[msgRename] = [this](const QByteArray &frame) {
         // 09, name, 00: the name ends at its NUL or at the frame's checksum.
         const QByteArray body = frame.mid(2, frame.size() - 3);
         const qsizetype nul = body.indexOf('\0');
-        desc.name = nul < 0 ? body : body.left(nul);
+        mDesc.name = nul < 0 ? body : body.left(nul);
         return one(makeFrame(msgRenameAck));
     };
 
-    replies[msgMenuCountRequest] = [this](const QByteArray &) {
-        return one(makeFrame(msgMenuCount, QByteArray(1, byteOf(static_cast<int>(desc.menus.size())))));
+    mReplies[msgMenuCountRequest] = [this](const QByteArray &) {
+        return one(makeFrame(msgMenuCount, QByteArray(1, byteOf(static_cast<int>(mDesc.menus.size())))));
     };
-    replies[msgMenuHeaderRequest] = [this](const QByteArray &frame) {
+    mReplies[msgMenuHeaderRequest] = [this](const QByteArray &frame) {
         const int index = byteAt(frame, 2);
-        if (index >= static_cast<int>(desc.menus.size()))
+        if (index >= static_cast<int>(mDesc.menus.size()))
             return one(makeFrame(msgNotAcknowledged));
-        const EmulatedMenu &m = desc.menus[static_cast<std::size_t>(index)];
+        const EmulatedMenu &m = mDesc.menus[static_cast<std::size_t>(index)];
         QByteArray payload;
         payload.append(byteOf(m.number));
         payload.append(byteOf(static_cast<int>(m.entries.size())));
@@ -273,8 +273,8 @@ void UnitEmulator::installDefaultReplies()
         payload.append(textField(m.name));
         return one(makeFrame(msgMenuHeader, payload));
     };
-    replies[msgDefinitionRequest] = [this](const QByteArray &frame) {
-        const EmulatedControl *c = desc.control(byteAt(frame, 2));
+    mReplies[msgDefinitionRequest] = [this](const QByteArray &frame) {
+        const EmulatedControl *c = mDesc.control(byteAt(frame, 2));
         if (!c)
             return one(makeFrame(msgNotAcknowledged));
         QByteArray payload;
@@ -291,8 +291,8 @@ void UnitEmulator::installDefaultReplies()
         payload.append(byteOf(static_cast<int>(c->valueList.size())));
         return one(makeFrame(msgDefinition, payload));
     };
-    replies[msgListItemRequest] = [this](const QByteArray &frame) {
-        const EmulatedControl *c = desc.control(byteAt(frame, 2));
+    mReplies[msgListItemRequest] = [this](const QByteArray &frame) {
+        const EmulatedControl *c = mDesc.control(byteAt(frame, 2));
         const int item = byteAt(frame, 3);
         if (!c || item >= c->valueList.size())
             return one(makeFrame(msgNotAcknowledged));
@@ -302,82 +302,82 @@ void UnitEmulator::installDefaultReplies()
         payload.append(textField(c->valueList[item]));
         return one(makeFrame(msgListItem, payload));
     };
-    replies[msgValueRequest] = [this](const QByteArray &frame) {
-        const EmulatedControl *c = desc.control(byteAt(frame, 2));
+    mReplies[msgValueRequest] = [this](const QByteArray &frame) {
+        const EmulatedControl *c = mDesc.control(byteAt(frame, 2));
         return one(c ? valueFrame(*c) : makeFrame(msgNotAcknowledged));
     };
-    replies[msgStringRequest] = [this](const QByteArray &frame) {
-        const EmulatedControl *c = desc.control(byteAt(frame, 2));
+    mReplies[msgStringRequest] = [this](const QByteArray &frame) {
+        const EmulatedControl *c = mDesc.control(byteAt(frame, 2));
         return one(c ? stringFrame(*c) : makeFrame(msgNotAcknowledged));
     };
-    replies[msgSetValue] = [this](const QByteArray &frame) { return onSetValue(frame); };
-    replies[msgSetString] = [this](const QByteArray &frame) { return onSetString(frame); };
+    mReplies[msgSetValue] = [this](const QByteArray &frame) { return onSetValue(frame); };
+    mReplies[msgSetString] = [this](const QByteArray &frame) { return onSetString(frame); };
 
     // Firmware hand-over and console.
-    replies[msgGoKernel] = [this](const QByteArray &) {
-        modeChange = ModeChange::Kernel;
+    mReplies[msgGoKernel] = [this](const QByteArray &) {
+        mModeChange = ModeChange::Kernel;
         return one(makeFrame(msgGoKernelAck));
     };
-    replies[msgErase] = [](const QByteArray &) { return one(makeFrame(msgEraseAck)); };
-    replies[msgSRecord] = [this](const QByteArray &frame) {
+    mReplies[msgErase] = [](const QByteArray &) { return one(makeFrame(msgEraseAck)); };
+    mReplies[msgSRecord] = [this](const QByteArray &frame) {
         // The line: from byte 2 up to its 0x00 (or the checksum).
         QByteArray line = frame.mid(2, frame.size() - 3);
         if (const auto zero = line.indexOf('\0'); zero >= 0)
             line.truncate(zero);
-        const int index = static_cast<int>(sRecords.size());
-        sRecords << line;
-        int status = desc.sRecordStatus;
+        const int index = static_cast<int>(mSRecords.size());
+        mSRecords << line;
+        int status = mDesc.sRecordStatus;
         if (line.startsWith("S7") || line.startsWith("S8") || line.startsWith("S9"))
             status = 255;
-        if (const auto at = desc.sRecordStatusAt.find(index); at != desc.sRecordStatusAt.end())
+        if (const auto at = mDesc.sRecordStatusAt.find(index); at != mDesc.sRecordStatusAt.end())
             status = at->second;
         if (status < 0)
             return QList<QByteArray>{};
         return one(makeFrame(msgSRecordAck, QByteArray(1, byteOf(status))));
     };
-    replies[msgReset] = [this](const QByteArray &) {
-        modeChange = ModeChange::Reset;
+    mReplies[msgReset] = [this](const QByteArray &) {
+        mModeChange = ModeChange::Reset;
         return one(makeFrame(msgResetAck));
     };
-    replies[moduleKey(modGoKernel)] = [this](const QByteArray &) {
-        modeChange = ModeChange::Kernel;
+    mReplies[moduleKey(modGoKernel)] = [this](const QByteArray &) {
+        mModeChange = ModeChange::Kernel;
         return one(makeModuleFrame(modGoKernelAck));
     };
-    replies[moduleKey(modGoBoot)] = [this](const QByteArray &) {
-        modeChange = ModeChange::Bootloader;
+    mReplies[moduleKey(modGoBoot)] = [this](const QByteArray &) {
+        mModeChange = ModeChange::Bootloader;
         return one(makeModuleFrame(modGoBootAck));
     };
-    replies[moduleKey(modReset)] = [this](const QByteArray &) {
-        modeChange = ModeChange::Reset;
+    mReplies[moduleKey(modReset)] = [this](const QByteArray &) {
+        mModeChange = ModeChange::Reset;
         return one(makeModuleFrame(modResetAck));
     };
-    replies[msgConsole] = [this](const QByteArray &) {
-        return one(makeFrame(msgConsole, desc.consoleOutput));
+    mReplies[msgConsole] = [this](const QByteArray &) {
+        return one(makeFrame(msgConsole, mDesc.consoleOutput));
     };
 }
 
 QByteArray UnitEmulator::headerFrame() const
 {
     return makeFrame(msgHeader,
-                     textField(desc.modelNumber) + textField(desc.modelName) + textField(desc.name));
+                     textField(mDesc.modelNumber) + textField(mDesc.modelName) + textField(mDesc.name));
 }
 
 QByteArray UnitEmulator::versionFrame() const
 {
-    return makeFrame(msgVersion, textField(desc.swVersion) + textField(desc.hwVersion) +
-                                     textField(desc.serial) + textField(desc.versionExtra));
+    return makeFrame(msgVersion, textField(mDesc.swVersion) + textField(mDesc.hwVersion) +
+                                     textField(mDesc.serial) + textField(mDesc.versionExtra));
 }
 
 QByteArray UnitEmulator::moduleHeaderFrame() const
 {
-    return makeModuleFrame(modHeader, slot(desc.moduleSerial, moduleSlot) +
-                                          slot(desc.moduleSwVersion, moduleSlot) +
-                                          slot(desc.moduleHwVersion, moduleSlot));
+    return makeModuleFrame(modHeader, slot(mDesc.moduleSerial, moduleSlot) +
+                                          slot(mDesc.moduleSwVersion, moduleSlot) +
+                                          slot(mDesc.moduleHwVersion, moduleSlot));
 }
 
 QByteArray UnitEmulator::selectionBlock() const
 {
-    const EmulatedSelection &s = desc.selection;
+    const EmulatedSelection &s = mDesc.selection;
     QByteArray block;
     block.append(byteOf(selectionReportLength));
     block.append(byteOf(s.protocol));
@@ -404,7 +404,7 @@ QByteArray UnitEmulator::selectionFrame() const
 QByteArray UnitEmulator::kernelHeaderFrame() const
 {
     return makeFrame(msgKernelHeader,
-                     textField(desc.kernelVersion) + textField(desc.hwVersion) + textField(desc.serial));
+                     textField(mDesc.kernelVersion) + textField(mDesc.hwVersion) + textField(mDesc.serial));
 }
 
 QByteArray UnitEmulator::valueFrame(const EmulatedControl &control) const
@@ -422,7 +422,7 @@ QByteArray UnitEmulator::stringFrame(const EmulatedControl &control) const
     QByteArray payload;
     payload.append(byteOf(control.number));
     payload.append(textField(control.text));
-    if (desc.protocolVersion >= 3)
+    if (mDesc.protocolVersion >= 3)
         payload.append(byteOf(control.display));
     return makeFrame(msgString, payload);
 }
@@ -431,11 +431,11 @@ QList<QByteArray> UnitEmulator::onControlBlock(const QByteArray &frame)
 {
     // 40 [n][protocol][target][command][arguments][block checksum]
     const int n = byteAt(frame, 2);
-    blocks.append(frame.mid(2, n));
-    if (!desc.hasSelectionBlock)
+    mBlocks.append(frame.mid(2, n));
+    if (!mDesc.hasSelectionBlock)
         return one(makeFrame(msgUnsupported));
     if (byteAt(frame, 5) == cbSelection && n >= 14) {
-        EmulatedSelection &s = desc.selection;
+        EmulatedSelection &s = mDesc.selection;
         s.left = shortAt(frame, 6);
         s.right = shortAt(frame, 8);
         s.top = shortAt(frame, 10);
@@ -448,7 +448,7 @@ QList<QByteArray> UnitEmulator::onControlBlock(const QByteArray &frame)
 QList<QByteArray> UnitEmulator::onSetValue(const QByteArray &frame)
 {
     // 1A n hi lo flag, then zeros in the 40-byte form (a 7- or a 42-byte frame).
-    EmulatedControl *c = desc.control(byteAt(frame, 2));
+    EmulatedControl *c = mDesc.control(byteAt(frame, 2));
     if (!c || frame.size() < 6)
         return one(makeFrame(msgNotAcknowledged));
     if (byteAt(frame, 5) == 6) {
@@ -465,7 +465,7 @@ QList<QByteArray> UnitEmulator::onSetValue(const QByteArray &frame)
 QList<QByteArray> UnitEmulator::onSetString(const QByteArray &frame)
 {
     // 1D n text 00 zeros; the text ends at its NUL or at the checksum.
-    EmulatedControl *c = desc.control(byteAt(frame, 2));
+    EmulatedControl *c = mDesc.control(byteAt(frame, 2));
     if (!c || frame.size() < 4)
         return one(makeFrame(msgNotAcknowledged));
     const QByteArray body = frame.mid(3, frame.size() - 4);
@@ -501,17 +501,17 @@ void UnitEmulator::sendModalDialogResponse(int afterReads)
 
 void UnitEmulator::setReply(int key, ReplyHandler handler)
 {
-    replies[key] = std::move(handler);
+    mReplies[key] = std::move(handler);
 }
 
 void UnitEmulator::setReplyFrames(int key, QList<QByteArray> canned)
 {
-    replies[key] = [canned = std::move(canned)](const QByteArray &) { return canned; };
+    mReplies[key] = [canned = std::move(canned)](const QByteArray &) { return canned; };
 }
 
 void UnitEmulator::clearReply(int key)
 {
-    replies.erase(key);
+    mReplies.erase(key);
 }
 
 void UnitEmulator::sendUnasked(const QByteArray &frame, int afterReads)
@@ -521,70 +521,70 @@ void UnitEmulator::sendUnasked(const QByteArray &frame, int afterReads)
 
 void UnitEmulator::sendRawReport(const QByteArray &report, int afterReads)
 {
-    outQueue.push_back({report, reads + 1 + std::max(0, afterReads)});
+    mOutQueue.push_back({report, mReads + 1 + std::max(0, afterReads)});
 }
 
 void UnitEmulator::injectFault(Fault fault, std::optional<int> key, int times)
 {
-    rules.push_back({key, fault, 0, times});
+    mRules.push_back({key, fault, 0, times});
 }
 
 void UnitEmulator::delayReply(int readsToWait, std::optional<int> key, int times)
 {
-    rules.push_back({key, std::nullopt, std::max(0, readsToWait), times});
+    mRules.push_back({key, std::nullopt, std::max(0, readsToWait), times});
 }
 
 void UnitEmulator::failWrites(int afterWrites)
 {
-    writesBeforeFailure = std::max(0, afterWrites);
+    mWritesBeforeFailure = std::max(0, afterWrites);
 }
 
 void UnitEmulator::setErrorText(const QString &text, int afterWrites)
 {
     if (afterWrites <= 0) {
-        errorText = text;
-        writesBeforeErrorText = -1;
+        mErrorText = text;
+        mWritesBeforeErrorText = -1;
     } else {
-        pendingErrorText = text;
-        writesBeforeErrorText = afterWrites;
+        mPendingErrorText = text;
+        mWritesBeforeErrorText = afterWrites;
     }
 }
 
 void UnitEmulator::clearErrorText()
 {
-    errorText = QStringLiteral("Success");
-    writesBeforeErrorText = -1;
+    mErrorText = QStringLiteral("Success");
+    mWritesBeforeErrorText = -1;
 }
 
 void UnitEmulator::clearFaults()
 {
-    rules.clear();
-    writesBeforeFailure = -1;
+    mRules.clear();
+    mWritesBeforeFailure = -1;
     clearErrorText();
-    openFails = false;
-    openError.clear();
+    mOpenFails = false;
+    mOpenError.clear();
 }
 
 QList<int> UnitEmulator::requestLog() const
 {
     QList<int> keys;
-    keys.reserve(frames.size());
-    for (const QByteArray &f : frames)
+    keys.reserve(mFrames.size());
+    for (const QByteArray &f : mFrames)
         keys.append(keyOf(f));
     return keys;
 }
 
 void UnitEmulator::clearLogs()
 {
-    reports.clear();
-    frames.clear();
-    blocks.clear();
+    mReports.clear();
+    mFrames.clear();
+    mBlocks.clear();
 }
 
 QByteArray UnitEmulator::padToReport(const QByteArray &frame) const
 {
     // hidraw hands over an unnumbered input report without its report-id byte.
-    const int dataLength = std::max(1, desc.inputReportLength - 1);
+    const int dataLength = std::max(1, mDesc.inputReportLength - 1);
     QByteArray report = frame.left(dataLength);
     report.append(QByteArray(dataLength - report.size(), '\0'));
     return report;
@@ -592,19 +592,19 @@ QByteArray UnitEmulator::padToReport(const QByteArray &frame) const
 
 void UnitEmulator::queueFrame(const QByteArray &frame, int delayReads)
 {
-    outQueue.push_back({padToReport(frame), reads + 1 + std::max(0, delayReads)});
+    mOutQueue.push_back({padToReport(frame), mReads + 1 + std::max(0, delayReads)});
 }
 
 std::optional<UnitEmulator::FaultRule> UnitEmulator::takeRule(int key, bool wantDelay)
 {
-    for (auto it = rules.begin(); it != rules.end(); ++it) {
+    for (auto it = mRules.begin(); it != mRules.end(); ++it) {
         if (it->fault.has_value() == wantDelay)
             continue;
         if (it->key && *it->key != key)
             continue;
         FaultRule hit = *it;
         if (it->remaining != always && --it->remaining <= 0)
-            rules.erase(it);
+            mRules.erase(it);
         return hit;
     }
     return std::nullopt;
@@ -614,7 +614,7 @@ void UnitEmulator::answer(const QByteArray &frame)
 {
     const int key = keyOf(frame);
     QList<QByteArray> out;
-    if (auto handler = replies.find(key); handler != replies.end())
+    if (auto handler = mReplies.find(key); handler != mReplies.end())
         out = handler->second(frame);
     else
         out = {makeFrame(msgUnsupported)};
@@ -648,7 +648,7 @@ void UnitEmulator::answer(const QByteArray &frame)
         case Fault::ShortReport:
             // The report ends one byte before the frame's own length says it should.
             for (const QByteArray &f : out)
-                outQueue.push_back({f.left(std::max<qsizetype>(1, f.size() - 1)), reads + 1 + delayReads});
+                mOutQueue.push_back({f.left(std::max<qsizetype>(1, f.size() - 1)), mReads + 1 + delayReads});
             return;
         }
     }
@@ -658,29 +658,29 @@ void UnitEmulator::answer(const QByteArray &frame)
 
 int UnitEmulator::hostWrite(const QByteArray &report)
 {
-    ++writes;
-    if (unplugged) {
-        errorText = QStringLiteral("No such device");
+    ++mWrites;
+    if (mUnplugged) {
+        mErrorText = QStringLiteral("No such device");
         return -1;
     }
-    if (writesBeforeFailure == 0) {
-        errorText = QStringLiteral("Broken pipe");
+    if (mWritesBeforeFailure == 0) {
+        mErrorText = QStringLiteral("Broken pipe");
         return -1;
     }
-    if (writesBeforeFailure > 0)
-        --writesBeforeFailure;
-    if (writesBeforeErrorText > 0 && --writesBeforeErrorText == 0) {
-        errorText = pendingErrorText;
-        writesBeforeErrorText = -1;
+    if (mWritesBeforeFailure > 0)
+        --mWritesBeforeFailure;
+    if (mWritesBeforeErrorText > 0 && --mWritesBeforeErrorText == 0) {
+        mErrorText = mPendingErrorText;
+        mWritesBeforeErrorText = -1;
     }
 
-    reports.append(report);
+    mReports.append(report);
     // [0x00 report id][L][type]...: a report that does not hold a whole frame is logged raw only.
     if (report.size() >= 3 && report[0] == 0) {
         const int length = static_cast<std::uint8_t>(report[1]);
         if (length >= 2 && length <= report.size() - 1) {
             const QByteArray frame = report.mid(1, length);
-            frames.append(frame);
+            mFrames.append(frame);
             const bool checksumOk =
                 frameChecksum(frame.left(length - 1)) == static_cast<std::uint8_t>(frame.back());
             // A unit drops frames that fail the checksum, as it would line noise.
@@ -693,15 +693,15 @@ int UnitEmulator::hostWrite(const QByteArray &report)
 
 std::optional<QByteArray> UnitEmulator::hostRead(int maxLength)
 {
-    if (unplugged) {
-        errorText = QStringLiteral("No such device");
+    if (mUnplugged) {
+        mErrorText = QStringLiteral("No such device");
         return std::nullopt;
     }
-    ++reads;
-    for (auto it = outQueue.begin(); it != outQueue.end(); ++it) {
-        if (it->dueAtRead <= reads) {
+    ++mReads;
+    for (auto it = mOutQueue.begin(); it != mOutQueue.end(); ++it) {
+        if (it->dueAtRead <= mReads) {
             QByteArray report = it->report.left(std::max(0, maxLength));
-            outQueue.erase(it);
+            mOutQueue.erase(it);
             return report;
         }
     }
@@ -710,18 +710,18 @@ std::optional<QByteArray> UnitEmulator::hostRead(int maxLength)
 
 bool UnitEmulator::hostOpen()
 {
-    if (unplugged || openFails)
+    if (mUnplugged || mOpenFails)
         return false;
-    ++opens;
-    if (!openError.isEmpty())
-        errorText = openError;
+    ++mOpens;
+    if (!mOpenError.isEmpty())
+        mErrorText = mOpenError;
     return true;
 }
 
 void UnitEmulator::unplug()
 {
-    unplugged = true;
-    outQueue.clear();
+    mUnplugged = true;
+    mOutQueue.clear();
 }
 
 } // namespace GlintarTest

@@ -232,16 +232,16 @@ public:
     UnitEmulator(const UnitEmulator &) = delete;
     UnitEmulator &operator=(const UnitEmulator &) = delete;
 
-    [[nodiscard]] const QString &path() const { return devicePath; }
-    [[nodiscard]] const UnitDescription &description() const { return desc; }
-    [[nodiscard]] UnitDescription &description() { return desc; } // live: changes apply at once
-    [[nodiscard]] bool pluggedIn() const { return !unplugged; }
+    [[nodiscard]] const QString &path() const { return mDevicePath; }
+    [[nodiscard]] const UnitDescription &description() const { return mDesc; }
+    [[nodiscard]] UnitDescription &description() { return mDesc; } // live: changes apply at once
+    [[nodiscard]] bool pluggedIn() const { return !mUnplugged; }
 
     // --- the reply table ---
     void setReply(int key, ReplyHandler handler);
     void setReplyFrames(int key, QList<QByteArray> frames); // canned answer
     void clearReply(int key);
-    [[nodiscard]] bool hasReply(int key) const { return replies.count(key) != 0; }
+    [[nodiscard]] bool hasReply(int key) const { return mReplies.count(key) != 0; }
 
     // --- unasked messages ---
     // Queues a frame as if the unit sent it on its own; due after `afterReads` reads.
@@ -264,17 +264,17 @@ public:
     [[nodiscard]] QByteArray valueFrame(const EmulatedControl &control) const;  // 0x19
     [[nodiscard]] QByteArray stringFrame(const EmulatedControl &control) const; // 0x1C
     // Control blocks the host sent in 0x40 messages, in order (selection requests included).
-    [[nodiscard]] const QList<QByteArray> &controlBlocksReceived() const { return blocks; }
+    [[nodiscard]] const QList<QByteArray> &controlBlocksReceived() const { return mBlocks; }
 
     // --- mode changes ---
     enum class ModeChange { None, Kernel, Reset, Bootloader };
     // The mode the unit goes to when the host next closes it (set by the requests above).
-    [[nodiscard]] ModeChange pendingModeChange() const { return modeChange; }
-    void setPendingModeChange(ModeChange change) { modeChange = change; }
+    [[nodiscard]] ModeChange pendingModeChange() const { return mModeChange; }
+    void setPendingModeChange(ModeChange change) { mModeChange = change; }
     // Called when the host closes a device on the unit (the backend's mode-change hook).
     std::function<void()> onHostClose;
     // S-record lines received (54 frames).
-    [[nodiscard]] const QList<QByteArray> &sRecordLines() const { return sRecords; }
+    [[nodiscard]] const QList<QByteArray> &sRecordLines() const { return mSRecords; }
 
     // --- faults ---
     void injectFault(Fault fault, std::optional<int> key = std::nullopt, int times = 1);
@@ -282,29 +282,29 @@ public:
     void failWrites(int afterWrites = 0);
     void setErrorText(const QString &text, int afterWrites = 0);
     void clearErrorText();
-    void failOpen(bool on = true) { openFails = on; }
-    void setOpenErrorText(const QString &text) { openError = text; }
+    void failOpen(bool on = true) { mOpenFails = on; }
+    void setOpenErrorText(const QString &text) { mOpenError = text; }
     void clearFaults(); // every fault rule and write/error knob, not the reply table
 
     // --- what the unit saw ---
-    [[nodiscard]] const QList<QByteArray> &reportLog() const { return reports; } // raw, as written
-    [[nodiscard]] const QList<QByteArray> &frameLog() const { return frames; }   // frames in them
+    [[nodiscard]] const QList<QByteArray> &reportLog() const { return mReports; } // raw, as written
+    [[nodiscard]] const QList<QByteArray> &frameLog() const { return mFrames; }   // frames in them
     [[nodiscard]] QList<int> requestLog() const; // request keys of frameLog, in order
-    [[nodiscard]] int pendingReports() const { return static_cast<int>(outQueue.size()); }
-    [[nodiscard]] int openCount() const { return opens; }
-    [[nodiscard]] int closeCount() const { return closes; }
-    [[nodiscard]] int writeCount() const { return writes; } // write() calls, failed ones included
-    [[nodiscard]] int readCount() const { return reads; }
+    [[nodiscard]] int pendingReports() const { return static_cast<int>(mOutQueue.size()); }
+    [[nodiscard]] int openCount() const { return mOpens; }
+    [[nodiscard]] int closeCount() const { return mCloses; }
+    [[nodiscard]] int writeCount() const { return mWrites; } // write() calls, failed ones included
+    [[nodiscard]] int readCount() const { return mReads; }
     void clearLogs();
 
     // --- the wire, used by the emulated device ---
     [[nodiscard]] int hostWrite(const QByteArray &report);
     [[nodiscard]] std::optional<QByteArray> hostRead(int maxLength);
-    [[nodiscard]] QString hostErrorText() const { return errorText; }
+    [[nodiscard]] QString hostErrorText() const { return mErrorText; }
     [[nodiscard]] bool hostOpen();
     void hostClose()
     {
-        ++closes;
+        ++mCloses;
         if (onHostClose)
             onHostClose();
     }
@@ -334,27 +334,27 @@ private:
     QList<QByteArray> onSetValue(const QByteArray &frame);
     QList<QByteArray> onSetString(const QByteArray &frame);
 
-    UnitDescription desc;
-    QString devicePath;
-    std::map<int, ReplyHandler> replies;
-    std::vector<FaultRule> rules;
-    std::vector<Pending> outQueue;
-    QList<QByteArray> reports;
-    QList<QByteArray> frames;
-    QList<QByteArray> blocks;
-    int reads = 0;
-    int writes = 0;
-    int opens = 0;
-    int closes = 0;
-    int writesBeforeFailure = -1; // -1: writes do not fail
-    int writesBeforeErrorText = -1;
-    QString pendingErrorText;
-    QString errorText = QStringLiteral("Success");
-    bool openFails = false;
-    QString openError;
-    bool unplugged = false;
-    ModeChange modeChange = ModeChange::None;
-    QList<QByteArray> sRecords;
+    UnitDescription mDesc;
+    QString mDevicePath;
+    std::map<int, ReplyHandler> mReplies;
+    std::vector<FaultRule> mRules;
+    std::vector<Pending> mOutQueue;
+    QList<QByteArray> mReports;
+    QList<QByteArray> mFrames;
+    QList<QByteArray> mBlocks;
+    int mReads = 0;
+    int mWrites = 0;
+    int mOpens = 0;
+    int mCloses = 0;
+    int mWritesBeforeFailure = -1; // -1: writes do not fail
+    int mWritesBeforeErrorText = -1;
+    QString mPendingErrorText;
+    QString mErrorText = QStringLiteral("Success");
+    bool mOpenFails = false;
+    QString mOpenError;
+    bool mUnplugged = false;
+    ModeChange mModeChange = ModeChange::None;
+    QList<QByteArray> mSRecords;
 };
 
 } // namespace GlintarTest

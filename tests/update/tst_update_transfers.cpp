@@ -63,15 +63,15 @@ private:
                                 HttpsTestServer::Reply reply = {});
     [[nodiscard]] QString registryValue(const QString &name) const
     {
-        return fixture.registry->value(engine->RegistryKey, name);
+        return mFixture.registry->value(mEngine->RegistryKey, name);
     }
 
-    UpdaterFixture fixture;
-    QTemporaryDir tmp;
-    std::unique_ptr<TestCertificates> certs;
-    std::unique_ptr<HttpsTestServer> server;
-    std::unique_ptr<HttpsTestServer> stranger;
-    std::unique_ptr<UpdaterEngine::Engine> engine;
+    UpdaterFixture mFixture;
+    QTemporaryDir mTmp;
+    std::unique_ptr<TestCertificates> mCerts;
+    std::unique_ptr<HttpsTestServer> mServer;
+    std::unique_ptr<HttpsTestServer> mStranger;
+    std::unique_ptr<UpdaterEngine::Engine> mEngine;
 };
 
 void TestUpdateTransfers::initTestCase()
@@ -80,59 +80,60 @@ void TestUpdateTransfers::initTestCase()
     for (const char *name :
          {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
         qunsetenv(name);
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    certs = std::make_unique<TestCertificates>();
-    if (!certs->ok() || !QSslSocket::supportsSsl()) {
-        const QString why = certs->ok() ? QStringLiteral("no TLS backend for the test server") : certs->why();
+    qputenv("TMPDIR", mTmp.path().toLocal8Bit());
+    mCerts = std::make_unique<TestCertificates>();
+    if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
+        const QString why =
+            mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
         if (underCi())
             QFAIL(qPrintable(why));
         QSKIP(qPrintable(why));
     }
-    server = std::make_unique<HttpsTestServer>();
-    stranger = std::make_unique<HttpsTestServer>();
-    QVERIFY(server->start(certs->serverCertFile(), certs->serverKeyFile()));
-    QVERIFY(stranger->start(certs->strangerCertFile(), certs->strangerKeyFile()));
+    mServer = std::make_unique<HttpsTestServer>();
+    mStranger = std::make_unique<HttpsTestServer>();
+    QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
+    QVERIFY(mStranger->start(mCerts->strangerCertFile(), mCerts->strangerKeyFile()));
 }
 
 void TestUpdateTransfers::init()
 {
-    fixture.reset();
-    server->requestedPaths.clear();
-    UpdaterEngine::Environment env = fixture.environment();
-    env.caFile = certs->caFile();
-    engine = std::make_unique<UpdaterEngine::Engine>(env);
+    mFixture.reset();
+    mServer->requestedPaths.clear();
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
 }
 
 void TestUpdateTransfers::cleanup()
 {
-    engine.reset();
+    mEngine.reset();
 }
 
 void TestUpdateTransfers::checkFeed(const QByteArray &path, bool userInitiated)
 {
-    engine->Init(QString::fromLatin1(server->url(path)), QString());
-    engine->CheckForUpdates(userInitiated);
-    QVERIFY(engine->FeedTransfer);
-    QTRY_VERIFY_WITH_TIMEOUT(!engine->FeedTransfer, kWaitMs);
+    mEngine->Init(QString::fromLatin1(mServer->url(path)), QString());
+    mEngine->CheckForUpdates(userInitiated);
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
 }
 
 void TestUpdateTransfers::secondLaunchFetchesTheFeed()
 {
-    server->setReply("/glintar-control/appcast-win64.xml", {200, feedOffering("3.3"), {}, 0, -1});
-    const QString feed = QString::fromLatin1(server->url("/glintar-control/appcast-win64.xml"));
-    engine->Init(feed, QString());
-    QVERIFY2(!engine->FeedTransfer, "the first launch fetches nothing");
-    engine = std::make_unique<UpdaterEngine::Engine>([&] {
-        auto env = fixture.environment();
-        env.caFile = certs->caFile();
+    mServer->setReply("/glintar-control/appcast-win64.xml", {200, feedOffering("3.3"), {}, 0, -1});
+    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-win64.xml"));
+    mEngine->Init(feed, QString());
+    QVERIFY2(!mEngine->FeedTransfer, "the first launch fetches nothing");
+    mEngine = std::make_unique<UpdaterEngine::Engine>([&] {
+        auto env = mFixture.environment();
+        env.caFile = mCerts->caFile();
         return env;
     }());
-    engine->Init(feed, QString());
-    QVERIFY(engine->FeedTransfer);
-    QTRY_VERIFY_WITH_TIMEOUT(engine->openUpdateWindow(), kWaitMs);
-    QCOMPARE(server->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-win64.xml"});
+    mEngine->Init(feed, QString());
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(mEngine->openUpdateWindow(), kWaitMs);
+    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-win64.xml"});
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
-    QVERIFY(!QFile::exists(fixture.logPath()));
+    QVERIFY(!QFile::exists(mFixture.logPath()));
 }
 
 void TestUpdateTransfers::feedAnswers_data()
@@ -164,64 +165,65 @@ void TestUpdateTransfers::feedAnswers()
     QFETCH(bool, offered);
     QFETCH(QString, message);
     QFETCH(QByteArray, inLog);
-    server->setReply("/good", {200, feedOffering("3.3"), {}, 0, -1});
-    server->setReply("/html", {200, "<!DOCTYPE html><html><body>Maintenance<br></body></html>", {}, 0, -1});
-    server->setReply("/nochannel", {200, "<rss version=\"2.0\"></rss>", {}, 0, -1});
+    mServer->setReply("/good", {200, feedOffering("3.3"), {}, 0, -1});
+    mServer->setReply("/html", {200, "<!DOCTYPE html><html><body>Maintenance<br></body></html>", {}, 0, -1});
+    mServer->setReply("/nochannel", {200, "<rss version=\"2.0\"></rss>", {}, 0, -1});
     for (int status : {500, 503, 403})
-        server->setReply("/s" + QByteArray::number(status), {status, "error page", {}, 0, -1});
-    server->setRedirect("/three1", server->url("/three2"));
-    server->setRedirect("/three2", server->url("/three3"));
-    server->setRedirect("/three3", "/good");
+        mServer->setReply("/s" + QByteArray::number(status), {status, "error page", {}, 0, -1});
+    mServer->setRedirect("/three1", mServer->url("/three2"));
+    mServer->setRedirect("/three2", mServer->url("/three3"));
+    mServer->setRedirect("/three3", "/good");
     for (int i = 1; i <= 4; ++i)
-        server->setRedirect("/four" + QByteArray::number(i),
-                            i < 4 ? server->url("/four" + QByteArray::number(i + 1)) : "/good");
-    server->setRedirect("/tohttp", "http://127.0.0.1:" + QByteArray::number(server->serverPort()) + "/good");
-    server->setReply("/reset", {200, QByteArray(4000, 'x'), {}, 0, 100});
+        mServer->setRedirect("/four" + QByteArray::number(i),
+                             i < 4 ? mServer->url("/four" + QByteArray::number(i + 1)) : "/good");
+    mServer->setRedirect("/tohttp",
+                         "http://127.0.0.1:" + QByteArray::number(mServer->serverPort()) + "/good");
+    mServer->setReply("/reset", {200, QByteArray(4000, 'x'), {}, 0, 100});
 
     checkFeed(path, true);
-    QCOMPARE(engine->openUpdateWindow() != nullptr, offered);
-    QCOMPARE(fixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(mEngine->openUpdateWindow() != nullptr, offered);
+    QCOMPARE(mFixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
     if (inLog.isEmpty()) {
-        QVERIFY(!QFile::exists(fixture.logPath()));
+        QVERIFY(!QFile::exists(mFixture.logPath()));
         return;
     }
-    QVERIFY2(fixture.log().contains(inLog), fixture.log().constData());
-    const QFileDevice::Permissions mode = QFileInfo(fixture.logPath()).permissions();
+    QVERIFY2(mFixture.log().contains(inLog), mFixture.log().constData());
+    const QFileDevice::Permissions mode = QFileInfo(mFixture.logPath()).permissions();
     QVERIFY(mode.testFlag(QFileDevice::ReadOwner) && mode.testFlag(QFileDevice::WriteOwner));
     QVERIFY2(!(mode & (QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                        QFileDevice::ReadOther | QFileDevice::WriteOther)),
              "the log is the owner's alone");
     if (path == "/four1")
-        QCOMPARE(server->requestedPaths.size(), 4);
+        QCOMPARE(mServer->requestedPaths.size(), 4);
     if (path == "/tohttp")
-        QCOMPARE(server->requestedPaths, QList<QByteArray>{"/tohttp"});
+        QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/tohttp"});
 }
 
 void TestUpdateTransfers::strangerCertificateFails()
 {
-    stranger->setReply("/feed", {200, feedOffering("3.3"), {}, 0, -1});
-    engine->Init(QString::fromLatin1(stranger->url("/feed")), QString());
-    engine->CheckNow();
-    QTRY_VERIFY_WITH_TIMEOUT(!engine->FeedTransfer, kWaitMs);
-    QVERIFY(!engine->openUpdateWindow());
-    QVERIFY(fixture.messages->shown.isEmpty());
-    QVERIFY2(!fixture.log().isEmpty(), "the failed transfer leaves its trace");
-    QVERIFY(!fixture.log().contains("> GET /feed"));
+    mStranger->setReply("/feed", {200, feedOffering("3.3"), {}, 0, -1});
+    mEngine->Init(QString::fromLatin1(mStranger->url("/feed")), QString());
+    mEngine->CheckNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
+    QVERIFY(!mEngine->openUpdateWindow());
+    QVERIFY(mFixture.messages->shown.isEmpty());
+    QVERIFY2(!mFixture.log().isEmpty(), "the failed transfer leaves its trace");
+    QVERIFY(!mFixture.log().contains("> GET /feed"));
 }
 
 void TestUpdateTransfers::proxyCredentialsStayOutOfTheLog()
 {
     ProxyTestServer proxy;
     QVERIFY(proxy.start());
-    fixture.proxy->setting = {true, QStringLiteral("127.0.0.1:") + QString::number(proxy.serverPort()),
-                              QStringLiteral("agent"), QStringLiteral("s3cret-pw")};
-    server->setReply("/feed", {200, feedOffering("3.3"), {}, 0, -1});
+    mFixture.proxy->setting = {true, QStringLiteral("127.0.0.1:") + QString::number(proxy.serverPort()),
+                               QStringLiteral("agent"), QStringLiteral("s3cret-pw")};
+    mServer->setReply("/feed", {200, feedOffering("3.3"), {}, 0, -1});
     checkFeed("/feed", true);
-    QVERIFY(!engine->openUpdateWindow());
+    QVERIFY(!mEngine->openUpdateWindow());
     QCOMPARE(proxy.requests.size(), 1);
     const QByteArray basic = QByteArray("agent:s3cret-pw").toBase64();
     QVERIFY2(proxy.requests.constFirst().contains(basic), "the proxy got the credentials");
-    const QByteArray log = fixture.log();
+    const QByteArray log = mFixture.log();
     QVERIFY2(log.contains("Proxy-Authorization: [redacted]"), log.constData());
     QVERIFY(!log.contains(basic));
     QVERIFY(!log.contains("s3cret"));
@@ -229,36 +231,36 @@ void TestUpdateTransfers::proxyCredentialsStayOutOfTheLog()
 
 void TestUpdateTransfers::releaseNotes()
 {
-    server->setReply("/notes.html",
-                     {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
-    engine->Init(QString::fromLatin1(server->url("/feed")), QString());
-    UpdateWindow &w = engine->updateWindow();
+    mServer->setReply("/notes.html",
+                      {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
+    mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
+    UpdateWindow &w = mEngine->updateWindow();
     // Only https is fetched: the plain address is not even asked for.
     w.Init(QStringLiteral("3.3"),
-           QStringLiteral("http://localhost:") + QString::number(server->serverPort()) +
+           QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
                QStringLiteral("/notes.html"),
            QString(), 1, QString(), QStringLiteral("G"));
     QTest::qWait(100);
-    QVERIFY(server->requestedPaths.isEmpty());
+    QVERIFY(mServer->requestedPaths.isEmpty());
     QVERIFY(w.web->toPlainText().isEmpty());
 
-    w.Init(QStringLiteral("3.3"), QString::fromLatin1(server->url("/notes.html")), QString(), 1, QString(),
+    w.Init(QStringLiteral("3.3"), QString::fromLatin1(mServer->url("/notes.html")), QString(), 1, QString(),
            QStringLiteral("G"));
     QTRY_VERIFY_WITH_TIMEOUT(w.web->toPlainText().contains(QStringLiteral("What is new")), kWaitMs);
-    QCOMPARE(server->requestedPaths, QList<QByteArray>{"/notes.html"});
-    QVERIFY(fixture.messages->shown.isEmpty());
+    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/notes.html"});
+    QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
 UpdateWindow &TestUpdateTransfers::startDownload(const QByteArray &body, const QByteArray &md5, qint64 length,
                                                  HttpsTestServer::Reply reply)
 {
     reply.body = body;
-    server->setReply("/setup.exe", reply);
-    engine->Init(QString::fromLatin1(server->url("/feed")), QString());
-    engine->SetLastUpdateVersion(QStringLiteral("3.3"));
-    UpdateWindow &window = engine->updateWindow();
-    window.Init(QStringLiteral("3.3"), QString(), QString::fromLatin1(server->url("/setup.exe")), length,
-                QString::fromLatin1(md5), engine->AppName);
+    mServer->setReply("/setup.exe", reply);
+    mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
+    mEngine->SetLastUpdateVersion(QStringLiteral("3.3"));
+    UpdateWindow &window = mEngine->updateWindow();
+    window.Init(QStringLiteral("3.3"), QString(), QString::fromLatin1(mServer->url("/setup.exe")), length,
+                QString::fromLatin1(md5), mEngine->AppName);
     window.InstallButton_Action(window.InstallButton);
     return window;
 }
@@ -303,20 +305,20 @@ void TestUpdateTransfers::download()
     UpdateWindow &window = startDownload(body, md5, length, reply);
     QVERIFY(window.CURLForDownload);
     QTRY_VERIFY_WITH_TIMEOUT(!window.CURLForDownload, kWaitMs);
-    QCOMPARE(fixture.messages->shown.join(u'|'), message);
+    QCOMPARE(mFixture.messages->shown.join(u'|'), message);
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), lastUpdateVersion);
-    QCOMPARE(QFile::exists(fixture.logPath()), status != 200);
+    QCOMPARE(QFile::exists(mFixture.logPath()), status != 200);
     if (!message.isEmpty()) {
-        QVERIFY(fixture.launched.isEmpty());
-        QCOMPARE(fixture.quits, 0);
+        QVERIFY(mFixture.launched.isEmpty());
+        QCOMPARE(mFixture.quits, 0);
         return;
     }
-    QCOMPARE(fixture.launched.size(), 1);
-    QCOMPARE(fixture.quits, 1);
-    QFile written(fixture.launched.constFirst());
+    QCOMPARE(mFixture.launched.size(), 1);
+    QCOMPARE(mFixture.quits, 1);
+    QFile written(mFixture.launched.constFirst());
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), body);
-    QCOMPARE(QFileInfo(written).absolutePath(), QDir(tmp.path()).absolutePath());
+    QCOMPARE(QFileInfo(written).absolutePath(), QDir(mTmp.path()).absolutePath());
     QCOMPARE(written.permissions() &
                  (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                   QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -327,17 +329,17 @@ void TestUpdateTransfers::download()
 void TestUpdateTransfers::scriptInstallerStartsAndQuits()
 {
     // The real launch: a tiny shell "installer" that leaves a marker.
-    const QString marker = QDir(tmp.path()).filePath(QStringLiteral("installer-ran"));
+    const QString marker = QDir(mTmp.path()).filePath(QStringLiteral("installer-ran"));
     const QByteArray script = "#!/bin/sh\ntouch '" + marker.toLocal8Bit() + "'\n";
-    UpdaterEngine::Environment env = fixture.environment();
-    env.caFile = certs->caFile();
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
     env.launch = UpdaterEngine::Environment::forThisMachine().launch;
-    engine = std::make_unique<UpdaterEngine::Engine>(env);
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
     UpdateWindow &window = startDownload(
         script, QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex(), script.size());
     QTRY_VERIFY_WITH_TIMEOUT(!window.CURLForDownload, kWaitMs);
-    QVERIFY2(fixture.messages->shown.isEmpty(), qPrintable(fixture.messages->shown.join(u'|')));
-    QCOMPARE(fixture.quits, 1);
+    QVERIFY2(mFixture.messages->shown.isEmpty(), qPrintable(mFixture.messages->shown.join(u'|')));
+    QCOMPARE(mFixture.quits, 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), kWaitMs);
     QCOMPARE(window.bar->value(), 100);
 }
@@ -351,17 +353,17 @@ void TestUpdateTransfers::slowDownloadCancelled()
     QVERIFY2(!window.CancelButton->isEnabled(), "Cancel waits 2 s");
     QVERIFY(window.EnableCancelButtonTimer->isActive());
     QCOMPARE(window.EnableCancelButtonTimer->interval(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.bar->value() > 0 || server->requestedPaths.contains("/setup.exe"),
+    QTRY_VERIFY_WITH_TIMEOUT(window.bar->value() > 0 || mServer->requestedPaths.contains("/setup.exe"),
                              kWaitMs);
     window.EnableCancelButtonTimer_Action(); // the timer's 2 s, without waiting for them
     QVERIFY(window.CancelButton->isEnabled());
     QTest::mouseClick(window.CancelButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!guard, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(engine->TransferMulti->runningCount() == 0, kWaitMs);
-    QVERIFY2(fixture.messages->shown.isEmpty(), "a cancel is silent");
-    QVERIFY2(fixture.log().contains("> GET /setup.exe"), "the cancelled transfer's trace");
+    QTRY_VERIFY_WITH_TIMEOUT(mEngine->TransferMulti->runningCount() == 0, kWaitMs);
+    QVERIFY2(mFixture.messages->shown.isEmpty(), "a cancel is silent");
+    QVERIFY2(mFixture.log().contains("> GET /setup.exe"), "the cancelled transfer's trace");
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
-    QVERIFY(fixture.launched.isEmpty());
+    QVERIFY(mFixture.launched.isEmpty());
 }
 
 void TestUpdateTransfers::closingMidDownload()
@@ -369,23 +371,23 @@ void TestUpdateTransfers::closingMidDownload()
     HttpsTestServer::Reply slow;
     slow.chunkBytes = 64;
     UpdateWindow &window = startDownload(QByteArray(1 << 20, 's'), {}, 1 << 20, slow);
-    QTRY_VERIFY_WITH_TIMEOUT(server->requestedPaths.contains("/setup.exe"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mServer->requestedPaths.contains("/setup.exe"), kWaitMs);
     // The close box, then the window is gone before the transfer has noticed.
     window.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!engine->openUpdateWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(engine->TransferMulti->runningCount() == 0, kWaitMs);
-    QVERIFY(fixture.messages->shown.isEmpty());
-    QVERIFY(fixture.log().contains("> GET /setup.exe"));
+    QVERIFY(!mEngine->openUpdateWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(mEngine->TransferMulti->runningCount() == 0, kWaitMs);
+    QVERIFY(mFixture.messages->shown.isEmpty());
+    QVERIFY(mFixture.log().contains("> GET /setup.exe"));
 
     // A reset mid-body with the window open is a network error.
-    fixture.reset();
+    mFixture.reset();
     HttpsTestServer::Reply reset;
     reset.resetAfter = 1000;
     UpdateWindow &again = startDownload(QByteArray(5000, 'r'), {}, 5000, reset);
     QTRY_VERIFY_WITH_TIMEOUT(!again.CURLForDownload, kWaitMs);
-    QCOMPARE(fixture.messages->shown.size(), 1);
-    QVERIFY(fixture.messages->shown.constFirst().startsWith(
+    QCOMPARE(mFixture.messages->shown.size(), 1);
+    QVERIFY(mFixture.messages->shown.constFirst().startsWith(
         QStringLiteral("Download failed with a network error.\n\nResult: ")));
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QString());
 }
@@ -395,12 +397,12 @@ void TestUpdateTransfers::quitMidDownload()
     HttpsTestServer::Reply slow;
     slow.chunkBytes = 64;
     QPointer<UpdateWindow> window(&startDownload(QByteArray(1 << 20, 's'), {}, 1 << 20, slow));
-    QTRY_VERIFY_WITH_TIMEOUT(server->requestedPaths.contains("/setup.exe"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mServer->requestedPaths.contains("/setup.exe"), kWaitMs);
     // The program ends with the download running: the window goes first, then the transfers.
-    engine.reset();
+    mEngine.reset();
     QVERIFY(!window);
     QTest::qWait(100); // the server side notices the closed connection
-    QVERIFY(fixture.messages->shown.isEmpty());
+    QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestUpdateTransfers)

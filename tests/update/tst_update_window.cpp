@@ -39,40 +39,40 @@ private:
     UpdateWindow &offer(const QString &appName = QStringLiteral("Glintar Control"));
     [[nodiscard]] QString lastUpdateVersion() const
     {
-        return fixture.registry->value(engine->RegistryKey, QStringLiteral("LastUpdateVersion"));
+        return mFixture.registry->value(mEngine->RegistryKey, QStringLiteral("LastUpdateVersion"));
     }
-    UpdaterFixture fixture;
-    QTemporaryDir tmp;
-    QList<QUrl> opened;
-    std::unique_ptr<UpdaterEngine::Engine> engine;
+    UpdaterFixture mFixture;
+    QTemporaryDir mTmp;
+    QList<QUrl> mOpened;
+    std::unique_ptr<UpdaterEngine::Engine> mEngine;
 };
 
 void TestUpdateWindow::initTestCase()
 {
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    qputenv("TMPDIR", mTmp.path().toLocal8Bit());
 }
 
 void TestUpdateWindow::init()
 {
-    fixture.reset();
-    opened.clear();
-    QDir(tmp.path()).removeRecursively();
-    QDir().mkpath(tmp.path());
-    UpdaterEngine::Environment env = fixture.environment();
-    env.openUrl = [this](const QUrl &url) { opened << url; };
-    engine = std::make_unique<UpdaterEngine::Engine>(env);
-    engine->Init(QStringLiteral("https://updates.example.invalid/f.xml"), QString());
-    engine->SetLastUpdateVersion(QStringLiteral("3.3"));
+    mFixture.reset();
+    mOpened.clear();
+    QDir(mTmp.path()).removeRecursively();
+    QDir().mkpath(mTmp.path());
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.openUrl = [this](const QUrl &url) { mOpened << url; };
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+    mEngine->Init(QStringLiteral("https://updates.example.invalid/f.xml"), QString());
+    mEngine->SetLastUpdateVersion(QStringLiteral("3.3"));
 }
 
 void TestUpdateWindow::cleanup()
 {
-    engine.reset();
+    mEngine.reset();
 }
 
 UpdateWindow &TestUpdateWindow::offer(const QString &appName)
 {
-    UpdateWindow &w = engine->updateWindow();
+    UpdateWindow &w = mEngine->updateWindow();
     w.Init(QStringLiteral("3.3"), QString(), QStringLiteral("https://localhost:1/setup.exe"), 4, QString(),
            appName);
     return w;
@@ -143,23 +143,23 @@ void TestUpdateWindow::laterSkipAndCancel()
     QVERIFY(!w->isVisible());
     QCOMPARE(lastUpdateVersion(), QStringLiteral("3.3"));
     QTRY_VERIFY(!w); // a closed window is discarded
-    QVERIFY(!engine->openUpdateWindow());
+    QVERIFY(!mEngine->openUpdateWindow());
 
     w = &offer();
     QTest::mouseClick(w->LaterButton, Qt::LeftButton);
     QCOMPARE(lastUpdateVersion(), QString());
     QTRY_VERIFY(!w);
 
-    engine->SetLastUpdateVersion(QStringLiteral("3.3"));
+    mEngine->SetLastUpdateVersion(QStringLiteral("3.3"));
     w = &offer();
     w->close(); // the close box before any download: closes only
     QCOMPARE(lastUpdateVersion(), QStringLiteral("3.3"));
-    QVERIFY(fixture.messages->shown.isEmpty());
+    QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
 void TestUpdateWindow::installLayoutAndRefusedScheme()
 {
-    UpdateWindow &w = engine->updateWindow();
+    UpdateWindow &w = mEngine->updateWindow();
     w.Init(QStringLiteral("3.3"), QString(), QStringLiteral("http://127.0.0.1:9/setup.exe"), 4, QString(),
            QStringLiteral("Glintar Control"));
     QTest::mouseClick(w.InstallButton, Qt::LeftButton);
@@ -169,10 +169,10 @@ void TestUpdateWindow::installLayoutAndRefusedScheme()
     QVERIFY(!w.CancelButton->isEnabled());
     // Only https is spoken: the plain address fails through the ordinary path, unconnected.
     QTRY_VERIFY(!w.CURLForDownload);
-    QCOMPARE(fixture.messages->shown,
+    QCOMPARE(mFixture.messages->shown,
              QStringList{QStringLiteral("Download failed with a network error.\n\nResult: 1 Response: 0\n")});
     QCOMPARE(lastUpdateVersion(), QString());
-    QVERIFY(QFile::exists(fixture.logPath()));
+    QVERIFY(QFile::exists(mFixture.logPath()));
     // A new offer while the download layout shows refills the texts but keeps the layout.
     w.Init(QStringLiteral("3.4"), QString(), QStringLiteral("https://h/x"), 1, QString(),
            QStringLiteral("G"));
@@ -219,25 +219,25 @@ void TestUpdateWindow::downloadEnded()
     if (closed)
         w.close();
     w.DownloadEnded(result, status, "body", "* trace line\r\n");
-    QCOMPARE(fixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(mFixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(lastUpdateVersion(), kept);
     const bool failed = result != 0 || status != 200;
-    QCOMPARE(fixture.log(), failed ? QByteArray("* trace line\n") : QByteArray());
-    QVERIFY(fixture.launched.isEmpty());
+    QCOMPARE(mFixture.log(), failed ? QByteArray("* trace line\n") : QByteArray());
+    QVERIFY(mFixture.launched.isEmpty());
 }
 
 void TestUpdateWindow::installerNames()
 {
-    const QDir dir(tmp.path());
+    const QDir dir(mTmp.path());
     // A link planted at the first name: never followed, never replaced.
     const QString victim = dir.filePath(QStringLiteral("victim"));
     QFile::remove(victim);
     QVERIFY(QFile::link(victim, dir.filePath(QStringLiteral("install.exe"))));
-    QCOMPARE(UpdateWindow::WriteInstallerFile(tmp.path(), "one"),
+    QCOMPARE(UpdateWindow::WriteInstallerFile(mTmp.path(), "one"),
              dir.filePath(QStringLiteral("install1.exe")));
     QVERIFY(!QFile::exists(victim));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("install.exe"))).isSymLink());
-    QCOMPARE(UpdateWindow::WriteInstallerFile(tmp.path(), "two"),
+    QCOMPARE(UpdateWindow::WriteInstallerFile(mTmp.path(), "two"),
              dir.filePath(QStringLiteral("install2.exe")));
     QFile second(dir.filePath(QStringLiteral("install2.exe")));
     QVERIFY(second.open(QIODevice::ReadOnly));
@@ -251,7 +251,7 @@ void TestUpdateWindow::installerNames()
 
 void TestUpdateWindow::installerNameBound()
 {
-    const QDir dir(tmp.path());
+    const QDir dir(mTmp.path());
     for (int i = 0; i < 10000; ++i) {
         QFile taken(
             dir.filePath(i == 0 ? QStringLiteral("install.exe") : QStringLiteral("install%1.exe").arg(i)));
@@ -259,28 +259,28 @@ void TestUpdateWindow::installerNameBound()
     }
     UpdateWindow &w = offer();
     w.SockPageReceived("body"); // the right length, no digest
-    QCOMPARE(fixture.messages->shown,
+    QCOMPARE(mFixture.messages->shown,
              QStringList{QStringLiteral("Failed to write the updater to disc. No update was installed. ")});
     QCOMPARE(lastUpdateVersion(), QString());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("install10000.exe"))));
-    QVERIFY(fixture.launched.isEmpty());
+    QVERIFY(mFixture.launched.isEmpty());
 }
 
 void TestUpdateWindow::failedLaunch()
 {
-    UpdaterEngine::Environment env = fixture.environment();
+    UpdaterEngine::Environment env = mFixture.environment();
     env.launch = [](const QString &, int &code) {
         code = 13;
         return false;
     };
-    engine = std::make_unique<UpdaterEngine::Engine>(env);
-    engine->Init(QStringLiteral("https://updates.example.invalid/f.xml"), QString());
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+    mEngine->Init(QStringLiteral("https://updates.example.invalid/f.xml"), QString());
     UpdateWindow &w = offer();
     w.SockPageReceived("body");
-    QCOMPARE(fixture.messages->shown, QStringList{QStringLiteral("Failed to launch the updater. Error 13")});
-    QCOMPARE(fixture.quits, 0);
+    QCOMPARE(mFixture.messages->shown, QStringList{QStringLiteral("Failed to launch the updater. Error 13")});
+    QCOMPARE(mFixture.quits, 0);
     QVERIFY(w.isVisible());
-    QVERIFY2(QFile::exists(QDir(tmp.path()).filePath(QStringLiteral("install.exe"))),
+    QVERIFY2(QFile::exists(QDir(mTmp.path()).filePath(QStringLiteral("install.exe"))),
              "the written installer stays");
 }
 
@@ -290,8 +290,8 @@ void TestUpdateWindow::releaseNotesLinks()
     for (const char *link : {"https://example.invalid/a", "http://example.invalid/b", "file:///etc/passwd",
                              "javascript:alert(1)", "mailto:x@example.invalid"})
         emit w.web->anchorClicked(QUrl(QString::fromLatin1(link)));
-    QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a")),
-                                  QUrl(QStringLiteral("http://example.invalid/b"))}));
+    QCOMPARE(mOpened, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/a")),
+                                   QUrl(QStringLiteral("http://example.invalid/b"))}));
     // A page's images and style sheets are never loaded, local files least of all.
     QVERIFY(!w.web->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
                  .isValid());

@@ -27,7 +27,7 @@ QByteArray feedOffering(const QByteArray &version)
 class TestUpdaterEngine : public QObject {
     Q_OBJECT
 private slots:
-    void init() { fixture.reset(); }
+    void init() { mFixture.reset(); }
     void cleanup();
     void firstAndSecondLaunch();
     void launchCheckSwitch_data();
@@ -40,35 +40,35 @@ private slots:
     void offerOpensTheWindow();
 
 private:
-    [[nodiscard]] QString value(const QString &name) const { return fixture.registry->value(kKey, name); }
-    UpdaterFixture fixture;
-    std::unique_ptr<UpdaterEngine::Engine> engine;
+    [[nodiscard]] QString value(const QString &name) const { return mFixture.registry->value(kKey, name); }
+    UpdaterFixture mFixture;
+    std::unique_ptr<UpdaterEngine::Engine> mEngine;
 };
 
 void TestUpdaterEngine::cleanup()
 {
-    engine.reset();
+    mEngine.reset();
 }
 
 void TestUpdaterEngine::firstAndSecondLaunch()
 {
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    QCOMPARE(engine->AppName, QStringLiteral("Glintar Control"));
-    QCOMPARE(engine->RegistryKey, kKey);
-    QVERIFY2(fixture.resolver->asked.isEmpty(), "the first launch checks nothing");
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    QCOMPARE(mEngine->AppName, QStringLiteral("Glintar Control"));
+    QCOMPARE(mEngine->RegistryKey, kKey);
+    QVERIFY2(mFixture.resolver->asked.isEmpty(), "the first launch checks nothing");
     QCOMPARE(value(QStringLiteral("SecondLaunchFlag")), QStringLiteral("true"));
     // The value sits in the user's INI file, under the feed's key.
-    QSettings ini(fixture.config.filePath(QStringLiteral("Corvane Broadcast/Software.ini")),
+    QSettings ini(mFixture.config.filePath(QStringLiteral("Corvane Broadcast/Software.ini")),
                   QSettings::IniFormat);
     QCOMPARE(ini.value(kKey + QStringLiteral("/SecondLaunchFlag")).toString(), QStringLiteral("true"));
 
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QStringLiteral("Given Name"));
-    QCOMPARE(engine->AppName, QStringLiteral("Given Name"));
-    QCOMPARE(fixture.resolver->asked, QStringList{QStringLiteral("updates.example.invalid")});
-    QVERIFY2(fixture.messages->shown.isEmpty(), "an automatic check that cannot resolve says nothing");
-    QVERIFY(!engine->FeedTransfer);
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QStringLiteral("Given Name"));
+    QCOMPARE(mEngine->AppName, QStringLiteral("Given Name"));
+    QCOMPARE(mFixture.resolver->asked, QStringList{QStringLiteral("updates.example.invalid")});
+    QVERIFY2(mFixture.messages->shown.isEmpty(), "an automatic check that cannot resolve says nothing");
+    QVERIFY(!mEngine->FeedTransfer);
 }
 
 void TestUpdaterEngine::launchCheckSwitch_data()
@@ -86,42 +86,42 @@ void TestUpdaterEngine::launchCheckSwitch()
 {
     QFETCH(QString, setting);
     QFETCH(bool, checks);
-    fixture.registry->setValue(kKey, QStringLiteral("SecondLaunchFlag"), QStringLiteral("TRUE"));
+    mFixture.registry->setValue(kKey, QStringLiteral("SecondLaunchFlag"), QStringLiteral("TRUE"));
     if (!setting.isNull())
-        fixture.registry->setValue(kKey, QStringLiteral("automaticallyChecksForUpdates"), setting);
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    QCOMPARE(!fixture.resolver->asked.isEmpty(), checks);
+        mFixture.registry->setValue(kKey, QStringLiteral("automaticallyChecksForUpdates"), setting);
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    QCOMPARE(!mFixture.resolver->asked.isEmpty(), checks);
     QCOMPARE(value(QStringLiteral("SecondLaunchFlag")), QStringLiteral("true"));
 }
 
 void TestUpdaterEngine::secondLaunchFlagOtherThanTrue()
 {
-    fixture.registry->setValue(kKey, QStringLiteral("SecondLaunchFlag"), QStringLiteral("yes"));
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    QVERIFY(fixture.resolver->asked.isEmpty());
+    mFixture.registry->setValue(kKey, QStringLiteral("SecondLaunchFlag"), QStringLiteral("yes"));
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    QVERIFY(mFixture.resolver->asked.isEmpty());
     QCOMPARE(value(QStringLiteral("SecondLaunchFlag")), QStringLiteral("true"));
 }
 
 void TestUpdaterEngine::userCheckWithRefusedHost()
 {
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    fixture.registry->setValue(kKey, QStringLiteral("LastUpdateVersion"), QStringLiteral("3.9"));
-    engine->CheckNow();
-    QCOMPARE(fixture.messages->shown, QStringList{QStringLiteral("No Internet connection available.")});
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    mFixture.registry->setValue(kKey, QStringLiteral("LastUpdateVersion"), QStringLiteral("3.9"));
+    mEngine->CheckNow();
+    QCOMPARE(mFixture.messages->shown, QStringList{QStringLiteral("No Internet connection available.")});
     QCOMPARE(value(QStringLiteral("LastUpdateVersion")), QString());
-    QVERIFY2(!engine->TransferMulti, "no transfer starts");
+    QVERIFY2(!mEngine->TransferMulti, "no transfer starts");
 }
 
 void TestUpdaterEngine::lookupDropsThePort()
 {
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(QStringLiteral("https://user@updates.example.invalid:8443/f.xml"), QString());
-    QCOMPARE(engine->FeedHost, QStringLiteral("user@updates.example.invalid:8443"));
-    engine->CheckNow();
-    QCOMPARE(fixture.resolver->asked, QStringList{QStringLiteral("updates.example.invalid")});
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(QStringLiteral("https://user@updates.example.invalid:8443/f.xml"), QString());
+    QCOMPARE(mEngine->FeedHost, QStringLiteral("user@updates.example.invalid:8443"));
+    mEngine->CheckNow();
+    QCOMPARE(mFixture.resolver->asked, QStringList{QStringLiteral("updates.example.invalid")});
 }
 
 void TestUpdaterEngine::report_data()
@@ -146,31 +146,31 @@ void TestUpdaterEngine::report()
     QFETCH(QByteArray, text);
     QFETCH(bool, userInitiated);
     QFETCH(QString, message);
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    engine->UserInitiated = userInitiated;
-    engine->ParseAppcast(text);
-    QCOMPARE(fixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
-    QVERIFY(!engine->openUpdateWindow());
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    mEngine->UserInitiated = userInitiated;
+    mEngine->ParseAppcast(text);
+    QCOMPARE(mFixture.messages->shown, message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(!mEngine->openUpdateWindow());
 }
 
 void TestUpdaterEngine::offerOpensTheWindow()
 {
-    engine = std::make_unique<UpdaterEngine::Engine>(fixture.environment());
-    engine->Init(kFeed, QString());
-    engine->UserInitiated = true;
-    engine->ParseAppcast(feedOffering("3.3"));
-    QVERIFY(fixture.messages->shown.isEmpty());
+    mEngine = std::make_unique<UpdaterEngine::Engine>(mFixture.environment());
+    mEngine->Init(kFeed, QString());
+    mEngine->UserInitiated = true;
+    mEngine->ParseAppcast(feedOffering("3.3"));
+    QVERIFY(mFixture.messages->shown.isEmpty());
     QCOMPARE(value(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
-    UpdateWindow *window = engine->openUpdateWindow();
+    UpdateWindow *window = mEngine->openUpdateWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->DownloadURL, QStringLiteral("https://h/setup.exe"));
     QCOMPARE(window->DownloadLength, qint64(10));
 
     // A second offer while it is open refills the same window.
-    engine->ParseAppcast(feedOffering("3.4"));
-    QCOMPARE(engine->openUpdateWindow(), window);
+    mEngine->ParseAppcast(feedOffering("3.4"));
+    QCOMPARE(mEngine->openUpdateWindow(), window);
     QCOMPARE(
         window->Info2->text(),
         QStringLiteral(

@@ -71,20 +71,20 @@ std::shared_ptr<Glintar> bareUnit()
 class TestSecondaryWindows : public QObject {
     Q_OBJECT
 
-    bool quitting = false;
-    std::function<bool()> isQuitting = [this] { return quitting; };
-    QMenu windowMenu;
-    QTemporaryDir config;
+    bool mQuitting = false;
+    std::function<bool()> mIsQuitting = [this] { return mQuitting; };
+    QMenu mWindowMenu;
+    QTemporaryDir mConfig;
 
 private slots:
     void initTestCase()
     {
         VorloCore::setDebugLogSink([](const QString &) {});
         VorloCore::programName = QStringLiteral("Glintar Control");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        WindowMenu::SetRootMenu(&windowMenu);
+        qputenv("XDG_CONFIG_HOME", mConfig.path().toUtf8());
+        WindowMenu::SetRootMenu(&mWindowMenu);
     }
-    void init() { quitting = false; }
+    void init() { mQuitting = false; }
     void cleanupTestCase() { VorloCore::setDebugLogSink({}); }
 
     // --- information window ---------------------------------------------------------------------
@@ -119,7 +119,7 @@ private slots:
         unit->setWrenletSerialNumber(moduleSerial);
         unit->setWrenletSWVersion(QStringLiteral("2.1"));
         unit->setWrenletHWVersion(QStringLiteral("1"));
-        InfoWindow w(isQuitting);
+        InfoWindow w(mIsQuitting);
         QCOMPARE(w.size(), QSize(360, 428));
         QCOMPARE(w.windowTitle(), QStringLiteral("Info"));
         w.setOwner(unit);
@@ -148,7 +148,7 @@ private slots:
     {
         auto unit = bareUnit();
         unit->setHasWrenlet(true);
-        InfoWindow w(isQuitting);
+        InfoWindow w(mIsQuitting);
         w.setOwner(unit);
         w.Event_Activate();
         QCOMPARE(w.height(), 272);
@@ -167,7 +167,7 @@ private slots:
     void infoWindowCloseHidesAndQuitCloses()
     {
         auto unit = bareUnit();
-        InfoWindow w(isQuitting);
+        InfoWindow w(mIsQuitting);
         w.setOwner(unit);
         w.show();
         w.Event_Activate();
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!WindowMenu::ContainsWindow(&w));
         QVERIFY(!w.handleMenuCommand(QStringLiteral("MinimizeWindow"), Qt::NoModifier, result));
         w.show();
-        quitting = true;
+        mQuitting = true;
         QVERIFY(w.close()); // the close goes through when the application quits
     }
 
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QStringList, queued);
         QFETCH(QString, lineAfter);
         auto unit = bareUnit();
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         w.setOwner(unit);
         w.ReceiveData(QByteArray::fromHex("0762 6f6b 0d0a 00"));
         w.CommandText->setText(line);
@@ -225,7 +225,7 @@ private slots:
     void consoleCommandIsCutAt49Characters()
     {
         auto unit = bareUnit();
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         w.setOwner(unit);
         w.CommandText->setText(QString(60, u'x'));
         QVERIFY(w.CommandText_KeyDown());
@@ -236,7 +236,7 @@ private slots:
     void consoleEnterIsNotReturn()
     {
         auto unit = bareUnit();
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         w.setOwner(unit);
         w.CommandText->setText(QStringLiteral("help"));
         QTest::keyClick(w.CommandText, Qt::Key_Enter);
@@ -263,7 +263,7 @@ private slots:
         QFETCH(bool, removal);
         auto unit = bareUnit();
         unit->setHasWrenlet(module);
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         w.setOwner(unit);
         QPushButton *b = button == QStringLiteral("BootloaderButton")    ? w.BootloaderButton
                          : button == QStringLiteral("BootloaderButton1") ? w.BootloaderButton1
@@ -290,7 +290,7 @@ private slots:
     {
         QFETCH(QByteArray, packet);
         QFETCH(QString, received);
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         w.ReceiveData(packet);
         QCOMPARE(w.receivedText(), received);
     }
@@ -298,7 +298,7 @@ private slots:
     void consoleTitleCloseAndMinimize()
     {
         auto unit = bareUnit();
-        ConsoleWindow w(isQuitting);
+        ConsoleWindow w(mIsQuitting);
         QCOMPARE(w.size(), QSize(600, 424));
         QCOMPARE(w.minimumSize(), QSize(600, 424));
         QCOMPARE(w.windowTitle(), QStringLiteral("Console"));
@@ -316,7 +316,7 @@ private slots:
         result = true;
         QVERIFY(w.handleMenuCommand(QStringLiteral("MinimizeWindow"), Qt::NoModifier, result));
         QVERIFY(!result);
-        quitting = true;
+        mQuitting = true;
         QVERIFY(w.close());
     }
 
@@ -355,7 +355,7 @@ private slots:
     void renameTypingStopsAt19AndEscCancels()
     {
         auto unit = bareUnit();
-        SecondaryWindows windows({isQuitting, nullptr, {}, {}, {}, {}, 0, 3});
+        SecondaryWindows windows({mIsQuitting, nullptr, {}, {}, {}, {}, 0, 3});
         RenameWindowHandle handle = windows.makeRenameWindow(*unit);
         QPointer<QWidget> w = handle.window;
         w->show();
@@ -400,7 +400,7 @@ private slots:
 
     void aboutCloseDeletesSoTheNextIsNew()
     {
-        SecondaryWindows windows({isQuitting, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
+        SecondaryWindows windows({mIsQuitting, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
         QPointer<QWidget> first = windows.makeAboutWindow();
         first->show();
         bool result = false;
@@ -416,7 +416,7 @@ private slots:
     {
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Pages"));
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
         QCOMPARE(w.windowTitle(), QStringLiteral("Glintar Control Settings"));
         QCOMPARE(w.PrefPagePanel->size(), QSize(520, 417));
         QCOMPARE(w.PrefPagePanel->currentIndex(), 0);
@@ -449,7 +449,7 @@ private slots:
         int listUpdates = 0;
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         {
-            PreferenceWindow w({isQuitting, companion, {}, [&] { ++listUpdates; }, QString()});
+            PreferenceWindow w({mIsQuitting, companion, {}, [&] { ++listUpdates; }, QString()});
             QVERIFY(!w.SimOnOpen->isChecked());
             QCOMPARE(w.GLListSortSelect->currentIndex(), 0);
             w.SimOnOpen->click();
@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(PrefManager::GetPref(QStringLiteral("LoadSimulatedOnOpen")), QStringLiteral("true"));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("GLListSortOrder")), QStringLiteral("1"));
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Keys")); // read afresh
-        PreferenceWindow again({isQuitting, companion, {}, {}, QString()});
+        PreferenceWindow again({mIsQuitting, companion, {}, {}, QString()});
         QVERIFY(again.SimOnOpen->isChecked());
         QCOMPARE(again.GLListSortSelect->currentIndex(), 1);
     }
@@ -482,7 +482,7 @@ private slots:
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         companion->currentStatus = status;
         companion->color = 0x102030;
-        PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
         QCOMPARE(w.colorIndicatorFill(), QColor(0x10, 0x20, 0x30));
         w.ColorPicker1_ColorSelected(QColor(0xAB, 0xCD, 0xEF, 0xFF));
         QCOMPARE(companion->color, 0xABCDEFu);
@@ -494,7 +494,7 @@ private slots:
     void colourPickerOpensWithoutAlphaAndASecondClickCloses()
     {
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
         w.show();
         w.ChangeColorButton_Action();
         QVERIFY(w.ColorPicker1 && w.ColorPicker1->isVisible());
@@ -510,7 +510,7 @@ private slots:
     void selectorTimerActsOnlyWhileVisible()
     {
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({isQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
         QCOMPARE(w.DisplaySelectionUpdateTimer->interval(), 500);
         QVERIFY(w.DisplaySelectionUpdateTimer->isActive());
         w.DisplaySelectionUpdateTimer_Action();
@@ -531,7 +531,7 @@ private slots:
         QVERIFY(cached.open(QIODevice::WriteOnly));
         cached.close();
         QVERIFY(QFile::link(outside.path(), cache.filePath(QStringLiteral("link"))));
-        PreferenceWindow w({isQuitting, nullptr, [&] { return cache.path(); }, {}, QString()});
+        PreferenceWindow w({mIsQuitting, nullptr, [&] { return cache.path(); }, {}, QString()});
         w.ClearMenuCache->click();
         QVERIFY(QDir(cache.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
@@ -572,17 +572,17 @@ private slots:
         unit->setWrenletSerialNumber(QStringLiteral("W0001"));
         unit->setWrenletSWVersion(QStringLiteral("2.1"));
         unit->setWrenletHWVersion(QStringLiteral("1"));
-        InfoWindow info(isQuitting);
+        InfoWindow info(mIsQuitting);
         info.setOwner(unit);
         info.Event_Activate();
         save(info, "window-info-module");
         auto plain = bareUnit();
-        InfoWindow shortInfo(isQuitting);
+        InfoWindow shortInfo(mIsQuitting);
         shortInfo.setOwner(plain);
         shortInfo.Event_Activate();
         save(shortInfo, "window-info-plain");
 
-        ConsoleWindow console(isQuitting);
+        ConsoleWindow console(mIsQuitting);
         console.setOwner(unit);
         console.Event_Activate();
         console.ReceiveData(QByteArray::fromHex("1962") + QByteArray("Glintar console ready\r\n") +
@@ -599,7 +599,7 @@ private slots:
         save(about, "window-about");
 
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow prefs({isQuitting, companion, {}, {}, resources});
+        PreferenceWindow prefs({mIsQuitting, companion, {}, {}, resources});
         save(prefs, "window-preferences-general");
         prefs.ShowPrefSection(1);
         save(prefs, "window-preferences-selection");

@@ -46,18 +46,18 @@ QStringList hexFrames(const GlintarTest::UnitEmulator &emu)
 class TestWindowsOnUnit : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Fixture> fx;
-    std::unique_ptr<App> app;
-    std::unique_ptr<SecondaryWindows> windows;
-    std::unique_ptr<UnitWindowService> service;
-    GlintarTest::ManualClock clock{1000};
+    std::unique_ptr<Fixture> mFx;
+    std::unique_ptr<App> mApp;
+    std::unique_ptr<SecondaryWindows> mWindows;
+    std::unique_ptr<UnitWindowService> mService;
+    GlintarTest::ManualClock mClock{1000};
 
     template <class Cond> bool tickUntil(Cond cond, int limit = 8000)
     {
         for (int i = 0; i < limit; ++i) {
             if (cond())
                 return true;
-            app->USBCommManager();
+            mApp->USBCommManager();
         }
         return cond();
     }
@@ -66,13 +66,13 @@ class TestWindowsOnUnit : public QObject {
     std::shared_ptr<Glintar> connect(const GlintarTest::UnitDescription &d,
                                      std::shared_ptr<GlintarTest::UnitEmulator> *emu = nullptr)
     {
-        auto e = fx->hid->addUnit(d);
+        auto e = mFx->hid->addUnit(d);
         if (emu)
             *emu = e;
-        app->USBCommManager();
-        if (app->connectedGlintars().empty())
+        mApp->USBCommManager();
+        if (mApp->connectedGlintars().empty())
             return nullptr;
-        auto unit = app->connectedGlintars().back();
+        auto unit = mApp->connectedGlintars().back();
         tickUntil([&] { return unit->commControlState() == CommState::Refresh; });
         return unit;
     }
@@ -80,26 +80,26 @@ class TestWindowsOnUnit : public QObject {
 private slots:
     void init()
     {
-        fx = std::make_unique<Fixture>();
-        fx->desktop = std::make_shared<AppDesktopQt>(); // the windows are widgets, as in the program
-        fx->units.setClock(&clock);
-        app = std::make_unique<App>(fx->environment());
-        QVERIFY(app->Event_Open());
-        App *a = app.get();
-        windows = std::make_unique<SecondaryWindows>(SecondaryWindows::Services{
+        mFx = std::make_unique<Fixture>();
+        mFx->desktop = std::make_shared<AppDesktopQt>(); // the windows are widgets, as in the program
+        mFx->units.setClock(&mClock);
+        mApp = std::make_unique<App>(mFx->environment());
+        QVERIFY(mApp->Event_Open());
+        App *a = mApp.get();
+        mWindows = std::make_unique<SecondaryWindows>(SecondaryWindows::Services{
             [a] { return a->isQuitting(); }, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
-        service = std::make_unique<UnitWindowService>(QUrl(QStringLiteral("https://example.invalid/")));
-        service->setFactory(windows.get());
-        fx->units.setWindows(service.get());
+        mService = std::make_unique<UnitWindowService>(QUrl(QStringLiteral("https://example.invalid/")));
+        mService->setFactory(mWindows.get());
+        mFx->units.setWindows(mService.get());
     }
     void cleanup()
     {
-        app.reset();
-        fx->units.setWindows(nullptr);
-        fx->units.setClock(nullptr);
-        service.reset();
-        windows.reset();
-        fx.reset();
+        mApp.reset();
+        mFx->units.setWindows(nullptr);
+        mFx->units.setClock(nullptr);
+        mService.reset();
+        mWindows.reset();
+        mFx.reset();
     }
 
     void consoleLinesAndButtonsReachTheWire()
@@ -107,7 +107,7 @@ private slots:
         std::shared_ptr<GlintarTest::UnitEmulator> emu;
         auto unit = connect(GlintarTest::sampleUnit(), &emu);
         QVERIFY(unit);
-        QVERIFY(app->_MI_OpenConsoleWin_Action());
+        QVERIFY(mApp->_MI_OpenConsoleWin_Action());
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
         QVERIFY(unit->myConsoleWindow());
@@ -130,10 +130,10 @@ private slots:
 
         console->BootloaderButton->click();
         QVERIFY(tickUntil([&] { return hexFrames(*emu).contains(QStringLiteral("04 80 f0 8c")); }));
-        QCOMPARE(app->connectedGlintars().size(), 1u); // "to KBOOT" leaves the unit listed
+        QCOMPARE(mApp->connectedGlintars().size(), 1u); // "to KBOOT" leaves the unit listed
 
         // The same window again on the next request.
-        QVERIFY(app->_MI_OpenConsoleWin_Action());
+        QVERIFY(mApp->_MI_OpenConsoleWin_Action());
         QCOMPARE(topLevel<ConsoleWindow>(), console);
     }
 
@@ -149,9 +149,9 @@ private slots:
         QVERIFY(console);
         emu->clearLogs();
         console->BootloaderButton1->click();
-        QVERIFY(tickUntil([&] { return app->connectedGlintars().empty(); }));
+        QVERIFY(tickUntil([&] { return mApp->connectedGlintars().empty(); }));
         QVERIFY(hexFrames(*emu).contains(QStringLiteral("04 80 f2 8a")));
-        QVERIFY(app->detectionEnabled());
+        QVERIFY(mApp->detectionEnabled());
     }
 
     void aQueueThatNeverDrainsLeavesAfterTheBound()
@@ -162,11 +162,11 @@ private slots:
         unit->SendGLMsg(0, QByteArray::fromHex("80f2"));
         unit->RequestRemovalWhenSent();
         for (int i = 0; i < 20; ++i)
-            app->USBCommManager();
-        QCOMPARE(app->connectedGlintars().size(), 1u);
-        clock.now += Glintar::kRemovalBoundTicks;
-        app->USBCommManager();
-        QVERIFY(app->connectedGlintars().empty());
+            mApp->USBCommManager();
+        QCOMPARE(mApp->connectedGlintars().size(), 1u);
+        mClock.now += Glintar::kRemovalBoundTicks;
+        mApp->USBCommManager();
+        QVERIFY(mApp->connectedGlintars().empty());
     }
 
     void renameReachesTheUnitAndTheInfoWindowFollowsAtItsNextActivation()
@@ -174,7 +174,7 @@ private slots:
         std::shared_ptr<GlintarTest::UnitEmulator> emu;
         auto unit = connect(GlintarTest::sampleUnit(), &emu);
         QVERIFY(unit);
-        QVERIFY(!app->_GetInfo_Action());
+        QVERIFY(!mApp->_GetInfo_Action());
         auto *info = topLevel<InfoWindow>();
         QVERIFY(info);
         info->Event_Activate();
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(info->SoftwareUpdateNoteStatic->text(),
                  QStringLiteral("Note: This Glintar CANNOT be updated by this software."));
 
-        QVERIFY(!app->_Rename_Action());
+        QVERIFY(!mApp->_Rename_Action());
         auto *rename = topLevel<RenameWindow>();
         QVERIFY(rename);
         QCOMPARE(rename->NameField->text(), QStringLiteral("Unit 1"));
@@ -195,7 +195,7 @@ private slots:
         info->Event_Activate();
         QCOMPARE(info->NameField->text(), QStringLiteral("Desk"));
         // Get Info again: the same window.
-        app->_GetInfo_Action();
+        mApp->_GetInfo_Action();
         QCOMPARE(topLevel<InfoWindow>(), info);
     }
 

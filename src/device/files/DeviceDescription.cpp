@@ -47,20 +47,20 @@ nlohmann::ordered_json GlintarFiles::JSON() const
 {
     ordered_json description = ordered_json::object();
     description["format"] = 1;
-    description["modelNumber"] = utf8(unit.modelNumber());
-    description["modelName"] = utf8(unit.modelName());
-    description["name"] = utf8(unit.name());
-    description["swVersion"] = utf8(unit.swVersion());
-    description["hwVersion"] = utf8(unit.hwVersion());
-    description["serialNumber"] = utf8(unit.serialNumber());
+    description["modelNumber"] = utf8(mUnit.modelNumber());
+    description["modelName"] = utf8(mUnit.modelName());
+    description["name"] = utf8(mUnit.name());
+    description["swVersion"] = utf8(mUnit.swVersion());
+    description["hwVersion"] = utf8(mUnit.hwVersion());
+    description["serialNumber"] = utf8(mUnit.serialNumber());
 
     ordered_json menus = ordered_json::array();
-    for (const GLMenuPtr &menu : unit.GLMenus)
+    for (const GLMenuPtr &menu : mUnit.GLMenus)
         menus.push_back(menuDescription(menu.get()));
     description["menu"] = std::move(menus);
 
     ordered_json controls = ordered_json::array();
-    for (const GLControlPtr &control : unit.GLControls)
+    for (const GLControlPtr &control : mUnit.GLControls)
         controls.push_back(control ? ordered_json(control->JSON()) : ordered_json(nullptr));
     description["control"] = std::move(controls);
     return description;
@@ -116,7 +116,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         return false;
     }
 
-    if (!readHeader(unit, description)) {
+    if (!readHeader(mUnit, description)) {
         logError(QStringLiteral("Missing or broken header"));
         return false;
     }
@@ -130,7 +130,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         logError(QStringLiteral("Menus not an array!?"));
         return false;
     }
-    const std::weak_ptr<Glintar> self = unit.weak_from_this();
+    const std::weak_ptr<Glintar> self = mUnit.weak_from_this();
     for (std::size_t j = 0; j < menus.size(); ++j) {
         // A menu's number is 8 bits: it is its index, its page and its row tag.
         if (j > 255) {
@@ -140,7 +140,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         auto menu = std::make_shared<GLMenu>(self);
         menu->setJSON(menus[j]);
         menu->menuNumber = static_cast<quint8>(j);
-        unit.GLMenus.append(std::move(menu));
+        mUnit.GLMenus.append(std::move(menu));
     }
 
     const nlohmann::json &controls = description.at("control");
@@ -157,11 +157,11 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         if (entry.is_null())
             continue;
         auto control = std::make_shared<GLControl>();
-        control->simulated = unit.simulated();
+        control->simulated = mUnit.simulated();
         control->setJSON(entry);
-        if (unit.simulated())
+        if (mUnit.simulated())
             control->dirty = false;
-        unit.GLControls[i] = std::move(control);
+        mUnit.GLControls[i] = std::move(control);
     }
     return true;
 }

@@ -12,7 +12,7 @@ class Glintar;
 class GlintarFiles {
 public:
     // owner: the unit, which outlives this part.
-    explicit GlintarFiles(Glintar &owner) : unit(owner) {}
+    explicit GlintarFiles(Glintar &owner) : mUnit(owner) {}
 
     [[nodiscard]] nlohmann::ordered_json JSON() const;
     [[nodiscard]] bool setJSON(const nlohmann::json &description);
@@ -28,5 +28,5 @@ private:
     // setJSON without its guard: the member readers throw at a broken entry.
     [[nodiscard]] bool loadDescription(const nlohmann::json &description);
 
-    Glintar &unit;
+    Glintar &mUnit;
 };

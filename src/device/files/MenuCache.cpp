@@ -39,7 +39,7 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    unit.setSimulated(flag);
+    mUnit.setSimulated(flag);
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;
@@ -69,8 +69,8 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
 
 void GlintarFiles::MenuCacheReject(const QString &file)
 {
-    unit.GLMenus.clear();
-    unit.GLControls.fill(nullptr);
+    mUnit.GLMenus.clear();
+    mUnit.GLControls.fill(nullptr);
     if (file.isEmpty() || !QFile::exists(file))
         return;
     const QString bad = file + QStringLiteral(".bad");
@@ -110,14 +110,14 @@ bool GlintarFiles::SimulatorSave(const QString &file)
 {
     QString target = file;
     if (target.isEmpty()) {
-        DeviceFileDialogs *dialogs = unit.services().fileDialogs();
+        DeviceFileDialogs *dialogs = mUnit.services().fileDialogs();
         if (!dialogs) {
             VorloCore::Log(VorloCore::kError, QStringLiteral("SimulatorSave() No file dialog available."));
             return false;
         }
         target = dialogs->saveFile(
-            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + unit.name(),
-            DeviceFileDialogs::safeFileName(unit.name()) + QStringLiteral(".sim.json"), QString());
+            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + mUnit.name(),
+            DeviceFileDialogs::safeFileName(mUnit.name()) + QStringLiteral(".sim.json"), QString());
         if (target.isEmpty())
             return true;
     }

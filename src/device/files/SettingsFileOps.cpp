@@ -88,24 +88,24 @@ std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
 
 void GlintarFiles::SettingsSave()
 {
-    DeviceFileDialogs *dialogs = unit.services().fileDialogs();
+    DeviceFileDialogs *dialogs = mUnit.services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsSave() No file dialog available."));
         return;
     }
     const QString path = dialogs->saveFile(
-        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + unit.name(),
-        DeviceFileDialogs::safeFileName(unit.name()) + QStringLiteral(" saved settings.glm"),
+        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + mUnit.name(),
+        DeviceFileDialogs::safeFileName(mUnit.name()) + QStringLiteral(" saved settings.glm"),
         kSettingsFileType);
     if (path.isEmpty())
         return;
 
     QStringList lines{
         SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
-        SettingsFile::oneLine(unit.name()), SettingsFile::oneLine(unit.modelNumber()),
-        SettingsFile::oneLine(unit.swVersion())};
+        SettingsFile::oneLine(mUnit.name()), SettingsFile::oneLine(mUnit.modelNumber()),
+        SettingsFile::oneLine(mUnit.swVersion())};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
-        const GLControlPtr &control = unit.GLControls[static_cast<std::size_t>(n)];
+        const GLControlPtr &control = mUnit.GLControls[static_cast<std::size_t>(n)];
         if (!control)
             continue;
         lines.append(control->controlString.isEmpty()
@@ -126,23 +126,23 @@ void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (unit.interfaceStatus() != 1 || unit.commControlState() == CommState::Firmware ||
-        unit.commControlState() == CommState::Closed) {
-        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + unit.name() +
+    if (mUnit.interfaceStatus() != 1 || mUnit.commControlState() == CommState::Firmware ||
+        mUnit.commControlState() == CommState::Closed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + mUnit.name() +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
-    DeviceFileDialogs *dialogs = unit.services().fileDialogs();
+    DeviceFileDialogs *dialogs = mUnit.services().fileDialogs();
     if (!dialogs) {
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
-        unit.ResumeOperation();
+        mUnit.ResumeOperation();
         return;
     }
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return unit.commControlState() == CommState::Closed ||
-               unit.commControlState() == CommState::Firmware || unit.glintarStatus() == 2;
+        return mUnit.commControlState() == CommState::Closed ||
+               mUnit.commControlState() == CommState::Firmware || mUnit.glintarStatus() == 2;
     };
 
     const QString path =
@@ -150,7 +150,7 @@ void GlintarFiles::SettingsLoad()
     if (goneDuringDialog())
         return;
     if (path.isEmpty()) {
-        unit.ResumeOperation();
+        mUnit.ResumeOperation();
         return;
     }
 
@@ -161,18 +161,18 @@ void GlintarFiles::SettingsLoad()
                                               QStringLiteral(": ") + readError);
         dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
         if (!goneDuringDialog())
-            unit.ResumeOperation();
+            mUnit.ResumeOperation();
         return;
     }
 
     const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, unit.modelNumber(), path); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(file, mUnit.modelNumber(), path); !refusal.isEmpty()) {
         dialogs->warn(refusal);
         if (!goneDuringDialog())
-            unit.ResumeOperation();
+            mUnit.ResumeOperation();
         return;
     }
-    if (file.savedSwVersion.compare(unit.swVersion(), Qt::CaseInsensitive) != 0) {
+    if (file.savedSwVersion.compare(mUnit.swVersion(), Qt::CaseInsensitive) != 0) {
         const bool proceed = dialogs->askYesNo(
             QStringLiteral("The file ") + quoted(path) +
             QStringLiteral(
@@ -181,16 +181,16 @@ void GlintarFiles::SettingsLoad()
         if (goneDuringDialog())
             return;
         if (!proceed) {
-            unit.ResumeOperation();
+            mUnit.ResumeOperation();
             return;
         }
     }
 
     // No polling and no user change goes out while the queue is filled.
-    unit.GoToState(CommState::Idle);
-    if (file.savedName.compare(unit.name(), Qt::CaseInsensitive) != 0)
-        unit.Rename(file.savedName);
+    mUnit.GoToState(CommState::Idle);
+    if (file.savedName.compare(mUnit.name(), Qt::CaseInsensitive) != 0)
+        mUnit.Rename(file.savedName);
 
-    queueSettings(unit, file);
-    unit.GoToState(CommState::SendQueuedChange);
+    queueSettings(mUnit, file);
+    mUnit.GoToState(CommState::SendQueuedChange);
 }

@@ -39,21 +39,21 @@ constexpr int kHeaderLines = 8;
 class LineReader {
 public:
     explicit LineReader(const QByteArray &bytes)
-        : lines_(DeviceFileText::splitLines(DeviceFileText::decode(bytes)))
+        : mLines(DeviceFileText::splitLines(DeviceFileText::decode(bytes)))
     {
     }
-    bool atEnd() const { return next_ >= lines_.size(); }
+    bool atEnd() const { return mNext >= mLines.size(); }
     // The next line, when present, holds a number (a count the layout needs). A missing line is
     // the file ending early, which the reader tolerates.
-    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(lines_.at(next_)); }
-    const QStringList &lines() const { return lines_; }
-    QString text() { return atEnd() ? QString() : lines_.at(next_++); }
+    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(mLines.at(mNext)); }
+    const QStringList &lines() const { return mLines; }
+    QString text() { return atEnd() ? QString() : mLines.at(mNext++); }
     std::int64_t number() { return DeviceFileText::leadingInteger(text()); }
-    void skip() { ++next_; }
+    void skip() { ++mNext; }
 
 private:
-    QStringList lines_;
-    qsizetype next_ = 0;
+    QStringList mLines;
+    qsizetype mNext = 0;
 };
 
 } // namespace

@@ -55,15 +55,15 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        unit.setModelNumber(parsed.modelNumber);
-        unit.setModelName(parsed.modelName);
-        unit.setName(parsed.name);
-        unit.setSwVersion(parsed.swVersion);
-        unit.setHwVersion(QStringLiteral("Simulated"));
-        unit.setSerialNumber(QStringLiteral("Simulated"));
+        mUnit.setModelNumber(parsed.modelNumber);
+        mUnit.setModelName(parsed.modelName);
+        mUnit.setName(parsed.name);
+        mUnit.setSwVersion(parsed.swVersion);
+        mUnit.setHwVersion(QStringLiteral("Simulated"));
+        mUnit.setSerialNumber(QStringLiteral("Simulated"));
     }
-    unit.setMenuCount(parsed.menuCount);
-    const std::weak_ptr<Glintar> self = unit.weak_from_this();
+    mUnit.setMenuCount(parsed.menuCount);
+    const std::weak_ptr<Glintar> self = mUnit.weak_from_this();
     for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
         const SimTextForm::Menu &source = parsed.menus[k];
         auto menu = std::make_shared<GLMenu>(self);
@@ -90,10 +90,10 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
                 control->controlValueCurrent = c.valueCurrent;
                 control->controlString = c.string;
             }
-            unit.GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
+            mUnit.GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
             menu->controlNumbers.append(c.number);
         }
-        unit.GLMenus.append(std::move(menu));
+        mUnit.GLMenus.append(std::move(menu));
     }
     if (!parsed.error.isEmpty())
         return fail(file, parsed.error, reason);

@@ -14,24 +14,24 @@ public:
     ViewRef() = default;
     ViewRef(std::nullptr_t) {}
     // T must derive from QObject and from View (a widget implementing the interface).
-    template <class T> ViewRef(T *object) : obj_(object), view_(object)
+    template <class T> ViewRef(T *object) : mObj(object), mView(object)
     {
         static_assert(std::is_base_of_v<QObject, T> && std::is_base_of_v<View, T>,
                       "ViewRef needs a QObject that implements the view interface");
     }
 
     // The interface, or nullptr when the object is gone or was never set.
-    View *get() const { return obj_ ? view_ : nullptr; }
+    View *get() const { return mObj ? mView : nullptr; }
     View *operator->() const { return get(); }
-    explicit operator bool() const { return !obj_.isNull(); }
+    explicit operator bool() const { return !mObj.isNull(); }
 
     // The object itself (for qobject_cast to its class above the model); nullptr when gone.
-    QObject *object() const { return obj_.data(); }
+    QObject *object() const { return mObj.data(); }
 
-    friend bool operator==(const ViewRef &a, const ViewRef &b) { return a.obj_ == b.obj_; }
-    friend bool operator==(const ViewRef &a, const QObject *b) { return a.obj_.data() == b; }
+    friend bool operator==(const ViewRef &a, const ViewRef &b) { return a.mObj == b.mObj; }
+    friend bool operator==(const ViewRef &a, const QObject *b) { return a.mObj.data() == b; }
 
 private:
-    QPointer<QObject> obj_;
-    View *view_ = nullptr;
+    QPointer<QObject> mObj;
+    View *mView = nullptr;
 };

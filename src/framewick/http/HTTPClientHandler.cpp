@@ -8,7 +8,7 @@
 
 HTTPClientHandler::HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &parent, Timing timing,
                                      HTTPRequestParser::Limits limits)
-    : uid(QRandomGenerator::global()->bounded(100, 1000000)), Parent(parent), mSocket(socket),
+    : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mSocket(socket),
       mParser(limits), mTiming(timing)
 {
     socket->setParent(this);
@@ -88,7 +88,7 @@ void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
               HTTPServer::CRLF());
         return;
     }
-    Parent.ForwardContext(request.path, context);
+    mParent.ForwardContext(request.path, context);
     context.setHeader("Content-Length", QByteArray::number(context.Buffer.size()));
     QByteArray response = "HTTP/1.1 " + QByteArray::number(context.StatusCode) + " N/A" + HTTPServer::CRLF();
     for (const auto &[name, value] : context.headers())

@@ -28,7 +28,7 @@ public:
                       HTTPRequestParser::Limits limits);
     ~HTTPClientHandler() override;
 
-    [[nodiscard]] qint64 Identifier() const { return uid; }
+    [[nodiscard]] qint64 Identifier() const { return mUid; }
     // Milliseconds since the connection last received or sent anything.
     [[nodiscard]] qint64 idleFor() const { return mLastActivity.elapsed(); }
     // Closes the connection at once; the handler deletes itself.
@@ -46,8 +46,8 @@ private:
     void touch();
     void finish();
 
-    qint64 uid = 0;
-    HTTPServerSocket &Parent;
+    qint64 mUid = 0;
+    HTTPServerSocket &mParent;
     QPointer<QTcpSocket> mSocket;
     HTTPRequestParser mParser;
     Timing mTiming;

@@ -29,8 +29,8 @@ HTTPRequestContext::HTTPRequestContext() = default;
 
 void HTTPRequestContext::Print(const QByteArray &text)
 {
-    if (Unused) {
-        Unused = false;
+    if (mUnused) {
+        mUnused = false;
         Buffer.clear();
     }
     Buffer += text;
@@ -54,21 +54,21 @@ void HTTPRequestContext::SetCookie(const QByteArray &name, const QByteArray &val
 
 std::shared_ptr<HTTPSession> HTTPRequestContext::Session()
 {
-    if (pSession)
-        return pSession;
-    pSession = HTTPServer::CreateSession();
-    SetCookie("session-id", QByteArray::number(pSession->Identifier()), std::nullopt, "/", ".", false);
-    return pSession;
+    if (mPSession)
+        return mPSession;
+    mPSession = HTTPServer::CreateSession();
+    SetCookie("session-id", QByteArray::number(mPSession->Identifier()), std::nullopt, "/", ".", false);
+    return mPSession;
 }
 
 QByteArray HTTPRequestContext::Header(const QByteArray &name) const
 {
-    return RequestHeaders.value(name.toLower());
+    return mRequestHeaders.value(name.toLower());
 }
 
 void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
 {
-    RequestHeaders.clear();
+    mRequestHeaders.clear();
     QList<QByteArray> lines;
     qsizetype from = 0;
     for (;;) {
@@ -83,10 +83,10 @@ void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue; // a line without a name: nothing to store
-        RequestHeaders.insert(line.left(colon).toLower(), HTTPServer::URLDecode(line.mid(colon + 2)));
+        mRequestHeaders.insert(line.left(colon).toLower(), HTTPServer::URLDecode(line.mid(colon + 2)));
     }
 
-    Cookies.clear();
+    mCookies.clear();
     const QByteArray cookieHeader = Header("Cookie");
     if (!cookieHeader.isEmpty()) {
         qsizetype start = 0;
@@ -95,28 +95,28 @@ void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
             const QByteArray part = cookieHeader.mid(start, at < 0 ? -1 : at - start);
             const qsizetype eq = part.indexOf('=');
             if (eq >= 0)
-                Cookies.insert(part.left(eq).toLower(), HTTPServer::URLDecode(part.mid(eq + 1)));
+                mCookies.insert(part.left(eq).toLower(), HTTPServer::URLDecode(part.mid(eq + 1)));
             if (at < 0)
                 break;
             start = at + 2;
         }
     }
-    pSession = HTTPServer::FindSession(wholeNumber(Cookie("session-id")));
+    mPSession = HTTPServer::FindSession(wholeNumber(Cookie("session-id")));
 }
 
 QByteArray HTTPRequestContext::Cookie(const QByteArray &name) const
 {
-    return Cookies.value(name.toLower());
+    return mCookies.value(name.toLower());
 }
 
 QByteArray HTTPRequestContext::Variable(const QByteArray &name) const
 {
-    return Variables.value(name.toLower());
+    return mVariables.value(name.toLower());
 }
 
 void HTTPRequestContext::LoadVariables(const QByteArray &query)
 {
-    Variables.clear();
+    mVariables.clear();
     if (query.isEmpty())
         return;
     for (const QByteArray &pair : query.split('&')) {
@@ -125,28 +125,28 @@ void HTTPRequestContext::LoadVariables(const QByteArray &query)
             continue; // a pair without a value names nothing
         const QByteArray key = pair.left(eq).toLower();
         const QByteArray value = HTTPServer::URLDecode(pair.mid(eq + 1));
-        auto found = Variables.find(key);
-        if (found != Variables.end())
+        auto found = mVariables.find(key);
+        if (found != mVariables.end())
             found.value() += ',' + value;
         else
-            Variables.insert(key, value);
+            mVariables.insert(key, value);
     }
 }
 
 void HTTPRequestContext::setHeader(const QByteArray &name, const QByteArray &value)
 {
-    for (auto &entry : Headers) {
+    for (auto &entry : mHeaders) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
             entry.second = value;
             return;
         }
     }
-    Headers.append({name, value});
+    mHeaders.append({name, value});
 }
 
 QByteArray HTTPRequestContext::header(const QByteArray &name) const
 {
-    for (const auto &entry : Headers) {
+    for (const auto &entry : mHeaders) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
             return entry.second;
     }

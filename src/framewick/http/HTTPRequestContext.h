@@ -43,17 +43,17 @@ public:
     // Response headers in the order first stored; names compared without regard to case.
     void setHeader(const QByteArray &name, const QByteArray &value);
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
-    [[nodiscard]] const QList<QPair<QByteArray, QByteArray>> &headers() const { return Headers; }
+    [[nodiscard]] const QList<QPair<QByteArray, QByteArray>> &headers() const { return mHeaders; }
 
     QByteArray Buffer = kNotFoundPage;
     qint64 StatusCode = 404;
     QByteArray Entity;
 
 private:
-    QList<QPair<QByteArray, QByteArray>> Headers;
-    QHash<QByteArray, QByteArray> RequestHeaders; // keys lower-cased
-    std::shared_ptr<HTTPSession> pSession;
-    QHash<QByteArray, QByteArray> Cookies;   // keys lower-cased
-    QHash<QByteArray, QByteArray> Variables; // keys lower-cased
-    bool Unused = true;
+    QList<QPair<QByteArray, QByteArray>> mHeaders;
+    QHash<QByteArray, QByteArray> mRequestHeaders; // keys lower-cased
+    std::shared_ptr<HTTPSession> mPSession;
+    QHash<QByteArray, QByteArray> mCookies;   // keys lower-cased
+    QHash<QByteArray, QByteArray> mVariables; // keys lower-cased
+    bool mUnused = true;
 };

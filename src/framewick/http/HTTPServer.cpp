@@ -43,16 +43,16 @@ int hexValue(char c)
 
 } // namespace
 
-HTTPSession::HTTPSession() : uid(sessionRandom().bounded(100, 1000000)) {}
+HTTPSession::HTTPSession() : mUid(sessionRandom().bounded(100, 1000000)) {}
 
 QVariant HTTPSession::Value(const QByteArray &name) const
 {
-    return Data.value(name.toLower(), QVariant(QString()));
+    return mData.value(name.toLower(), QVariant(QString()));
 }
 
 void HTTPSession::setValue(const QByteArray &name, const QVariant &value)
 {
-    Data.insert(name.toLower(), value);
+    mData.insert(name.toLower(), value);
 }
 
 namespace HTTPServer {

@@ -14,14 +14,14 @@
 class HTTPSession {
 public:
     HTTPSession();
-    [[nodiscard]] qint64 Identifier() const { return uid; }
+    [[nodiscard]] qint64 Identifier() const { return mUid; }
     // The value stored under name; the empty text when none is stored.
     [[nodiscard]] QVariant Value(const QByteArray &name) const;
     void setValue(const QByteArray &name, const QVariant &value);
 
 private:
-    qint64 uid = 0;
-    QHash<QByteArray, QVariant> Data; // keys lower-cased
+    qint64 mUid = 0;
+    QHash<QByteArray, QVariant> mData; // keys lower-cased
 };
 
 namespace HTTPServer {

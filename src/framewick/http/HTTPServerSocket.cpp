@@ -27,7 +27,7 @@ HTTPServerSocket::HTTPServerSocket(quint16 port, QObject *parent) : HTTPServerSo
 
 HTTPServerSocket::~HTTPServerSocket()
 {
-    for (const QPointer<HTTPClientHandler> &handler : SocketPool) {
+    for (const QPointer<HTTPClientHandler> &handler : mSocketPool) {
         if (handler)
             delete handler.data();
     }
@@ -66,7 +66,7 @@ quint16 HTTPServerSocket::listeningPort() const
 int HTTPServerSocket::SocketCount() const
 {
     int count = 0;
-    for (const QPointer<HTTPClientHandler> &handler : SocketPool)
+    for (const QPointer<HTTPClientHandler> &handler : mSocketPool)
         count += handler ? 1 : 0;
     return count;
 }
@@ -74,23 +74,23 @@ int HTTPServerSocket::SocketCount() const
 void HTTPServerSocket::acceptPending(QTcpServer *server)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
-        SocketPool.removeAll(nullptr);
-        if (SocketPool.size() >= MaximumSocketsConnected) {
+        mSocketPool.removeAll(nullptr);
+        if (mSocketPool.size() >= MaximumSocketsConnected) {
             // Full: the connection idle longest makes room.
             HTTPClientHandler *oldest = nullptr;
-            for (const QPointer<HTTPClientHandler> &handler : SocketPool) {
+            for (const QPointer<HTTPClientHandler> &handler : mSocketPool) {
                 if (handler && (!oldest || handler->idleFor() > oldest->idleFor()))
                     oldest = handler;
             }
             if (oldest) {
-                SocketPool.removeAll(oldest);
+                mSocketPool.removeAll(oldest);
                 oldest->closeNow();
             }
         }
         auto *handler = new HTTPClientHandler(socket, *this, timing, limits);
         connect(handler, &HTTPClientHandler::finished, this,
-                [this](HTTPClientHandler *h) { SocketPool.removeAll(h); });
-        SocketPool << handler;
+                [this](HTTPClientHandler *h) { mSocketPool.removeAll(h); });
+        mSocketPool << handler;
         // Bytes may have come with the connection.
         if (socket->bytesAvailable() > 0)
             handler->Event_DataAvailable();
@@ -99,12 +99,12 @@ void HTTPServerSocket::acceptPending(QTcpServer *server)
 
 void HTTPServerSocket::AddURL(const QString &path, HTTPRequestHandler *handler)
 {
-    URLs.insert(path.toLower(), Target{handler, {}});
+    mURLs.insert(path.toLower(), Target{handler, {}});
 }
 
 void HTTPServerSocket::AddURL(const QString &path, const QString &fileOrFolder)
 {
-    URLs.insert(path.toLower(), Target{nullptr, fileOrFolder});
+    mURLs.insert(path.toLower(), Target{nullptr, fileOrFolder});
     const QFileInfo info(fileOrFolder);
     if (!info.isDir() || info.isSymLink())
         return;
@@ -123,7 +123,7 @@ void HTTPServerSocket::AddURL(const QString &path, const QString &fileOrFolder)
 
 void HTTPServerSocket::RemoveURL(const QString &path)
 {
-    URLs.remove(path.toLower());
+    mURLs.remove(path.toLower());
 }
 
 void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext &context)
@@ -133,7 +133,7 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
         QString key;
         if (written.endsWith(QLatin1Char('/'))) {
             for (const QString &name : IndexFiles) {
-                if (URLs.contains((written + name).toLower())) {
+                if (mURLs.contains((written + name).toLower())) {
                     key = written + name;
                     break;
                 }
@@ -141,8 +141,8 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
         } else {
             key = written;
         }
-        const auto found = URLs.constFind(key.toLower());
-        if (key.isEmpty() || found == URLs.constEnd())
+        const auto found = mURLs.constFind(key.toLower());
+        if (key.isEmpty() || found == mURLs.constEnd())
             return;
         const Target &target = found.value();
         if (target.handler) {

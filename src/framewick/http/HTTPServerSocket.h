@@ -57,6 +57,6 @@ private:
     void acceptPending(QTcpServer *server);
 
     QList<QTcpServer *> mServers;
-    QList<QPointer<HTTPClientHandler>> SocketPool;
-    QHash<QString, Target> URLs; // keys lower-cased
+    QList<QPointer<HTTPClientHandler>> mSocketPool;
+    QHash<QString, Target> mURLs; // keys lower-cased
 };

@@ -51,24 +51,24 @@ void GlintarIPC::Init()
     mListenPath = SocketFolder::talkerPath(where.folder);
     mTalkPath = SocketFolder::listenerPath(where.folder);
 
-    Listen = new QLocalServer(this);
-    Listen->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(Listen, &QLocalServer::newConnection, this, &GlintarIPC::onNewConnection);
+    mListen = new QLocalServer(this);
+    mListen->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(mListen, &QLocalServer::newConnection, this, &GlintarIPC::onNewConnection);
     if (QString why; !SocketFolder::removeStaleSocket(mListenPath, &why))
         Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + why);
-    else if (!Listen->listen(mListenPath))
-        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + Listen->errorString());
+    else if (!mListen->listen(mListenPath))
+        Log(VorloCore::kError, QStringLiteral("IPC Listen Error: ") + mListen->errorString());
 
-    Talk = new QLocalSocket(this);
-    connect(Talk, &QLocalSocket::connected, this, &GlintarIPC::onTalkerConnected);
-    connect(Talk, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+    mTalk = new QLocalSocket(this);
+    connect(mTalk, &QLocalSocket::connected, this, &GlintarIPC::onTalkerConnected);
+    connect(mTalk, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
         // The link has no retry: a talker that cannot reach Glintar Control stays silent, but
         // the log says why.
         if (!mTalkerReady)
             Log(VorloCore::kError,
-                QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(Talk->errorString()));
+                QStringLiteral("IPC Talk Error: %1 %2").arg(int(error)).arg(mTalk->errorString()));
     });
-    Talk->connectToServer(mTalkPath);
+    mTalk->connectToServer(mTalkPath);
 }
 
 void GlintarIPC::InitHTTP(int port)
@@ -90,8 +90,8 @@ quint16 GlintarIPC::httpPort() const
 
 void GlintarIPC::onNewConnection()
 {
-    while (Listen->hasPendingConnections()) {
-        QLocalSocket *socket = Listen->nextPendingConnection();
+    while (mListen->hasPendingConnections()) {
+        QLocalSocket *socket = mListen->nextPendingConnection();
         const auto refuse = [socket](const QString &why) {
             Log(VorloCore::kWarning, QStringLiteral("IPC connection refused: ") + why);
             socket->abort();
@@ -124,11 +124,11 @@ void GlintarIPC::onNewConnection()
 void GlintarIPC::onTalkerConnected()
 {
     const PeerCheck check(*mOptions.credentials);
-    const qintptr fd = Talk->socketDescriptor();
+    const qintptr fd = mTalk->socketDescriptor();
     const PeerCheck::Verdict verdict = check.check(fd, expectedPid());
     if (verdict != PeerCheck::Verdict::Accepted) {
         Log(VorloCore::kWarning, QStringLiteral("IPC Talk refused: ") + check.describe(fd, verdict));
-        Talk->abort();
+        mTalk->abort();
         return;
     }
     mTalkerReady = true;
@@ -161,13 +161,13 @@ void GlintarIPC::onPeerError(int error)
 void GlintarIPC::writeFrame(const QByteArray &frame)
 {
     // Only a checked Glintar Control is written to; a talker that never got there drops frames.
-    if (!mTalkerReady || Talk->state() != QLocalSocket::ConnectedState) {
+    if (!mTalkerReady || mTalk->state() != QLocalSocket::ConnectedState) {
         Log(VorloCore::kDebug, QStringLiteral("IPC frame dropped, not connected: ") + hexOf(frame));
         return;
     }
-    Talk->flush();
-    Talk->write(frame);
-    Talk->flush();
+    mTalk->flush();
+    mTalk->write(frame);
+    mTalk->flush();
 }
 
 GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)

@@ -52,7 +52,7 @@ public:
 
     void Init() override;
     void InitHTTP(int port) override;
-    [[nodiscard]] bool hasTalker() const override { return Talk != nullptr; }
+    [[nodiscard]] bool hasTalker() const override { return mTalk != nullptr; }
 
     // Tests and dispatches the first frame of data (everything one read returned).
     void ReceiveGLMsg(const QByteArray &data);
@@ -95,9 +95,9 @@ private:
     App *mApp = nullptr;
     QString mListenPath;
     QString mTalkPath;
-    QLocalServer *Listen = nullptr;
+    QLocalServer *mListen = nullptr;
     QPointer<QLocalSocket> mPeer; // the one accepted connection
-    QLocalSocket *Talk = nullptr;
+    QLocalSocket *mTalk = nullptr;
     bool mTalkerReady = false;
     bool mPeerLost = false;
     std::unique_ptr<AppOculetPageHost> mPageHost;

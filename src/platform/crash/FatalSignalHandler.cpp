@@ -46,13 +46,13 @@ quint64 codeAddress(void *info, void *context)
 FatalSignalHandler::FatalSignalHandler()
 {
     installOnce();
-    previousInstance = current.exchange(this);
+    mPreviousInstance = current.exchange(this);
 }
 
 FatalSignalHandler::~FatalSignalHandler()
 {
     FatalSignalHandler *self = this;
-    current.compare_exchange_strong(self, previousInstance);
+    current.compare_exchange_strong(self, mPreviousInstance);
 }
 
 const int *FatalSignalHandler::hookedSignals(int &count)
@@ -63,7 +63,7 @@ const int *FatalSignalHandler::hookedSignals(int &count)
 
 QString FatalSignalHandler::ExceptionName() const
 {
-    switch (signalNumber) {
+    switch (mSignalNumber) {
     case SIGSEGV:
         return QStringLiteral("SIGSEGV");
     case SIGBUS:
@@ -75,7 +75,7 @@ QString FatalSignalHandler::ExceptionName() const
     case SIGABRT:
         return QStringLiteral("SIGABRT");
     default:
-        return QStringLiteral("signal %1").arg(signalNumber);
+        return QStringLiteral("signal %1").arg(mSignalNumber);
     }
 }
 
@@ -113,8 +113,8 @@ void FatalSignalHandler::onSignal(int signalNumber, void *info, void *context)
         dieBySignal(signalNumber);
         return;
     }
-    handler->signalNumber = signalNumber;
-    handler->address = codeAddress(info, context);
+    handler->mSignalNumber = signalNumber;
+    handler->mAddress = codeAddress(info, context);
     handler->Event_GotException();
     dieBySignal(signalNumber);
 }

@@ -23,12 +23,12 @@ public:
 
     // While the event runs: the signal's name ("SIGSEGV") and the code address it came from.
     [[nodiscard]] QString ExceptionName() const;
-    [[nodiscard]] quint64 ExceptionAddress() const { return address; }
+    [[nodiscard]] quint64 ExceptionAddress() const { return mAddress; }
 
     // The signals this hook takes.
     [[nodiscard]] static const int *hookedSignals(int &count);
     // The signal being handled (0 outside the event).
-    [[nodiscard]] int signalNumberNow() const { return signalNumber; }
+    [[nodiscard]] int signalNumberNow() const { return mSignalNumber; }
     // Restores the default action of the signal and raises it in the calling thread: the
     // process ends by that signal. For a handler that finished its report on another thread.
     static void dieBySignal(int signalNumber);
@@ -40,7 +40,7 @@ protected:
 private:
     static void onSignal(int signalNumber, void *info, void *context);
     static void installOnce();
-    int signalNumber = 0;
-    quint64 address = 0;
-    FatalSignalHandler *previousInstance = nullptr;
+    int mSignalNumber = 0;
+    quint64 mAddress = 0;
+    FatalSignalHandler *mPreviousInstance = nullptr;
 };

@@ -12,15 +12,15 @@ std::atomic<bool> terminating{false};
 
 GlobalExceptionHandler::GlobalExceptionHandler()
 {
-    previousInstance = current.exchange(this);
-    previous = std::set_terminate(&GlobalExceptionHandler::onTerminate);
+    mPreviousInstance = current.exchange(this);
+    mPrevious = std::set_terminate(&GlobalExceptionHandler::onTerminate);
 }
 
 GlobalExceptionHandler::~GlobalExceptionHandler()
 {
     GlobalExceptionHandler *self = this;
-    if (current.compare_exchange_strong(self, previousInstance))
-        std::set_terminate(previous);
+    if (current.compare_exchange_strong(self, mPreviousInstance))
+        std::set_terminate(mPrevious);
 }
 
 void GlobalExceptionHandler::onTerminate()

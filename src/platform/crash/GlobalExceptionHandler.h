@@ -23,6 +23,6 @@ protected:
 
 private:
     [[noreturn]] static void onTerminate();
-    std::terminate_handler previous = nullptr;
-    GlobalExceptionHandler *previousInstance = nullptr;
+    std::terminate_handler mPrevious = nullptr;
+    GlobalExceptionHandler *mPreviousInstance = nullptr;
 };

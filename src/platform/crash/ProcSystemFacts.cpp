@@ -13,11 +13,11 @@ namespace {
 constexpr qint64 kMaxProcFileBytes = 256 * 1024;
 } // namespace
 
-ProcSystemFacts::ProcSystemFacts(QString root) : procRoot(std::move(root)) {}
+ProcSystemFacts::ProcSystemFacts(QString root) : mProcRoot(std::move(root)) {}
 
 QByteArray ProcSystemFacts::readSmall(const QString &relativePath) const
 {
-    QFile file(procRoot + QLatin1Char('/') + relativePath);
+    QFile file(mProcRoot + QLatin1Char('/') + relativePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.read(kMaxProcFileBytes);

@@ -49,5 +49,5 @@ private:
     [[nodiscard]] QHash<QString, double> meminfo() const;
     [[nodiscard]] QHash<QString, double> status() const;
     [[nodiscard]] QByteArray readSmall(const QString &relativePath) const;
-    QString procRoot;
+    QString mProcRoot;
 };

@@ -24,18 +24,18 @@ QString fromWide(const wchar_t *text)
 
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(hid_device *opened, int reportLength) : device(opened), inputLength(reportLength) {}
+    HidapiDevice(hid_device *opened, int reportLength) : mDevice(opened), mInputLength(reportLength) {}
     ~HidapiDevice() override { close(); }
     HidapiDevice(const HidapiDevice &) = delete;
     HidapiDevice &operator=(const HidapiDevice &) = delete;
 
     void setNonBlocking(bool on) override
     {
-        if (!device) {
+        if (!mDevice) {
             fail(QStringLiteral("Device is closed"));
             return;
         }
-        if (hid_set_nonblocking(device, on ? 1 : 0) == 0)
+        if (hid_set_nonblocking(mDevice, on ? 1 : 0) == 0)
             succeed();
         else
             failFromHidapi();
@@ -43,11 +43,11 @@ public:
 
     int write(const QByteArray &report) override
     {
-        if (!device) {
+        if (!mDevice) {
             fail(QStringLiteral("Device is closed"));
             return -1;
         }
-        const int written = hid_write(device, reinterpret_cast<const unsigned char *>(report.constData()),
+        const int written = hid_write(mDevice, reinterpret_cast<const unsigned char *>(report.constData()),
                                       static_cast<size_t>(report.size()));
         if (written < 0)
             failFromHidapi();
@@ -58,7 +58,7 @@ public:
 
     std::optional<QByteArray> read(int maxLength) override
     {
-        if (!device) {
+        if (!mDevice) {
             fail(QStringLiteral("Device is closed"));
             return std::nullopt;
         }
@@ -67,7 +67,7 @@ public:
             return QByteArray();
         }
         QByteArray buffer(maxLength, '\0');
-        const int got = hid_read(device, reinterpret_cast<unsigned char *>(buffer.data()),
+        const int got = hid_read(mDevice, reinterpret_cast<unsigned char *>(buffer.data()),
                                  static_cast<size_t>(maxLength));
         if (got < 0) {
             failFromHidapi();
@@ -78,33 +78,33 @@ public:
         return buffer;
     }
 
-    QString errorText() const override { return lastError; }
-    int inputReportLength() const override { return inputLength; }
+    QString errorText() const override { return mLastError; }
+    int inputReportLength() const override { return mInputLength; }
 
     void close() override
     {
-        if (device) {
-            hid_close(device);
-            device = nullptr; // no dangling handle after close
+        if (mDevice) {
+            hid_close(mDevice);
+            mDevice = nullptr; // no dangling handle after close
         }
     }
 
 private:
-    void succeed() { lastError = QStringLiteral("Success"); }
-    void fail(const QString &text) { lastError = text; }
+    void succeed() { mLastError = QStringLiteral("Success"); }
+    void fail(const QString &text) { mLastError = text; }
     // hidapi 0.13 can leave its error text at "Success" (or unset) after a failed call; a failure
     // must never read as success to the link, which takes exactly "Success" as "no error".
     void failFromHidapi()
     {
-        QString text = fromWide(hid_error(device));
+        QString text = fromWide(hid_error(mDevice));
         if (text.isEmpty() || text == QLatin1String("Success"))
             text = QStringLiteral("HID operation failed");
-        lastError = text;
+        mLastError = text;
     }
 
-    hid_device *device;
-    int inputLength;
-    QString lastError = QStringLiteral("Success");
+    hid_device *mDevice;
+    int mInputLength;
+    QString mLastError = QStringLiteral("Success");
 };
 
 } // namespace

@@ -31,7 +31,7 @@ QString processName(const QString &dir)
 
 } // namespace
 
-ProcProcessList::ProcProcessList(QString root) : procRoot(std::move(root)) {}
+ProcProcessList::ProcProcessList(QString root) : mProcRoot(std::move(root)) {}
 
 qint64 ProcProcessList::currentProcessId() const
 {
@@ -40,9 +40,9 @@ qint64 ProcProcessList::currentProcessId() const
 
 std::vector<ProcessEntry> ProcProcessList::processes() const
 {
-    QDir root(procRoot);
+    QDir root(mProcRoot);
     if (!root.exists())
-        throw std::runtime_error("process list not readable: " + procRoot.toStdString());
+        throw std::runtime_error("process list not readable: " + mProcRoot.toStdString());
     const uid_t me = ::getuid();
     std::vector<ProcessEntry> list;
     const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -16,7 +16,7 @@ public:
     [[nodiscard]] std::vector<ProcessEntry> processes() const override;
 
 private:
-    QString procRoot;
+    QString mProcRoot;
 };
 
 } // namespace Process

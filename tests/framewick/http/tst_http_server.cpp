@@ -67,11 +67,11 @@ QByteArray get(const QByteArray &target)
 class TestHttpServer : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeHost> host;
-    std::unique_ptr<HTTP> http;
-    QStringList log;
+    std::unique_ptr<FakeHost> mHost;
+    std::unique_ptr<HTTP> mHttp;
+    QStringList mLog;
 
-    quint16 port() const { return http->server.listeningPort(); }
+    quint16 port() const { return mHttp->server.listeningPort(); }
 
     std::unique_ptr<QTcpSocket> connectClient(const QHostAddress &address = QHostAddress::LocalHost)
     {
@@ -109,17 +109,17 @@ class TestHttpServer : public QObject {
 private slots:
     void init()
     {
-        log.clear();
+        mLog.clear();
         VorloCore::logLevel = 0;
-        VorloCore::setDebugLogSink([this](const QString &line) { log << line; });
-        host = std::make_unique<FakeHost>();
-        http = std::make_unique<HTTP>(*host, 0); // port 0: the system picks a free one
-        http->Init();
+        VorloCore::setDebugLogSink([this](const QString &line) { mLog << line; });
+        mHost = std::make_unique<FakeHost>();
+        mHttp = std::make_unique<HTTP>(*mHost, 0); // port 0: the system picks a free one
+        mHttp->Init();
         QVERIFY(port() != 0);
     }
     void cleanup()
     {
-        http.reset();
+        mHttp.reset();
         VorloCore::setDebugLogSink({});
     }
 
@@ -161,13 +161,13 @@ private slots:
         QFETCH(qint64, screenLeft);
         QFETCH(QByteArray, body);
         QFETCH(int, sent);
-        host->left = screenLeft;
+        mHost->left = screenLeft;
         auto c = connectClient();
         QVERIFY(c);
         const QByteArray expected = response(200, body);
         QCOMPARE(exchange(*c, get(target), expected.size()), expected);
-        QCOMPARE(host->sent, sent);
-        QCOMPARE(log.filter(QStringLiteral("Web Selection - Top: ")).size(), sent);
+        QCOMPARE(mHost->sent, sent);
+        QCOMPARE(mLog.filter(QStringLiteral("Web Selection - Top: ")).size(), sent);
     }
 
     void webSelectionLogLine()
@@ -176,8 +176,8 @@ private slots:
         QVERIFY(c);
         const QByteArray expected = response(200, page(1, 2, 3, 4));
         QCOMPARE(exchange(*c, get("/oculet?top=1&bottom=2&left=3&right=4"), expected.size()), expected);
-        QCOMPARE(host->sent, 1);
-        QVERIFY(log.filter(QStringLiteral("INFO: Web Selection - Top: 1 Bot: 2 Left: 3 Right: 4")).size() ==
+        QCOMPARE(mHost->sent, 1);
+        QVERIFY(mLog.filter(QStringLiteral("INFO: Web Selection - Top: 1 Bot: 2 Left: 3 Right: 4")).size() ==
                 1);
     }
 
@@ -188,18 +188,18 @@ private slots:
         const QByteArray expected = response(200, page(5, 400, 0, 0));
         const QByteArray post = "POST /oculet HTTP/1.1\r\nContent-Length: 16\r\n\r\ntop=5&bottom=400";
         QCOMPARE(exchange(*c, post, expected.size()), expected);
-        QCOMPARE(host->sent, 1);
+        QCOMPARE(mHost->sent, 1);
     }
 
     void outputScreenGoneGives500AfterTopIsStored()
     {
-        host->left.reset();
+        mHost->left.reset();
         auto c = connectClient();
         QVERIFY(c);
         const QByteArray expected = response(500, HTTPServerSocket::kServerErrorPage);
         QCOMPARE(exchange(*c, get("/oculet?top=9&left=5"), expected.size()), expected);
-        QCOMPARE(host->cropTop, 9);
-        QCOMPARE(host->sent, 0);
+        QCOMPARE(mHost->cropTop, 9);
+        QCOMPARE(mHost->sent, 0);
     }
 
     void routing()
@@ -216,11 +216,11 @@ private slots:
         write(QStringLiteral("secret.txt"), "outside");
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret.txt")),
                             dir.filePath(QStringLiteral("site/link.txt"))));
-        http->server.AddURL(QStringLiteral("/site/"), dir.filePath(QStringLiteral("site")));
+        mHttp->server.AddURL(QStringLiteral("/site/"), dir.filePath(QStringLiteral("site")));
         ThrowingHandler thrower;
         HeaderHandler headers;
-        http->server.AddURL(QStringLiteral("/boom"), &thrower);
-        http->server.AddURL(QStringLiteral("/headers"), &headers);
+        mHttp->server.AddURL(QStringLiteral("/boom"), &thrower);
+        mHttp->server.AddURL(QStringLiteral("/headers"), &headers);
 
         auto c = connectClient();
         QVERIFY(c);
@@ -295,8 +295,8 @@ private slots:
 
     void slowAndIdleConnectionsAreClosed()
     {
-        http->server.timing.headerDeadlineMs = 150;
-        http->server.timing.idleMs = 300;
+        mHttp->server.timing.headerDeadlineMs = 150;
+        mHttp->server.timing.idleMs = 300;
         auto slow = connectClient();
         auto idle = connectClient();
         QVERIFY(slow && idle);
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(waitClosed(*slow, 1000));
         QVERIFY(slow->readAll().isEmpty()); // unanswered
         QVERIFY(waitClosed(*idle, 1500));
-        QCOMPARE(http->server.SocketCount(), 0);
+        QCOMPARE(mHttp->server.SocketCount(), 0);
     }
 
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(slow);
         slow->write("GET /ocu");
         QTest::qWait(20);
-        QVERIFY(http->server.SocketCount() <= 10);
+        QVERIFY(mHttp->server.SocketCount() <= 10);
         QElapsedTimer t;
         t.start();
         auto c = connectClient();

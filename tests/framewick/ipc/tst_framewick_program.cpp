@@ -84,42 +84,43 @@ int sendOne(const char *path, const char *hex)
 class TestFramewickProgram : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<FakeGlintarControl> peer;
-    std::unique_ptr<QProcess> framewick;
-    quint16 port = 0;
+    QTemporaryDir mHome;
+    std::unique_ptr<FakeGlintarControl> mPeer;
+    std::unique_ptr<QProcess> mFramewick;
+    quint16 mPort = 0;
 
-    QString ipcFolder() const { return home.path() + QStringLiteral("/ipc"); }
+    QString ipcFolder() const { return mHome.path() + QStringLiteral("/ipc"); }
 
     // framewick started as our child, connected both ways, settings frame sent first.
     [[nodiscard]] bool start()
     {
-        peer = std::make_unique<FakeGlintarControl>(ipcFolder());
-        port = freePort();
-        if (!peer->listening() || port == 0)
+        mPeer = std::make_unique<FakeGlintarControl>(ipcFolder());
+        mPort = freePort();
+        if (!mPeer->listening() || mPort == 0)
             return false;
-        framewick = std::make_unique<QProcess>();
+        mFramewick = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("GLINTAR_IPC_DIR"), ipcFolder());
-        env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(port));
+        env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(mPort));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome.path() + QStringLiteral("/config"));
         env.remove(QStringLiteral("DISPLAY"));
-        framewick->setProcessEnvironment(env);
-        framewick->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        framewick->start(QStringLiteral(FRAMEWICK_EXE), {});
-        if (!framewick->waitForStarted(5000) || !peer->waitForFramewick(10000) || !peer->connectToFramewick())
+        mFramewick->setProcessEnvironment(env);
+        mFramewick->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mFramewick->start(QStringLiteral(FRAMEWICK_EXE), {});
+        if (!mFramewick->waitForStarted(5000) || !mPeer->waitForFramewick(10000) ||
+            !mPeer->connectToFramewick())
             return false;
-        peer->send(CB::settings(0, 0x00FF00));
+        mPeer->send(CB::settings(0, 0x00FF00));
         // The page is up once it answers.
-        return QTest::qWaitFor([this] { return !get(port, "/oculet").isEmpty(); }, 5000);
+        return QTest::qWaitFor([this] { return !get(mPort, "/oculet").isEmpty(); }, 5000);
     }
 
     [[nodiscard]] bool waitForExit(int *code)
     {
-        if (!framewick->waitForFinished(5000))
+        if (!mFramewick->waitForFinished(5000))
             return false;
-        *code = framewick->exitStatus() == QProcess::NormalExit ? framewick->exitCode() : -1;
+        *code = mFramewick->exitStatus() == QProcess::NormalExit ? mFramewick->exitCode() : -1;
         return true;
     }
 
@@ -146,7 +147,8 @@ class TestFramewickProgram : public QObject {
                                QStringLiteral("--disable-component-update"),
                                QStringLiteral("--disable-sync"),
                                QStringLiteral("--no-pings"),
-                               QStringLiteral("--user-data-dir=") + home.path() + QStringLiteral("/chromium"),
+                               QStringLiteral("--user-data-dir=") + mHome.path() +
+                                   QStringLiteral("/chromium"),
                                QStringLiteral("--virtual-time-budget=2000"),
                                QStringLiteral("--dump-dom"),
                                url};
@@ -162,52 +164,52 @@ class TestFramewickProgram : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
+        QVERIFY(mHome.isValid());
         qputenv("GLINTAR_IPC_DIR", ipcFolder().toUtf8());
         QVERIFY(SocketFolder::locate().ok());
     }
 
     void cleanup()
     {
-        if (framewick && framewick->state() != QProcess::NotRunning) {
-            framewick->kill();
-            framewick->waitForFinished(3000);
+        if (mFramewick && mFramewick->state() != QProcess::NotRunning) {
+            mFramewick->kill();
+            mFramewick->waitForFinished(3000);
         }
-        framewick.reset();
-        peer.reset();
+        mFramewick.reset();
+        mPeer.reset();
     }
 
     void pageAnswersExactlyAndSendsTheExactSelection()
     {
         QVERIFY(start());
         const QByteArray page = pageOf(5, 400, 0, 0);
-        QCOMPARE(get(port, "/oculet?top=5&bottom=400"),
+        QCOMPARE(get(mPort, "/oculet?top=5&bottom=400"),
                  "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" +
                      page);
         // No report yet: the aspect byte is 0xFF.
-        QVERIFY(peer->waitForFrames(1));
-        QCOMPARE(peer->frames(), QList<QByteArray>{QByteArray::fromHex("0E0101000000000000050190FF5B")});
+        QVERIFY(mPeer->waitForFrames(1));
+        QCOMPARE(mPeer->frames(), QList<QByteArray>{QByteArray::fromHex("0E0101000000000000050190FF5B")});
     }
 
     void reportsReachTheProgramsState()
     {
         QVERIFY(start());
-        peer->send(reportFrame(100, 900, 50, 600, 2));
-        QTRY_COMPARE(get(port, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
+        mPeer->send(reportFrame(100, 900, 50, 600, 2));
+        QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
         // A page without variables changes nothing and sends nothing.
         QTest::qWait(100);
-        QVERIFY(peer->frames().isEmpty());
+        QVERIFY(mPeer->frames().isEmpty());
         // Left and right are desktop x coordinates; the main screen starts at 0.
         QVERIFY(
-            get(port, "/oculet?left=20&right=1e300").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
-        QVERIFY(peer->waitForFrames(1));
+            get(mPort, "/oculet?left=20&right=1e300").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
+        QVERIFY(mPeer->waitForFrames(1));
         // The report's aspect 2 goes out with the page's edges (right wraps to its low 16 bits).
-        QCOMPARE(peer->frames().first(), CB::selection(20, 9223372036854775807LL, 50, 600, 2));
+        QCOMPARE(mPeer->frames().first(), CB::selection(20, 9223372036854775807LL, 50, 600, 2));
         // Bad and short frames change nothing; the program runs on.
-        peer->send(QByteArray::fromHex("040606F0"));
-        peer->send(reportFrame(1, 2, 3, 4, 0).left(19));
-        QVERIFY(get(port, "/oculet").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
-        QCOMPARE(framewick->state(), QProcess::Running);
+        mPeer->send(QByteArray::fromHex("040606F0"));
+        mPeer->send(reportFrame(1, 2, 3, 4, 0).left(19));
+        QVERIFY(get(mPort, "/oculet").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
+        QCOMPARE(mFramewick->state(), QProcess::Running);
     }
 
     void quitFrameAndPeerClosingEndWithCodeZero_data()
@@ -222,9 +224,9 @@ private slots:
         QFETCH(bool, byFrame);
         QVERIFY(start());
         if (byFrame)
-            peer->send(CB::build(CB::kQuit), 0);
+            mPeer->send(CB::build(CB::kQuit), 0);
         else
-            peer->closeTalker();
+            mPeer->closeTalker();
         int code = -2;
         QVERIFY(waitForExit(&code));
         QCOMPARE(code, 0);
@@ -241,10 +243,10 @@ private slots:
         QVERIFY(intruder.waitForFinished(5000));
         QCOMPARE(intruder.exitCode(), 0); // closed by framewick
         QTest::qWait(200);
-        QCOMPARE(framewick->state(), QProcess::Running);
+        QCOMPARE(mFramewick->state(), QProcess::Running);
         // Glintar Control's own connection still works.
-        peer->send(reportFrame(7, 8, 9, 10, 0));
-        QTRY_COMPARE(get(port, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
+        mPeer->send(reportFrame(7, 8, 9, 10, 0));
+        QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
     }
 
     void pageInHeadlessChromium()
@@ -255,25 +257,25 @@ private slots:
             QSKIP("chromium is not installed (scripts/install-deps --test installs it)");
         }
         QVERIFY(start());
-        const QString base = QStringLiteral("http://127.0.0.1:%1/oculet").arg(port);
+        const QString base = QStringLiteral("http://127.0.0.1:%1/oculet").arg(mPort);
         // Each load shows the edges and sends one selection; repeated loads work.
         for (int i = 1; i <= 2; ++i) {
             const QByteArray dom = dumpDom(base + QStringLiteral("?top=%1&bottom=300").arg(i));
             QVERIFY2(dom.contains("<li>Top: " + QByteArray::number(i) + "</li><li>Bottom: 300</li>"),
                      dom.constData());
-            QTRY_COMPARE(peer->frames().size(), i);
-            QCOMPARE(peer->frames().last(), CB::selection(0, 0, i, 300, -1));
+            QTRY_COMPARE(mPeer->frames().size(), i);
+            QCOMPARE(mPeer->frames().last(), CB::selection(0, 0, i, 300, -1));
         }
         // A page of another origin that loads the control page still moves the selection.
-        const QString other = home.path() + QStringLiteral("/other.html");
+        const QString other = mHome.path() + QStringLiteral("/other.html");
         QFile file(other);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
             QStringLiteral("<html><body><img src=\"%1?top=77&bottom=88\"></body></html>").arg(base).toUtf8());
         file.close();
         (void)dumpDom(QUrl::fromLocalFile(other).toString());
-        QTRY_COMPARE(peer->frames().size(), 3);
-        QCOMPARE(peer->frames().last(), CB::selection(0, 0, 77, 88, -1));
+        QTRY_COMPARE(mPeer->frames().size(), 3);
+        QCOMPARE(mPeer->frames().last(), CB::selection(0, 0, 77, 88, -1));
     }
 };
 

@@ -25,41 +25,41 @@ namespace CB = ControlBlock;
 class TestGlintarIpc : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<FakeGlintarControl> peer;
-    std::unique_ptr<GlintarIPC> ipc;
-    FakeInputState input;
-    std::unique_ptr<App> app;
-    int quits = 0;
-    int quitCode = -1;
-    QList<ScreenInfo> screens{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    QTemporaryDir mHome;
+    std::unique_ptr<FakeGlintarControl> mPeer;
+    std::unique_ptr<GlintarIPC> mIpc;
+    FakeInputState mInput;
+    std::unique_ptr<App> mApp;
+    int mQuits = 0;
+    int mQuitCode = -1;
+    QList<ScreenInfo> mScreens{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
 
     // Framewick started with peerPid as the one process allowed on the other end; with connect,
     // the fake peer has connected back (and sent nothing yet).
     [[nodiscard]] bool start(qint64 peerPid, bool connect = true)
     {
-        peer = std::make_unique<FakeGlintarControl>(home.path() + QStringLiteral("/ipc"));
-        if (!peer->listening())
+        mPeer = std::make_unique<FakeGlintarControl>(mHome.path() + QStringLiteral("/ipc"));
+        if (!mPeer->listening())
             return false;
         GlintarIPC::Options options;
         options.peerPid = peerPid;
         options.httpPort = 0;
-        ipc = std::make_unique<GlintarIPC>(options);
+        mIpc = std::make_unique<GlintarIPC>(options);
         FramewickEnvironment env;
-        env.ipc = ipc.get();
-        env.input = &input;
-        env.screens = [this] { return screens; };
+        env.ipc = mIpc.get();
+        env.input = &mInput;
+        env.screens = [this] { return mScreens; };
         env.makeTimer = [] { return std::make_unique<QtTimerEngine>(); };
         env.quit = [this](int code) {
-            ++quits;
-            quitCode = code;
+            ++mQuits;
+            mQuitCode = code;
         };
         env.prefsName = QStringLiteral("com.vorlo.framewick");
-        app = std::make_unique<App>(std::move(env));
-        app->Event_Open();
-        if (!peer->waitForFramewick())
+        mApp = std::make_unique<App>(std::move(env));
+        mApp->Event_Open();
+        if (!mPeer->waitForFramewick())
             return false;
-        return !connect || peer->connectToFramewick();
+        return !connect || mPeer->connectToFramewick();
     }
 
     static qint64 ownPid() { return QCoreApplication::applicationPid(); }
@@ -67,110 +67,111 @@ class TestGlintarIpc : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        qputenv("GLINTAR_IPC_DIR", (home.path() + QStringLiteral("/ipc")).toUtf8());
+        QVERIFY(mHome.isValid());
+        qputenv("XDG_CONFIG_HOME", mHome.path().toUtf8());
+        qputenv("GLINTAR_IPC_DIR", (mHome.path() + QStringLiteral("/ipc")).toUtf8());
         QVERIFY(SocketFolder::locate().ok()); // makes the private folder
     }
 
     void cleanup()
     {
-        app.reset();
-        ipc.reset();
-        peer.reset();
+        mApp.reset();
+        mIpc.reset();
+        mPeer.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quits = 0;
-        quitCode = -1;
+        mQuits = 0;
+        mQuitCode = -1;
     }
 
     void sendersWriteTheirFramesByteForByte()
     {
         QVERIFY(start(ownPid(), false));
-        QTRY_VERIFY(ipc->talkerReady());
+        QTRY_VERIFY(mIpc->talkerReady());
         // Before any report the aspect is -1: its low byte 0xFF goes out; edges keep their low
         // 16 bits.
-        app->cropLeft = -2;
-        app->cropRight = 70000;
-        app->cropTop = 5;
-        app->cropBottom = 400;
-        app->ipc().SendSelection(app->cropLeft, app->cropRight, app->cropTop, app->cropBottom, app->aspect);
-        app->ipc().SendBusySignal();
-        app->ipc().SendFullScreen();
-        app->ipc().SendRegisterSet(3);
-        app->ipc().SendRegisterRecall(8);
-        app->ipc().SendAppShowPrefsWindow();
-        QVERIFY(peer->waitForFrames(6));
+        mApp->cropLeft = -2;
+        mApp->cropRight = 70000;
+        mApp->cropTop = 5;
+        mApp->cropBottom = 400;
+        mApp->ipc().SendSelection(mApp->cropLeft, mApp->cropRight, mApp->cropTop, mApp->cropBottom,
+                                  mApp->aspect);
+        mApp->ipc().SendBusySignal();
+        mApp->ipc().SendFullScreen();
+        mApp->ipc().SendRegisterSet(3);
+        mApp->ipc().SendRegisterRecall(8);
+        mApp->ipc().SendAppShowPrefsWindow();
+        QVERIFY(mPeer->waitForFrames(6));
         const QList<QByteArray> expected{QByteArray::fromHex("0E010100FFFE117000050190FFDD"),
                                          QByteArray::fromHex("050101F207"),
                                          QByteArray::fromHex("05010103F6"),
                                          QByteArray::fromHex("0601010403F1"),
                                          QByteArray::fromHex("0601010508EB"),
                                          QByteArray::fromHex("050101F504")};
-        QCOMPARE(peer->frames(), expected);
+        QCOMPARE(mPeer->frames(), expected);
     }
 
     void reportsFollowTheRepeatRules()
     {
         QVERIFY(start(ownPid()));
         // The first report makes the frame, shows it and the control window.
-        peer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
-        QTRY_VERIFY(app->myFramewick && app->myFramewick->Visible());
-        QCOMPARE(app->cropLeft, 10);
-        QCOMPARE(app->cropRight, 20);
-        QCOMPARE(app->cropTop, 30);
-        QCOMPARE(app->cropBottom, 40);
-        QCOMPARE(app->aspect, 2);
-        QCOMPARE(app->screenWidth, 1280);
-        QCOMPARE(app->screenHeight, 720);
-        QCOMPARE(app->activeRegister, std::optional<QByteArray>(QByteArray::fromHex("0005")));
-        QVERIFY(app->outputControlWin->isVisible());
+        mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
+        QTRY_VERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
+        QCOMPARE(mApp->cropLeft, 10);
+        QCOMPARE(mApp->cropRight, 20);
+        QCOMPARE(mApp->cropTop, 30);
+        QCOMPARE(mApp->cropBottom, 40);
+        QCOMPARE(mApp->aspect, 2);
+        QCOMPARE(mApp->screenWidth, 1280);
+        QCOMPARE(mApp->screenHeight, 720);
+        QCOMPARE(mApp->activeRegister, std::optional<QByteArray>(QByteArray::fromHex("0005")));
+        QVERIFY(mApp->outputControlWin->isVisible());
 
         // The same report again is not applied (a page moved the edge meanwhile).
-        app->cropTop = 999;
-        peer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
-        QTRY_COMPARE(ipc->msgRepeatCount, 1);
-        QCOMPARE(app->cropTop, 999);
+        mApp->cropTop = 999;
+        mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
+        QTRY_COMPARE(mIpc->msgRepeatCount, 1);
+        QCOMPARE(mApp->cropTop, 999);
 
         // A recall: hidden, held back until the sixth repeat.
-        app->myFramewick->Hide();
-        ipc->listenStatus = 1;
-        ipc->msgRepeatCount = 0;
-        peer->send(reportFrame(-50, 20, 30, 40, 2)); // differs: restarts the count, not applied
-        QCOMPARE(ipc->msgRepeatCount, 0);
-        QCOMPARE(app->cropLeft, 10);
+        mApp->myFramewick->Hide();
+        mIpc->listenStatus = 1;
+        mIpc->msgRepeatCount = 0;
+        mPeer->send(reportFrame(-50, 20, 30, 40, 2)); // differs: restarts the count, not applied
+        QCOMPARE(mIpc->msgRepeatCount, 0);
+        QCOMPARE(mApp->cropLeft, 10);
         for (int i = 1; i <= 5; ++i) {
-            peer->send(reportFrame(-50, 20, 30, 40, 2));
-            QTRY_COMPARE(ipc->msgRepeatCount, i);
-            QCOMPARE(ipc->listenStatus, 1);
-            QVERIFY(!app->myFramewick->Visible());
+            mPeer->send(reportFrame(-50, 20, 30, 40, 2));
+            QTRY_COMPARE(mIpc->msgRepeatCount, i);
+            QCOMPARE(mIpc->listenStatus, 1);
+            QVERIFY(!mApp->myFramewick->Visible());
         }
-        peer->send(reportFrame(-50, 20, 30, 40, 2));
-        QTRY_COMPARE(ipc->listenStatus, 0);
-        QCOMPARE(ipc->msgRepeatCount, 6);
-        QCOMPARE(app->cropLeft, -50);
-        QVERIFY(app->myFramewick->Visible());
+        mPeer->send(reportFrame(-50, 20, 30, 40, 2));
+        QTRY_COMPARE(mIpc->listenStatus, 0);
+        QCOMPARE(mIpc->msgRepeatCount, 6);
+        QCOMPARE(mApp->cropLeft, -50);
+        QVERIFY(mApp->myFramewick->Visible());
 
         // While the user drags the frame, reports are not applied.
-        app->myFramewick->status = 1;
-        peer->send(reportFrame(1, 2, 3, 4, 0));
-        QTRY_COMPARE(ipc->msgRepeatCount, 0);
-        QCOMPARE(app->cropLeft, -50);
-        app->myFramewick->status = 0;
-        peer->send(reportFrame(5, 6, 7, 8, 0));
-        QTRY_COMPARE(app->cropLeft, 5);
+        mApp->myFramewick->status = 1;
+        mPeer->send(reportFrame(1, 2, 3, 4, 0));
+        QTRY_COMPARE(mIpc->msgRepeatCount, 0);
+        QCOMPARE(mApp->cropLeft, -50);
+        mApp->myFramewick->status = 0;
+        mPeer->send(reportFrame(5, 6, 7, 8, 0));
+        QTRY_COMPARE(mApp->cropLeft, 5);
     }
 
     void settingsBeforeAnyReportLeaveTheFrameHidden()
     {
         QVERIFY(start(ownPid()));
-        peer->send(CB::settings(0, 0x123456));
-        QTRY_VERIFY(app->myFramewick != nullptr);
-        QCOMPARE(app->frameColor, QColor(0x12, 0x34, 0x56));
-        QVERIFY(!app->myFramewick->Visible());
-        QVERIFY(app->outputControlWin->isVisible());
-        QCOMPARE(app->screenWidth, 0);
-        QCOMPARE(app->screenHeight, 0);
-        QCOMPARE(app->aspect, -1);
+        mPeer->send(CB::settings(0, 0x123456));
+        QTRY_VERIFY(mApp->myFramewick != nullptr);
+        QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
+        QVERIFY(!mApp->myFramewick->Visible());
+        QVERIFY(mApp->outputControlWin->isVisible());
+        QCOMPARE(mApp->screenWidth, 0);
+        QCOMPARE(mApp->screenHeight, 0);
+        QCOMPARE(mApp->aspect, -1);
     }
 
     void framesThatMustChangeNothing_data()
@@ -201,23 +202,23 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(start(ownPid()));
-        peer->send(bytes, 150);
-        QVERIFY(!app->myFramewick);
-        QCOMPARE(quits, 0);
-        QCOMPARE(app->cropLeft + app->cropRight + app->cropTop + app->cropBottom, 0);
-        QCOMPARE(app->frameColor, QColor(0, 0, 0));
-        QCOMPARE(ipc->msgRepeatCount, 0);
+        mPeer->send(bytes, 150);
+        QVERIFY(!mApp->myFramewick);
+        QCOMPARE(mQuits, 0);
+        QCOMPARE(mApp->cropLeft + mApp->cropRight + mApp->cropTop + mApp->cropBottom, 0);
+        QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
+        QCOMPARE(mIpc->msgRepeatCount, 0);
         // The link still works.
-        peer->send(reportFrame(1, 2, 3, 4, 0));
-        QTRY_COMPARE(app->cropBottom, 4);
+        mPeer->send(reportFrame(1, 2, 3, 4, 0));
+        QTRY_COMPARE(mApp->cropBottom, 4);
     }
 
     void onlyTheFirstFrameOfAReadActs()
     {
         QVERIFY(start(ownPid()));
-        peer->send(reportFrame(1, 2, 3, 4, 0) + CB::build(CB::kQuit), 150);
-        QTRY_COMPARE(app->cropBottom, 4);
-        QCOMPARE(quits, 0);
+        mPeer->send(reportFrame(1, 2, 3, 4, 0) + CB::build(CB::kQuit), 150);
+        QTRY_COMPARE(mApp->cropBottom, 4);
+        QCOMPARE(mQuits, 0);
     }
 
     void quitFrameAndPeerClosingEndTheProgram_data()
@@ -232,11 +233,11 @@ private slots:
         QFETCH(bool, byFrame);
         QVERIFY(start(ownPid()));
         if (byFrame)
-            peer->send(CB::build(CB::kQuit));
+            mPeer->send(CB::build(CB::kQuit));
         else
-            peer->closeTalker();
-        QTRY_COMPARE(quits, 1);
-        QCOMPARE(quitCode, 0);
+            mPeer->closeTalker();
+        QTRY_COMPARE(mQuits, 1);
+        QCOMPARE(mQuitCode, 0);
     }
 
     void controlPageSeesTheApplication_data()
@@ -252,37 +253,37 @@ private slots:
     {
         QFETCH(qint64, outputScreen);
         QFETCH(std::optional<qint64>, left);
-        screens = {screens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        mScreens = {mScreens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
         QVERIFY(start(ownPid(), false));
-        QTRY_VERIFY(ipc->talkerReady());
-        app->outputScreen = outputScreen;
-        AppOculetPageHost host(*app);
+        QTRY_VERIFY(mIpc->talkerReady());
+        mApp->outputScreen = outputScreen;
+        AppOculetPageHost host(*mApp);
         QCOMPARE(host.outputScreenLeft(), left);
         // The page starts from the application's edges and hands its own back with the send.
-        app->cropTop = 11;
-        app->cropRight = 22;
+        mApp->cropTop = 11;
+        mApp->cropRight = 22;
         host.loadSelection();
         QCOMPARE(host.cropTop, 11);
         QCOMPARE(host.cropRight, 22);
         host.cropBottom = 33;
         host.SendSelection();
-        QCOMPARE(app->cropBottom, 33);
-        QVERIFY(peer->waitForFrames(1));
-        QCOMPARE(peer->frames().first(), CB::selection(0, 22, 11, 33, -1));
+        QCOMPARE(mApp->cropBottom, 33);
+        QVERIFY(mPeer->waitForFrames(1));
+        QCOMPARE(mPeer->frames().first(), CB::selection(0, 22, 11, 33, -1));
     }
 
     void aPeerThatIsNotTheParentIsRefused()
     {
         // pid 1 is never this test: both our listener and our talker refuse the peer.
         QVERIFY(start(1, false));
-        QVERIFY(peer->connectToFramewick());
-        QTRY_COMPARE(peer->talker().state(), QLocalSocket::UnconnectedState);
-        QVERIFY(!ipc->talkerReady());
-        app->ipc().SendFullScreen();
+        QVERIFY(mPeer->connectToFramewick());
+        QTRY_COMPARE(mPeer->talker().state(), QLocalSocket::UnconnectedState);
+        QVERIFY(!mIpc->talkerReady());
+        mApp->ipc().SendFullScreen();
         QTest::qWait(100);
-        QVERIFY(peer->received.isEmpty());
-        QVERIFY(!app->myFramewick);
-        QCOMPARE(quits, 0); // a refused peer closing is not Glintar Control leaving
+        QVERIFY(mPeer->received.isEmpty());
+        QVERIFY(!mApp->myFramewick);
+        QCOMPARE(mQuits, 0); // a refused peer closing is not Glintar Control leaving
     }
 };
 

@@ -84,40 +84,40 @@ private slots:
     void toggleBitIsFlippedByTheUnit();
 
 private:
-    std::unique_ptr<ValueRig::LinkedUnit> rig;
-    ControlAudLevel *strip = nullptr;
+    std::unique_ptr<ValueRig::LinkedUnit> mRig;
+    ControlAudLevel *mStrip = nullptr;
 };
 
 void tst_AudioStripOnUnit::init()
 {
-    rig = std::make_unique<ValueRig::LinkedUnit>();
-    rig->builder.factories[14] = [&b = rig->blocks] { return new ControlAudLevel(nullptr, b); };
-    QVERIFY(rig->activate());
-    QVERIFY(rig->plugIn(mixerPage()));
-    strip = rig->widget<ControlAudLevel>(0);
-    QVERIFY(strip);
+    mRig = std::make_unique<ValueRig::LinkedUnit>();
+    mRig->builder.factories[14] = [&b = mRig->blocks] { return new ControlAudLevel(nullptr, b); };
+    QVERIFY(mRig->activate());
+    QVERIFY(mRig->plugIn(mixerPage()));
+    mStrip = mRig->widget<ControlAudLevel>(0);
+    QVERIFY(mStrip);
     // As the panel builder does for code 12: the assignment control lists the strip too.
-    rig->unit->GLControls[1]->controlInstances.append(strip->ref());
-    strip->UpdateDisplay();
+    mRig->unit->GLControls[1]->controlInstances.append(mStrip->ref());
+    mStrip->UpdateDisplay();
 }
 
 void tst_AudioStripOnUnit::cleanup()
 {
-    rig.reset();
+    mRig.reset();
 }
 
 void tst_AudioStripOnUnit::refreshPutsNothingOnTheWire()
 {
-    QCOMPARE(strip->ValueField()->text(), QStringLiteral("-18.2"));
-    QCOMPARE(lit(strip), QStringLiteral("1-3---"));
-    rig->emu->clearLogs();
-    rig->emu->description().control(0)->value = -300;
-    rig->emu->description().control(1)->value = 24; // Ch 4 and Tie
-    QVERIFY(rig->stepUntil([&] { return strip->Slider()->ActualValue() == -300; }));
-    QVERIFY(rig->stepUntil([&] { return lit(strip) == QLatin1String("---4T-"); }));
-    QVERIFY(rig->settle(12));
-    QCOMPARE(strip->ValueField()->text(), QStringLiteral("-30"));
-    QVERIFY(setFrames(*rig->emu).isEmpty());
+    QCOMPARE(mStrip->ValueField()->text(), QStringLiteral("-18.2"));
+    QCOMPARE(lit(mStrip), QStringLiteral("1-3---"));
+    mRig->emu->clearLogs();
+    mRig->emu->description().control(0)->value = -300;
+    mRig->emu->description().control(1)->value = 24; // Ch 4 and Tie
+    QVERIFY(mRig->stepUntil([&] { return mStrip->Slider()->ActualValue() == -300; }));
+    QVERIFY(mRig->stepUntil([&] { return lit(mStrip) == QLatin1String("---4T-"); }));
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(mStrip->ValueField()->text(), QStringLiteral("-30"));
+    QVERIFY(setFrames(*mRig->emu).isEmpty());
 }
 
 void tst_AudioStripOnUnit::eachEditPutsOneFrameOnTheWire_data()
@@ -142,47 +142,47 @@ void tst_AudioStripOnUnit::eachEditPutsOneFrameOnTheWire()
     QFETCH(QString, edit);
     QFETCH(QString, frame);
     QFETCH(int, level);
-    rig->emu->clearLogs();
-    glSlider *s = strip->Slider();
+    mRig->emu->clearLogs();
+    glSlider *s = mStrip->Slider();
     if (edit == QLatin1String("drag")) {
         QTest::mousePress(s, Qt::LeftButton, {}, thumbOf(s));
         QVERIFY(s->isSliderDown());
         s->setSliderPosition(256); // stored negated: the level -256
         QTest::mouseRelease(s, Qt::LeftButton, {}, thumbOf(s));
     } else if (edit == QLatin1String("up") || edit == QLatin1String("down")) {
-        MyUpDown *arrows = strip->MyUpDownAdj();
+        MyUpDown *arrows = mStrip->MyUpDownAdj();
         QTest::mouseClick(edit == QLatin1String("up") ? arrows->Up() : arrows->Down(), Qt::LeftButton, {},
                           QPoint(7, 7));
     } else if (edit == QLatin1String("default")) {
-        QTest::mouseClick(strip->DefaultButton(), Qt::LeftButton);
+        QTest::mouseClick(mStrip->DefaultButton(), Qt::LeftButton);
     } else {
-        QTest::mouseClick(strip->ValueField(), Qt::LeftButton, {}, QPoint(5, 5));
-        strip->ValueField()->selectAll();
-        QTest::keyClicks(strip->ValueField(), QStringLiteral("-2"));
-        QTest::keyClick(strip->ValueField(), Qt::Key_Return);
+        QTest::mouseClick(mStrip->ValueField(), Qt::LeftButton, {}, QPoint(5, 5));
+        mStrip->ValueField()->selectAll();
+        QTest::keyClicks(mStrip->ValueField(), QStringLiteral("-2"));
+        QTest::keyClick(mStrip->ValueField(), Qt::Key_Return);
     }
-    QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu), QStringList{frame});
-    QCOMPARE(rig->unit->GLControls[0]->controlValueCurrent, qint16(level));
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(setFrames(*mRig->emu), QStringList{frame});
+    QCOMPARE(mRig->unit->GLControls[0]->controlValueCurrent, qint16(level));
     QCOMPARE(s->ActualValue(), qint64(level));
-    QCOMPARE(strip->ValueField()->text(), ValueText::FormatRaw(level, 1));
-    QVERIFY(!strip->userInput);
+    QCOMPARE(mStrip->ValueField()->text(), ValueText::FormatRaw(level, 1));
+    QVERIFY(!mStrip->userInput);
     // Nothing further goes out on its own.
-    QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu).size(), 1);
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(setFrames(*mRig->emu).size(), 1);
 }
 
 void tst_AudioStripOnUnit::toggleBitIsFlippedByTheUnit()
 {
-    rig->emu->clearLogs();
-    QTest::mouseClick(strip->OutputBusAssign(3), Qt::LeftButton); // Ch 3, lit: flipped off
-    QVERIFY(rig->settle(12));
-    QTest::mouseClick(strip->NewInvertButton(), Qt::LeftButton); // Invert on
-    QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu), (QStringList{u"1a01000406"_s, u"1a01002006"_s}));
-    QCOMPARE(rig->emu->description().control(1)->value, 1 | 32);
-    QCOMPARE(lit(strip), QStringLiteral("1----I"));
-    QCOMPARE(strip->ValueField()->text(), QStringLiteral("-18.2"));
+    mRig->emu->clearLogs();
+    QTest::mouseClick(mStrip->OutputBusAssign(3), Qt::LeftButton); // Ch 3, lit: flipped off
+    QVERIFY(mRig->settle(12));
+    QTest::mouseClick(mStrip->NewInvertButton(), Qt::LeftButton); // Invert on
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(setFrames(*mRig->emu), (QStringList{u"1a01000406"_s, u"1a01002006"_s}));
+    QCOMPARE(mRig->emu->description().control(1)->value, 1 | 32);
+    QCOMPARE(lit(mStrip), QStringLiteral("1----I"));
+    QCOMPARE(mStrip->ValueField()->text(), QStringLiteral("-18.2"));
 }
 
 QTEST_MAIN(tst_AudioStripOnUnit)

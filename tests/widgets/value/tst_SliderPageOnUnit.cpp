@@ -66,51 +66,51 @@ private slots:
     void eachEditPutsOneFrameOnTheWire();
 
 private:
-    std::unique_ptr<ValueRig::LinkedUnit> rig;
-    ControlSlider *slider = nullptr;
-    ControlTextBox *box = nullptr;
+    std::unique_ptr<ValueRig::LinkedUnit> mRig;
+    ControlSlider *mSlider = nullptr;
+    ControlTextBox *mBox = nullptr;
 };
 
 void tst_SliderPageOnUnit::init()
 {
-    rig = std::make_unique<ValueRig::LinkedUnit>();
-    rig->builder.factories[0] = [&b = rig->blocks] { return new ControlSlider(nullptr, b); };
-    rig->builder.factories[1] = [] { return new ControlTextBox; };
-    QVERIFY(rig->activate());
-    QVERIFY(rig->plugIn(sliderPage()));
-    slider = rig->widget<ControlSlider>(0);
-    box = rig->widget<ControlTextBox>(1);
-    QVERIFY(slider && box);
+    mRig = std::make_unique<ValueRig::LinkedUnit>();
+    mRig->builder.factories[0] = [&b = mRig->blocks] { return new ControlSlider(nullptr, b); };
+    mRig->builder.factories[1] = [] { return new ControlTextBox; };
+    QVERIFY(mRig->activate());
+    QVERIFY(mRig->plugIn(sliderPage()));
+    mSlider = mRig->widget<ControlSlider>(0);
+    mBox = mRig->widget<ControlTextBox>(1);
+    QVERIFY(mSlider && mBox);
 }
 
 void tst_SliderPageOnUnit::cleanup()
 {
-    rig.reset();
+    mRig.reset();
 }
 
 void tst_SliderPageOnUnit::showsTheDownloadAndFollowsTheUnit()
 {
-    QCOMPARE(slider->ControlBox()->title(), QStringLiteral("Gain"));
-    QCOMPARE(slider->UnitLabel()->text(), QStringLiteral("dB"));
-    QCOMPARE(slider->ValueField()->text(), QStringLiteral("25.5"));
-    QCOMPARE(slider->mySlider()->minimum(), -100);
-    QCOMPARE(slider->mySlider()->maximum(), 400);
-    QCOMPARE(slider->mySlider()->value(), 255);
-    QCOMPARE(slider->defaultMark().mark, 93 + int(177.0 / 500 * 232)); // (77+100)/500 of the way
-    QCOMPARE(box->ControlBox()->title(), QStringLiteral("Input"));
-    QCOMPARE(box->ValueField()->text(), QStringLiteral("Low"));
+    QCOMPARE(mSlider->ControlBox()->title(), QStringLiteral("Gain"));
+    QCOMPARE(mSlider->UnitLabel()->text(), QStringLiteral("dB"));
+    QCOMPARE(mSlider->ValueField()->text(), QStringLiteral("25.5"));
+    QCOMPARE(mSlider->mySlider()->minimum(), -100);
+    QCOMPARE(mSlider->mySlider()->maximum(), 400);
+    QCOMPARE(mSlider->mySlider()->value(), 255);
+    QCOMPARE(mSlider->defaultMark().mark, 93 + int(177.0 / 500 * 232)); // (77+100)/500 of the way
+    QCOMPARE(mBox->ControlBox()->title(), QStringLiteral("Input"));
+    QCOMPARE(mBox->ValueField()->text(), QStringLiteral("Low"));
 
     // Changes made on the unit arrive with the polls.
-    rig->emu->description().control(0)->value = -35;
-    rig->emu->description().control(1)->value = 2;
-    QVERIFY(rig->stepUntil([&] { return slider->ValueField()->text() == QLatin1String("-3.5"); }));
-    QVERIFY(rig->stepUntil([&] { return box->ValueField()->text() == QLatin1String("High"); }));
-    QCOMPARE(slider->mySlider()->value(), -35);
+    mRig->emu->description().control(0)->value = -35;
+    mRig->emu->description().control(1)->value = 2;
+    QVERIFY(mRig->stepUntil([&] { return mSlider->ValueField()->text() == QLatin1String("-3.5"); }));
+    QVERIFY(mRig->stepUntil([&] { return mBox->ValueField()->text() == QLatin1String("High"); }));
+    QCOMPARE(mSlider->mySlider()->value(), -35);
     // Disabled on the unit: the frames follow.
-    rig->emu->description().control(0)->withStatus = true;
-    rig->emu->description().control(0)->status = 1;
-    QVERIFY(rig->stepUntil([&] { return !slider->ControlBox()->isEnabled(); }));
-    QVERIFY(setFrames(*rig->emu).isEmpty());
+    mRig->emu->description().control(0)->withStatus = true;
+    mRig->emu->description().control(0)->status = 1;
+    QVERIFY(mRig->stepUntil([&] { return !mSlider->ControlBox()->isEnabled(); }));
+    QVERIFY(setFrames(*mRig->emu).isEmpty());
 }
 
 void tst_SliderPageOnUnit::eachEditPutsOneFrameOnTheWire_data()
@@ -148,8 +148,8 @@ void tst_SliderPageOnUnit::eachEditPutsOneFrameOnTheWire()
     QFETCH(QString, frame);
     QFETCH(QString, shown);
     QFETCH(int, position);
-    ValueTextField *field = slider->ValueField();
-    rig->emu->clearLogs();
+    ValueTextField *field = mSlider->ValueField();
+    mRig->emu->clearLogs();
     const auto type = [&](const QString &text) {
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
         field->selectAll();
@@ -165,31 +165,31 @@ void tst_SliderPageOnUnit::eachEditPutsOneFrameOnTheWire()
         type(QStringLiteral("99"));
         QTest::keyClick(field, Qt::Key_Return);
     } else if (edit == QLatin1String("default")) {
-        QTest::mouseClick(slider->DefaultButton(), Qt::LeftButton);
+        QTest::mouseClick(mSlider->DefaultButton(), Qt::LeftButton);
     } else if (edit == QLatin1String("up") || edit == QLatin1String("down")) {
         PictureButton *b =
-            edit == QLatin1String("up") ? slider->MyUpDownAdj()->Up() : slider->MyUpDownAdj()->Down();
+            edit == QLatin1String("up") ? mSlider->MyUpDownAdj()->Up() : mSlider->MyUpDownAdj()->Down();
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(7, 7));
     } else if (edit == QLatin1String("drag")) {
-        UltimateSlider *s = slider->mySlider();
-        rig->input.buttonDown = true;
+        UltimateSlider *s = mSlider->mySlider();
+        mRig->input.buttonDown = true;
         QTest::mousePress(s, Qt::LeftButton, {}, thumbOf(s));
         s->setSliderPosition(300);
-        rig->input.buttonDown = false;
-        rig->input.cursor = s->mapToGlobal(QPoint(5, 5));
+        mRig->input.buttonDown = false;
+        mRig->input.cursor = s->mapToGlobal(QPoint(5, 5));
         QTest::mouseRelease(s, Qt::LeftButton, {}, thumbOf(s));
-        rig->timers.advance(200);
+        mRig->timers.advance(200);
     }
-    QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu), QStringList{frame});
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(setFrames(*mRig->emu), QStringList{frame});
     QCOMPARE(field->text(), shown);
-    QCOMPARE(slider->mySlider()->value(), position);
-    QCOMPARE(rig->unit->GLControls[0]->controlValueCurrent, qint16(position));
-    QVERIFY(!slider->userInput);
+    QCOMPARE(mSlider->mySlider()->value(), position);
+    QCOMPARE(mRig->unit->GLControls[0]->controlValueCurrent, qint16(position));
+    QVERIFY(!mSlider->userInput);
     // Nothing further goes out on its own, also once the entry timers have run out.
-    rig->timers.advance(5000);
-    QVERIFY(rig->settle(12));
-    QCOMPARE(setFrames(*rig->emu).size(), 1);
+    mRig->timers.advance(5000);
+    QVERIFY(mRig->settle(12));
+    QCOMPARE(setFrames(*mRig->emu).size(), 1);
 }
 
 QTEST_MAIN(tst_SliderPageOnUnit)

@@ -62,7 +62,7 @@ class tst_ValuePageOnUnit : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { rig.reset(); }
+    void cleanup() { mRig.reset(); }
     void showsTheDownload();
     void eachActionPutsOneFrameOnTheWire_data();
     void eachActionPutsOneFrameOnTheWire();
@@ -70,22 +70,22 @@ private slots:
     void dismissedListFollowsTheUnit();
 
 private:
-    template <class W> W *w(int n) const { return rig->widget<W>(n); }
-    std::unique_ptr<ValueRig::LinkedUnit> rig;
+    template <class W> W *w(int n) const { return mRig->widget<W>(n); }
+    std::unique_ptr<ValueRig::LinkedUnit> mRig;
 };
 
 void tst_ValuePageOnUnit::init()
 {
-    rig = std::make_unique<ValueRig::LinkedUnit>();
-    rig->builder.factories[2] = [] { return new ControlCheckBox; };
-    rig->builder.factories[3] = [] { return new ControlPullDown; };
-    rig->builder.factories[4] = [] { return new ControlNumField; };
-    rig->builder.factories[6] = [&b = rig->blocks] { return new ControlMedAdjNumField(nullptr, b); };
-    rig->builder.factories[24] = [&b = rig->blocks] { return new ControlSmallAdjNumField(nullptr, b); };
-    rig->builder.factories[10] = [] { return new ControlEditText; };
-    QVERIFY(rig->activate());
-    QVERIFY(rig->plugIn(demoPage()));
-    QVERIFY(rig->settle(14));
+    mRig = std::make_unique<ValueRig::LinkedUnit>();
+    mRig->builder.factories[2] = [] { return new ControlCheckBox; };
+    mRig->builder.factories[3] = [] { return new ControlPullDown; };
+    mRig->builder.factories[4] = [] { return new ControlNumField; };
+    mRig->builder.factories[6] = [&b = mRig->blocks] { return new ControlMedAdjNumField(nullptr, b); };
+    mRig->builder.factories[24] = [&b = mRig->blocks] { return new ControlSmallAdjNumField(nullptr, b); };
+    mRig->builder.factories[10] = [] { return new ControlEditText; };
+    QVERIFY(mRig->activate());
+    QVERIFY(mRig->plugIn(demoPage()));
+    QVERIFY(mRig->settle(14));
 }
 
 void tst_ValuePageOnUnit::showsTheDownload()
@@ -99,7 +99,7 @@ void tst_ValuePageOnUnit::showsTheDownload()
     QCOMPARE(w<ControlMedAdjNumField>(4)->ValueField()->text(), QStringLiteral("5"));
     QCOMPARE(w<ControlSmallAdjNumField>(5)->ValueField()->text(), QStringLiteral("-7"));
     QCOMPARE(w<ControlEditText>(6)->ControlStringField()->text(), QStringLiteral("Stage"));
-    QVERIFY(setFrames(*rig->emu).isEmpty());
+    QVERIFY(setFrames(*mRig->emu).isEmpty());
 }
 
 void tst_ValuePageOnUnit::eachActionPutsOneFrameOnTheWire_data()
@@ -126,7 +126,7 @@ void tst_ValuePageOnUnit::eachActionPutsOneFrameOnTheWire()
 {
     QFETCH(QString, action);
     QFETCH(QString, frame);
-    rig->emu->clearLogs();
+    mRig->emu->clearLogs();
     const auto typeInto = [](QLineEdit *f, const QString &text) {
         QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(5, 5));
         f->selectAll();
@@ -166,26 +166,26 @@ void tst_ValuePageOnUnit::eachActionPutsOneFrameOnTheWire()
         QTest::keyClick(t->ControlStringField(), Qt::Key_Return);
         follows = [this, t] {
             return t->ControlStringField()->text() == QLatin1String("Foyer") &&
-                   rig->emu->description().control(6)->text == "Foyer";
+                   mRig->emu->description().control(6)->text == "Foyer";
         };
     }
-    QVERIFY(rig->settle(16));
+    QVERIFY(mRig->settle(16));
     QVERIFY(follows());
-    QCOMPARE(setFrames(*rig->emu), QStringList{frame});
-    rig->timers.advance(5000);
-    QVERIFY(rig->settle(16));
-    QCOMPARE(setFrames(*rig->emu).size(), 1);
+    QCOMPARE(setFrames(*mRig->emu), QStringList{frame});
+    mRig->timers.advance(5000);
+    QVERIFY(mRig->settle(16));
+    QCOMPARE(setFrames(*mRig->emu).size(), 1);
 }
 
 void tst_ValuePageOnUnit::unitChangesShowUnlessEditing()
 {
-    auto &desc = rig->emu->description();
+    auto &desc = mRig->emu->description();
     auto *medium = w<ControlMedAdjNumField>(4);
     // The user is editing the medium field.
     QTest::mouseClick(medium->ValueField(), Qt::LeftButton, {}, QPoint(5, 5));
     medium->ValueField()->selectAll();
     QTest::keyClicks(medium->ValueField(), QStringLiteral("9"));
-    rig->emu->clearLogs();
+    mRig->emu->clearLogs();
 
     desc.control(3)->value = -40;       // number display
     desc.control(0)->withStatus = true; // check box disabled
@@ -194,18 +194,18 @@ void tst_ValuePageOnUnit::unitChangesShowUnlessEditing()
     desc.control(4)->withStatus = true;
     desc.control(4)->status = 1;
     QVERIFY(
-        rig->stepUntil([&] { return w<ControlNumField>(3)->ValueField()->text() == QLatin1String("-2"); }));
-    QVERIFY(rig->stepUntil([&] { return !w<ControlCheckBox>(0)->ControlBox()->isEnabled(); }));
-    QVERIFY(rig->stepUntil([&] { return !medium->ControlBox()->isEnabled(); }));
+        mRig->stepUntil([&] { return w<ControlNumField>(3)->ValueField()->text() == QLatin1String("-2"); }));
+    QVERIFY(mRig->stepUntil([&] { return !w<ControlCheckBox>(0)->ControlBox()->isEnabled(); }));
+    QVERIFY(mRig->stepUntil([&] { return !medium->ControlBox()->isEnabled(); }));
     QCOMPARE(medium->ValueField()->text(), QStringLiteral("9"));
-    QVERIFY(setFrames(*rig->emu).isEmpty()); // the disabled field's edit was not sent
+    QVERIFY(setFrames(*mRig->emu).isEmpty()); // the disabled field's edit was not sent
     // Once the edit ends (the unit enables it again and the user steps), it follows again.
     desc.control(4)->status = 0;
-    QVERIFY(rig->stepUntil([&] { return medium->ControlBox()->isEnabled(); }));
+    QVERIFY(mRig->stepUntil([&] { return medium->ControlBox()->isEnabled(); }));
     medium->MyUpDown1_ValueChange(0);
-    QVERIFY(rig->settle(16));
-    QCOMPARE(setFrames(*rig->emu), QStringList{u"1a04005900"_s}); // 9 -> 90 raw, one step down
-    QVERIFY(rig->stepUntil([&] { return medium->ValueField()->text() == QLatin1String("8.9"); }));
+    QVERIFY(mRig->settle(16));
+    QCOMPARE(setFrames(*mRig->emu), QStringList{u"1a04005900"_s}); // 9 -> 90 raw, one step down
+    QVERIFY(mRig->stepUntil([&] { return medium->ValueField()->text() == QLatin1String("8.9"); }));
 }
 
 void tst_ValuePageOnUnit::dismissedListFollowsTheUnit()
@@ -214,12 +214,12 @@ void tst_ValuePageOnUnit::dismissedListFollowsTheUnit()
     QTest::mouseClick(p->PopupMenu(), Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(p->userInput);
     p->PopupMenu()->hidePopup();
-    rig->emu->description().control(2)->value = 0;
-    QVERIFY(rig->stepUntil([&] { return p->PopupMenu()->currentText() == QLatin1String("HDMI"); }));
-    rig->emu->description().control(2)->withStatus = true;
-    rig->emu->description().control(2)->status = 1;
-    QVERIFY(rig->stepUntil([&] { return !p->ControlBox()->isEnabled(); }));
-    QVERIFY(setFrames(*rig->emu).isEmpty());
+    mRig->emu->description().control(2)->value = 0;
+    QVERIFY(mRig->stepUntil([&] { return p->PopupMenu()->currentText() == QLatin1String("HDMI"); }));
+    mRig->emu->description().control(2)->withStatus = true;
+    mRig->emu->description().control(2)->status = 1;
+    QVERIFY(mRig->stepUntil([&] { return !p->ControlBox()->isEnabled(); }));
+    QVERIFY(setFrames(*mRig->emu).isEmpty());
 }
 
 QTEST_MAIN(tst_ValuePageOnUnit)
