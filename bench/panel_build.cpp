@@ -40,7 +40,7 @@ std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder 
                                QStringLiteral("High")};
         c->controlValueListCount = 4;
         c->controlEnabled = true;
-        unit->GLControls[static_cast<std::size_t>(n)] = c;
+        unit->SetGLControl(static_cast<std::size_t>(n), c);
     }
     for (int m = 0; m < kMenus; ++m) {
         auto menu = std::make_shared<GLMenu>(unit->weak_from_this());
@@ -53,7 +53,7 @@ std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder 
             if ((n - first) % 3 == 2)
                 menu->controlNumbers << 255;
         }
-        unit->GLMenus << menu;
+        unit->AppendGLMenu(menu);
     }
     return unit;
 }
@@ -85,11 +85,11 @@ int main(int argc, char *argv[])
         build.push_back(t.nsecsElapsed() / 1e6);
 
         widgets = 0;
-        for (const GLMenuPtr &m : unit->GLMenus)
+        for (const GLMenuPtr &m : unit->GLMenus())
             widgets += m->controlContainers.size();
 
         t.restart();
-        for (const GLControlPtr &c : unit->GLControls) {
+        for (const GLControlPtr &c : unit->GLControls()) {
             if (!c)
                 continue;
             c->controlValueCurrent = static_cast<qint16>((c->controlValueCurrent + 1) % 4);

@@ -299,8 +299,20 @@ public:
     // The panel shows another menu: the refresh starts over in the selected one.
     void setMenuRefreshControlIndex(qint64 index) { mMenuRefreshControlIndex = index; }
     void setMenuSelected(qint64 index) { mMenuSelected = index; }
-    GLControlTable GLControls{}; // index = control number; nullptr where there is none
-    QList<GLMenuPtr> GLMenus;    // index = the menu's index and its page in the panel
+    // The controls, index = control number (nullptr where there is none), and the menus, index =
+    // the menu's index and its page in the panel.
+    [[nodiscard]] const GLControlTable &GLControls() const { return mGLControls; }
+    [[nodiscard]] const QList<GLMenuPtr> &GLMenus() const { return mGLMenus; }
+    // A control stored in its slot (nullptr empties the slot); a menu appended after the others.
+    void SetGLControl(int number, GLControlPtr control)
+    {
+        mGLControls[static_cast<std::size_t>(number)] = std::move(control);
+    }
+    void AppendGLMenu(GLMenuPtr menu) { mGLMenus.append(std::move(menu)); }
+    void SetGLMenus(QList<GLMenuPtr> menus) { mGLMenus = std::move(menus); }
+    // Empties the menus, or every control slot.
+    void ClearGLMenus() { mGLMenus.clear(); }
+    void ClearGLControls() { mGLControls.fill(nullptr); }
 
     // Panel, windows and the screen-selection link.
     [[nodiscard]] const std::shared_ptr<UnitPanel> &menuContainer() const { return mMenuContainer; }
@@ -327,6 +339,8 @@ public:
     void setBootProgress(qint64 progress) { mBootProgress = progress; }
 
 private:
+    GLControlTable mGLControls{};
+    QList<GLMenuPtr> mGLMenus;
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
     void chooseVariant(const QString &productString, int productId);
 

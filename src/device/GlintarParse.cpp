@@ -34,7 +34,7 @@ bool sameText(const QString &a, const QString &b)
 // The record of control number n, or nullptr where the unit has none (or n is no index).
 GLControlPtr controlAt(const Glintar &unit, qint64 n)
 {
-    return (n >= 0 && n < kGLControlCount) ? unit.GLControls[n] : nullptr;
+    return (n >= 0 && n < kGLControlCount) ? unit.GLControls()[n] : nullptr;
 }
 
 // One reply being applied: the unit, the state it arrived in and the services it may reach.
@@ -74,8 +74,8 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
         return;
     control->dirty = false;
     if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected() >= 0 &&
-        unit.menuSelected() < unit.GLMenus.size() && unit.GLMenus.at(unit.menuSelected()))
-        unit.GLMenus.at(unit.menuSelected())->Update();
+        unit.menuSelected() < unit.GLMenus().size() && unit.GLMenus().at(unit.menuSelected()))
+        unit.GLMenus().at(unit.menuSelected())->Update();
 }
 
 // The shared ending of a value or string echo in the refresh wait (22) and the two change waits
@@ -229,10 +229,9 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
         return false;
     Glintar &u = r.unit;
     u.setMenuCount(d->count);
-    u.GLMenus.clear();
-    u.GLMenus.reserve(u.menuCount());
+    u.ClearGLMenus();
     for (int i = 0; i < u.menuCount(); ++i)
-        u.GLMenus.append(std::make_shared<GLMenu>(u.weak_from_this()));
+        u.AppendGLMenu(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
         QStringLiteral("Menu Count Response: ") + num(u.menuCount()) + QStringLiteral(" Menu(s)"));
     u.setMenuReqNumber(0);
@@ -248,8 +247,8 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const GLMenuPtr menu = (u.menuReqNumber() >= 0 && u.menuReqNumber() < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuReqNumber())
+    const GLMenuPtr menu = (u.menuReqNumber() >= 0 && u.menuReqNumber() < u.GLMenus().size())
+                               ? u.GLMenus().at(u.menuReqNumber())
                                : GLMenuPtr();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
@@ -269,7 +268,7 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         if (v <= P::kMaxControlNumber) {
             auto control = std::make_shared<GLControl>();
             control->controlNumber = static_cast<quint8>(v);
-            u.GLControls[v] = control;
+            u.SetGLControl(v, control);
         }
     }
     menu->menuName = d->menuName;

@@ -50,13 +50,13 @@ void Glintar::SetAllToDefault()
 {
     Log(VorloCore::kInfo, QStringLiteral("Setting all controls to default values."));
     // The pages stay out of view until the unit has answered for every control of the menu.
-    for (const GLMenuPtr &menu : std::as_const(GLMenus)) {
+    for (const GLMenuPtr &menu : std::as_const(mGLMenus)) {
         if (!menu)
             continue;
         menu->setContentTop(GLMenu::kPageTopParked);
         menu->dirty = true;
     }
-    for (const GLControlPtr &c : GLControls) {
+    for (const GLControlPtr &c : mGLControls) {
         if (!c)
             continue;
         if (c->controlModifiable && c->controlType == 0)
@@ -72,12 +72,12 @@ void Glintar::SetAllToDefault()
 
 QString Glintar::GetControlString(int controlNumber)
 {
-    if (controlNumber < 0 || controlNumber >= kGLControlCount || !GLControls[controlNumber]) {
+    if (controlNumber < 0 || controlNumber >= kGLControlCount || !mGLControls[controlNumber]) {
         Log(VorloCore::kError,
             QStringLiteral("GetControlString(): No control number ") + QString::number(controlNumber));
         return {};
     }
-    const GLControl &c = *GLControls[controlNumber];
+    const GLControl &c = *mGLControls[controlNumber];
     const int index = c.controlValueCurrent;
     if (index >= 0 && index < c.controlValueList.size())
         return c.controlValueList.at(index);

@@ -37,7 +37,8 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
 // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
 void awaitMenuHeader(Glintar &u)
 {
-    if (u.menuReqNumber() < 0 || u.menuReqNumber() >= u.GLMenus.size() || !u.GLMenus.at(u.menuReqNumber())) {
+    if (u.menuReqNumber() < 0 || u.menuReqNumber() >= u.GLMenus().size() ||
+        !u.GLMenus().at(u.menuReqNumber())) {
         Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
                                    stateText(u.commControlState()));
         u.setControlDefReqNum(-1);
@@ -94,8 +95,8 @@ void loadCache(Glintar &u)
 // Asks for the next control of the selected menu that has a record, if any.
 void pollSelectedMenu(Glintar &u)
 {
-    const GLMenuPtr menu = (u.menuSelected() >= 0 && u.menuSelected() < u.GLMenus.size())
-                               ? u.GLMenus.at(u.menuSelected())
+    const GLMenuPtr menu = (u.menuSelected() >= 0 && u.menuSelected() < u.GLMenus().size())
+                               ? u.GLMenus().at(u.menuSelected())
                                : GLMenuPtr();
     if (!menu)
         return;
@@ -107,7 +108,7 @@ void pollSelectedMenu(Glintar &u)
     // An empty list, a layout code at position 0 after the wrap, or a listed number without
     // a record: nothing to poll in this step.
     const qint64 n = u.menuRefreshControlIndex() < list.size() ? list.at(u.menuRefreshControlIndex()) : -1;
-    const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls[n] : nullptr;
+    const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls()[n] : nullptr;
     if (!control)
         return;
     const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex()) +
@@ -144,7 +145,7 @@ QString GlintarStateMachine::menuCacheFile() const
 int GlintarStateMachine::GetLastCntlNum() const
 {
     for (int n = kGLControlCount - 1; n >= 0; --n)
-        if (mUnit.GLControls[n])
+        if (mUnit.GLControls()[n])
             return n;
     return -1;
 }
@@ -152,7 +153,7 @@ int GlintarStateMachine::GetLastCntlNum() const
 bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
-        if (mUnit.GLControls[n]) {
+        if (mUnit.GLControls()[n]) {
             mUnit.setControlDefReqNum(n);
             return true;
         }

@@ -36,8 +36,8 @@ int ProgressFill(const Glintar &unit, int barWidth)
         p = 20;
         int total = 0;
         int done = 0;
-        if (unit.menuCount() == unit.GLMenus.size()) {
-            for (const GLControlPtr &control : unit.GLControls) {
+        if (unit.menuCount() == unit.GLMenus().size()) {
+            for (const GLControlPtr &control : unit.GLControls()) {
                 if (!control)
                     continue;
                 ++total;

@@ -140,7 +140,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
     QStackedWidget *pages = view->MenuTabPanel();
 
     qint64 pageIndex = 0;
-    for (const GLMenuPtr &menu : std::as_const(unit.GLMenus)) {
+    for (const GLMenuPtr &menu : std::as_const(unit.GLMenus())) {
         if (pageIndex >= kMaxMenus) {
             // A menu number is one byte: further menus could not be told apart.
             Log(VorloCore::kError,
@@ -189,7 +189,7 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
                                            QString::number(entry) + QLatin1Char(' ') + unitText(unit));
                 continue;
             }
-            const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry)];
+            const GLControlPtr control = unit.GLControls()[static_cast<std::size_t>(entry)];
             if (!control) {
                 Log(VorloCore::kError, QStringLiteral("BuildInterface() No control def for ") +
                                            QString::number(entry) + QLatin1Char(' ') + unitText(unit));
@@ -217,18 +217,18 @@ void GlintarPanelBuilder::BuildInterfaceControl(Glintar &unit, qint64 &left, qin
                                                 qint64 controlNumber, qint64 pui)
 {
     if (controlNumber < 0 || controlNumber >= kGLControlCount || pageIndex < 0 ||
-        pageIndex >= unit.GLMenus.size() || !unit.GLMenus.at(pageIndex))
+        pageIndex >= unit.GLMenus().size() || !unit.GLMenus().at(pageIndex))
         return;
-    const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(controlNumber)];
+    const GLControlPtr control = unit.GLControls()[static_cast<std::size_t>(controlNumber)];
     if (!control)
         return;
-    GLMenu &menu = *unit.GLMenus.at(pageIndex);
+    GLMenu &menu = *unit.GLMenus().at(pageIndex);
 
     if (pui == 12) {
         // Shares the first widget of control n - 1 (wherever it was placed), so replies for
         // either control refresh it. Nothing to share without such a widget.
         const GLControlPtr previous =
-            controlNumber > 0 ? unit.GLControls[static_cast<std::size_t>(controlNumber - 1)] : nullptr;
+            controlNumber > 0 ? unit.GLControls()[static_cast<std::size_t>(controlNumber - 1)] : nullptr;
         if (!previous || previous->controlInstances.isEmpty() || !previous->controlInstances.first()) {
             Log(VorloCore::kError, QStringLiteral("BuildInterface() no widget to share for ") +
                                        QString::number(controlNumber) + QLatin1Char(' ') + unitText(unit));

@@ -183,7 +183,7 @@ void MenuContainer::UpdateDisplay()
     if (!unit)
         return;
     // Only the menus that got a page: a menu number is one byte.
-    const QList<GLMenuPtr> menus = unit->GLMenus.mid(0, GlintarPanelBuilder::kMaxMenus);
+    const QList<GLMenuPtr> menus = unit->GLMenus().mid(0, GlintarPanelBuilder::kMaxMenus);
     for (const GLMenuPtr &menu : menus) {
         if (!menu || menu->menuDisplay == 2)
             continue;
@@ -194,10 +194,10 @@ void MenuContainer::UpdateDisplay()
     }
 
     const qint64 selected = unit->menuSelected();
-    if (selected < 0 || selected >= unit->GLMenus.size() || !unit->GLMenus.at(selected))
+    if (selected < 0 || selected >= unit->GLMenus().size() || !unit->GLMenus().at(selected))
         return;
-    if (unit->GLMenus.at(selected)->menuDisplay == 2) {
-        for (const GLMenuPtr &menu : unit->GLMenus) {
+    if (unit->GLMenus().at(selected)->menuDisplay == 2) {
+        for (const GLMenuPtr &menu : unit->GLMenus()) {
             if (menu && menu->menuDisplay != 2) {
                 SelectMenu(menu->menuNumber);
                 return;

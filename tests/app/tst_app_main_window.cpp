@@ -134,7 +134,7 @@ private slots:
             for (const std::shared_ptr<Glintar> &unit : app.connectedGlintars()) {
                 app.SelectGlintar(unit);
                 QCOMPARE(unit->interfaceStatus(), 1);
-                for (const GLMenuPtr &menu : unit->GLMenus) {
+                for (const GLMenuPtr &menu : unit->GLMenus()) {
                     QList<std::pair<QString, QRect>> boxes;
                     for (const GLControlContainerRef &ref : menu->controlContainers) {
                         auto *w = qobject_cast<QWidget *>(ref.object());
@@ -200,7 +200,7 @@ void TestAppMainWindow::screenshots()
             app.SelectGlintar(unit);
             MenuContainer *view = MenuContainer::of(*unit);
             QVERIFY2(view, qPrintable(unit->name()));
-            for (const GLMenuPtr &menu : unit->GLMenus) {
+            for (const GLMenuPtr &menu : unit->GLMenus()) {
                 view->SelectMenu(menu->menuNumber);
                 QTest::qWait(50);
                 const QString file = QStringLiteral("panel-%1-%2.png")

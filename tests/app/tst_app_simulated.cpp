@@ -166,14 +166,14 @@ private slots:
         int texts = 0;
         bool textForm = false;
         for (const auto &unit : mApp->connectedGlintars()) {
-            menus += static_cast<int>(unit->GLMenus.size());
+            menus += static_cast<int>(unit->GLMenus().size());
             // A text-form unit reports "Simulated" as its serial number, a JSON-form one "N/A".
             textForm = textForm || unit->serialNumber() == QStringLiteral("Simulated");
-            for (const auto &menu : unit->GLMenus) {
+            for (const auto &menu : unit->GLMenus()) {
                 for (qint64 entry : menu->controlNumbers) {
                     if (entry >= 252)
                         continue;
-                    const auto &control = unit->GLControls[static_cast<std::size_t>(entry)];
+                    const auto &control = unit->GLControls()[static_cast<std::size_t>(entry)];
                     QVERIFY2(control,
                              qPrintable(unit->name() + QStringLiteral(": no control %1").arg(entry)));
                     codes.insert(control->controlPUI);

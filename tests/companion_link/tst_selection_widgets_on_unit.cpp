@@ -119,11 +119,11 @@ struct OculetUnit {
     [[nodiscard]] ControlScreenSelectionInd *indicator() const
     {
         return qobject_cast<ControlScreenSelectionInd *>(
-            unit->GLControls[0]->controlInstances.value(0).object());
+            unit->GLControls()[0]->controlInstances.value(0).object());
     }
     [[nodiscard]] ControlMedFullCent *fullCent() const
     {
-        return qobject_cast<ControlMedFullCent *>(unit->GLControls[1]->controlInstances.value(0).object());
+        return qobject_cast<ControlMedFullCent *>(unit->GLControls()[1]->controlInstances.value(0).object());
     }
 };
 

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto unit = Glintar::create(services, nullptr);
     if (!unit->MenuCacheRead(path, false)) {
         unit->MenuCacheReject(path);
-        if (!unit->GLMenus.isEmpty())
+        if (!unit->GLMenus().isEmpty())
             std::abort();
-        for (const auto &control : unit->GLControls)
+        for (const auto &control : unit->GLControls())
             if (control)
                 std::abort();
     }

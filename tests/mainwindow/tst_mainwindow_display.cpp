@@ -31,7 +31,7 @@ struct Download {
 Download downloadOf(const Glintar &unit)
 {
     Download d;
-    for (const GLControlPtr &control : unit.GLControls) {
+    for (const GLControlPtr &control : unit.GLControls()) {
         if (!control)
             continue;
         ++d.total;
@@ -139,7 +139,7 @@ private slots:
         const auto atStage = [&](int done) {
             return w.tickUntil([&] {
                 const Download d = downloadOf(*loading);
-                return loading->menuCount() > 0 && loading->GLMenus.size() == loading->menuCount() &&
+                return loading->menuCount() > 0 && loading->GLMenus().size() == loading->menuCount() &&
                        d.done == done;
             });
         };

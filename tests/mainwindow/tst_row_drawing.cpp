@@ -24,7 +24,7 @@ std::shared_ptr<Glintar> loadingUnit(int controls, int complete)
 {
     auto unit = unitNamed(QStringLiteral("Loading\u2026"));
     unit->setMenuCount(2);
-    unit->GLMenus = {std::make_shared<GLMenu>(), std::make_shared<GLMenu>()};
+    unit->SetGLMenus({std::make_shared<GLMenu>(), std::make_shared<GLMenu>()});
     for (int i = 0; i < controls; ++i) {
         auto control = std::make_shared<GLControl>();
         control->controlValueListCount = 2;
@@ -32,7 +32,7 @@ std::shared_ptr<Glintar> loadingUnit(int controls, int complete)
             control->controlName = QStringLiteral("c%1").arg(i);
             control->controlValueList = {QStringLiteral("a"), QStringLiteral("b")};
         }
-        unit->GLControls[static_cast<size_t>(10 + i * 3)] = control;
+        unit->SetGLControl(static_cast<size_t>(10 + i * 3), control);
     }
     return unit;
 }
@@ -213,7 +213,7 @@ private slots:
     {
         // Menu count and menus differ: nothing counted, the start only.
         auto unit = loadingUnit(10, 10);
-        unit->GLMenus.removeLast();
+        unit->SetGLMenus(unit->GLMenus().mid(0, unit->GLMenus().size() - 1));
         QCOMPARE(ProgressFill(*unit, 176), 20);
         // Nothing announced and no cache: no fill at all.
         auto idle = unitNamed(QStringLiteral("Loading\u2026"));

@@ -87,7 +87,7 @@ private slots:
         f.unit->setMenuRefreshControlIndex(99);
 
         for (int i = 0; i < 4; ++i)
-            f.unit->GLMenus[i]->menuDisplay = displays[i];
+            f.unit->GLMenus()[i]->menuDisplay = displays[i];
         f.view->UpdateDisplay();
         QCOMPARE(f.rowTags(), rows);
         QCOMPARE(f.view->menuIcon.size(), rows.size());
@@ -101,7 +101,7 @@ private slots:
     void selectMenu()
     {
         ViewFixture f(3);
-        f.unit->GLMenus[2]->menuDisplay = 2;
+        f.unit->GLMenus()[2]->menuDisplay = 2;
         f.view->UpdateDisplay();
         f.view->SelectMenu(1);
         f.unit->setMenuRefreshControlIndex(5);
@@ -129,7 +129,7 @@ private slots:
     void menuDisplayChangeRebuildsList()
     {
         ViewFixture f(3);
-        GLMenu &menu = *f.unit->GLMenus[1];
+        GLMenu &menu = *f.unit->GLMenus()[1];
         menu.controls.first()->dirty = false;
         menu.controls.first()->controlDisplay = 2;
         menu.Update();

@@ -87,7 +87,7 @@ private slots:
         QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
         unit->setMenuContainer(f.builder.CreateMenuContainer(*unit));
         unit->BuildInterface();
-        QVERIFY(!unit->GLMenus.isEmpty());
+        QVERIFY(!unit->GLMenus().isEmpty());
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: ")), 0);
     }
 

@@ -32,7 +32,7 @@ private slots:
         auto a = Glintar::create(GlintarTest::plainContext(), nullptr);
         auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         auto record = std::make_shared<GLControl>();
-        b->GLControls[7] = record;
+        b->SetGLControl(7, record);
 
         GLControlContainer w;
         w.setOwner(a);

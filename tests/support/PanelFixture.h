@@ -79,7 +79,7 @@ struct PanelFixture {
         c->controlNumber = static_cast<quint8>(number);
         c->controlPUI = static_cast<quint8>(pui);
         c->controlName = name.isEmpty() ? QStringLiteral("Control %1").arg(number) : name;
-        unit.GLControls[static_cast<std::size_t>(number)] = c;
+        unit.SetGLControl(static_cast<std::size_t>(number), c);
         return c;
     }
 
@@ -87,9 +87,9 @@ struct PanelFixture {
     {
         auto m = std::make_shared<GLMenu>(unit.weak_from_this());
         m->menuName = name;
-        m->menuNumber = static_cast<quint8>(unit.GLMenus.size());
+        m->menuNumber = static_cast<quint8>(unit.GLMenus().size());
         m->controlNumbers = entries;
-        unit.GLMenus.append(m);
+        unit.AppendGLMenu(m);
         return m;
     }
 

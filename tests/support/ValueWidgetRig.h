@@ -81,7 +81,7 @@ public:
     void BuildInterface(Glintar &unit) override
     {
         int top = 0;
-        for (const GLControlPtr &c : unit.GLControls) {
+        for (const GLControlPtr &c : unit.GLControls()) {
             if (!c)
                 continue;
             auto f = factories.find(c->controlPUI);
@@ -133,7 +133,7 @@ public:
         c->controlPUI = quint8(pui);
         c->controlEnabled = true;
         c->controlModifiable = true;
-        unit->GLControls[std::size_t(number)] = c;
+        unit->SetGLControl(std::size_t(number), c);
         return *c;
     }
 
@@ -150,14 +150,14 @@ public:
         w->move(at);
         w->show();
         w->Event_Open();
-        unit->GLControls[std::size_t(number)]->controlInstances.append(w->ref());
+        unit->GLControls()[std::size_t(number)]->controlInstances.append(w->ref());
         return w;
     }
 
     // The unit reports a value (and enabled state): stored, then the widgets redraw.
     void report(int number, int value, bool enabled = true)
     {
-        GLControl &c = *unit->GLControls[std::size_t(number)];
+        GLControl &c = *unit->GLControls()[std::size_t(number)];
         c.controlValueCurrent = qint16(value);
         c.controlEnabled = enabled;
         UpdateControlInstances(c);

@@ -55,12 +55,12 @@ nlohmann::ordered_json GlintarFiles::JSON() const
     description["serialNumber"] = utf8(mUnit.serialNumber());
 
     ordered_json menus = ordered_json::array();
-    for (const GLMenuPtr &menu : mUnit.GLMenus)
+    for (const GLMenuPtr &menu : mUnit.GLMenus())
         menus.push_back(menuDescription(menu.get()));
     description["menu"] = std::move(menus);
 
     ordered_json controls = ordered_json::array();
-    for (const GLControlPtr &control : mUnit.GLControls)
+    for (const GLControlPtr &control : mUnit.GLControls())
         controls.push_back(control ? ordered_json(control->JSON()) : ordered_json(nullptr));
     description["control"] = std::move(controls);
     return description;
@@ -140,7 +140,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         auto menu = std::make_shared<GLMenu>(self);
         menu->setJSON(menus[j]);
         menu->menuNumber = static_cast<quint8>(j);
-        mUnit.GLMenus.append(std::move(menu));
+        mUnit.AppendGLMenu(std::move(menu));
     }
 
     const nlohmann::json &controls = description.at("control");
@@ -161,7 +161,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         control->setJSON(entry);
         if (mUnit.simulated())
             control->dirty = false;
-        mUnit.GLControls[i] = std::move(control);
+        mUnit.SetGLControl(i, std::move(control));
     }
     return true;
 }

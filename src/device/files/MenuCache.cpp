@@ -69,8 +69,8 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
 
 void GlintarFiles::MenuCacheReject(const QString &file)
 {
-    mUnit.GLMenus.clear();
-    mUnit.GLControls.fill(nullptr);
+    mUnit.ClearGLMenus();
+    mUnit.ClearGLControls();
     if (file.isEmpty() || !QFile::exists(file))
         return;
     const QString bad = file + QStringLiteral(".bad");

@@ -30,7 +30,7 @@ QString quoted(const QString &path)
 // answered. Lines that cannot be applied are skipped with a level-2 line each.
 void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
-    for (const GLMenuPtr &menu : unit.GLMenus) {
+    for (const GLMenuPtr &menu : unit.GLMenus()) {
         if (!menu)
             continue;
         menu->setContentTop(GLMenu::kPageTopParked);
@@ -42,7 +42,7 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
             VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, ") + entry.skipReason);
             continue;
         }
-        const GLControlPtr control = unit.GLControls[static_cast<std::size_t>(entry.number)];
+        const GLControlPtr control = unit.GLControls()[static_cast<std::size_t>(entry.number)];
         if (!control) {
             VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
                                                     QString::number(entry.number) + QStringLiteral(": ") +
@@ -105,7 +105,7 @@ void GlintarFiles::SettingsSave()
         SettingsFile::oneLine(mUnit.name()), SettingsFile::oneLine(mUnit.modelNumber()),
         SettingsFile::oneLine(mUnit.swVersion())};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
-        const GLControlPtr &control = mUnit.GLControls[static_cast<std::size_t>(n)];
+        const GLControlPtr &control = mUnit.GLControls()[static_cast<std::size_t>(n)];
         if (!control)
             continue;
         lines.append(control->controlString.isEmpty()

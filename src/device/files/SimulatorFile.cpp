@@ -90,10 +90,10 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
                 control->controlValueCurrent = c.valueCurrent;
                 control->controlString = c.string;
             }
-            mUnit.GLControls[static_cast<std::size_t>(c.number)] = std::move(control);
+            mUnit.SetGLControl(static_cast<std::size_t>(c.number), std::move(control));
             menu->controlNumbers.append(c.number);
         }
-        mUnit.GLMenus.append(std::move(menu));
+        mUnit.AppendGLMenu(std::move(menu));
     }
     if (!parsed.error.isEmpty())
         return fail(file, parsed.error, reason);

@@ -16,11 +16,11 @@
 
 class GLControl;
 
-// A unit's controls are shared between its table (Glintar.GLControls) and the menus that list
+// A unit's controls are shared between its table (Glintar.GLControls()) and the menus that list
 // them; the table is the owner in spirit, the menus' references only keep a record alive as
 // long as the menu itself lives.
 using GLControlPtr = std::shared_ptr<GLControl>;
-// Glintar.GLControls: 256 entries indexed by control number; nullptr where the unit defines no
+// Glintar.GLControls(): 256 entries indexed by control number; nullptr where the unit defines no
 // such control.
 inline constexpr int kGLControlCount = 256;
 using GLControlTable = std::array<GLControlPtr, kGLControlCount>;
@@ -44,7 +44,7 @@ public:
     // False for the display-only presentation codes 1 and 17.
     bool controlModifiable = false;
     QString controlName;
-    // Equal to the record's index in Glintar.GLControls.
+    // Equal to the record's index in Glintar.GLControls().
     quint8 controlNumber = 0;
     // Presentation code: selects the widget class.
     quint8 controlPUI = 0;

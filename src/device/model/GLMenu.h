@@ -49,7 +49,7 @@ public:
     // 0 shown, 1 disabled, 2 hidden (the codes of GLControl::controlDisplay).
     qint64 menuDisplay = 0;
     QString menuName;
-    // Index in Glintar.GLMenus, index of its page, tag of its row in the menu view.
+    // Index in Glintar.GLMenus(), index of its page, tag of its row in the menu view.
     quint8 menuNumber = 0;
     // Non-owning reference to the unit; empty once the unit object is gone.
     std::weak_ptr<Glintar> mowner;

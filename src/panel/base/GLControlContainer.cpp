@@ -18,5 +18,5 @@ GLControlPtr GLControlContainer::control() const
     const std::shared_ptr<Glintar> unit = owner();
     if (!unit || controlNumber < 0 || controlNumber >= kGLControlCount)
         return nullptr;
-    return unit->GLControls[static_cast<std::size_t>(controlNumber)];
+    return unit->GLControls()[static_cast<std::size_t>(controlNumber)];
 }

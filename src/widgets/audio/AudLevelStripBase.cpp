@@ -271,7 +271,7 @@ GLControlPtr AudLevelStripBase::assignmentControl() const
     const qint64 next = controlNumber + 1;
     if (!unit || controlNumber < 0 || next >= kGLControlCount)
         return nullptr;
-    return unit->GLControls[std::size_t(next)];
+    return unit->GLControls()[std::size_t(next)];
 }
 
 // ---- opening and display -----------------------------------------------------------------

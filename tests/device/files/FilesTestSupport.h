@@ -41,8 +41,8 @@ inline GLMenuPtr makeMenu(const std::shared_ptr<Glintar> &unit, const QString &n
     auto m = std::make_shared<GLMenu>(unit);
     m->menuName = name;
     m->controlNumbers = std::move(numbers);
-    m->menuNumber = static_cast<quint8>(unit->GLMenus.size());
-    unit->GLMenus.append(m);
+    m->menuNumber = static_cast<quint8>(unit->GLMenus().size());
+    unit->AppendGLMenu(m);
     return m;
 }
 

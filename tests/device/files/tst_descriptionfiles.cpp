@@ -28,7 +28,7 @@ std::shared_ptr<Glintar> smallUnit(const QString &name = QStringLiteral("Studio 
     unit->setName(name);
     unit->setSwVersion(QStringLiteral("1.4"));
     unit->setHwVersion(QStringLiteral("3"));
-    unit->GLControls[2] = makeControl(2, QStringLiteral("Gain \u00e9"), 4, 7);
+    unit->SetGLControl(2, makeControl(2, QStringLiteral("Gain \u00e9"), 4, 7));
     makeMenu(unit, QStringLiteral("Video"), {2});
     return unit;
 }
@@ -69,8 +69,8 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
     QVERIFY(back->MenuCacheRead(path, false));
     QVERIFY(!back->simulated());
     QCOMPARE(back->name(), QStringLiteral("Other"));
-    QCOMPARE(back->GLMenus.size(), 1);
-    QCOMPARE(back->GLControls[2]->controlName, QStringLiteral("Gain \u00e9"));
+    QCOMPARE(back->GLMenus().size(), 1);
+    QCOMPARE(back->GLControls()[2]->controlName, QStringLiteral("Gain \u00e9"));
 }
 
 void TestDescriptionFiles::replacesExistingFile()
@@ -185,10 +185,11 @@ void TestDescriptionFiles::rejectSetsFileAside()
     QVERIFY(writeAll(path + QStringLiteral(".bad"), "older bad file"));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     QVERIFY(!unit->MenuCacheRead(path, false));
-    QCOMPARE(unit->GLMenus.size(), 1); // what loaded before the fault stays...
+    QCOMPARE(unit->GLMenus().size(), 1); // what loaded before the fault stays...
     unit->MenuCacheReject(path);
-    QVERIFY(unit->GLMenus.isEmpty()); // ...until the file is set aside
-    QVERIFY(std::none_of(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); }));
+    QVERIFY(unit->GLMenus().isEmpty()); // ...until the file is set aside
+    QVERIFY(
+        std::none_of(unit->GLControls().begin(), unit->GLControls().end(), [](auto &c) { return bool(c); }));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(readAll(path + QStringLiteral(".bad")),
              readAll(fixture(QStringLiteral("NoControl.cached.json"))));

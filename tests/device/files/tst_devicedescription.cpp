@@ -20,11 +20,11 @@ std::shared_ptr<Glintar> threeMenuUnit()
     unit->setSwVersion(QStringLiteral("1.4"));
     unit->setHwVersion(QStringLiteral("3"));
     unit->setSerialNumber(QStringLiteral("000042"));
-    unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -12);
-    unit->GLControls[1] = makeControl(1, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam 1"));
-    unit->GLControls[7] = makeControl(7, QStringLiteral("Mode"), 3, 2);
-    unit->GLControls[7]->controlValueList = {QStringLiteral("Off"), QStringLiteral("Low"),
-                                             QStringLiteral("High")};
+    unit->SetGLControl(0, makeControl(0, QStringLiteral("Gain"), 4, -12));
+    unit->SetGLControl(1, makeControl(1, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam 1")));
+    unit->SetGLControl(7, makeControl(7, QStringLiteral("Mode"), 3, 2));
+    unit->GLControls()[7]->controlValueList = {QStringLiteral("Off"), QStringLiteral("Low"),
+                                               QStringLiteral("High")};
     makeMenu(unit, QStringLiteral("Video"), {0, 255, 1});
     makeMenu(unit, QStringLiteral("Audio"), {7});
     makeMenu(unit, QStringLiteral("Empty"), {});
@@ -114,7 +114,7 @@ void TestDeviceDescription::writerNeverThrowsOnDeviceBytes()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     // A lone surrogate has no UTF-8 form.
     unit->setName(QString(QChar(0xD800)) + QStringLiteral("x"));
-    unit->GLControls[3] = makeControl(3, QString(QChar(0xDC00)), 4);
+    unit->SetGLControl(3, makeControl(3, QString(QChar(0xDC00)), 4));
     std::string text;
     try {
         text = unit->JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -155,10 +155,10 @@ void TestDeviceDescription::loaderChecks()
     LogCapture log;
     QCOMPARE(unit->setJSON(d), false);
     QVERIFY2(log.has(line), qPrintable(log.lines.join(QLatin1Char('\n'))));
-    QCOMPARE(unit->GLMenus.size(), menus);
-    QCOMPARE(
-        int(std::count_if(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); })),
-        controls);
+    QCOMPARE(unit->GLMenus().size(), menus);
+    QCOMPARE(int(std::count_if(unit->GLControls().begin(), unit->GLControls().end(),
+                               [](auto &c) { return bool(c); })),
+             controls);
 }
 
 void TestDeviceDescription::failuresPassedToCaller_data()
@@ -195,8 +195,8 @@ void TestDeviceDescription::realUnitTakesOnlyModel()
     QCOMPARE(unit->hwVersion(), QStringLiteral("3"));
     QCOMPARE(unit->serialNumber(), QStringLiteral("S1"));
     // A real unit's values come from polling: the control stays dirty with no value.
-    QVERIFY(unit->GLControls[0]->dirty);
-    QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(0));
+    QVERIFY(unit->GLControls()[0]->dirty);
+    QCOMPARE(unit->GLControls()[0]->controlValueCurrent, qint16(0));
 }
 
 void TestDeviceDescription::simulatedUnitTakesIdentity()
@@ -208,8 +208,8 @@ void TestDeviceDescription::simulatedUnitTakesIdentity()
     QCOMPARE(unit->swVersion(), QStringLiteral("9.9"));
     QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
     QCOMPARE(unit->serialNumber(), QStringLiteral("N/A"));
-    QVERIFY(!unit->GLControls[0]->dirty);
-    QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(5));
+    QVERIFY(!unit->GLControls()[0]->dirty);
+    QCOMPARE(unit->GLControls()[0]->controlValueCurrent, qint16(5));
 }
 
 void TestDeviceDescription::partialHeaderKeepsEarlierFields()
@@ -227,7 +227,7 @@ void TestDeviceDescription::partialHeaderKeepsEarlierFields()
     QCOMPARE(unit->name(), QStringLiteral("From File"));
     QCOMPARE(unit->hwVersion(), QStringLiteral("old hw"));
     QCOMPARE(unit->serialNumber(), QStringLiteral("old sn"));
-    QVERIFY(unit->GLMenus.isEmpty());
+    QVERIFY(unit->GLMenus().isEmpty());
 }
 
 void TestDeviceDescription::roundTripIntoSimulatedUnit()
@@ -242,17 +242,17 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
     QCOMPARE(copy->setJSON(json::parse(written.dump())), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Invalid controlnumber! 256")));
 
-    QCOMPARE(copy->GLMenus.size(), 3);
+    QCOMPARE(copy->GLMenus().size(), 3);
     for (int k = 0; k < 3; ++k) {
-        QCOMPARE(copy->GLMenus[k]->menuNumber, quint8(k));
-        QCOMPARE(copy->GLMenus[k]->menuName, source->GLMenus[k]->menuName);
-        QCOMPARE(copy->GLMenus[k]->controlNumbers, source->GLMenus[k]->controlNumbers);
-        QCOMPARE(copy->GLMenus[k]->owner(), copy);
+        QCOMPARE(copy->GLMenus()[k]->menuNumber, quint8(k));
+        QCOMPARE(copy->GLMenus()[k]->menuName, source->GLMenus()[k]->menuName);
+        QCOMPARE(copy->GLMenus()[k]->controlNumbers, source->GLMenus()[k]->controlNumbers);
+        QCOMPARE(copy->GLMenus()[k]->owner(), copy);
     }
     for (std::size_t i = 0; i < 256; ++i) {
-        QCOMPARE(bool(copy->GLControls[i]), bool(source->GLControls[i]));
-        if (source->GLControls[i])
-            QVERIFY(copy->GLControls[i]->JSON() == source->GLControls[i]->JSON());
+        QCOMPARE(bool(copy->GLControls()[i]), bool(source->GLControls()[i]));
+        if (source->GLControls()[i])
+            QVERIFY(copy->GLControls()[i]->JSON() == source->GLControls()[i]->JSON());
     }
     // Written back, the copy describes the same unit apart from what a simulated unit reports.
     nlohmann::ordered_json again = copy->JSON();

@@ -67,9 +67,9 @@ void TestFileMutations::textFormSurvives()
 void TestFileMutations::descriptionSurvives()
 {
     auto source = Glintar::create(GlintarTest::plainContext(), nullptr);
-    source->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, 3);
-    source->GLControls[9] = makeControl(9, QStringLiteral("Mode"), 3, 1);
-    source->GLControls[9]->controlValueList = {QStringLiteral("A"), QStringLiteral("B")};
+    source->SetGLControl(0, makeControl(0, QStringLiteral("Gain"), 4, 3));
+    source->SetGLControl(9, makeControl(9, QStringLiteral("Mode"), 3, 1));
+    source->GLControls()[9]->controlValueList = {QStringLiteral("A"), QStringLiteral("B")};
     makeMenu(source, QStringLiteral("Video"), {0, 254, 9});
     const QByteArray good = QByteArray::fromStdString(source->JSON().dump());
     QRandomGenerator rng(99);
@@ -81,9 +81,9 @@ void TestFileMutations::descriptionSurvives()
         auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         unit->setSimulated((i % 2) == 0);
         (void)unit->setJSON(d); // a failure keeps what was stored, checked below
-        QVERIFY(unit->GLMenus.size() <= 256);
-        for (qsizetype k = 0; k < unit->GLMenus.size(); ++k)
-            QCOMPARE(unit->GLMenus[k]->menuNumber, quint8(k));
+        QVERIFY(unit->GLMenus().size() <= 256);
+        for (qsizetype k = 0; k < unit->GLMenus().size(); ++k)
+            QCOMPARE(unit->GLMenus()[k]->menuNumber, quint8(k));
         (void)unit->JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
 }

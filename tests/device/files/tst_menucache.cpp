@@ -83,17 +83,18 @@ void TestMenuCache::secondConnectionUsesCache()
     // The unit keeps its own identity; only the model texts come from the file.
     QCOMPARE(next.unit->name(), QStringLiteral("Unit 2"));
     QCOMPARE(next.unit->serialNumber(), QStringLiteral("000002"));
-    QCOMPARE(next.unit->GLMenus.size(), first.unit->GLMenus.size());
-    for (qsizetype k = 0; k < first.unit->GLMenus.size(); ++k) {
-        QCOMPARE(next.unit->GLMenus[k]->menuName, first.unit->GLMenus[k]->menuName);
-        QCOMPARE(next.unit->GLMenus[k]->controlNumbers, first.unit->GLMenus[k]->controlNumbers);
+    QCOMPARE(next.unit->GLMenus().size(), first.unit->GLMenus().size());
+    for (qsizetype k = 0; k < first.unit->GLMenus().size(); ++k) {
+        QCOMPARE(next.unit->GLMenus()[k]->menuName, first.unit->GLMenus()[k]->menuName);
+        QCOMPARE(next.unit->GLMenus()[k]->controlNumbers, first.unit->GLMenus()[k]->controlNumbers);
     }
     for (std::size_t i = 0; i < 256; ++i) {
-        QCOMPARE(bool(next.unit->GLControls[i]), bool(first.unit->GLControls[i]));
-        if (first.unit->GLControls[i]) {
-            QCOMPARE(next.unit->GLControls[i]->controlName, first.unit->GLControls[i]->controlName);
-            QCOMPARE(next.unit->GLControls[i]->controlPUI, first.unit->GLControls[i]->controlPUI);
-            QCOMPARE(next.unit->GLControls[i]->controlValueList, first.unit->GLControls[i]->controlValueList);
+        QCOMPARE(bool(next.unit->GLControls()[i]), bool(first.unit->GLControls()[i]));
+        if (first.unit->GLControls()[i]) {
+            QCOMPARE(next.unit->GLControls()[i]->controlName, first.unit->GLControls()[i]->controlName);
+            QCOMPARE(next.unit->GLControls()[i]->controlPUI, first.unit->GLControls()[i]->controlPUI);
+            QCOMPARE(next.unit->GLControls()[i]->controlValueList,
+                     first.unit->GLControls()[i]->controlValueList);
         }
     }
     // A cache file is written once and then only read.
@@ -137,14 +138,14 @@ void TestMenuCache::damagedCacheDownloadsAfresh()
     QVERIFY(c.unit);
     QVERIFY(f.logged(QStringLiteral("_ERR: Sim file: ") + cacheFile + QStringLiteral(" failed to load.")));
     QVERIFY(askedForMenus(*c.emu));
-    QCOMPARE(c.unit->GLMenus.size(), qsizetype(d.menus.size()));
+    QCOMPARE(c.unit->GLMenus().size(), qsizetype(d.menus.size()));
     QCOMPARE(readAll(cacheFile + QStringLiteral(".bad")), content);
 
     // The download wrote a good cache: the next unit of the model uses it.
     const Connection next = connectUnit(f, d);
     QVERIFY(next.unit);
     QVERIFY(!askedForMenus(*next.emu));
-    QCOMPARE(next.unit->GLMenus.size(), qsizetype(d.menus.size()));
+    QCOMPARE(next.unit->GLMenus().size(), qsizetype(d.menus.size()));
 }
 
 void TestMenuCache::hostileNamesStayInCacheFolder()

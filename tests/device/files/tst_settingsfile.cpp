@@ -42,17 +42,17 @@ struct LoadedUnit {
         unit->setSwVersion(QStringLiteral("1.4"));
         unit->setInterfaceStatus(1);
         unit->GoToState(CommState::Refresh);
-        unit->GLControls[0] = makeControl(0, QStringLiteral("Gain"), 4, -3);
-        unit->GLControls[5] = makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1"));
-        unit->GLControls[9] = makeControl(9, QStringLiteral("Go"), 9, 1);
-        unit->GLControls[200] = makeControl(200, QStringLiteral("Last"), 4, 12);
-        unit->GLControls[201] = makeControl(201, QStringLiteral("Hidden"), 4, 99);
-        for (auto &c : unit->GLControls)
+        unit->SetGLControl(0, makeControl(0, QStringLiteral("Gain"), 4, -3));
+        unit->SetGLControl(5, makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1")));
+        unit->SetGLControl(9, makeControl(9, QStringLiteral("Go"), 9, 1));
+        unit->SetGLControl(200, makeControl(200, QStringLiteral("Last"), 4, 12));
+        unit->SetGLControl(201, makeControl(201, QStringLiteral("Hidden"), 4, 99));
+        for (auto &c : unit->GLControls())
             if (c)
                 c->dirty = false;
         makeMenu(unit, QStringLiteral("Video"), {0, 5})->content = &page0;
         makeMenu(unit, QStringLiteral("Misc"), {9, 200, 201})->content = &page1;
-        for (auto &m : unit->GLMenus)
+        for (auto &m : unit->GLMenus())
             m->dirty = false;
     }
 };
@@ -167,7 +167,7 @@ void TestSettingsFile::savesEveryControlUpTo200()
 {
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->GLControls[5]->controlString = QString::fromUtf16(u"Cam\r\nInjected\0x", 15);
+    u.unit->GLControls()[5]->controlString = QString::fromUtf16(u"Cam\r\nInjected\0x", 15);
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
     QVERIFY(writeAll(dialogs.savePath, QByteArray(5000, 'z'))); // replaced whole
@@ -226,7 +226,7 @@ void TestSettingsFile::saveRoundTripsUnitTexts()
     QTemporaryDir dir;
     LoadedUnit u;
     u.unit->setName(QStringLiteral("Caf\u00e9 \u20ac"));
-    u.unit->GLControls[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
+    u.unit->GLControls()[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
     u.unit->SettingsSave();
@@ -286,7 +286,7 @@ void TestSettingsFile::refusals()
     QVERIFY(u.unit->userSetControlQueue().isEmpty());
     QVERIFY(u.unit->messageQueue().isEmpty());
     QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
-    QVERIFY(!u.unit->GLMenus[0]->dirty && !u.unit->GLControls[0]->dirty);
+    QVERIFY(!u.unit->GLMenus()[0]->dirty && !u.unit->GLControls()[0]->dirty);
 }
 
 void TestSettingsFile::queuesFileInOrder()
@@ -312,9 +312,10 @@ void TestSettingsFile::queuesFileInOrder()
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
     QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
     QCOMPARE(u.page1.top, GLMenu::kPageTopParked);
-    QVERIFY(u.unit->GLMenus[0]->dirty && u.unit->GLMenus[1]->dirty);
-    QVERIFY(u.unit->GLControls[0]->dirty && u.unit->GLControls[5]->dirty && u.unit->GLControls[9]->dirty);
-    QVERIFY(!u.unit->GLControls[201]->dirty);
+    QVERIFY(u.unit->GLMenus()[0]->dirty && u.unit->GLMenus()[1]->dirty);
+    QVERIFY(u.unit->GLControls()[0]->dirty && u.unit->GLControls()[5]->dirty &&
+            u.unit->GLControls()[9]->dirty);
+    QVERIFY(!u.unit->GLControls()[201]->dirty);
     // The four lines that cannot be applied are named.
     QCOMPARE(int(std::count_if(log.lines.begin(), log.lines.end(),
                                [](const QString &l) {

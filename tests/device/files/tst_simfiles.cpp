@@ -144,7 +144,7 @@ void TestSimFiles::textFormIsKnownByItsLayout()
     if (!textForm) {
         QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
                         QStringLiteral(" failed to load.")));
-        QVERIFY(loaded->GLMenus.isEmpty());
+        QVERIFY(loaded->GLMenus().isEmpty());
         QVERIFY(loaded->name() != QStringLiteral("Name"));
         QVERIFY(loaded->serialNumber() != QStringLiteral("Simulated"));
     }
@@ -236,12 +236,12 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
     QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
     QCOMPARE(unit->serialNumber(), QStringLiteral("Simulated"));
 
-    QCOMPARE(unit->GLMenus.size(), 2);
-    QCOMPARE(unit->GLMenus[1]->menuNumber, quint8(1));
-    QCOMPARE(unit->GLMenus[0]->controlNumbers, (QList<qint64>{0, 10}));
-    QCOMPARE(unit->GLMenus[1]->menuName, QStringLiteral("Audio"));
+    QCOMPARE(unit->GLMenus().size(), 2);
+    QCOMPARE(unit->GLMenus()[1]->menuNumber, quint8(1));
+    QCOMPARE(unit->GLMenus()[0]->controlNumbers, (QList<qint64>{0, 10}));
+    QCOMPARE(unit->GLMenus()[1]->menuName, QStringLiteral("Audio"));
 
-    const GLControl &brightness = *unit->GLControls[0];
+    const GLControl &brightness = *unit->GLControls()[0];
     QCOMPARE(brightness.controlName, QStringLiteral("Brightness"));
     QCOMPARE(brightness.controlUnitName, QStringLiteral("%"));
     QCOMPARE(brightness.controlValueMin, qint16(-5));
@@ -250,12 +250,12 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
     QVERIFY(brightness.controlEnabled && brightness.controlModifiable && !brightness.dirty);
     QCOMPARE(brightness.controlType, qint64(0));
 
-    const GLControl &label = *unit->GLControls[10];
+    const GLControl &label = *unit->GLControls()[10];
     QVERIFY(!label.controlEnabled);
     QCOMPARE(label.controlType, qint64(1));
     QCOMPARE(label.controlString, QStringLiteral("Camera 1"));
 
-    const GLControl &mode = *unit->GLControls[3];
+    const GLControl &mode = *unit->GLControls()[3];
     QCOMPARE(mode.controlPUI, quint8(2));
     QCOMPARE(mode.controlValueList, (QStringList{u"Off"_s, u"Low"_s, u"High"_s}));
     QCOMPARE(mode.controlValueListCount, quint8(3));
@@ -333,9 +333,9 @@ void TestSimFiles::brokenFiles()
     if (!loads)
         QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
                         QStringLiteral(" failed to load.")));
-    QCOMPARE(
-        int(std::count_if(unit->GLControls.begin(), unit->GLControls.end(), [](auto &c) { return bool(c); })),
-        controls);
+    QCOMPARE(int(std::count_if(unit->GLControls().begin(), unit->GLControls().end(),
+                               [](auto &c) { return bool(c); })),
+             controls);
     // Only a file that loaded gets its copy.
     QCOMPARE(QFile::exists(dir.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".json.sim"))),
              loads && !SimTextForm::isJsonForm(readAll(file)));
@@ -350,7 +350,7 @@ void TestSimFiles::unwritableCopyKeepsUnit()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QVERIFY(unit->SimulatorLoad(file, false));
-    QCOMPARE(unit->GLMenus.size(), 2);
+    QCOMPARE(unit->GLMenus().size(), 2);
     QVERIFY(log.hasStart(QStringLiteral("WARN: Sim file: JSON copy not written: ")));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Demo.json.sim"))).isDir());
 }
@@ -377,13 +377,13 @@ void TestSimFiles::bundledFilesLoad()
     QString reason;
     QVERIFY2(unit->SimulatorLoad(copy, false, &reason),
              qPrintable(reason + QLatin1Char('\n') + log.lines.join(QLatin1Char('\n'))));
-    QVERIFY(!unit->GLMenus.isEmpty());
+    QVERIFY(!unit->GLMenus().isEmpty());
     QVERIFY(!log.hasStart(QStringLiteral("WARN: Sim file truncated")));
     // Every listed control number below the layout codes has its record.
-    for (const GLMenuPtr &menu : unit->GLMenus)
+    for (const GLMenuPtr &menu : unit->GLMenus())
         for (qint64 n : menu->controlNumbers)
             if (n >= 0 && n < 200)
-                QVERIFY2(unit->GLControls[std::size_t(n)],
+                QVERIFY2(unit->GLControls()[std::size_t(n)],
                          qPrintable(menu->menuName + QLatin1Char(' ') + QString::number(n)));
 }
 

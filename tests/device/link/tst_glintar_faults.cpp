@@ -31,14 +31,14 @@ std::shared_ptr<Glintar> describedUnit(LinkFixture &f)
 {
     auto unit = f.addUnit(nullptr);
     for (int n = 0; n <= 5; ++n) {
-        unit->GLControls[n] = std::make_shared<GLControl>();
-        unit->GLControls[n]->controlNumber = static_cast<quint8>(n);
-        unit->GLControls[n]->controlValueListCount = 2;
+        unit->SetGLControl(n, std::make_shared<GLControl>());
+        unit->GLControls()[n]->controlNumber = static_cast<quint8>(n);
+        unit->GLControls()[n]->controlValueListCount = 2;
     }
     for (int m = 0; m < 2; ++m) {
         auto menu = std::make_shared<GLMenu>(unit);
         menu->controlNumbers = {0, 1, 201, 2, 255};
-        unit->GLMenus.append(menu);
+        unit->AppendGLMenu(menu);
     }
     unit->setMenuCount(2);
     return unit;

@@ -31,9 +31,9 @@ private slots:
         QCOMPARE(a->bootProgress(), -1);
         QCOMPARE(a->commControlState(), CommState::Inactive);
         QVERIFY(!a->commEnabled());
-        for (const auto &c : a->GLControls)
+        for (const auto &c : a->GLControls())
             QVERIFY(!c);
-        QVERIFY(a->GLMenus.isEmpty());
+        QVERIFY(a->GLMenus().isEmpty());
     }
 
     void picksTheVariant_data()

@@ -57,7 +57,7 @@ QString field(const Glintar &u, const QString &key)
     if (key == QStringLiteral("menuCount"))
         return QString::number(u.menuCount());
     if (key == QStringLiteral("menus"))
-        return QString::number(u.GLMenus.size());
+        return QString::number(u.GLMenus().size());
     if (key == QStringLiteral("oculet"))
         return u.myOculet() ? QStringLiteral("yes") : QStringLiteral("no");
     if (key == QStringLiteral("bootProgress"))
@@ -355,26 +355,26 @@ private slots:
         QVERIFY(f.logged(QStringLiteral("INFO: Menu Header Response: #: 5 Video ControlCount: 4")));
         QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
         QCOMPARE(unit->menuReqNumber(), qint64(1));
-        const GLMenu &video = *unit->GLMenus.at(0);
+        const GLMenu &video = *unit->GLMenus().at(0);
         QCOMPARE(video.menuNumber, quint8(5));
         QCOMPARE(video.controlNumbers, (QList<qint64>{0, 200, 201, 7}));
         QCOMPARE(video.menuName, QStringLiteral("Video"));
-        QVERIFY(unit->GLControls[0] && unit->GLControls[200] && unit->GLControls[7]);
-        QVERIFY(!unit->GLControls[201]);
-        QCOMPARE(unit->GLControls[200]->controlNumber, quint8(200));
+        QVERIFY(unit->GLControls()[0] && unit->GLControls()[200] && unit->GLControls()[7]);
+        QVERIFY(!unit->GLControls()[201]);
+        QCOMPARE(unit->GLControls()[200]->controlNumber, quint8(200));
 
         // Menu 1 lists control 7 again: its record is replaced. Its name sits at offset 4 + n.
-        const GLControlPtr first7 = unit->GLControls[7];
+        const GLControlPtr first7 = unit->GLControls()[7];
         unit->GoToState(CommState::AwaitMenuHeader);
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x01\x01\x07", 3) + textField("Audio"))));
-        QVERIFY(unit->GLControls[7] != first7);
-        QCOMPARE(unit->GLMenus.at(1)->menuName, QStringLiteral("Audio"));
+        QVERIFY(unit->GLControls()[7] != first7);
+        QCOMPARE(unit->GLMenus().at(1)->menuName, QStringLiteral("Audio"));
 
         // The last menu, with no entries: name at offset 4, then the definitions start at -1.
         unit->GoToState(CommState::AwaitMenuHeader);
         unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x02\x00", 2) + textField("Empty"))));
-        QCOMPARE(unit->GLMenus.at(2)->menuName, QStringLiteral("Empty"));
-        QVERIFY(unit->GLMenus.at(2)->controlNumbers.isEmpty());
+        QCOMPARE(unit->GLMenus().at(2)->menuName, QStringLiteral("Empty"));
+        QVERIFY(unit->GLMenus().at(2)->controlNumbers.isEmpty());
         QCOMPARE(unit->commControlState(), CommState::NextControlDef);
         QCOMPARE(unit->controlDefReqNum(), qint64(-1));
     }
@@ -384,15 +384,15 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GLMenus = {std::make_shared<GLMenu>()};
+        unit->SetGLMenus({std::make_shared<GLMenu>()});
         unit->setMenuCount(1);
         unit->GoToState(CommState::AwaitMenuHeader);
         QByteArray payload("\x00\xFF", 2);
         payload.append(QByteArray(58, '\x03'));
         unit->ReceiveData(makeFrame(0x13, payload));
         QCOMPARE(unit->commControlState(), CommState::AwaitMenuHeader);
-        QVERIFY(unit->GLMenus.at(0)->controlNumbers.isEmpty());
-        QVERIFY(!unit->GLControls[3]);
+        QVERIFY(unit->GLMenus().at(0)->controlNumbers.isEmpty());
+        QVERIFY(!unit->GLControls()[3]);
         QVERIFY(f.loggedStart(QStringLiteral("_ERR: Bad Packet: ")));
     }
 
@@ -433,15 +433,15 @@ private slots:
         QFETCH(QByteArray, packet);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GLMenus = {std::make_shared<GLMenu>()};
+        unit->SetGLMenus({std::make_shared<GLMenu>()});
         unit->setMenuCount(1);
         unit->setMenuReqNumber(0);
         auto c = std::make_shared<GLControl>();
         c->controlValueListCount = 1;
         c->controlValueList.resize(1);
         c->controlString = QStringLiteral("old");
-        unit->GLControls[0] = c;
-        unit->GLControls[1] = c;
+        unit->SetGLControl(0, c);
+        unit->SetGLControl(1, c);
         unit->setControlDefReqNum(0);
         unit->setControlValListItemReqNum(0);
         for (auto store :
@@ -461,8 +461,8 @@ private slots:
                                c->controlUnitName,
                                c->controlString,
                                c->controlValueList.value(0),
-                               unit->GLMenus.at(0)->menuName,
-                               QString::number(unit->GLMenus.at(0)->controlCount),
+                               unit->GLMenus().at(0)->menuName,
+                               QString::number(unit->GLMenus().at(0)->controlCount),
                                unit->inKernel() ? u"kernel"_s : u"-"_s};
         };
         const QStringList before = snapshot();
@@ -495,7 +495,7 @@ private slots:
         QFETCH(int, next);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GLControls[9] = std::make_shared<GLControl>();
+        unit->SetGLControl(9, std::make_shared<GLControl>());
         unit->setControlDefReqNum(9);
         unit->GoToState(CommState::AwaitControlDef);
         // Bytes 2 and 3 unused, then name, min, max, default, code, unused, decimals, unit, count.
@@ -503,7 +503,7 @@ private slots:
                                    beShort(300) + beShort(-2) + QByteArray(1, char(pui)) +
                                    QByteArray("\x09\x02", 2) + textField("dB") + QByteArray("\x03", 1);
         unit->ReceiveData(report(makeFrame(0x15, payload)));
-        const GLControl &c = *unit->GLControls[9];
+        const GLControl &c = *unit->GLControls()[9];
         QCOMPARE(c.controlName, QStringLiteral("Gain"));
         QCOMPARE(c.controlValueMin, qint16(-300));
         QCOMPARE(c.controlValueMax, qint16(300));
@@ -526,7 +526,7 @@ private slots:
         auto c = std::make_shared<GLControl>();
         c->controlValueListCount = 3;
         c->controlValueList.resize(3);
-        unit->GLControls[4] = c;
+        unit->SetGLControl(4, c);
         unit->setControlDefReqNum(4);
         unit->setControlValListItemReqNum(0);
         QList<CommState> states;
@@ -601,10 +601,10 @@ private slots:
             c->controlValueListCount = 2;
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
-        unit->GLControls[3] = c;
+        unit->SetGLControl(3, c);
         unit->setControlDefReqNum(setup.contains(QStringLiteral("other")) ? 4 : 3);
         if (setup.contains(QStringLiteral("other")))
-            unit->GLControls[4] = std::make_shared<GLControl>();
+            unit->SetGLControl(4, std::make_shared<GLControl>());
         if (setup.contains(QStringLiteral("queue")))
             unit->SetControl(3, 1, QVariant(), 0);
         if (setup.contains(QStringLiteral("oculet")))
@@ -673,7 +673,7 @@ private slots:
         c->controlString = QStringLiteral("Old");
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
-        unit->GLControls[2] = c;
+        unit->SetGLControl(2, c);
         unit->setControlDefReqNum(2);
         unit->GoToState(CommState(state));
 
@@ -691,7 +691,7 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GLControls[2] = std::make_shared<GLControl>();
+        unit->SetGLControl(2, std::make_shared<GLControl>());
         unit->SetControl(2, QVariant(), QStringLiteral("next"), 0);
         unit->GoToState(CommState::AwaitQueuedChange);
         unit->ReceiveData(report(makeFrame(0x1C, QByteArray("\x02", 1) + textField("x"))));
@@ -709,10 +709,10 @@ private slots:
         unit->setMenuContainer(panel);
         auto menu = std::make_shared<GLMenu>();
         auto c = std::make_shared<GLControl>();
-        unit->GLControls[1] = c;
+        unit->SetGLControl(1, c);
         menu->controls = {c};
         menu->controlNumbers = {1};
-        unit->GLMenus = {menu};
+        unit->SetGLMenus({menu});
 
         unit->GoToState(CommState::AwaitRefresh);
         unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x09", 1) + beShort(1))));

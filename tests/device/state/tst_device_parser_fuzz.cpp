@@ -103,8 +103,8 @@ QByteArray randomBytes(QRandomGenerator &rng, int size)
 // console, download counters anywhere, including outside the tables.
 void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
 {
-    unit.GLMenus.clear();
-    unit.GLControls.fill(nullptr);
+    unit.ClearGLMenus();
+    unit.ClearGLControls();
     const int menus = rng.bounded(4);
     unit.setMenuCount(quint8(rng.bounded(2) ? menus : rng.bounded(256)));
     for (int m = 0; m < menus; ++m) {
@@ -117,11 +117,11 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
                 c->controlNumber = quint8(n);
                 c->controlValueListCount = quint8(rng.bounded(4));
                 c->controlValueList.resize(rng.bounded(2) ? c->controlValueListCount : rng.bounded(3));
-                unit.GLControls[n] = c;
+                unit.SetGLControl(n, c);
                 menu->controls.append(c);
             }
         }
-        unit.GLMenus.append(rng.bounded(8) ? menu : nullptr);
+        unit.AppendGLMenu(rng.bounded(8) ? menu : nullptr);
     }
     unit.setMenuReqNumber(rng.bounded(6) - 1);
     unit.setControlDefReqNum(rng.bounded(260) - 2);
@@ -214,7 +214,7 @@ private slots:
                 ++unterminatedSeen;
             }
 
-            QVERIFY(unit->GLMenus.size() <= 255);
+            QVERIFY(unit->GLMenus().size() <= 255);
             QVERIFY(unit->glintarStatus() == 0);
             if (f.log.size() > 1000)
                 f.log.clear();

@@ -115,7 +115,7 @@ private slots:
             c->controlType = type;
             c->controlValueDefault = qint16(def);
             c->dirty = false;
-            unit->GLControls[n] = c;
+            unit->SetGLControl(n, c);
             return c;
         };
         control(3, 2, true, 0, -5);
@@ -123,7 +123,7 @@ private slots:
         control(9, 10, true, 1, 0);
         auto menu = std::make_shared<GLMenu>();
         menu->dirty = false;
-        unit->GLMenus = {menu};
+        unit->SetGLMenus({menu});
         unit->SetControl(1, 1, QVariant(), 0); // waiting already: stays ahead
         unit->GoToState(CommState::Refresh);
 
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(unit->userSetControlQueue().at(0).left(2), QByteArray::fromHex("1A01"));
         QCOMPARE(unit->userSetControlQueue().at(1).left(5), QByteArray::fromHex("1A03FFFB00"));
         QCOMPARE(unit->userSetControlQueue().at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
-        QVERIFY(unit->GLControls[3]->dirty && unit->GLControls[7]->dirty && unit->GLControls[9]->dirty);
+        QVERIFY(unit->GLControls()[3]->dirty && unit->GLControls()[7]->dirty && unit->GLControls()[9]->dirty);
         QVERIFY(menu->dirty);
         QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged(QStringLiteral("INFO: Setting all controls to default values.")));
@@ -157,7 +157,7 @@ private slots:
         auto c = std::make_shared<GLControl>();
         c->controlValueList = {u"Off"_s, u"On"_s, u"Auto"_s};
         c->controlValueCurrent = qint16(current);
-        unit->GLControls[12] = c;
+        unit->SetGLControl(12, c);
         QCOMPARE(unit->GetControlString(12), result);
         QCOMPARE(f.logged(QStringLiteral("_ERR: Invalid Value: %1 in Control Number: 12").arg(current)),
                  result.isEmpty());

@@ -29,7 +29,7 @@ struct Running {
                                       : QStringLiteral("Glintar Enhanced"); // Enhanced: no skip after writes
         d.productId = 0x802;
         unit = f.plugIn(d, &emu);
-        unit->GLControls.fill(nullptr);
+        unit->ClearGLControls();
         auto menu = std::make_shared<GLMenu>();
         menu->menuName = QStringLiteral("Main");
         menu->controlNumbers = entries;
@@ -39,9 +39,9 @@ struct Running {
             auto c = std::make_shared<GLControl>();
             c->controlNumber = quint8(n);
             c->controlPUI = text.contains(int(n)) ? 19 : 2;
-            unit->GLControls[n] = c;
+            unit->SetGLControl(n, c);
         }
-        unit->GLMenus = {menu};
+        unit->SetGLMenus({menu});
         unit->GoToState(CommState::Refresh);
         emu->clearLogs();
     }
@@ -118,8 +118,8 @@ private slots:
     void whatTheRefreshAsksFor()
     {
         Running r({3, 200, 9, 6});
-        r.unit->GLControls[6].reset();
-        r.unit->GLControls[9]->controlPUI = 10;
+        r.unit->SetGLControl(6, nullptr);
+        r.unit->GLControls()[9]->controlPUI = 10;
         QCOMPARE(r.next(4), (QStringList{u"1b09"_s, u"1803"_s, u"1b09"_s, u"1803"_s}));
         QVERIFY(r.f.logged(QStringLiteral("DBUG: menuRefreshControlIndex: 2 Control Number: 9 String")));
     }

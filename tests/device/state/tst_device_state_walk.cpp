@@ -108,12 +108,12 @@ private slots:
 
         // What the download stored.
         QCOMPARE(unit->name(), QStringLiteral("Unit 1"));
-        QCOMPARE(unit->GLMenus.size(), 2);
-        QCOMPARE(unit->GLMenus.at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
-        QCOMPARE(unit->GLControls[1]->controlValueList, (QStringList{u"HDMI"_s, u"SDI"_s, u"VGA"_s}));
-        QCOMPARE(unit->GLControls[0]->controlValueMin, qint16(-50));
-        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Stage"));
-        QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(1));
+        QCOMPARE(unit->GLMenus().size(), 2);
+        QCOMPARE(unit->GLMenus().at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
+        QCOMPARE(unit->GLControls()[1]->controlValueList, (QStringList{u"HDMI"_s, u"SDI"_s, u"VGA"_s}));
+        QCOMPARE(unit->GLControls()[0]->controlValueMin, qint16(-50));
+        QCOMPARE(unit->GLControls()[2]->controlString, QStringLiteral("Stage"));
+        QCOMPARE(unit->GLControls()[1]->controlValueCurrent, qint16(1));
 
         // The refresh loop polls the selected menu, skipping the layout code, wrapping to 0.
         emu->clearLogs();
@@ -151,8 +151,8 @@ private slots:
         QCOMPARE(b->glintarStatus(), qint64(0));
         QCOMPARE(wire(*emu), identification());
         QCOMPARE(f.panel.builds, 2);
-        QCOMPARE(b->GLMenus.size(), 2);
-        QVERIFY(b->GLControls[2] && b->GLControls[2]->controlPUI == 10);
+        QCOMPARE(b->GLMenus().size(), 2);
+        QVERIFY(b->GLControls()[2] && b->GLControls()[2]->controlPUI == 10);
         emu->clearLogs();
         QVERIFY(StateFixture::stepUntil(*b, [&] { return emu->frameLog().size() >= 2; }) > 0);
         QCOMPARE(wire(*emu), (QStringList{u"1801"_s, u"1b02"_s}));
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
         QVERIFY(!unit->cachedMenu());
-        QCOMPARE(unit->GLMenus.size(), 2);
+        QCOMPARE(unit->GLMenus().size(), 2);
     }
 
     // A cache name built from device texts cannot leave the cache folder.
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QVERIFY2(f.loggedStart(QStringLiteral("_ERR: GL Unexpected Menu Count Response, current CCS:")),
                  qPrintable(f.log.filter(QStringLiteral("_ERR: ")).join(QLatin1Char('\n'))));
-        QCOMPARE(unit->GLMenus.size(), 2);
+        QCOMPARE(unit->GLMenus().size(), 2);
         QCOMPARE(wire(*emu).mid(5, 3), (QStringList{u"10"_s, u"10"_s, u"1200"_s}));
     }
 
@@ -315,8 +315,8 @@ private slots:
         unit->SetControl(2, QVariant(), QStringLiteral("Foyer"), 0);
         QVERIFY(StateFixture::stepUntil(*unit, [&] { return emu->frameLog().size() >= 5; }) > 0);
         QCOMPARE(wire(*emu), (QStringList{u"1a000050"_s, u"1b02"_s, u"1d02466f"_s, u"1803"_s, u"1800"_s}));
-        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Foyer"));
-        QCOMPARE(unit->GLControls[0]->controlValueCurrent, qint16(50));
+        QCOMPARE(unit->GLControls()[2]->controlString, QStringLiteral("Foyer"));
+        QCOMPARE(unit->GLControls()[0]->controlValueCurrent, qint16(50));
     }
 
     // Reset to defaults: the changes go out one per answer, texts included, with no time-out,
@@ -336,10 +336,10 @@ private slots:
         QCOMPARE(wire(*emu).mid(0, 5),
                  (QStringList{u"1a000000"_s, u"1a010000"_s, u"1d02476c"_s, u"1d04476c"_s, u"1a050000"_s}));
         QVERIFY(!f.loggedStart(QStringLiteral("_ERR: Timed out")));
-        QCOMPARE(unit->GLControls[2]->controlString, QStringLiteral("Glintar"));
-        QCOMPARE(unit->GLControls[1]->controlValueCurrent, qint16(0));
+        QCOMPARE(unit->GLControls()[2]->controlString, QStringLiteral("Glintar"));
+        QCOMPARE(unit->GLControls()[1]->controlValueCurrent, qint16(0));
         for (int n : {0, 1, 2, 4, 5})
-            QVERIFY2(!unit->GLControls[n]->dirty, qPrintable(QString::number(n)));
+            QVERIFY2(!unit->GLControls()[n]->dirty, qPrintable(QString::number(n)));
     }
 
     void renameAsksForTheHeaderAgain()

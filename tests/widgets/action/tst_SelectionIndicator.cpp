@@ -319,7 +319,7 @@ void tst_SelectionIndicator::selectingTheUnitDrawsTheLastReport()
     unit->setMenuSelected(0);
     unit->BuildInterface();
     auto *w =
-        qobject_cast<ControlScreenSelectionInd *>(unit->GLControls[0]->controlInstances.first().object());
+        qobject_cast<ControlScreenSelectionInd *>(unit->GLControls()[0]->controlInstances.first().object());
     QVERIFY(w);
     QCOMPARE(link->indicator(), static_cast<SelectionIndicatorView *>(w));
     QVERIFY(!w->LoadingStatic()->isHidden());

@@ -97,7 +97,7 @@ void tst_AudioStripOnUnit::init()
     mStrip = mRig->widget<ControlAudLevel>(0);
     QVERIFY(mStrip);
     // As the panel builder does for code 12: the assignment control lists the strip too.
-    mRig->unit->GLControls[1]->controlInstances.append(mStrip->ref());
+    mRig->unit->GLControls()[1]->controlInstances.append(mStrip->ref());
     mStrip->UpdateDisplay();
 }
 
@@ -163,7 +163,7 @@ void tst_AudioStripOnUnit::eachEditPutsOneFrameOnTheWire()
     }
     QVERIFY(mRig->settle(12));
     QCOMPARE(setFrames(*mRig->emu), QStringList{frame});
-    QCOMPARE(mRig->unit->GLControls[0]->controlValueCurrent, qint16(level));
+    QCOMPARE(mRig->unit->GLControls()[0]->controlValueCurrent, qint16(level));
     QCOMPARE(s->ActualValue(), qint64(level));
     QCOMPARE(mStrip->ValueField()->text(), ValueText::FormatRaw(level, 1));
     QVERIFY(!mStrip->userInput);

@@ -71,7 +71,7 @@ struct StripRig : ValueRig::BareUnit {
             break;
         }
     }
-    GLControl &level() { return *unit->GLControls[std::size_t(strip->controlNumber)]; }
+    GLControl &level() { return *unit->GLControls()[std::size_t(strip->controlNumber)]; }
     void type(const QString &text)
     {
         QTest::mouseClick(strip->ValueField(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -295,7 +295,7 @@ void tst_AudioStrips::assignmentWords()
     StripRig rig(buses, 40, true, word);
     QCOMPARE(rig.lit(), lit);
     // A reply for the level refreshes the toggles from the word too.
-    rig.unit->GLControls[41]->controlValueCurrent = 0;
+    rig.unit->GLControls()[41]->controlValueCurrent = 0;
     rig.report(40, -100);
     QCOMPARE(rig.lit(), QString(lit.size(), u'-'));
     QVERIFY(queued(*rig.unit).isEmpty());

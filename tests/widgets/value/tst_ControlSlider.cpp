@@ -32,7 +32,7 @@ struct Rig : ValueRig::BareUnit {
         c.controlString = QStringLiteral("ignored");
         w = place<ControlSlider>(7, QPoint(10, 10));
     }
-    GLControl &record() { return *unit->GLControls[7]; }
+    GLControl &record() { return *unit->GLControls()[7]; }
     ValueTextField *field() { return w->ValueField(); }
 
     void typeInto(const QString &text)

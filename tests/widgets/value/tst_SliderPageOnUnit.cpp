@@ -184,7 +184,7 @@ void tst_SliderPageOnUnit::eachEditPutsOneFrameOnTheWire()
     QCOMPARE(setFrames(*mRig->emu), QStringList{frame});
     QCOMPARE(field->text(), shown);
     QCOMPARE(mSlider->mySlider()->value(), position);
-    QCOMPARE(mRig->unit->GLControls[0]->controlValueCurrent, qint16(position));
+    QCOMPARE(mRig->unit->GLControls()[0]->controlValueCurrent, qint16(position));
     QVERIFY(!mSlider->userInput);
     // Nothing further goes out on its own, also once the entry timers have run out.
     mRig->timers.advance(5000);
