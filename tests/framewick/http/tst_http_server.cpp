@@ -276,6 +276,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("header too large")
             << "GET /oculet HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') << 431;
+        QTest::newRow("empty line first, then more than a header block")
+            << "\r\n\r\n" + QByteArray(17 * 1024, 'a') << 431;
         QTest::newRow("body too large")
             << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 70000\r\n\r\n") << 413;
         QTest::newRow("bad length") << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 12a\r\n\r\n")
