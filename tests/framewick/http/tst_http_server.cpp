@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -19,7 +20,10 @@ namespace {
 class FakeHost final : public OculetPageHost {
 public:
     std::optional<qint64> left = 0;
+    std::array<qint64, 4> edges{};
     int sent = 0;
+    qint64 edge(Edge which) const override { return edges.at(static_cast<std::size_t>(which)); }
+    void setEdge(Edge which, qint64 value) override { edges.at(static_cast<std::size_t>(which)) = value; }
     std::optional<qint64> outputScreenLeft() const override { return left; }
     void SendSelection() override { ++sent; }
 };
@@ -198,7 +202,7 @@ private slots:
         QVERIFY(c);
         const QByteArray expected = response(500, HTTPServerSocket::kServerErrorPage);
         QCOMPARE(exchange(*c, get("/oculet?top=9&left=5"), expected.size()), expected);
-        QCOMPARE(mHost->cropTop, 9);
+        QCOMPARE(mHost->edge(OculetPageHost::Edge::Top), 9);
         QCOMPARE(mHost->sent, 0);
     }
 
