@@ -163,6 +163,38 @@ private slots:
         QTRY_COMPARE(mApp->cropLeft, 5);
     }
 
+    // A repeat is the same frame byte for byte: bytes the reader does not decode (the protocol
+    // and target bytes, anything past the register bytes) still make a report new.
+    void repeatsAreToldByTheFramesBytes_data()
+    {
+        QTest::addColumn<QByteArray>("variant");
+        const QByteArray report = reportFrame(10, 20, 30, 40, 2);
+        QByteArray body = report.mid(1, report.size() - 2);
+        QByteArray protocol = body;
+        protocol[0] = 0x07;
+        QByteArray target = body;
+        target[1] = 0x09;
+        QTest::newRow("protocol byte") << CB::build(protocol);
+        QTest::newRow("target byte") << CB::build(target);
+        QTest::newRow("a byte past the registers") << CB::build(body + '\x33');
+    }
+    void repeatsAreToldByTheFramesBytes()
+    {
+        QFETCH(QByteArray, variant);
+        QVERIFY(start(ownPid()));
+        mPeer->send(reportFrame(10, 20, 30, 40, 2));
+        QTRY_COMPARE(mApp->cropTop, 30);
+        mApp->cropTop = 999;
+        mPeer->send(variant);
+        QTRY_COMPARE(mApp->cropTop, 30);
+        QCOMPARE(mIpc->msgRepeatCount, 0);
+        // The variant again is a repeat.
+        mApp->cropTop = 999;
+        mPeer->send(variant);
+        QTRY_COMPARE(mIpc->msgRepeatCount, 1);
+        QCOMPARE(mApp->cropTop, 999);
+    }
+
     void settingsBeforeAnyReportLeaveTheFrameHidden()
     {
         QVERIFY(start(ownPid()));
