@@ -1,6 +1,7 @@
 // The HTTP control server on the loopback addresses: exact answers of the control page and the
-// router, keep-alive and pipelining over one connection, the limits that close a connection,
-// and a full server that makes room for a new client. Loopback only, bounded in time.
+// router, keep-alive and pipelining over one connection, a client that does not read its
+// answers, the limits that close a connection, and a full server that makes room for a new
+// client. Loopback only, bounded in time.
 #include "core/VorloCore.h"
 #include "framewick/http/HTTP.h"
 #include "framewick/http/OculetPageHost.h"
@@ -45,6 +46,23 @@ public:
         context.StatusCode = 200;
         context.setHeader("X-Note", "a b");
         context.Print("ok");
+    }
+};
+
+// A kilobyte that begins with the request's number n: every answer tells which request it is.
+QByteArray numbered(const QByteArray &n)
+{
+    return n.leftJustified(1024, '.');
+}
+
+class NumberedHandler final : public HTTPRequestHandler {
+public:
+    int served = 0;
+    void HandleRequest(HTTPRequestContext &context) override
+    {
+        ++served;
+        context.StatusCode = 200;
+        context.Print(numbered(context.Variable("n")));
     }
 };
 
@@ -262,6 +280,36 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(exchange(*c, req.mid(15), one.size()), one);
         QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void aClientThatDoesNotReadIsNotReadFromUntilItDoes()
+    {
+        NumberedHandler handler;
+        mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        auto c = connectClient();
+        QVERIFY(c);
+        c->setReadBufferSize(4096); // the client takes no more than this
+        constexpr int kRequests = 16384;
+        QByteArray requests;
+        QByteArray expected;
+        for (int i = 0; i < kRequests; ++i) {
+            requests += get("/n?n=" + QByteArray::number(i));
+            expected += response(200, numbered(QByteArray::number(i)));
+        }
+        c->write(requests);
+        const HTTPServerSocket &server = mHttp->server;
+        QTRY_VERIFY_WITH_TIMEOUT(server.SocketCount() == 1 && server.Socket(0)->readingPaused(), 10000);
+        const qint64 oneAnswer = expected.size() / kRequests;
+        QVERIFY2(server.Socket(0)->unsentBytes() <= server.buffers.maxUnsent + oneAnswer,
+                 qPrintable(QString::number(server.Socket(0)->unsentBytes())));
+        QVERIFY(handler.served < kRequests);
+        // Reading again: every answer comes, in order.
+        c->setReadBufferSize(0);
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += c->readAll()).size() >= expected.size(), 20000);
+        QVERIFY(got == expected);
+        QCOMPARE(handler.served, kRequests);
+        QVERIFY(!server.Socket(0)->readingPaused());
     }
 
     void unmatchedRequestLineIs400AndTheConnectionStays()
