@@ -21,6 +21,8 @@ namespace {
 
 class StillPage : public OculetPageHost {
 public:
+    qint64 edge(Edge) const override { return 0; }
+    void setEdge(Edge, qint64) override {}
     std::optional<qint64> outputScreenLeft() const override { return 0; }
     void SendSelection() override {}
 };

@@ -7,6 +7,7 @@
 #include "framewick/Framewick.h"
 #include "framewick/FramewickIPC.h"
 #include "framewick/OutputControlWindowPC.h"
+#include "ipc/ControlBlock.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -113,14 +114,32 @@ void App::makeFrameIfNone()
 
 void App::ReceiveSelectionReport(const SelectionReport &report)
 {
+    namespace CB = ControlBlock;
+    QByteArray arguments;
+    const auto append16 = [&arguments](qint64 value) {
+        arguments.append(static_cast<char>((value >> 8) & 0xFF));
+        arguments.append(static_cast<char>(value & 0xFF));
+    };
+    for (const qint64 edge : {report.cropLeft, report.cropRight, report.cropTop, report.cropBottom})
+        append16(edge);
+    arguments.append(static_cast<char>(report.aspect & 0xFF));
+    append16(report.screenWidth);
+    append16(report.screenHeight);
+    arguments.append(static_cast<char>(report.register0));
+    arguments.append(static_cast<char>(report.register1));
+    ReceiveSelectionReport(report, CB::build(CB::kSelectionReport, arguments));
+}
+
+void App::ReceiveSelectionReport(const SelectionReport &report, const QByteArray &frame)
+{
     makeFrameIfNone();
 
     // The repeat rule: after a recall nothing is applied until the same report has come more than
     // five times in a row; otherwise a report equal to the one before is not applied again.
     FramewickIPC &link = *mEnv.ipc;
-    const bool repeated = mLastReport && *mLastReport == report;
+    const bool repeated = mLastMsg && *mLastMsg == frame;
     link.msgRepeatCount = repeated ? link.msgRepeatCount + 1 : 0;
-    mLastReport = report;
+    mLastMsg = frame;
     if (link.listenStatus == 1) {
         if (link.msgRepeatCount <= 5)
             return;

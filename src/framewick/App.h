@@ -48,6 +48,12 @@ public:
     // frame exists first makes the frame (hidden) and shows the control window. A report passes
     // the repeat rule (see FramewickIPC::listenStatus) and is applied only while nobody holds the
     // frame: the state is set, the frame redrawn and shown, the controls brought up to date.
+    // frame is the report's own bytes as its length byte cuts them: a report repeats the one
+    // before when its frame has the same length and the same bytes, including bytes the report
+    // does not decode.
+    void ReceiveSelectionReport(const SelectionReport &report, const QByteArray &frame);
+    // The same for a caller that holds only the decoded report: its frame is the one Glintar
+    // Control writes for it.
     void ReceiveSelectionReport(const SelectionReport &report);
     // A settings frame: the frame colour and the output screen (a new screen re-lays the frame).
     void ReceiveSettingsFrame(const QColor &color, int screen);
@@ -91,5 +97,6 @@ private:
     void makeFrameIfNone();
 
     FramewickEnvironment mEnv;
-    std::optional<SelectionReport> mLastReport;
+    // The last report's frame; none before the first.
+    std::optional<QByteArray> mLastMsg;
 };

@@ -7,11 +7,14 @@
 #include <QTimer>
 
 HTTPClientHandler::HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &parent, Timing timing,
-                                     HTTPRequestParser::Limits limits)
+                                     HTTPRequestParser::Limits limits, Buffers buffers)
     : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mSocket(socket),
-      mParser(limits), mTiming(timing)
+      mParser(limits), mTiming(timing), mBuffers(buffers)
 {
     socket->setParent(this);
+    // Without a bound the socket would go on taking everything the system holds for it while
+    // the handler waits for its answers to drain; with it, the client's sending stalls.
+    socket->setReadBufferSize(mBuffers.readAhead);
     mHeaderDeadline = new QTimer(this);
     mHeaderDeadline->setSingleShot(true);
     mHeaderDeadline->setInterval(mTiming.headerDeadlineMs);
@@ -21,6 +24,7 @@ HTTPClientHandler::HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &paren
     mIdle->setInterval(mTiming.idleMs);
     connect(mIdle, &QTimer::timeout, this, &HTTPClientHandler::closeNow);
     connect(socket, &QTcpSocket::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HTTPClientHandler::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &HTTPClientHandler::closeNow);
     touch();
 }
@@ -53,26 +57,67 @@ void HTTPClientHandler::write(const QByteArray &bytes)
         mSocket->write(bytes);
 }
 
+qint64 HTTPClientHandler::unsentBytes() const
+{
+    return mSocket ? mSocket->bytesToWrite() : 0;
+}
+
+bool HTTPClientHandler::holdsAnything() const
+{
+    return mParser.pending() > 0 || unsentBytes() > 0 || (mSocket && mSocket->bytesAvailable() > 0);
+}
+
+bool HTTPClientHandler::busy()
+{
+    if (mClosing || !mSocket)
+        return true;
+    if (holdsAnything())
+        return true;
+    // Bytes that reached the system and have not been announced yet; a readyRead for them is
+    // handled here and now.
+    (void)mSocket->waitForReadyRead(0);
+    return mClosing || !mSocket || holdsAnything();
+}
+
+void HTTPClientHandler::onBytesWritten()
+{
+    if (mClosing)
+        return;
+    touch();
+    if (mPaused && unsentBytes() <= mBuffers.maxUnsent)
+        Event_DataAvailable();
+}
+
 void HTTPClientHandler::Event_DataAvailable()
 {
     if (mClosing || !mSocket)
         return;
-    mParser.append(mSocket->readAll());
-    touch();
     for (;;) {
-        HTTPRequestParser::Result request = mParser.next();
-        if (request.kind == HTTPRequestParser::Kind::NeedMore)
+        // Requests already received wait too: each is answered only once the client takes its
+        // earlier answers.
+        mPaused = unsentBytes() > mBuffers.maxUnsent;
+        if (mPaused)
             break;
+        HTTPRequestParser::Result request = mParser.next();
         if (request.kind == HTTPRequestParser::Kind::Reject) {
             reject(request.rejectStatus);
             return;
         }
-        serve(request);
-        if (mClosing)
-            return;
+        if (request.kind == HTTPRequestParser::Kind::Request) {
+            serve(request);
+            if (mClosing)
+                return;
+            continue;
+        }
+        const QByteArray more = mSocket->readAll();
+        if (more.isEmpty())
+            break;
+        mParser.append(more);
+        touch();
     }
-    // A request begun and not complete must complete within the deadline from its first byte.
-    if (mParser.pending() == 0)
+    // A request begun and not complete must complete within the deadline from its first byte;
+    // one that waits for the client to take its answers is not late.
+    if (mPaused || mParser.pending() == 0)
         mHeaderDeadline->stop();
     else if (!mHeaderDeadline->isActive())
         mHeaderDeadline->start();

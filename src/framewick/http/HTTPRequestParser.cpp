@@ -38,16 +38,18 @@ HTTPRequestParser::Result HTTPRequestParser::next()
 {
     Result result;
     const qsizetype end = mBuffer.indexOf("\r\n\r\n", std::max<qsizetype>(0, mScanFrom - 3));
-    if (end < 0) {
-        mScanFrom = mBuffer.size();
+    // Bytes that begin with the empty line are never taken or answered, so they are held like a
+    // header block still waiting for its end, and bounded alike: a header block of the limit and
+    // the first three bytes of its empty line.
+    if (end <= 0) {
+        if (end < 0)
+            mScanFrom = mBuffer.size();
         if (mBuffer.size() > mLimits.maxHeaderBlock + 3) {
             result.kind = Kind::Reject;
             result.rejectStatus = 431;
         }
         return result;
     }
-    if (end == 0)
-        return result; // the bytes begin with the empty line: never taken
     if (end > mLimits.maxHeaderBlock) {
         result.kind = Kind::Reject;
         result.rejectStatus = 431;

@@ -13,12 +13,13 @@
 class HTTPRequestParser {
 public:
     struct Limits {
-        qsizetype maxHeaderBlock = 16 * 1024; // 431 beyond
-        qsizetype maxBody = 64 * 1024;        // 413 beyond
+        // 431 beyond; also the bound on bytes held that begin with the empty line.
+        qsizetype maxHeaderBlock = 16 * 1024;
+        qsizetype maxBody = 64 * 1024; // 413 beyond
     };
 
     enum class Kind {
-        NeedMore, // no complete request yet: wait for more bytes
+        NeedMore, // no complete request yet (or bytes that begin with the empty line): wait for more
         Request,  // one request taken from the buffer
         Reject,   // the request cannot be served: answer rejectStatus and close
     };

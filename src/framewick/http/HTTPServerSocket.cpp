@@ -71,23 +71,52 @@ int HTTPServerSocket::SocketCount() const
     return count;
 }
 
+HTTPClientHandler *HTTPServerSocket::Socket(int index) const
+{
+    int at = 0;
+    for (const QPointer<HTTPClientHandler> &handler : mSocketPool) {
+        if (!handler)
+            continue;
+        if (at++ == index)
+            return handler;
+    }
+    return nullptr;
+}
+
+bool HTTPServerSocket::makeRoom()
+{
+    // Asking a connection whether it is busy may serve a request or notice a close, which can
+    // end connections and change the pool: the pool is walked on a copy and counted again.
+    const QList<QPointer<HTTPClientHandler>> pool = mSocketPool;
+    QPointer<HTTPClientHandler> idlest;
+    for (const QPointer<HTTPClientHandler> &handler : pool) {
+        if (!handler || handler->busy())
+            continue;
+        if (!idlest || handler->idleFor() > idlest->idleFor())
+            idlest = handler;
+    }
+    mSocketPool.removeAll(nullptr);
+    if (SocketCount() < MaximumSocketsConnected)
+        return true;
+    if (!idlest)
+        return false;
+    mSocketPool.removeAll(idlest.data());
+    idlest->closeNow();
+    return true;
+}
+
 void HTTPServerSocket::acceptPending(QTcpServer *server)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         mSocketPool.removeAll(nullptr);
-        if (mSocketPool.size() >= MaximumSocketsConnected) {
-            // Full: the connection idle longest makes room.
-            HTTPClientHandler *oldest = nullptr;
-            for (const QPointer<HTTPClientHandler> &handler : mSocketPool) {
-                if (handler && (!oldest || handler->idleFor() > oldest->idleFor()))
-                    oldest = handler;
-            }
-            if (oldest) {
-                mSocketPool.removeAll(oldest);
-                oldest->closeNow();
-            }
+        if (SocketCount() >= MaximumSocketsConnected && !makeRoom()) {
+            VorloCore::Log(VorloCore::kDebug,
+                           QStringLiteral("HTTP server: every connection is busy, a new one is closed"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
         }
-        auto *handler = new HTTPClientHandler(socket, *this, timing, limits);
+        auto *handler = new HTTPClientHandler(socket, *this, timing, limits, buffers);
         connect(handler, &HTTPClientHandler::finished, this,
                 [this](HTTPClientHandler *h) { mSocketPool.removeAll(h); });
         mSocketPool << handler;

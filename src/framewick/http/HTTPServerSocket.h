@@ -1,8 +1,12 @@
 #pragma once
 // The listening side of the HTTP control server: accepts connections on the loopback addresses
-// only (IPv4 and IPv6), at most MaximumSocketsConnected at once (a new one closes the one idle
-// longest, so idle or slow clients never lock the server out), keeps the URL table of files and
-// request handlers, and routes each request.
+// only (IPv4 and IPv6), at most MaximumSocketsConnected at once, keeps the URL table of files
+// and request handlers, and routes each request.
+//
+// A full server makes room for a new connection by closing the one idle longest among those
+// with nothing in hand (no request begun, no answer unsent), so idle clients never lock the
+// server out; when every connection is busy, the new one is closed instead, and no request in
+// flight is dropped. Slow senders are bounded by the header deadline.
 
 #include "framewick/http/HTTPClientHandler.h"
 #include "framewick/http/HTTPRequestHandler.h"
@@ -30,6 +34,7 @@ public:
     int MaximumSocketsConnected = 10;
     HTTPClientHandler::Timing timing;
     HTTPRequestParser::Limits limits;
+    HTTPClientHandler::Buffers buffers;
     QStringList IndexFiles;
 
     // Starts listening on 127.0.0.1 and ::1 at Port. False, with a level-3 line, when neither
@@ -40,6 +45,8 @@ public:
 
     // Open connections.
     [[nodiscard]] int SocketCount() const;
+    // The open connection at index (0 to SocketCount() - 1, oldest first); nullptr outside.
+    [[nodiscard]] HTTPClientHandler *Socket(int index) const;
     // Registers a handler (not owned; must outlive its registration) under the path.
     void AddURL(const QString &path, HTTPRequestHandler *handler);
     // Registers a file, or a folder and everything in it (symbolic links are skipped).
@@ -55,6 +62,9 @@ private:
         QString file; // a file or folder path when handler is null
     };
     void acceptPending(QTcpServer *server);
+    // Closes the connection idle longest among those with nothing in hand, when the server is
+    // full. False when every connection is busy.
+    [[nodiscard]] bool makeRoom();
 
     QList<QTcpServer *> mServers;
     QList<QPointer<HTTPClientHandler>> mSocketPool;

@@ -72,7 +72,7 @@ qint64 OculetHTTP::Val(const QByteArray &text)
 
 void OculetHTTP::HandleRequest(HTTPRequestContext &context)
 {
-    mHost.loadSelection();
+    using Edge = OculetPageHost::Edge;
     context.StatusCode = 200;
     context.Print("<html><head><title>Oculet Control</title></head><body>");
     bool changed = false;
@@ -89,16 +89,20 @@ void OculetHTTP::HandleRequest(HTTPRequestContext &context)
             throw std::runtime_error("the output screen is gone");
         return *left;
     };
-    take("top", [&](qint64 n) { mHost.cropTop = n; });
-    take("bottom", [&](qint64 n) { mHost.cropBottom = n; });
-    take("left", [&](qint64 n) { mHost.cropLeft = fromScreenLeft(screenLeft(), n); });
-    take("right", [&](qint64 n) { mHost.cropRight = fromScreenLeft(screenLeft(), n); });
+    take("top", [&](qint64 n) { mHost.setEdge(Edge::Top, n); });
+    take("bottom", [&](qint64 n) { mHost.setEdge(Edge::Bottom, n); });
+    take("left", [&](qint64 n) { mHost.setEdge(Edge::Left, fromScreenLeft(screenLeft(), n)); });
+    take("right", [&](qint64 n) { mHost.setEdge(Edge::Right, fromScreenLeft(screenLeft(), n)); });
 
+    const qint64 top = mHost.edge(Edge::Top);
+    const qint64 bottom = mHost.edge(Edge::Bottom);
+    const qint64 left = mHost.edge(Edge::Left);
+    const qint64 right = mHost.edge(Edge::Right);
     context.Print("<ul>");
-    context.Print("<li>Top: " + QByteArray::number(mHost.cropTop) + "</li>");
-    context.Print("<li>Bottom: " + QByteArray::number(mHost.cropBottom) + "</li>");
-    context.Print("<li>Left: " + QByteArray::number(mHost.cropLeft) + "</li>");
-    context.Print("<li>Right: " + QByteArray::number(mHost.cropRight) + "</li>");
+    context.Print("<li>Top: " + QByteArray::number(top) + "</li>");
+    context.Print("<li>Bottom: " + QByteArray::number(bottom) + "</li>");
+    context.Print("<li>Left: " + QByteArray::number(left) + "</li>");
+    context.Print("<li>Right: " + QByteArray::number(right) + "</li>");
     context.Print("</ul>");
     context.Print("</body></html>");
     context.StatusCode = 200;
@@ -106,8 +110,8 @@ void OculetHTTP::HandleRequest(HTTPRequestContext &context)
         return;
     mHost.SendSelection();
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Web Selection - Top: %1 Bot: %2 Left: %3 Right: %4")
-                                         .arg(mHost.cropTop)
-                                         .arg(mHost.cropBottom)
-                                         .arg(mHost.cropLeft)
-                                         .arg(mHost.cropRight));
+                                         .arg(top)
+                                         .arg(bottom)
+                                         .arg(left)
+                                         .arg(right));
 }

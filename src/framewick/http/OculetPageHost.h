@@ -7,14 +7,14 @@
 
 class OculetPageHost {
 public:
+    enum class Edge { Top, Bottom, Left, Right };
+
     virtual ~OculetPageHost() = default;
-    qint64 cropTop = 0;
-    qint64 cropBottom = 0;
-    qint64 cropLeft = 0;
-    qint64 cropRight = 0;
-    // Called as each request starts: a host whose selection lives elsewhere copies it into the
-    // four fields here, so edges a request does not name show their current values.
-    virtual void loadSelection() {}
+    // The crop edge as the selection holds it now.
+    [[nodiscard]] virtual qint64 edge(Edge which) const = 0;
+    // Stores the crop edge in the selection at once: a request that fails after it keeps what
+    // it stored before.
+    virtual void setEdge(Edge which, qint64 value) = 0;
     // The left edge, in desktop coordinates, of the output screen; nothing when that screen
     // does not exist.
     [[nodiscard]] virtual std::optional<qint64> outputScreenLeft() const = 0;

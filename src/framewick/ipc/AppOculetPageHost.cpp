@@ -4,12 +4,29 @@
 #include "framewick/App.h"
 #include "framewick/FramewickIPC.h"
 
-void AppOculetPageHost::loadSelection()
+qint64 &AppOculetPageHost::field(Edge which) const
 {
-    cropTop = mApp.cropTop;
-    cropBottom = mApp.cropBottom;
-    cropLeft = mApp.cropLeft;
-    cropRight = mApp.cropRight;
+    switch (which) {
+    case Edge::Top:
+        return mApp.cropTop;
+    case Edge::Bottom:
+        return mApp.cropBottom;
+    case Edge::Left:
+        return mApp.cropLeft;
+    case Edge::Right:
+        break;
+    }
+    return mApp.cropRight;
+}
+
+qint64 AppOculetPageHost::edge(Edge which) const
+{
+    return field(which);
+}
+
+void AppOculetPageHost::setEdge(Edge which, qint64 value)
+{
+    field(which) = value;
 }
 
 std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
@@ -22,10 +39,5 @@ std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
 
 void AppOculetPageHost::SendSelection()
 {
-    // The page's edges become the application's before they are sent, as a drag's would.
-    mApp.cropTop = cropTop;
-    mApp.cropBottom = cropBottom;
-    mApp.cropLeft = cropLeft;
-    mApp.cropRight = cropRight;
     mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
 }

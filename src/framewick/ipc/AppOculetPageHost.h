@@ -11,10 +11,13 @@ class AppOculetPageHost final : public OculetPageHost {
 public:
     explicit AppOculetPageHost(App &app) : mApp(app) {}
 
-    void loadSelection() override;
+    [[nodiscard]] qint64 edge(Edge which) const override;
+    void setEdge(Edge which, qint64 value) override;
     [[nodiscard]] std::optional<qint64> outputScreenLeft() const override;
     void SendSelection() override;
 
 private:
+    [[nodiscard]] qint64 &field(Edge which) const;
+
     App &mApp;
 };

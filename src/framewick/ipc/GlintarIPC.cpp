@@ -194,6 +194,7 @@ GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)
             return m;
         }
         m.kind = Message::Report;
+        m.frame = frame;
         m.report.cropLeft = CB::shortAt(frame, CB::kLeftAt);
         m.report.cropRight = CB::shortAt(frame, CB::kRightAt);
         m.report.cropTop = CB::shortAt(frame, CB::kTopAt);
@@ -262,7 +263,7 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
     switch (m.kind) {
     case Message::Report:
         Log(VorloCore::kDebug, QStringLiteral("Screen Select Response"));
-        mApp->ReceiveSelectionReport(m.report);
+        mApp->ReceiveSelectionReport(m.report, m.frame);
         return;
     case Message::Settings:
         Log(VorloCore::kInfo, QStringLiteral("Got new prefs via IPC"));

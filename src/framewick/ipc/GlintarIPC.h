@@ -64,6 +64,7 @@ public:
         int length = 0;     // the frame's length byte
         quint8 command = 0; // when the checksum held
         SelectionReport report;
+        QByteArray frame; // with Report: the frame's own bytes, what a repeat is compared by
         int screen = 0;
         quint32 colour = 0; // 00RRGGBB
     };

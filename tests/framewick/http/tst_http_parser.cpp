@@ -61,6 +61,8 @@ private slots:
             << QByteArray("GET /x?q r HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{u"GET /x q=q r e="_s};
         QTest::newRow("begins with the empty line: never taken")
             << QByteArray("\r\n\r\nGET /x HTTP/1.1\r\nH: v\r\n\r\n") << QStringList{};
+        QTest::newRow("begins with the empty line, then more than a header block")
+            << "\r\n\r\n" + QByteArray(17000, 'a') << QStringList{u"reject 431"_s};
         QTest::newRow("LF only: never complete")
             << QByteArray("GET /x HTTP/1.1\nHost: a\n\n") << QStringList{};
         QTest::newRow("bad content length")

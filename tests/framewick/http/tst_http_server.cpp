@@ -1,6 +1,7 @@
 // The HTTP control server on the loopback addresses: exact answers of the control page and the
-// router, keep-alive and pipelining over one connection, the limits that close a connection,
-// and a full server that makes room for a new client. Loopback only, bounded in time.
+// router, keep-alive and pipelining over one connection, a client that does not read its
+// answers, the limits that close a connection, and a full server that makes room for a new
+// client. Loopback only, bounded in time.
 #include "core/VorloCore.h"
 #include "framewick/http/HTTP.h"
 #include "framewick/http/OculetPageHost.h"
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -19,7 +21,10 @@ namespace {
 class FakeHost final : public OculetPageHost {
 public:
     std::optional<qint64> left = 0;
+    std::array<qint64, 4> edges{};
     int sent = 0;
+    qint64 edge(Edge which) const override { return edges.at(static_cast<std::size_t>(which)); }
+    void setEdge(Edge which, qint64 value) override { edges.at(static_cast<std::size_t>(which)) = value; }
     std::optional<qint64> outputScreenLeft() const override { return left; }
     void SendSelection() override { ++sent; }
 };
@@ -41,6 +46,23 @@ public:
         context.StatusCode = 200;
         context.setHeader("X-Note", "a b");
         context.Print("ok");
+    }
+};
+
+// A kilobyte that begins with the request's number n: every answer tells which request it is.
+QByteArray numbered(const QByteArray &n)
+{
+    return n.leftJustified(1024, '.');
+}
+
+class NumberedHandler final : public HTTPRequestHandler {
+public:
+    int served = 0;
+    void HandleRequest(HTTPRequestContext &context) override
+    {
+        ++served;
+        context.StatusCode = 200;
+        context.Print(numbered(context.Variable("n")));
     }
 };
 
@@ -198,7 +220,7 @@ private slots:
         QVERIFY(c);
         const QByteArray expected = response(500, HTTPServerSocket::kServerErrorPage);
         QCOMPARE(exchange(*c, get("/oculet?top=9&left=5"), expected.size()), expected);
-        QCOMPARE(mHost->cropTop, 9);
+        QCOMPARE(mHost->edge(OculetPageHost::Edge::Top), 9);
         QCOMPARE(mHost->sent, 0);
     }
 
@@ -260,6 +282,36 @@ private slots:
         QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
     }
 
+    void aClientThatDoesNotReadIsNotReadFromUntilItDoes()
+    {
+        NumberedHandler handler;
+        mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        auto c = connectClient();
+        QVERIFY(c);
+        c->setReadBufferSize(4096); // the client takes no more than this
+        constexpr int kRequests = 16384;
+        QByteArray requests;
+        QByteArray expected;
+        for (int i = 0; i < kRequests; ++i) {
+            requests += get("/n?n=" + QByteArray::number(i));
+            expected += response(200, numbered(QByteArray::number(i)));
+        }
+        c->write(requests);
+        const HTTPServerSocket &server = mHttp->server;
+        QTRY_VERIFY_WITH_TIMEOUT(server.SocketCount() == 1 && server.Socket(0)->readingPaused(), 10000);
+        const qint64 oneAnswer = expected.size() / kRequests;
+        QVERIFY2(server.Socket(0)->unsentBytes() <= server.buffers.maxUnsent + oneAnswer,
+                 qPrintable(QString::number(server.Socket(0)->unsentBytes())));
+        QVERIFY(handler.served < kRequests);
+        // Reading again: every answer comes, in order.
+        c->setReadBufferSize(0);
+        QByteArray got;
+        QTRY_VERIFY_WITH_TIMEOUT((got += c->readAll()).size() >= expected.size(), 20000);
+        QVERIFY(got == expected);
+        QCOMPARE(handler.served, kRequests);
+        QVERIFY(!server.Socket(0)->readingPaused());
+    }
+
     void unmatchedRequestLineIs400AndTheConnectionStays()
     {
         auto c = connectClient();
@@ -276,6 +328,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("header too large")
             << "GET /oculet HTTP/1.1\r\nX: " + QByteArray(17 * 1024, 'a') << 431;
+        QTest::newRow("empty line first, then more than a header block")
+            << "\r\n\r\n" + QByteArray(17 * 1024, 'a') << 431;
         QTest::newRow("body too large")
             << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 70000\r\n\r\n") << 413;
         QTest::newRow("bad length") << QByteArray("POST /oculet HTTP/1.1\r\nContent-Length: 12a\r\n\r\n")

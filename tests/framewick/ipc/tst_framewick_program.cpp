@@ -1,12 +1,15 @@
 // The real framewick program with a fake Glintar Control on a private socket folder and its
 // control page on a free loopback port: the page's exact answer and the exact selection frame it
 // sends, reports shown on the page, the two ways the link ends the program (exit code 0), a
-// client that is not the parent refused, and the page in headless Chromium (also from another
-// origin). Run with --send <socket> <hex> the test is instead a client that writes one frame.
+// client that is not the parent refused, the page in headless Chromium (also from another
+// origin), and the server's bounds: bytes that never become a request and answers a client does
+// not read keep the program's memory bounded, and a full server keeps the connections that are
+// busy. Run with --send <socket> <hex> the test is instead a client that writes one frame.
 
 #include "support/framewick/FakeGlintarControl.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -17,11 +20,20 @@
 #include <QTest>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace FramewickTest;
 namespace CB = ControlBlock;
 
 namespace {
+
+// Under the address sanitizer freed memory stays resident a while (its quarantine), so the
+// program's peak memory says nothing about what it holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryFiguresHold = false;
+#else
+constexpr bool kMemoryFiguresHold = true;
+#endif
 
 quint16 freePort()
 {
@@ -31,19 +43,14 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// One request on a fresh connection; the whole answer (the page closes nothing, so the answer
-// ends where its Content-Length says).
-QByteArray get(quint16 port, const QByteArray &target)
+// One whole answer read from the socket (the page closes nothing, so the answer ends where its
+// Content-Length says); what came when ms passed first.
+QByteArray answerOn(QTcpSocket &socket, int ms = 3000)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(2000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 3000) {
+    while (clock.elapsed() < ms && socket.state() == QAbstractSocket::ConnectedState) {
         socket.waitForReadyRead(100);
         answer += socket.readAll();
         const int end = answer.indexOf("\r\n\r\n");
@@ -56,7 +63,66 @@ QByteArray get(quint16 port, const QByteArray &target)
         if (answer.size() >= end + 4 + length)
             break;
     }
-    return answer;
+    return answer + socket.readAll();
+}
+
+QByteArray request(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+// One request on a fresh connection; the whole answer.
+QByteArray get(quint16 port, const QByteArray &target)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write(request(target));
+    return answerOn(socket);
+}
+
+// A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 memoryKiB(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Writes what more() gives while the socket takes it: until limit bytes are written, the other
+// end closes, nothing moves for stallMs, or ms pass. The bytes written.
+template <typename More>
+qint64 pushWhileTaken(QTcpSocket &socket, qint64 limit, int stallMs, int ms, More more)
+{
+    qint64 written = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer stalled;
+    stalled.start();
+    qint64 lastQueued = -1;
+    while (clock.elapsed() < ms && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesToWrite() < (1 << 20) && written < limit) {
+            const QByteArray bytes = more();
+            socket.write(bytes);
+            written += bytes.size();
+        }
+        socket.waitForBytesWritten(20);
+        if (socket.bytesToWrite() != lastQueued) {
+            lastQueued = socket.bytesToWrite();
+            stalled.start();
+        } else if (stalled.elapsed() > stallMs) {
+            break;
+        }
+        if (written >= limit && socket.bytesToWrite() == 0)
+            break;
+    }
+    return written - socket.bytesToWrite();
 }
 
 QByteArray pageOf(qint64 top, qint64 bottom, qint64 left, qint64 right)
@@ -247,6 +313,105 @@ private slots:
         // Glintar Control's own connection still works.
         mPeer->send(reportFrame(7, 8, 9, 10, 0));
         QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
+    }
+
+    // Neither bytes that never become a request nor answers a client does not read pile up in
+    // the program: its peak memory stays within 32 MiB of what it held at the start.
+    void unansweredBytesAndUnreadAnswersAreBounded_data()
+    {
+        QTest::addColumn<bool>("emptyLineFirst");
+        QTest::newRow("empty line, then 64 MiB") << true;
+        QTest::newRow("pipelining without reading") << false;
+    }
+    void unansweredBytesAndUnreadAnswersAreBounded()
+    {
+        QFETCH(bool, emptyLineFirst);
+        QVERIFY(start());
+        const qint64 pid = mFramewick->processId();
+        const qint64 startKiB = memoryKiB(pid, "VmRSS");
+        QVERIFY2(startKiB > 0, "no /proc/<pid>/status");
+
+        QTcpSocket client;
+        // The test reads nothing: 4 KiB of answers are taken, the rest waits in the program.
+        client.setReadBufferSize(4096);
+        client.connectToHost(QHostAddress::LocalHost, mPort);
+        QVERIFY(client.waitForConnected(2000));
+        constexpr qint64 kFlood = 64 << 20;
+        qint64 written = 0;
+        bool closedByTheProgram = false;
+        if (emptyLineFirst) {
+            client.write("\r\n\r\n");
+            const QByteArray chunk(1 << 20, 'a');
+            written = pushWhileTaken(client, kFlood, 2000, 20000, [&] { return chunk; });
+            // Cut off at once, not after the header deadline of ten seconds.
+            closedByTheProgram =
+                client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(3000);
+        } else {
+            const QByteArray chunk = request("/oculet").repeated(2048);
+            written = pushWhileTaken(client, kFlood, 1000, 8000, [&] { return chunk; });
+            QTest::qWait(300); // what is in flight arrives
+        }
+        const qint64 peakKiB = memoryKiB(pid, "VmHWM");
+        qInfo("sent %lld bytes; framewick RSS at start %lld KiB, peak %lld KiB, now %lld KiB", written,
+              startKiB, peakKiB, memoryKiB(pid, "VmRSS"));
+        if (kMemoryFiguresHold)
+            QVERIFY2(peakKiB - startKiB <= 32 * 1024, qPrintable(QString::number(peakKiB - startKiB)));
+        else
+            qInfo("not compared: the address sanitizer keeps freed memory resident");
+        QCOMPARE(closedByTheProgram, emptyLineFirst);
+        client.abort();
+        // The server carries on.
+        QVERIFY(get(mPort, "/oculet").endsWith(pageOf(0, 0, 0, 0)));
+    }
+
+    // With ten connections each in the middle of a request, one more is closed at once and the
+    // ten are answered.
+    void aFullServerClosesTheNewConnectionAndAnswersTheBusyOnes()
+    {
+        QVERIFY(start());
+        std::vector<std::unique_ptr<QTcpSocket>> busy;
+        for (int i = 0; i < 10; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, mPort);
+            QVERIFY(socket->waitForConnected(2000));
+            socket->write("GET /oculet HTTP/1.1\r\nHost: 127");
+            QVERIFY(socket->waitForBytesWritten(1000));
+            busy.push_back(std::move(socket));
+        }
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, mPort);
+        QVERIFY(extra.waitForConnected(2000));
+        QVERIFY(extra.state() == QAbstractSocket::UnconnectedState || extra.waitForDisconnected(2000));
+        const QByteArray page = pageOf(0, 0, 0, 0);
+        const QByteArray expected =
+            "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        for (const auto &socket : busy)
+            socket->write(".0.0.1\r\n\r\n");
+        for (const auto &socket : busy)
+            QCOMPARE(answerOn(*socket), expected);
+    }
+
+    // A request sent just before a burst of connections is answered, whatever the burst makes
+    // the full server close. Three rounds: the race does not show every time.
+    void aRequestJustBeforeABurstOfConnectionsIsAnswered()
+    {
+        QVERIFY(start());
+        const QByteArray page = pageOf(0, 0, 0, 0);
+        const QByteArray expected =
+            "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        for (int round = 0; round < 3; ++round) {
+            QTcpSocket normal;
+            normal.connectToHost(QHostAddress::LocalHost, mPort);
+            QVERIFY(normal.waitForConnected(2000));
+            normal.write(request("/oculet"));
+            QVERIFY(normal.waitForBytesWritten(1000));
+            std::vector<std::unique_ptr<QTcpSocket>> burst;
+            for (int i = 0; i < 100; ++i) {
+                burst.push_back(std::make_unique<QTcpSocket>());
+                burst.back()->connectToHost(QHostAddress::LocalHost, mPort);
+            }
+            QCOMPARE(answerOn(normal), expected);
+        }
     }
 
     void pageInHeadlessChromium()

@@ -9,12 +9,14 @@
 #include "framewick/Framewick.h"
 #include "framewick/OutputControlWindow.h"
 #include "framewick/QtTimerEngine.h"
+#include "framewick/http/HTTPServerSocket.h"
 #include "framewick/ipc/AppOculetPageHost.h"
 #include "framewick/ipc/GlintarIPC.h"
 #include "support/framewick/FakeGlintarControl.h"
 #include "support/framewick/FakeInputState.h"
 
 #include <QCoreApplication>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -161,6 +163,38 @@ private slots:
         QTRY_COMPARE(mApp->cropLeft, 5);
     }
 
+    // A repeat is the same frame byte for byte: bytes the reader does not decode (the protocol
+    // and target bytes, anything past the register bytes) still make a report new.
+    void repeatsAreToldByTheFramesBytes_data()
+    {
+        QTest::addColumn<QByteArray>("variant");
+        const QByteArray report = reportFrame(10, 20, 30, 40, 2);
+        QByteArray body = report.mid(1, report.size() - 2);
+        QByteArray protocol = body;
+        protocol[0] = 0x07;
+        QByteArray target = body;
+        target[1] = 0x09;
+        QTest::newRow("protocol byte") << CB::build(protocol);
+        QTest::newRow("target byte") << CB::build(target);
+        QTest::newRow("a byte past the registers") << CB::build(body + '\x33');
+    }
+    void repeatsAreToldByTheFramesBytes()
+    {
+        QFETCH(QByteArray, variant);
+        QVERIFY(start(ownPid()));
+        mPeer->send(reportFrame(10, 20, 30, 40, 2));
+        QTRY_COMPARE(mApp->cropTop, 30);
+        mApp->cropTop = 999;
+        mPeer->send(variant);
+        QTRY_COMPARE(mApp->cropTop, 30);
+        QCOMPARE(mIpc->msgRepeatCount, 0);
+        // The variant again is a repeat.
+        mApp->cropTop = 999;
+        mPeer->send(variant);
+        QTRY_COMPARE(mIpc->msgRepeatCount, 1);
+        QCOMPARE(mApp->cropTop, 999);
+    }
+
     void settingsBeforeAnyReportLeaveTheFrameHidden()
     {
         QVERIFY(start(ownPid()));
@@ -253,23 +287,50 @@ private slots:
     {
         QFETCH(qint64, outputScreen);
         QFETCH(std::optional<qint64>, left);
+        using Edge = OculetPageHost::Edge;
         mScreens = {mScreens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
         QVERIFY(start(ownPid(), false));
         QTRY_VERIFY(mIpc->talkerReady());
         mApp->outputScreen = outputScreen;
         AppOculetPageHost host(*mApp);
         QCOMPARE(host.outputScreenLeft(), left);
-        // The page starts from the application's edges and hands its own back with the send.
+        // The page reads and writes the application's edges themselves.
         mApp->cropTop = 11;
         mApp->cropRight = 22;
-        host.loadSelection();
-        QCOMPARE(host.cropTop, 11);
-        QCOMPARE(host.cropRight, 22);
-        host.cropBottom = 33;
-        host.SendSelection();
+        QCOMPARE(host.edge(Edge::Top), 11);
+        QCOMPARE(host.edge(Edge::Right), 22);
+        host.setEdge(Edge::Bottom, 33);
         QCOMPARE(mApp->cropBottom, 33);
+        host.SendSelection();
         QVERIFY(mPeer->waitForFrames(1));
         QCOMPARE(mPeer->frames().first(), CB::selection(0, 22, 11, 33, -1));
+    }
+
+    // The output screen gone: the page fails on "left" with the 500 page, and the top and
+    // bottom it read before are the application's; nothing is sent.
+    void controlPageWithTheOutputScreenGoneKeepsTopAndBottom()
+    {
+        QVERIFY(start(ownPid(), false));
+        QTRY_VERIFY(mIpc->talkerReady());
+        mApp->outputScreen = 3;
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, mIpc->httpPort());
+        QVERIFY(client.waitForConnected(2000));
+        client.write("GET /oculet?top=9&bottom=8&left=5 HTTP/1.1\r\nHost: a\r\n\r\n");
+        const QByteArray expected = "HTTP/1.1 500 N/A\r\nContent-Length: " +
+                                    QByteArray::number(HTTPServerSocket::kServerErrorPage.size()) +
+                                    "\r\n\r\n" + HTTPServerSocket::kServerErrorPage;
+        QByteArray answer;
+        QTRY_COMPARE((answer += client.readAll()), expected);
+        QCOMPARE(mApp->cropTop, 9);
+        QCOMPARE(mApp->cropBottom, 8);
+        QCOMPARE(mApp->cropLeft, 0);
+        // The next request that sends is the first frame Glintar Control gets.
+        answer.clear();
+        client.write("GET /oculet?top=1 HTTP/1.1\r\nHost: a\r\n\r\n");
+        QTRY_VERIFY((answer += client.readAll()).startsWith("HTTP/1.1 200 N/A"));
+        QVERIFY(mPeer->waitForFrames(1));
+        QCOMPARE(mPeer->frames(), QList<QByteArray>{CB::selection(0, 0, 1, 8, -1)});
     }
 
     void aPeerThatIsNotTheParentIsRefused()
