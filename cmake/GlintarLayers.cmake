@@ -1,0 +1,38 @@
+# The layers of src/, lowest first: the one place the link order is written. src/CMakeLists.txt
+# adds the folders in this order and the include check (tests/include_order) reads it.
+# A file may include its own folder and any folder of a lower layer. Folders that share a layer
+# (written together, comma-separated) never reach each other. A nested folder (panel/base,
+# widgets/blocks) is a layer of its own; its parent folder's other files sit in the parent's layer.
+# The executables' own files at the root of src/ may include any layer but Framewick's.
+set(GLINTAR_LAYERS
+  "platform/hid,platform/process,platform/peer,platform/folders,platform/overlay,platform/crash,platform/picturebutton"
+  core
+  ipc
+  device
+  panel/base
+  widgets/blocks
+  "widgets/value,widgets/audio,widgets/action"
+  panel
+  app
+  mainwindow
+  "companion_link,firmware,windows,update,bugreport"
+)
+# Framewick is its own program: it includes its own folder and these layers (and what lies in
+# them) only, and no other folder includes it.
+set(GLINTAR_FRAMEWICK_REACHES platform core ipc)
+
+# glintar_layer_folders(<out>): the top-level folders of src/ in layer order, Framewick last.
+function(glintar_layer_folders out)
+  set(folders)
+  foreach(layer IN LISTS GLINTAR_LAYERS)
+    string(REPLACE "," ";" members "${layer}")
+    foreach(member IN LISTS members)
+      string(REGEX REPLACE "/.*" "" top "${member}")
+      if(NOT top IN_LIST folders)
+        list(APPEND folders ${top})
+      endif()
+    endforeach()
+  endforeach()
+  list(APPEND folders framewick)
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()

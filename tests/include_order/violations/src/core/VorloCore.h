@@ -1,0 +1,3 @@
+#pragma once
+// Angle brackets do not hide a core header reaching up into the application.
+#include <app/App.h>

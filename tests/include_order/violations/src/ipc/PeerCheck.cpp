@@ -1,0 +1,2 @@
+// A path through src/ itself dodges the check: refused.
+#include "src/app/App.h"
