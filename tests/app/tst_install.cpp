@@ -2,6 +2,7 @@
 // its standard place, the desktop entry and the file types pass the freedesktop checkers, and the
 // installed program's folder leads to the installed resources folder as the build's does.
 #include "core/VorloCore.h"
+#include "support/CannotRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,7 +161,7 @@ private slots:
     void installedProgramReadsItsResources()
     {
         if (anotherCopyRuns())
-            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
         QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);
         QVERIFY(QDir().rename(resources, resources + QStringLiteral(".away")));
@@ -199,7 +200,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     TestInstall test;
-    return QTest::qExec(&test, argc, argv);
+    return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_install.moc"

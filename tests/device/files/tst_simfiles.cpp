@@ -360,8 +360,8 @@ void TestSimFiles::bundledFilesLoad_data()
     QTest::addColumn<QString>("file");
     const QDir bundled(QStringLiteral(BUNDLED_SIMFILES));
     const QStringList names = bundled.entryList({QStringLiteral("*.sim")}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        QSKIP("no bundled simulated units in this tree");
+    // The tree always holds them: none found is a wrong folder, not a machine without them.
+    QVERIFY2(!names.isEmpty(), BUNDLED_SIMFILES);
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << bundled.filePath(name);
 }
