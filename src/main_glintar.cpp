@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     environment.menuIconsInit = [] { MenuIcons::Init(); };
     // The companion link: Framewick from the resources folder, stopped with App at the latest.
     FramewickIPC::Environment framewickEnv = FramewickIPC::Environment::forThisMachine();
-    framewickEnv.executable = environment.resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    framewickEnv.executable = FramewickIPC::executableIn(environment.resourcesFolder);
     framewickEnv.units = &units;
     const auto framewick = std::make_shared<FramewickIPC>(std::move(framewickEnv));
     environment.companion = framewick;

@@ -73,10 +73,15 @@ struct FramewickIPC::Launch {
 FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
 {
     Environment e;
-    e.executable = VorloCore::GetResourcesFolder() + QStringLiteral("/Framewick/Framewick");
+    e.executable = executableIn(VorloCore::GetResourcesFolder());
     e.screenCount = [] { return static_cast<int>(VorloCoreGUI::currentScreens().size()); };
     e.setPref = [](const QString &key, const QString &value) { PrefManager::SetPref(key, value); };
     return e;
+}
+
+QString FramewickIPC::executableIn(const QString &resourcesFolder)
+{
+    return resourcesFolder + QStringLiteral("/Framewick/Framewick");
 }
 
 FramewickIPC::FramewickIPC(Environment environment, QObject *parent)

@@ -68,6 +68,10 @@ public:
         static Environment forThisMachine();
     };
 
+    // Where the companion's executable lies in a resources folder ("Framewick/Framewick"); the
+    // build and the install put it there.
+    [[nodiscard]] static QString executableIn(const QString &resourcesFolder);
+
     explicit FramewickIPC(Environment environment, QObject *parent = nullptr);
     // Stops a running child with bounded blocking waits.
     ~FramewickIPC() override;

@@ -6,6 +6,7 @@
 // system proxy is the test's own.
 
 #include "UpdaterFixture.h"
+#include "support/CannotRun.h"
 #include "support/HttpsTestServer.h"
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
@@ -30,11 +31,6 @@ QByteArray feedOffering(const QByteArray &version)
 {
     return "<rss><channel><item><enclosure sparkle:shortVersionString=\"" + version +
            "\" urlWin64=\"https://localhost/setup.exe\" lengthWin64=\"10\"/></item></channel></rss>";
-}
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 } // namespace
 
@@ -85,9 +81,7 @@ void TestUpdateTransfers::initTestCase()
     if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
         const QString why =
             mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
-        if (underCi())
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
+        GLINTAR_CANNOT_RUN(qPrintable(why));
     }
     mServer = std::make_unique<HttpsTestServer>();
     mStranger = std::make_unique<HttpsTestServer>();
@@ -405,5 +399,5 @@ void TestUpdateTransfers::quitMidDownload()
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
-QTEST_MAIN(TestUpdateTransfers)
+GLINTAR_TEST_MAIN(TestUpdateTransfers)
 #include "tst_update_transfers.moc"

@@ -6,6 +6,7 @@
 // not read keep the program's memory bounded, and a full server keeps the connections that are
 // busy. Run with --send <socket> <hex> the test is instead a client that writes one frame.
 
+#include "support/CannotRun.h"
 #include "support/framewick/FakeGlintarControl.h"
 
 #include <QDir>
@@ -416,11 +417,8 @@ private slots:
 
     void pageInHeadlessChromium()
     {
-        if (chromium().isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("chromium is missing (scripts/install-deps --test installs it)");
-            QSKIP("chromium is not installed (scripts/install-deps --test installs it)");
-        }
+        if (chromium().isEmpty())
+            GLINTAR_CANNOT_RUN("chromium is not installed (scripts/install-deps --test installs it)");
         QVERIFY(start());
         const QString base = QStringLiteral("http://127.0.0.1:%1/oculet").arg(mPort);
         // Each load shows the edges and sends one selection; repeated loads work.
@@ -452,6 +450,6 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     TestFramewickProgram test;
-    return QTest::qExec(&test, argc, argv);
+    return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
 #include "tst_framewick_program.moc"
