@@ -8,6 +8,7 @@
 #include "UpdaterFixture.h"
 #include "support/CannotRun.h"
 #include "support/HttpsTestServer.h"
+#include "support/LogCapture.h"
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
@@ -229,12 +230,14 @@ void TestUpdateTransfers::releaseNotes()
                       {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
     UpdateWindow &w = mEngine->updateWindow();
-    // Only https is fetched: the plain address is not even asked for.
-    w.Init(QStringLiteral("3.3"),
-           QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
-               QStringLiteral("/notes.html"),
-           QString(), 1, QString(), QStringLiteral("G"));
-    QTest::qWait(100);
+    // Only https is fetched: the plain address is refused on the spot, not even asked for.
+    const QString plain = QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
+                          QStringLiteral("/notes.html");
+    {
+        GlintarTest::LogCapture log;
+        w.Init(QStringLiteral("3.3"), plain, QString(), 1, QString(), QStringLiteral("G"));
+        QVERIFY(log.has(QStringLiteral("INFO: Release notes not loaded (https only): ") + plain));
+    }
     QVERIFY(mServer->requestedPaths.isEmpty());
     QVERIFY(w.web->toPlainText().isEmpty());
 
@@ -395,7 +398,9 @@ void TestUpdateTransfers::quitMidDownload()
     // The program ends with the download running: the window goes first, then the transfers.
     mEngine.reset();
     QVERIFY(!window);
-    QTest::qWait(100); // the server side notices the closed connection
+    // The server side notices the closed connection (and drops its socket): the transfer has
+    // really ended, and still no message came.
+    QTRY_VERIFY_WITH_TIMEOUT(mServer->findChildren<QSslSocket *>().isEmpty(), 20000);
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 

@@ -309,11 +309,11 @@ private slots:
                         QString::fromLatin1(CB::build(CB::kQuit).toHex())});
         QVERIFY(intruder.waitForFinished(5000));
         QCOMPARE(intruder.exitCode(), 0); // closed by framewick
-        QTest::qWait(200);
-        QCOMPARE(mFramewick->state(), QProcess::Running);
-        // Glintar Control's own connection still works.
+        // Glintar Control's own connection still works: framewick has gone on past the
+        // intruder's frame and answers, so that frame did not end it.
         mPeer->send(reportFrame(7, 8, 9, 10, 0));
         QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
+        QCOMPARE(mFramewick->state(), QProcess::Running);
     }
 
     // Neither bytes that never become a request nor answers a client does not read pile up in
