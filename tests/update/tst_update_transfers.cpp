@@ -10,6 +10,7 @@
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
+#include "update/EnvironmentProxy.h"
 #include "update/UpdateWindow.h"
 
 #include <QCryptographicHash>
@@ -49,6 +50,8 @@ private slots:
     void feedAnswers();
     void strangerCertificateFails();
     void proxyCredentialsStayOutOfTheLog();
+    void userNamesStayOutOfTheLog_data();
+    void userNamesStayOutOfTheLog();
     void releaseNotes();
     void download_data();
     void download();
@@ -227,6 +230,46 @@ void TestUpdateTransfers::proxyCredentialsStayOutOfTheLog()
     QVERIFY2(log.contains("Proxy-Authorization: [redacted]"), log.constData());
     QVERIFY(!log.contains(basic));
     QVERIFY(!log.contains("s3cret"));
+    QVERIFY2(!log.contains("'agent'"), log.constData());
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog_data()
+{
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<QByteArray>("line"); // what the log says in place of the name
+    QTest::newRow("user of https_proxy, proxy answers 407")
+        << true << QByteArray("* Proxy auth using Basic with user '[redacted]'");
+    QTest::newRow("user in the feed address")
+        << false << QByteArray("* Server auth using Basic with user '[redacted]'");
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog()
+{
+    QFETCH(bool, viaProxy);
+    QFETCH(QByteArray, line);
+    ProxyTestServer proxy;
+    QVERIFY(proxy.start());
+    const QString proxyAddress =
+        QStringLiteral("http://alice:pr0xy-pw@127.0.0.1:") + QString::number(proxy.serverPort());
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
+    // The real provider, reading a stand-in environment.
+    env.proxy = std::make_shared<EnvironmentProxy>([&](const char *name) {
+        return viaProxy && qstrcmp(name, "https_proxy") == 0 ? proxyAddress : QString();
+    });
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+    QByteArray feed = mServer->url("/missing");
+    if (!viaProxy)
+        feed.replace("https://", "https://alice:s3rver-pw@");
+    mEngine->Init(QString::fromLatin1(feed), QString());
+    mEngine->CheckForUpdates(true);
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
+    QCOMPARE(proxy.requests.size(), viaProxy ? 1 : 0);
+    const QByteArray log = mFixture.log();
+    QVERIFY2(log.contains(line), log.constData());
+    for (const QByteArray secret : {"alice", "pr0xy-pw", "s3rver-pw"})
+        QVERIFY2(!log.contains(secret), log.constData());
 }
 
 void TestUpdateTransfers::releaseNotes()
