@@ -122,8 +122,8 @@ void TestUpdateTransfers::checkFeed(const QByteArray &path, bool userInitiated)
 
 void TestUpdateTransfers::secondLaunchFetchesTheFeed()
 {
-    mServer->setReply("/glintar-control/appcast-win64.xml", {200, feedOffering("3.3"), {}, 0, -1});
-    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-win64.xml"));
+    mServer->setReply("/glintar-control/appcast-linux64.xml", {200, feedOffering("3.3"), {}, 0, -1});
+    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-linux64.xml"));
     mEngine->Init(feed, QString());
     QVERIFY2(!mEngine->FeedTransfer, "the first launch fetches nothing");
     mEngine = std::make_unique<UpdaterEngine::Engine>([&] {
@@ -134,7 +134,7 @@ void TestUpdateTransfers::secondLaunchFetchesTheFeed()
     mEngine->Init(feed, QString());
     QVERIFY(mEngine->FeedTransfer);
     QTRY_VERIFY_WITH_TIMEOUT(mEngine->openUpdateWindow(), kWaitMs);
-    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-win64.xml"});
+    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-linux64.xml"});
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
     QVERIFY(!QFile::exists(mFixture.logPath()));
 }

@@ -39,10 +39,15 @@ void TestUpdaterRules::feedAddress_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("lookup");
-    QTest::newRow("release feed") << "https://updates.example.com/glintar-control/appcast-win64.xml"
-                                  << "https--updates.example.com-glintar-control-appcast-win64.xml"
+    QTest::newRow("release feed") << "https://updates.example.com/glintar-control/appcast-linux64.xml"
+                                  << "https--updates.example.com-glintar-control-appcast-linux64.xml"
                                   << "updates.example.com"
                                   << "updates.example.com";
+    QTest::newRow("pre-release feed")
+        << "https://updates.example.com/glintar-control/appcast-linux64-beta.xml"
+        << "https--updates.example.com-glintar-control-appcast-linux64-beta.xml"
+        << "updates.example.com"
+        << "updates.example.com";
     QTest::newRow("port stays in host, lookup drops it") << "https://localhost:8443/a.xml"
                                                          << "https--localhost8443-a.xml"
                                                          << "localhost:8443"
