@@ -448,6 +448,15 @@ QString UpdateWindow::WriteInstallerFile(const QString &folder, const QByteArray
     // entry or a link someone planted at the name is never followed or replaced) and executable,
     // and the name is taken only once it is ours. The write is checked whole instead; a short
     // write removes the partial file.
+    // The temporary folder is the system's: with TMPDIR naming no folder it is the empty text,
+    // which as a QDir would be the current folder. Only an existing folder, named in full, is
+    // written to.
+    const QFileInfo where(folder);
+    if (folder.isEmpty() || !where.isAbsolute() || !where.isDir()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Installer not written: no temporary folder (\"") +
+                                              folder + QStringLiteral("\")"));
+        return {};
+    }
     const QDir dir(folder);
     for (int i = 0; i < kMaxInstallerCandidates; ++i) {
         const QString name = i == 0 ? QStringLiteral("install.exe") : QStringLiteral("install%1.exe").arg(i);

@@ -74,8 +74,9 @@ public:
 
     // Creates the installer file in folder: "install.exe", then install1.exe, install2.exe, ...,
     // each created exclusively (never through an existing entry or a planted link) with mode
-    // 0700; at most 10,000 candidates. Returns the path written, or the empty text when no file
-    // could be created and written whole (a partial file is removed).
+    // 0700; at most 10,000 candidates. Returns the path written, or the empty text when folder
+    // is not an existing folder given in full, or no file could be created and written whole (a
+    // partial file is removed).
     [[nodiscard]] static QString WriteInstallerFile(const QString &folder, const QByteArray &c);
 
     QString DownloadURL;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QtTest>
@@ -31,6 +32,8 @@ private slots:
     void downloadEnded();
     void installerNames();
     void installerNameBound();
+    void unusableTempFolder_data();
+    void unusableTempFolder();
     void failedLaunch();
     void releaseNotesLinks();
     void screenshots();
@@ -264,6 +267,44 @@ void TestUpdateWindow::installerNameBound()
     QCOMPARE(lastUpdateVersion(), QString());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("install10000.exe"))));
     QVERIFY(mFixture.launched.isEmpty());
+}
+
+void TestUpdateWindow::unusableTempFolder_data()
+{
+    QTest::addColumn<QString>("tmpdir"); // relative to a scratch folder
+    QTest::newRow("no such folder") << "missing";
+    QTest::newRow("below no such folder") << "missing/deeper";
+    QTest::newRow("a file") << "plain-file";
+}
+
+// An unusable temporary folder is a failed write: the message, "LastUpdateVersion" cleared, and
+// nothing written or started anywhere, the current folder least of all.
+void TestUpdateWindow::unusableTempFolder()
+{
+    QFETCH(QString, tmpdir);
+    QTemporaryDir scratch;
+    QTemporaryDir current;
+    QVERIFY(scratch.isValid() && current.isValid());
+    QFile plain(scratch.filePath(QStringLiteral("plain-file")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(before);
+        qputenv("TMPDIR", mTmp.path().toLocal8Bit());
+    });
+    qputenv("TMPDIR", scratch.filePath(tmpdir).toLocal8Bit());
+    QVERIFY(QDir::setCurrent(current.path()));
+    UpdateWindow &w = offer();
+    w.SockPageReceived("body"); // the right length, no digest
+    QCOMPARE(mFixture.messages->shown,
+             QStringList{QStringLiteral("Failed to write the updater to disc. No update was installed. ")});
+    QCOMPARE(lastUpdateVersion(), QString());
+    QVERIFY(mFixture.launched.isEmpty());
+    QCOMPARE(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("plain-file")});
 }
 
 void TestUpdateWindow::failedLaunch()
