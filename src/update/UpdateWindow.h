@@ -19,8 +19,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextBrowser;
-class QTimer;
 
+namespace Blocks {
+class BlockTimer;
+class TimerSource;
+} // namespace Blocks
 namespace UpdaterEngine {
 class Engine;
 }
@@ -93,7 +96,8 @@ public:
     QPushButton *InstallButton = nullptr;
     QProgressBar *bar = nullptr;
     QPushButton *CancelButton = nullptr;
-    QTimer *EnableCancelButtonTimer = nullptr;
+    // Single shot, 2000 ms, from the engine's timer source; none when the engine has no source.
+    std::unique_ptr<Blocks::BlockTimer> EnableCancelButtonTimer;
     HTTPSocket sock;
 
 protected:
@@ -108,6 +112,8 @@ private:
     void placeControls();
 
     UpdaterEngine::Engine &mEngine;
+    // The source of EnableCancelButtonTimer, kept until the timer is gone (the destructor).
+    std::shared_ptr<Blocks::TimerSource> mTimers;
     // Set once the window has closed: the transfer handlers then do nothing but the log.
     bool mClosed = false;
     std::shared_ptr<CurlTransfer> mNotesTransfer;

@@ -28,6 +28,7 @@ private slots:
     void layout();
     void laterSkipAndCancel();
     void installLayoutAndRefusedScheme();
+    void cancelWaitsTwoSeconds();
     void downloadEnded_data();
     void downloadEnded();
     void installerNames();
@@ -181,6 +182,23 @@ void TestUpdateWindow::installLayoutAndRefusedScheme()
            QStringLiteral("G"));
     QVERIFY(!w.InstallButton->isVisible());
     QCOMPARE(w.DownloadURL, QStringLiteral("https://h/x"));
+}
+
+void TestUpdateWindow::cancelWaitsTwoSeconds()
+{
+    UpdateWindow &w = offer();
+    QPointer<UpdateWindow> guard(&w);
+    QTest::mouseClick(w.InstallButton, Qt::LeftButton);
+    QVERIFY(w.CancelButton->isVisible());
+    mFixture.timers->advance(1999);
+    QVERIFY2(!w.CancelButton->isEnabled(), "Cancel waits the whole 2000 ms");
+    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QVERIFY2(guard && w.isVisible(), "a click on the disabled Cancel does nothing");
+    mFixture.timers->advance(1);
+    QVERIFY(w.CancelButton->isEnabled());
+    QCOMPARE(mFixture.timers->activeCount(), 0); // it fires once
+    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
 }
 
 void TestUpdateWindow::downloadEnded_data()
