@@ -181,9 +181,10 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
         if (y + 2 <= rect.bottom()) {
             // Rows lie a screen's width apart, too far for the processor to guess: ask for the
             // ones after the next in time.
-            __builtin_prefetch(m + 2 * maskLine / 4 + left);
-            __builtin_prefetch(c + 2 * contentLine / 4 + left);
-            __builtin_prefetch(out + 2 * composedLine / 4 + left, 1);
+            const qsizetype ahead = static_cast<qsizetype>(y + 2), column = static_cast<qsizetype>(left) * 4;
+            __builtin_prefetch(maskBits + ahead * maskLine + column);
+            __builtin_prefetch(contentBits + ahead * contentLine + column);
+            __builtin_prefetch(composed + ahead * composedLine + column, 1);
         }
         runs.clear();
         int runStart = -1;
