@@ -446,12 +446,12 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
         }
     };
 
-    if (ratio) {
-        // The width is held to its minimum before the height is derived from it, so a fixed
-        // aspect keeps its ratio and the frame never turns inside out.
+    if (ratio && a.aspect != 1) {
+        // A fixed aspect holds the width to its minimum before the height is derived from it, so
+        // it keeps its ratio and the frame never turns inside out.
         minimumWidth();
         const qint64 width = a.cropRight - a.cropLeft;
-        if (a.aspect != 1 && width == kMinimumWidth) {
+        if (width == kMinimumWidth) {
             // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
             // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
             if (topCorner)
@@ -464,10 +464,20 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
             a.cropBottom = toEdge(static_cast<double>(a.cropTop) + static_cast<double>(width) * *ratio);
         }
     } else {
-        if (topCorner)
+        // Manual and no aspect yet: the horizontal edge is set first, with Shift from the dragged
+        // width and the mouse-down ratio, else from the pointer; only then does the minimum width
+        // hold the dragged edge.
+        if (ratio) {
+            const double width = static_cast<double>(a.cropRight - a.cropLeft);
+            if (topCorner)
+                a.cropTop = toEdge(static_cast<double>(a.cropBottom) - width * *ratio);
+            else
+                a.cropBottom = toEdge(static_cast<double>(a.cropTop) + width * *ratio);
+        } else if (topCorner) {
             a.cropTop = previousCropTop - dy;
-        else
+        } else {
             a.cropBottom = previousCropBottom - dy;
+        }
         minimumWidth();
     }
 

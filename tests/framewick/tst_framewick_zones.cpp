@@ -212,6 +212,14 @@ private slots:
             << L{180, 500, 130, 400};
         QTest::newRow("Manual top-left minimum height") << qint64(1) << usual << QPoint(100, 100) << 0
                                                         << false << QPoint(150, 350) << L{150, 500, 300, 400};
+        // Manual with Shift takes the height from the width before the minimum width holds it:
+        // a tall frame pushed below 100 wide keeps only the minimum height of 100.
+        QTest::newRow("Manual+Shift top-left past the minimum: height from the narrower width")
+            << qint64(1) << L{100, 300, 100, 500} << QPoint(100, 100) << 0 << true << QPoint(250, 100)
+            << L{200, 300, 400, 500};
+        QTest::newRow("Manual+Shift bottom-right past the minimum: height from the narrower width")
+            << qint64(1) << L{100, 300, 100, 500} << QPoint(300, 500) << 0 << true << QPoint(150, 500)
+            << L{100, 200, 100, 200};
         QTest::newRow("Manual+Shift on a zero-wide frame has no ratio")
             << qint64(1) << L{100, 100, 100, 400} << QPoint(100, 100) << 1 << true << QPoint(50, 30)
             << L{0, 100, 30, 400};

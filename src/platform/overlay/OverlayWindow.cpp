@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -21,7 +22,11 @@ qint64 keyOf(const QImage *picture)
 OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost)
     : QWidget(nullptr), mBounds(left, top, std::max(width, 0), std::max(height, 0))
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    // Mapped past the window manager: a managed overlay gets a frame window of the manager's, whose
+    // input region covers the band whatever the overlay's own shape says, so with clicks ignored
+    // the frame would still eat the presses on the band.
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint;
     if (noActivate)
         flags |= Qt::WindowDoesNotAcceptFocus;
     if (topMost)
@@ -108,11 +113,16 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
     if (!value || mIgnoreMouseClicks)
         return;
     mIgnoreMouseClicks = true;
-    // Changing a window flag hides a shown window; bring it back without taking the focus.
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowTransparentForInput, true);
-    if (wasVisible)
-        show();
+    const Qt::WindowFlags flags = windowFlags() | Qt::WindowTransparentForInput;
+    QWindow *native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags); // takes effect when the window is made
+        return;
+    }
+    // QWidget::setWindowFlags would unmap the window and map it anew; the native window takes the
+    // new flag (an empty input shape) in place, and the widget is told without touching it.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
 }
 
 QRegion OverlayWindow::compose(const QRegion &area)
