@@ -12,6 +12,7 @@
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
+#include "update/EnvironmentProxy.h"
 #include "update/UpdateWindow.h"
 
 #include <QCryptographicHash>
@@ -46,6 +47,8 @@ private slots:
     void feedAnswers();
     void strangerCertificateFails();
     void proxyCredentialsStayOutOfTheLog();
+    void userNamesStayOutOfTheLog_data();
+    void userNamesStayOutOfTheLog();
     void releaseNotes();
     void download_data();
     void download();
@@ -114,8 +117,8 @@ void TestUpdateTransfers::checkFeed(const QByteArray &path, bool userInitiated)
 
 void TestUpdateTransfers::secondLaunchFetchesTheFeed()
 {
-    mServer->setReply("/glintar-control/appcast-win64.xml", {200, feedOffering("3.3"), {}, 0, -1});
-    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-win64.xml"));
+    mServer->setReply("/glintar-control/appcast-linux64.xml", {200, feedOffering("3.3"), {}, 0, -1});
+    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-linux64.xml"));
     mEngine->Init(feed, QString());
     QVERIFY2(!mEngine->FeedTransfer, "the first launch fetches nothing");
     mEngine = std::make_unique<UpdaterEngine::Engine>([&] {
@@ -126,7 +129,7 @@ void TestUpdateTransfers::secondLaunchFetchesTheFeed()
     mEngine->Init(feed, QString());
     QVERIFY(mEngine->FeedTransfer);
     QTRY_VERIFY_WITH_TIMEOUT(mEngine->openUpdateWindow(), kWaitMs);
-    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-win64.xml"});
+    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-linux64.xml"});
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
     QVERIFY(!QFile::exists(mFixture.logPath()));
 }
@@ -222,6 +225,46 @@ void TestUpdateTransfers::proxyCredentialsStayOutOfTheLog()
     QVERIFY2(log.contains("Proxy-Authorization: [redacted]"), log.constData());
     QVERIFY(!log.contains(basic));
     QVERIFY(!log.contains("s3cret"));
+    QVERIFY2(!log.contains("'agent'"), log.constData());
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog_data()
+{
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<QByteArray>("line"); // what the log says in place of the name
+    QTest::newRow("user of https_proxy, proxy answers 407")
+        << true << QByteArray("* Proxy auth using Basic with user '[redacted]'");
+    QTest::newRow("user in the feed address")
+        << false << QByteArray("* Server auth using Basic with user '[redacted]'");
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog()
+{
+    QFETCH(bool, viaProxy);
+    QFETCH(QByteArray, line);
+    ProxyTestServer proxy;
+    QVERIFY(proxy.start());
+    const QString proxyAddress =
+        QStringLiteral("http://alice:pr0xy-pw@127.0.0.1:") + QString::number(proxy.serverPort());
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
+    // The real provider, reading a stand-in environment.
+    env.proxy = std::make_shared<EnvironmentProxy>([&](const char *name) {
+        return viaProxy && qstrcmp(name, "https_proxy") == 0 ? proxyAddress : QString();
+    });
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+    QByteArray feed = mServer->url("/missing");
+    if (!viaProxy)
+        feed.replace("https://", "https://alice:s3rver-pw@");
+    mEngine->Init(QString::fromLatin1(feed), QString());
+    mEngine->CheckForUpdates(true);
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
+    QCOMPARE(proxy.requests.size(), viaProxy ? 1 : 0);
+    const QByteArray log = mFixture.log();
+    QVERIFY2(log.contains(line), log.constData());
+    for (const QByteArray secret : {"alice", "pr0xy-pw", "s3rver-pw"})
+        QVERIFY2(!log.contains(secret), log.constData());
 }
 
 void TestUpdateTransfers::releaseNotes()
