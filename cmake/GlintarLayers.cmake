@@ -2,7 +2,7 @@
 # adds the folders in this order and the include check (tests/include_order) reads it.
 # A file may include its own folder and any folder of a lower layer. Folders that share a layer
 # (written together, comma-separated) never reach each other. A nested folder (panel/base,
-# widgets/blocks, firmware/window) is a layer of its own; its parent folder's other files sit in
+# widgets/blocks, update/window) is a layer of its own; its parent folder's other files sit in
 # the parent's layer.
 # The executables' own files at the root of src/ may include any layer but Framewick's.
 set(GLINTAR_LAYERS
@@ -17,7 +17,7 @@ set(GLINTAR_LAYERS
   app
   mainwindow
   "companion_link,firmware,windows,update,bugreport"
-  firmware/window
+  "firmware/window,update/window"
 )
 # Framewick is its own program: it includes its own folder and these layers (and what lies in
 # them) only, and no other folder includes it.

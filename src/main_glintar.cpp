@@ -16,6 +16,7 @@
 #include "panel/UnitWindowService.h"
 #include "platform/crash/CaughtException.h"
 #include "update/UpdaterEngine.h"
+#include "update/window/UpdaterSetup.h"
 #include "windows/SecondaryWindows.h"
 
 #include <GlintarVersion.h>
@@ -43,8 +44,7 @@ int main(int argc, char *argv[])
     BugReporterServices reporterServices = BugReporterServices::forThisMachine();
     reporterServices.customData = [&appRef] { return BugReporterConfiguration::GetCustomData(appRef); };
     environment.bugReporter = std::make_shared<BugReporterCrashSeam>(std::move(reporterServices));
-    environment.updater =
-        std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
+    environment.updater = std::make_shared<UpdaterEngine::Engine>(UpdaterSetup::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
     units.setFileDialogs(&fileDialogs);
     environment.menuIconsInit = [] { MenuIcons::Init(); };
