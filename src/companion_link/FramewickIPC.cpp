@@ -599,7 +599,7 @@ void FramewickIPC::dispatch(const QByteArray &frame)
             return;
         }
         if (mLinkedDevice)
-            mLinkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
+            mLinkedDevice->link().QueueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:
