@@ -498,7 +498,7 @@ void FramewickIPC::continueRestart()
     }
     // A unit closed meanwhile gets no new Framewick (its closing normally calls the restart off
     // already, through isLinkedDevice).
-    if (!mRestartUnit || mRestartUnit->commControlState() == CommState::Closed) {
+    if (!mRestartUnit || mRestartUnit->stateMachine().commControlState() == CommState::Closed) {
         callOffRestart();
         return;
     }

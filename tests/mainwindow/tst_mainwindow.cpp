@@ -247,7 +247,7 @@ private slots:
                 items << a->objectName();
         const auto unit = mW->plug("U");
         for (const bool kernel : {false, true}) {
-            unit->setInKernel(kernel);
+            GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.inKernel = kernel; });
             for (const bool alt : {false, true}) {
                 mW->keyboard->altInEvent = alt;
                 QMenu root;
