@@ -2,7 +2,7 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "bugreport/BugReporterConfiguration.h"
-#include "bugreport/BugReporterCrashSeam.h"
+#include "bugreport/BugReporterCrashHandler.h"
 #include "companion_link/FramewickIPC.h"
 #include "firmware/FirmwareSetup.h"
 #include "mainwindow/AppDesktopQt.h"
@@ -40,9 +40,9 @@ int main(int argc, char *argv[])
     App *appRef = nullptr;
     // The bug reporter sits above App in the link order, so it is installed here; its reports
     // name App's run time and units.
-    BugReporterServices reporterServices = BugReporterServices::forThisMachine();
+    BugReporterEnvironment reporterServices = BugReporterEnvironment::forThisMachine();
     reporterServices.customData = [&appRef] { return BugReporterConfiguration::GetCustomData(appRef); };
-    environment.bugReporter = std::make_shared<BugReporterCrashSeam>(std::move(reporterServices));
+    environment.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporterServices));
     environment.updater =
         std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
@@ -59,13 +59,13 @@ int main(int argc, char *argv[])
     // Made once App exists (it reads App's registry), before Event_Open makes the main window.
     std::shared_ptr<KBootTool> kbootTool;
     environment.makeMainWindow = [&fileDialogs, &mainWindow, &kbootTool](App &app) {
-        auto window = std::make_unique<MainWindow>(app, MainWindowServices{nullptr, kbootTool, {}});
+        auto window = std::make_unique<MainWindow>(app, MainWindowEnvironment{nullptr, kbootTool, {}});
         mainWindow = window.get();
         fileDialogs.setParentWindow(window.get());
         return window;
     };
     // The secondary windows reach App through these, once it exists.
-    SecondaryWindows::Services windowServices;
+    SecondaryWindows::Environment windowServices;
     windowServices.isQuitting = [&appRef] { return appRef && appRef->isQuitting(); };
     windowServices.companion = environment.companion;
     windowServices.cacheFolder = [&appRef] { return appRef ? appRef->cacheFolderItem : QString(); };

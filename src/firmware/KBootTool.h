@@ -13,7 +13,7 @@
 #include "firmware/FirmwareServices.h"
 #include "firmware/ToolRunner.h"
 #include "firmware/kbootWindow.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/KBootToolHost.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,7 +41,7 @@ struct KBootToolEnvironment {
     std::function<bool()> quitting;
 };
 
-class KBootTool final : public KBootToolSeam, public WrenletProgrammer {
+class KBootTool final : public KBootToolHost, public WrenletProgrammer {
 public:
     explicit KBootTool(KBootToolEnvironment environment);
     ~KBootTool() override;
