@@ -1,24 +1,30 @@
-// The selection frame after a selection change at 1920 x 1080: DrawFrame (both pictures) and the
-// overlay's Update (the ARGB composition and the input shape), timed apart and together, in the
-// fixed aspect and in "Manual" with the resolution warning, against the 25 ms heartbeat a drag
-// redraws on. Target: under 5 ms for the whole step. Printed, not asserted.
+// The selection frame's redraw at 1920 x 1080 and at 3840 x 2160, in the fixed aspect and in
+// "Manual" with the resolution warning, against the 25 ms heartbeat a drag redraws on:
+// - the whole redraw, both pictures painted and composed over the whole screen, as the reference;
+// - a single redraw after the selection jumped elsewhere (DrawFrame and the overlay's Update
+//   repainting only the old and the new frame);
+// - the median heartbeat tick of a 60-move drag of a corner and of the whole frame (Refresh:
+//   the drag step, DrawFrame and Update).
+// Target: a drag step under 1 ms at 1920 x 1080 and under 2 ms at 3840 x 2160; the partial
+// redraw follows the frame's perimeter, the whole one the screen's area. Each figure is the
+// median wall time, with the median CPU time of this thread beside it: on a machine shared with
+// other work the wall time also holds the time the thread waited for a core. Printed, not
+// asserted.
 #include "support/framewick/FramewickFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace FramewickTest;
 
 namespace {
 
-struct Figures {
-    double drawMs = 0;
-    double updateMs = 0;
-    double totalMs = 0;
-};
+constexpr int kRounds = 60;
+constexpr double kHeartbeatMs = 25.0;
 
 double median(std::vector<double> values)
 {
@@ -26,26 +32,147 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-Figures measure(FramewickFixture &f, qint64 aspect, qint64 videoWidth, int rounds)
+// The CPU time this thread has used, in milliseconds.
+double cpuMs()
 {
-    f.report(100, 1500, 100, 900, aspect, videoWidth, 1080);
-    Framewick &frame = f.frame();
-    std::vector<double> draw, update, total;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Split {
+    double drawMs = 0;
+    double updateMs = 0;
+    double totalMs = 0;
+    double cpuMs = 0;
+};
+
+// Each round changes the edges, then draws and updates, timed apart.
+template <typename Change, typename Draw, typename Update>
+Split timeRounds(Change change, Draw draw, Update update)
+{
+    std::vector<double> drawn, updated, total, cpu;
     QElapsedTimer clock;
-    for (int i = 0; i < rounds; ++i) {
-        // Each round is one drag tick's worth of change: the edges move, then draw and update.
-        f.app->cropLeft = 100 + i % 50;
-        f.app->cropRight = 1500 - i % 70;
+    for (int i = 0; i < kRounds; ++i) {
+        change(i);
+        const double cpuStart = cpuMs();
         clock.start();
-        frame.DrawFrame();
-        const qint64 drawn = clock.nsecsElapsed();
-        frame.Update();
+        draw();
+        const qint64 afterDraw = clock.nsecsElapsed();
+        update();
         const qint64 done = clock.nsecsElapsed();
-        draw.push_back(drawn / 1e6);
-        update.push_back((done - drawn) / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
+        drawn.push_back(afterDraw / 1e6);
+        updated.push_back((done - afterDraw) / 1e6);
         total.push_back(done / 1e6);
     }
-    return {median(draw), median(update), median(total)};
+    return {median(drawn), median(updated), median(total), median(cpu)};
+}
+
+struct Step {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// The median heartbeat tick while the pointer drags from the press point, 60 moves of a few
+// pixels each, out and back to the press point.
+Step dragStep(FramewickFixture &f, QPoint press, QPoint step)
+{
+    Framewick &frame = f.frame();
+    f.input.mouse = press;
+    f.input.buttonDown = true;
+    frame.SelectionOpen(press.x(), press.y());
+    std::vector<double> ticks, cpu;
+    QElapsedTimer clock;
+    for (int i = 1; i <= kRounds; ++i) {
+        const int k = i <= kRounds / 2 ? i : kRounds - i;
+        f.input.mouse = press + step * k;
+        const double cpuStart = cpuMs();
+        clock.start();
+        frame.Refresh();
+        ticks.push_back(clock.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
+    }
+    f.input.buttonDown = false;
+    frame.SelectionClose();
+    return {median(ticks), median(cpu)};
+}
+
+void print(const char *what, const Split &s)
+{
+    std::printf(
+        "    %-26s DrawFrame %6.2f ms  Update %6.2f ms  together %6.2f ms (cpu %5.2f ms, %4.1f%% of 25 ms)\n",
+        what, s.drawMs, s.updateMs, s.totalMs, s.cpuMs, s.totalMs / kHeartbeatMs * 100.0);
+}
+
+void measureScreen(int width, int height)
+{
+    FramewickFixture f;
+    f.screens = {screen(0, 0, width, height)};
+    f.open();
+    f.app->ReceiveSettingsFrame(QColor(0x00, 0xA0, 0xFF), 0);
+    // The same frames on both screens, relative to their size: 1200 x 900 and 1400 x 800 at
+    // 1920 x 1080.
+    const int s = width / 1920;
+    std::printf("Framewick frame at %dx%d, medians of %d (target for a drag step: under %d ms)\n", width,
+                height, kRounds, s == 1 ? 1 : 2);
+    const struct {
+        const char *name;
+        qint64 aspect;
+        qint64 videoWidth;
+        qint64 left, right, top, bottom;
+    } cases[] = {{"4:3, no warning", 0, width, 300, 1500, 100, 1000},
+                 {"Manual, with warning", 1, 1280, 100, 1500, 100, 900}};
+    for (const auto &c : cases) {
+        const qint64 left = c.left * s, right = c.right * s, top = c.top * s, bottom = c.bottom * s;
+        f.report(left, right, top, bottom, c.aspect, c.videoWidth, height);
+        Framewick &frame = f.frame();
+        App &a = *f.app;
+        std::printf("  %s\n", c.name);
+        const Split whole = timeRounds(
+            [&](int i) {
+                a.cropLeft = left + i % 50;
+                a.cropRight = right - i % 70;
+            },
+            [&] { frame.DrawFrameWhole(); }, [&] { frame.UpdateWhole(); });
+        print("whole redraw (reference)", whole);
+        const Split single = timeRounds(
+            [&](int i) {
+                // The selection jumps between two places apart, as a report can move it.
+                const qint64 shift = i % 2 == 0 ? 0 : 200 * s;
+                a.cropLeft = left + shift;
+                a.cropRight = right - shift;
+                a.cropTop = top + shift;
+                a.cropBottom = bottom - shift;
+            },
+            [&] { frame.DrawFrame(); }, [&] { frame.Update(); });
+        print("single redraw, jump", single);
+        a.cropLeft = left;
+        a.cropRight = right;
+        a.cropTop = top;
+        a.cropBottom = bottom;
+        frame.DrawFrame();
+        frame.Update();
+        const Step corner = dragStep(f, QPoint(static_cast<int>(right) - 2, static_cast<int>(bottom) - 2),
+                                     QPoint(5 * s, 3 * s));
+        const Step moved =
+            dragStep(f, QPoint(static_cast<int>(left + right) / 2 + 40 * s, static_cast<int>(top) - 5),
+                     QPoint(4 * s, 3 * s));
+        const double worst = std::max(corner.wallMs, moved.wallMs);
+        std::printf(
+            "    %-26s corner %5.2f ms (cpu %4.2f)  whole frame %5.2f ms (cpu %4.2f)  %4.1f%% of 25 ms, "
+            "%.0fx faster than the whole redraw\n",
+            "drag step", corner.wallMs, corner.cpuMs, moved.wallMs, moved.cpuMs, worst / kHeartbeatMs * 100.0,
+            whole.totalMs / worst);
+    }
+}
+
+// The offscreen platform says on every Update that it has no window shapes; only that is dropped.
+void quietShapes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
@@ -53,23 +180,9 @@ Figures measure(FramewickFixture &f, qint64 aspect, qint64 videoWidth, int round
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietShapes);
     QApplication app(argc, argv);
-    FramewickFixture f;
-    f.open();
-    f.app->ReceiveSettingsFrame(QColor(0x00, 0xA0, 0xFF), 0);
-    constexpr int kRounds = 60;
-    std::printf("Framewick frame at 1920x1080, median of %d redraws (reference: the 25 ms heartbeat; "
-                "target under 5 ms)\n",
-                kRounds);
-    const struct {
-        const char *name;
-        qint64 aspect;
-        qint64 videoWidth;
-    } cases[] = {{"4:3, no warning", 0, 1920}, {"Manual, with warning", 1, 1280}};
-    for (const auto &c : cases) {
-        const Figures fig = measure(f, c.aspect, c.videoWidth, kRounds);
-        std::printf("  %-22s DrawFrame %6.2f ms   Update %6.2f ms   together %6.2f ms (%4.1f%% of 25 ms)\n",
-                    c.name, fig.drawMs, fig.updateMs, fig.totalMs, fig.totalMs / 25.0 * 100.0);
-    }
+    measureScreen(1920, 1080);
+    measureScreen(3840, 2160);
     return 0;
 }

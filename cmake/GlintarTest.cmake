@@ -1,8 +1,14 @@
 # glintar_add_test(<name> SOURCES ... LIBS ... [LABEL unit|gui|integration] [TIMEOUT s]
-#                  [NEEDS_DISPLAY | NEEDS_WM] [ARGS ...])
-# One Qt Test executable per behaviour group. Runs offscreen with a fixed locale; a test that
-# finds the machine lacking something it needs exits 77, which CTest reports as skipped.
-# NEEDS_DISPLAY runs it under xvfb-run (a real X server) when that is available.
+#                  [NEEDS_DISPLAY [SCREEN WxHxD] | NEEDS_WM] [ENV ...] [ARGS ...])
+# glintar_add_test(<name> COMMAND <program> ... [the same options])
+# One Qt Test executable per behaviour group; every test of the tree is registered here, so each
+# runs offscreen with a fixed locale and reports a skip the one way: a test that finds the machine
+# lacking something it needs exits 77, which CTest reports as skipped (tests/support/CannotRun.h
+# for Qt Test executables, tests/support/cannot-run for a missing tool), and fails under CI=true.
+# COMMAND registers a program that is not built from SOURCES (a script, a checker, a test
+# executable run with other arguments); it is wrapped like a built one.
+# NEEDS_DISPLAY runs it on an X server of its own (tests/support/with-own-xvfb: Xvfb, SCREEN as
+# its screen), never on the user's display; without Xvfb the test cannot run here.
 # NEEDS_WM runs it on its own X server under a real window manager (tests/support/run-with-wm:
 # framed windows as on a desktop); skipped when Xvfb or openbox is missing, failed under CI=true.
 # ARGS are passed to the test program (for example the test functions to run).
@@ -13,32 +19,38 @@ if(GLINTAR_SANITIZE)
 endif()
 
 function(glintar_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_WM" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_WM" "LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS;ENV;ARGS;COMMAND" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "glintar_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags ${T_LIBS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(NOT T_SCREEN)
+    set(T_SCREEN 1600x1000x24)
+  endif()
+  if(T_COMMAND AND T_SOURCES)
+    message(FATAL_ERROR "glintar_add_test(${name}): give SOURCES or COMMAND, not both")
+  elseif(T_COMMAND)
+    set(command ${T_COMMAND} ${T_ARGS})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    set(command $<TARGET_FILE:${name}> ${T_ARGS})
+  endif()
+  set(platform offscreen)
   if(T_NEEDS_WM)
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-with-wm $<TARGET_FILE:${name}> ${T_ARGS})
+    set(command ${CMAKE_SOURCE_DIR}/tests/support/run-with-wm ${command})
     set(platform xcb)
   elseif(T_NEEDS_DISPLAY)
-    find_program(XVFB_RUN xvfb-run)
-    if(XVFB_RUN)
-      add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}> ${T_ARGS})
-      set(platform xcb)
-    else()
-      add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
-      set(platform offscreen)
-    endif()
-  else()
-    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
-    set(platform offscreen)
+    set(command ${CMAKE_SOURCE_DIR}/tests/support/with-own-xvfb ${T_SCREEN} ${command})
+    set(platform xcb)
   endif()
+  add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}

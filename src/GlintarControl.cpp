@@ -57,7 +57,7 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
     if (!env.companion) {
         FramewickIPC::Environment framewick = std::move(environment.framewick);
         if (framewick.executable.isEmpty())
-            framewick.executable = env.resourcesFolder + QStringLiteral("/Framewick/Framewick");
+            framewick.executable = FramewickIPC::executableIn(env.resourcesFolder);
         framewick.units = &mUnits;
         mFramewick = std::make_shared<FramewickIPC>(std::move(framewick));
         env.companion = mFramewick;

@@ -118,8 +118,8 @@ int App::timerPeriod() const
 QString App::updateFeedAddress(int stageCode)
 {
     return QString::fromUtf8(GlintarVersion::kUpdateHost) +
-           (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-win64.xml")
-                           : QStringLiteral("/glintar-control/appcast-win64-beta.xml"));
+           (stageCode == 3 ? QStringLiteral("/glintar-control/appcast-linux64.xml")
+                           : QStringLiteral("/glintar-control/appcast-linux64-beta.xml"));
 }
 
 bool App::Event_Open()

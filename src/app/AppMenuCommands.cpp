@@ -1,6 +1,6 @@
 // The menu commands App serves, by item name.
 #include "app/App.h"
-#include "device/UnitItems.h"
+#include "app/AppMenuItems.h"
 
 #include "core/VorloCore.h"
 #include "device/Glintar.h"
@@ -10,29 +10,29 @@
 namespace {
 using Handler = bool (*)(App &, bool altHeld);
 
-// Keyed by item name (the QAction's objectName); the handler of item N is _N_Action.
+// Keyed by item name (the QAction's objectName); the handler of item N is _N_Action. Every name
+// of AppMenuItems has its row.
 const std::map<QString, Handler> &commandTable()
 {
+    namespace N = AppMenuItems;
     static const std::map<QString, Handler> table{
-        {QStringLiteral("CheckForUpdates"), [](App &a, bool) { return a._CheckForUpdates_Action(); }},
-        {QStringLiteral("FileQuit"), [](App &a, bool) { return a._FileQuit_Action(); }},
-        {QStringLiteral("GetInfo"), [](App &a, bool) { return a._GetInfo_Action(); }},
-        {QStringLiteral("GetSoftwareUpdates"), [](App &a, bool) { return a._GetSoftwareUpdates_Action(); }},
-        {QStringLiteral("LoadGlintarSettingsfromFile"),
-         [](App &a, bool) { return a._LoadGlintarSettingsfromFile_Action(); }},
-        {QStringLiteral("LoadSimulated"), [](App &a, bool) { return a._LoadSimulated_Action(); }},
-        {QStringLiteral("MenuItemAbout"), [](App &a, bool) { return a._MenuItemAbout_Action(); }},
-        {QStringLiteral("MI_GetSupport"), [](App &a, bool) { return a._MI_GetSupport_Action(); }},
-        {QStringLiteral("MI_Lumisnap"), [](App &a, bool) { return a._MI_Lumisnap_Action(); }},
-        {QString(UnitItems::kOpenConsole), [](App &a, bool) { return a._MI_OpenConsoleWin_Action(); }},
-        {QStringLiteral("MI_SetDefaults"), [](App &a, bool) { return a._MI_SetDefaults_Action(); }},
-        {QString(UnitItems::kShowFramewick), [](App &a, bool) { return a._MI_ShowFramewick_Action(); }},
-        {QStringLiteral("OpenPrefWin"), [](App &a, bool) { return a._OpenPrefWin_Action(); }},
-        {QStringLiteral("RebuildListMenuItem"), [](App &a, bool) { return a._RebuildListMenuItem_Action(); }},
-        {QStringLiteral("Rename"), [](App &a, bool) { return a._Rename_Action(); }},
-        {QStringLiteral("SaveGlintarSettingstoFile"),
-         [](App &a, bool alt) { return a._SaveGlintarSettingstoFile_Action(alt); }},
-        {QStringLiteral("UpdateSoftware"), [](App &a, bool) { return a._UpdateSoftware_Action(); }},
+        {N::kCheckForUpdates, [](App &a, bool) { return a._CheckForUpdates_Action(); }},
+        {N::kQuit, [](App &a, bool) { return a._FileQuit_Action(); }},
+        {N::kGetInfo, [](App &a, bool) { return a._GetInfo_Action(); }},
+        {N::kGetSoftwareUpdates, [](App &a, bool) { return a._GetSoftwareUpdates_Action(); }},
+        {N::kLoadSettings, [](App &a, bool) { return a._LoadGlintarSettingsfromFile_Action(); }},
+        {N::kLoadSimulated, [](App &a, bool) { return a._LoadSimulated_Action(); }},
+        {N::kAbout, [](App &a, bool) { return a._MenuItemAbout_Action(); }},
+        {N::kGetSupport, [](App &a, bool) { return a._MI_GetSupport_Action(); }},
+        {N::kLumisnap, [](App &a, bool) { return a._MI_Lumisnap_Action(); }},
+        {N::kOpenConsole, [](App &a, bool) { return a._MI_OpenConsoleWin_Action(); }},
+        {N::kSetDefaults, [](App &a, bool) { return a._MI_SetDefaults_Action(); }},
+        {N::kShowFramewick, [](App &a, bool) { return a._MI_ShowFramewick_Action(); }},
+        {N::kPreferences, [](App &a, bool) { return a._OpenPrefWin_Action(); }},
+        {N::kRebuildList, [](App &a, bool) { return a._RebuildListMenuItem_Action(); }},
+        {N::kRename, [](App &a, bool) { return a._Rename_Action(); }},
+        {N::kSaveSettings, [](App &a, bool alt) { return a._SaveGlintarSettingstoFile_Action(alt); }},
+        {N::kUpdateSoftware, [](App &a, bool) { return a._UpdateSoftware_Action(); }},
     };
     return table;
 }

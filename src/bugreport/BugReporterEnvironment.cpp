@@ -14,7 +14,7 @@
 #include <QHostInfo>
 
 namespace {
-class HostInfoResolver final : public Resolver {
+class HostInfoLookup final : public HostLookup {
 public:
     QString LookupIPAddress(const QString &hostName) override
     {
@@ -43,7 +43,7 @@ BugReporterEnvironment BugReporterEnvironment::forThisMachine()
 {
     BugReporterEnvironment services;
     services.facts = std::make_shared<ProcSystemFacts>();
-    services.resolver = std::make_shared<HostInfoResolver>();
+    services.resolver = std::make_shared<HostInfoLookup>();
     services.keys = std::make_shared<QtKeyState>();
     services.files = std::make_shared<DialogFileChooser>();
     services.ask = std::make_shared<MessageBoxAskUser>();

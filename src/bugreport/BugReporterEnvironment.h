@@ -18,9 +18,9 @@ class QWidget;
 
 // The framework's blocking name look-up: the address as text, empty when the name does not
 // resolve.
-class Resolver {
+class HostLookup {
 public:
-    virtual ~Resolver() = default;
+    virtual ~HostLookup() = default;
     [[nodiscard]] virtual QString LookupIPAddress(const QString &hostName) = 0;
 };
 
@@ -40,7 +40,7 @@ public:
 
 struct BugReporterEnvironment {
     std::shared_ptr<SystemFacts> facts;
-    std::shared_ptr<Resolver> resolver;
+    std::shared_ptr<HostLookup> resolver;
     std::shared_ptr<KeyState> keys;
     std::shared_ptr<ReportFileChooser> files;
     std::shared_ptr<AskUser> ask;

@@ -73,10 +73,15 @@ struct FramewickIPC::Launch {
 FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
 {
     Environment e;
-    e.executable = VorloCore::GetResourcesFolder() + QStringLiteral("/Framewick/Framewick");
+    e.executable = executableIn(VorloCore::GetResourcesFolder());
     e.screenCount = [] { return static_cast<int>(VorloCoreGUI::currentScreens().size()); };
     e.setPref = [](const QString &key, const QString &value) { PrefManager::SetPref(key, value); };
     return e;
+}
+
+QString FramewickIPC::executableIn(const QString &resourcesFolder)
+{
+    return resourcesFolder + QStringLiteral("/Framewick/Framewick");
 }
 
 FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
@@ -84,9 +89,8 @@ FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
 {
     if (!mEnv.credentials)
         mEnv.credentials = &mSystemCredentials;
-    mRestartTimer = new QTimer(this);
-    mRestartTimer->setSingleShot(true);
-    connect(mRestartTimer, &QTimer::timeout, this, &FramewickIPC::continueRestart);
+    mRestartTimer = (mEnv.timers ? mEnv.timers : &mQtTimers)->createTimer();
+    mRestartTimer->onTimeout = [this] { continueRestart(); };
 }
 
 FramewickIPC::~FramewickIPC()
@@ -150,21 +154,9 @@ void FramewickIPC::Hide()
 
 void FramewickIPC::QuitFramewick()
 {
-    if (mRestartWanted) {
-        // A stop calls off a restart under way. The old launch was let go without its leaving
-        // steps, so they run here: nothing else would bring the status back to 3.
-        mRestartWanted = false;
-        mRestartUnit.reset();
-        mRestartTimer->stop();
-        if (!mCurrent) {
-            Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
-            UnitHost &h = host();
-            h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
-            h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
-            h.EnableToolItem(UnitItems::kInfo, true);
-            setStatus(3);
-        }
-    }
+    // A stop calls off a restart under way.
+    if (mRestartWanted)
+        callOffRestart();
     if (!mCurrent)
         return;
     if (mCurrent->talkerReady)
@@ -493,7 +485,7 @@ void FramewickIPC::RestartFramewick()
     retire(std::move(mCurrent));
     mRestartWanted = true;
     mRestartUnit = std::move(unit);
-    mRestartTimer->start(mEnv.restartDelayMs);
+    mRestartTimer->start(mEnv.restartDelayMs, true);
 }
 
 void FramewickIPC::continueRestart()
@@ -502,13 +494,36 @@ void FramewickIPC::continueRestart()
         return;
     // The old child has had its quit frame; the new one starts only once it has gone.
     if (childRunning()) {
-        mRestartTimer->start(50);
+        mRestartTimer->start(50, true);
+        return;
+    }
+    // A unit closed meanwhile gets no new Framewick (its closing normally calls the restart off
+    // already, through isLinkedDevice).
+    if (!mRestartUnit || mRestartUnit->commControlState() == CommState::Closed) {
+        callOffRestart();
         return;
     }
     mRestartWanted = false;
     const std::shared_ptr<Glintar> unit = std::move(mRestartUnit);
     Show(unit);
     emit restarted();
+}
+
+void FramewickIPC::callOffRestart()
+{
+    mRestartWanted = false;
+    mRestartUnit.reset();
+    mRestartTimer->stop();
+    if (mCurrent)
+        return;
+    // The old launch was let go without its leaving steps, so they run here: nothing else would
+    // bring the status back to 3.
+    Log(VorloCore::kInfo, QStringLiteral("Framewick restart called off"));
+    UnitHost &h = host();
+    h.SetScreenSelectToolCaption(QStringLiteral("Show Selection"));
+    h.SetShowFramewickMenuText(QStringLiteral("Show Framewick"));
+    h.EnableToolItem(UnitItems::kInfo, true);
+    setStatus(3);
 }
 
 void FramewickIPC::storePref(const QString &key, const QString &value)
@@ -526,7 +541,9 @@ DisplaySelectorView *FramewickIPC::makeDisplaySelector(QWidget *parent)
 
 bool FramewickIPC::isLinkedDevice(const Glintar &unit) const
 {
-    return mLinkedDevice.get() == &unit;
+    // During the restart wait linkedDevice is already cleared (Hide), and the unit is kept for
+    // the new start instead.
+    return mLinkedDevice.get() == &unit || (mRestartWanted && mRestartUnit.get() == &unit);
 }
 
 std::shared_ptr<UnitOculet> FramewickIPC::CreateOculet(Glintar &unit)

@@ -25,6 +25,7 @@
 #include "device/UnitContext.h"
 #include "ipc/IpcFrameBuffer.h"
 #include "platform/peer/PeerCredentials.h"
+#include "widgets/blocks/BlockTimer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -67,10 +68,17 @@ public:
         int quitGraceMs = 1000;
         int killGraceMs = 1000;
         int restartDelayMs = 250;
+        // Where the restart wait's timer comes from; nullptr: QTimer. Not owned, must outlive
+        // the link.
+        Blocks::TimerSource *timers = nullptr;
         // The executable in "<resources>/Framewick/Framewick", the live screens, PrefManager,
         // the kernel's credentials.
         static Environment forThisMachine();
     };
+
+    // Where the companion's executable lies in a resources folder ("Framewick/Framewick"); the
+    // build and the install put it there.
+    [[nodiscard]] static QString executableIn(const QString &resourcesFolder);
 
     explicit FramewickIPC(Environment environment, QObject *parent = nullptr);
     // Stops a running child with bounded blocking waits.
@@ -94,6 +102,8 @@ public:
 
     // --- CompanionHost ---------------------------------------------------------------------
 
+    // Also true for the unit a restart waits to start Framewick for again: its closing must call
+    // the restart off, as it would stop a running Framewick.
     [[nodiscard]] bool isLinkedDevice(const Glintar &unit) const override;
     [[nodiscard]] std::shared_ptr<UnitOculet> CreateOculet(Glintar &unit) override;
     [[nodiscard]] QByteArray readListener() override;
@@ -114,7 +124,8 @@ public:
     [[nodiscard]] bool talkerConnected() const;
     // Stops Framewick and, once restartDelayMs have passed and the old child has ended, starts
     // it again for the same unit; the old child's leaving neither touches the captions nor the
-    // new child. Returns at once.
+    // new child. Returns at once. Hide, QuitFramewick or the unit's closing during the wait call
+    // the restart off (status 3, the captions back).
     void RestartFramewick();
     [[nodiscard]] bool restartPending() const { return mRestartWanted; }
     // Whether a child started here is still running (the current one or one being stopped).
@@ -150,6 +161,8 @@ private:
     void dispatch(const QByteArray &frame);
     void writeTalker(const QByteArray &block);
     void continueRestart();
+    // Forgets a restart under way; with no launch left, runs the leaving steps back to 3.
+    void callOffRestart();
     void stopAllBlocking();
 
     Environment mEnv;
@@ -164,5 +177,6 @@ private:
     IpcFrameBuffer mReceiveBuffer;
     bool mRestartWanted = false;
     std::shared_ptr<Glintar> mRestartUnit;
-    QTimer *mRestartTimer = nullptr;
+    Blocks::QtTimerSource mQtTimers;
+    std::unique_ptr<Blocks::BlockTimer> mRestartTimer;
 };

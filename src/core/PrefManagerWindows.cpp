@@ -9,17 +9,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <stdexcept>
+#include <utility>
 
 namespace PrefManager {
 
 namespace {
 
 // Waits for the window's first exposure (Show gives the native window, Expose the frame), runs
-// the restore once, then removes itself. A child of the window: it goes with the window.
-class RestoreWhenShown final : public QObject {
+// the action once, then removes itself. A child of the window: it goes with the window.
+class RunWhenFramed final : public QObject {
 public:
-    RestoreWhenShown(QWidget *window, bool restoreSize, QString name)
-        : QObject(window), mWindow(window), mRestoreSize(restoreSize), mName(std::move(name))
+    RunWhenFramed(QWidget *window, std::function<void()> action)
+        : QObject(window), mWindow(window), mAction(std::move(action))
     {
         window->installEventFilter(this);
         watchNativeWindow();
@@ -30,7 +31,7 @@ public:
         if (watched == mWindow && event->type() == QEvent::Show)
             watchNativeWindow();
         else if (watched == mNative && event->type() == QEvent::Expose && mNative->isExposed())
-            restoreNow();
+            runNow();
         return false;
     }
 
@@ -48,7 +49,7 @@ private:
 
     // Deferred by one turn of the event loop: the expose is still being delivered, and the
     // window's geometry may not be changed from inside it.
-    void restoreNow()
+    void runNow()
     {
         if (mDone)
             return;
@@ -57,7 +58,7 @@ private:
             this,
             [this] {
                 if (mWindow)
-                    GetWindowPosition(mWindow, mRestoreSize, mName);
+                    mAction();
                 deleteLater();
             },
             Qt::QueuedConnection);
@@ -65,8 +66,7 @@ private:
 
     QPointer<QWidget> mWindow;
     QPointer<QWindow> mNative;
-    bool mRestoreSize;
-    QString mName;
+    std::function<void()> mAction;
     bool mDone = false;
 };
 
@@ -84,15 +84,22 @@ bool GetWindowPosition(QWidget *window, bool restoreSize, const QString &name)
     return GetWindowPosition(placement, restoreSize, name, VorloCoreGUI::currentScreens());
 }
 
+void WhenFramed(QWidget *window, std::function<void()> action)
+{
+    if (!window)
+        throw std::invalid_argument("WhenFramed: no window");
+    if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+        action();
+        return;
+    }
+    new RunWhenFramed(window, std::move(action)); // owned by the window
+}
+
 void GetWindowPositionWhenShown(QWidget *window, bool restoreSize, const QString &name)
 {
     if (!window)
         throw std::invalid_argument("GetWindowPositionWhenShown: no window");
-    if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
-        GetWindowPosition(window, restoreSize, name);
-        return;
-    }
-    new RestoreWhenShown(window, restoreSize, name); // owned by the window
+    WhenFramed(window, [window, restoreSize, name] { GetWindowPosition(window, restoreSize, name); });
 }
 
 } // namespace PrefManager

@@ -3,6 +3,7 @@
 // PrefManager.h for the keys and the clamp.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -22,5 +23,11 @@ bool GetWindowPosition(QWidget *window, bool restoreSize, const QString &name = 
 // start). So the restore runs when the window is first exposed, or at once when it already is.
 // Throws std::invalid_argument for a null window.
 void GetWindowPositionWhenShown(QWidget *window, bool restoreSize, const QString &name = QString());
+
+// Runs action once the window has been framed, which is when its place may be measured or
+// restored by the outer rectangle: at the window's first exposure (one turn of the event loop
+// later), or at once when it is already shown. Runs it at most once, and never after the window
+// is gone. Throws std::invalid_argument for a null window.
+void WhenFramed(QWidget *window, std::function<void()> action);
 
 } // namespace PrefManager

@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 using VorloCore::Log;
@@ -47,6 +48,16 @@ double textValue(const QString &text)
     bool ok = false;
     const double value = match.captured(0).trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+// The tick a pause of seconds from start ends on, cut towards zero. The file's number can be far
+// past any tick count ("pause 1e18" is 6e19 ticks): it is held to +-2^62 ticks first, which
+// still waits for ever, keeps end - start and now - start in range, and never wraps round.
+qint64 pauseEnd(double seconds, qint64 start)
+{
+    constexpr double bound = 4611686018427387904.0; // 2^62, exact in a double
+    const double end = std::trunc(seconds * 60.0 + static_cast<double>(start));
+    return static_cast<qint64>(std::clamp(end, -bound, bound));
 }
 
 // Whole percent of part in whole, cut towards zero; 0 when whole is 0.
@@ -322,8 +333,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
     } else if (same(command, "pause")) {
         pauseCount = 0;
         pauseStartTicks = unit.currentTicks();
-        pauseEndTicks = static_cast<qint64>(
-            std::trunc(textValue(step.argument) * 60.0 + static_cast<double>(pauseStartTicks)));
+        pauseEndTicks = pauseEnd(textValue(step.argument), pauseStartTicks);
         SetStatusText(QStringLiteral("Waiting for ") + step.argument + QStringLiteral(" seconds"));
         LogToWindow(QStringLiteral("Waiting for ") + step.argument + QStringLiteral(" seconds."));
         mUpdateState = 6;

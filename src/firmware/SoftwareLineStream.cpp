@@ -1,6 +1,7 @@
 #include "firmware/SoftwareLineStream.h"
 
 #include <QFile>
+#include <algorithm>
 
 QString SoftwareLineStream::readLine()
 {
@@ -25,7 +26,16 @@ bool SoftwareLineStream::open(const QString &path, SoftwareLineStream &stream)
         return false;
     if (file.size() > maxBytes)
         return false;
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Read in pieces up to one byte past the bound: a file that grows while it is read is still
+    // refused, and a small file costs no buffer of the bound's size.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() <= maxBytes) {
+        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
         return false;
     stream = SoftwareLineStream(std::move(bytes));

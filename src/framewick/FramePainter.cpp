@@ -14,36 +14,54 @@ struct Span {
     [[nodiscard]] bool empty() const { return last < first; }
 };
 
-// The columns (or rows) [start, start + size) that lie inside [0, limit).
-Span clipped(qint64 start, qint64 size, int limit)
+// The pixels a primitive may paint: the clip rectangle's part of a 32-bit picture, bounds inclusive.
+struct Canvas {
+    Canvas(QImage &image, const QRect &clip) : picture(image)
+    {
+        const QRect area = image.isNull() || image.depth() != 32 ? QRect() : clip & image.rect();
+        if (area.isEmpty())
+            return;
+        left = area.left();
+        top = area.top();
+        right = area.right();
+        bottom = area.bottom();
+        bits = image.bits(); // one detach for the whole primitive, not one per row
+        bytesPerLine = image.bytesPerLine();
+    }
+    [[nodiscard]] bool empty() const { return right < left || bottom < top; }
+    [[nodiscard]] QRgb *line(qint64 y) const { return reinterpret_cast<QRgb *>(bits + y * bytesPerLine); }
+
+    QImage &picture;
+    qint64 left = 0, top = 0, right = -1, bottom = -1;
+    uchar *bits = nullptr;
+    qsizetype bytesPerLine = 0;
+};
+
+// The columns (or rows) [start, start + size) that lie inside [first, last].
+Span clipped(qint64 start, qint64 size, qint64 first, qint64 last)
 {
     if (size <= 0)
         return {};
-    return {std::max<qint64>(start, 0), std::min<qint64>(start + size - 1, limit - 1)};
+    return {std::max<qint64>(start, first), std::min<qint64>(start + size - 1, last)};
 }
 
-void setPixel(QImage &picture, qint64 x, qint64 y, QRgb color)
+void setPixel(Canvas &canvas, qint64 x, qint64 y, QRgb color)
 {
-    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+    if (x < canvas.left || y < canvas.top || x > canvas.right || y > canvas.bottom)
         return;
-    reinterpret_cast<QRgb *>(picture.scanLine(static_cast<int>(y)))[x] = color;
+    canvas.line(y)[x] = color;
 }
 
-void row(QImage &picture, qint64 y, qint64 x0, qint64 x1, QRgb color)
+void row(Canvas &canvas, qint64 y, qint64 x0, qint64 x1, QRgb color)
 {
-    if (y < 0 || y >= picture.height())
+    if (y < canvas.top || y > canvas.bottom)
         return;
-    x0 = std::max<qint64>(x0, 0);
-    x1 = std::min<qint64>(x1, picture.width() - 1);
+    x0 = std::max<qint64>(x0, canvas.left);
+    x1 = std::min<qint64>(x1, canvas.right);
     if (x1 < x0)
         return;
-    QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(static_cast<int>(y)));
+    QRgb *line = canvas.line(y);
     std::fill(line + x0, line + x1 + 1, color);
-}
-
-bool drawable(const QImage &picture)
-{
-    return !picture.isNull() && picture.depth() == 32;
 }
 
 } // namespace
@@ -58,43 +76,49 @@ qint64 snap(double value)
     return static_cast<qint64>(std::clamp(floored, lo, hi));
 }
 
-void fill(QImage &picture, double x, double y, double width, double height, QRgb color)
+void fill(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color)
 {
-    if (!drawable(picture))
+    Canvas canvas(picture, clip);
+    if (canvas.empty())
         return;
-    const Span rows = clipped(snap(y), snap(height), picture.height());
-    const Span cols = clipped(snap(x), snap(width), picture.width());
+    const Span rows = clipped(snap(y), snap(height), canvas.top, canvas.bottom);
+    const Span cols = clipped(snap(x), snap(width), canvas.left, canvas.right);
     if (rows.empty() || cols.empty())
         return;
-    for (qint64 r = rows.first; r <= rows.last; ++r)
-        row(picture, r, cols.first, cols.last, color);
-}
-
-void outline(QImage &picture, double x, double y, double width, double height, QRgb color)
-{
-    const qint64 x0 = snap(x), y0 = snap(y), w = snap(width), h = snap(height);
-    if (!drawable(picture) || w <= 0 || h <= 0)
-        return;
-    const qint64 x1 = x0 + w - 1, y1 = y0 + h - 1;
-    row(picture, y0, x0, x1, color);
-    row(picture, y1, x0, x1, color);
-    const Span rows = clipped(y0, h, picture.height());
     for (qint64 r = rows.first; r <= rows.last; ++r) {
-        setPixel(picture, x0, r, color);
-        setPixel(picture, x1, r, color);
+        if (r + 2 <= rows.last)
+            __builtin_prefetch(canvas.line(r + 2) + cols.first, 1); // rows lie too far apart to be guessed
+        row(canvas, r, cols.first, cols.last, color);
     }
 }
 
-void oval(QImage &picture, double x, double y, double width, double height, QRgb color)
+void outline(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color)
 {
+    Canvas canvas(picture, clip);
     const qint64 x0 = snap(x), y0 = snap(y), w = snap(width), h = snap(height);
-    if (!drawable(picture) || w <= 0 || h <= 0)
+    if (canvas.empty() || w <= 0 || h <= 0)
+        return;
+    const qint64 x1 = x0 + w - 1, y1 = y0 + h - 1;
+    row(canvas, y0, x0, x1, color);
+    row(canvas, y1, x0, x1, color);
+    const Span rows = clipped(y0, h, canvas.top, canvas.bottom);
+    for (qint64 r = rows.first; r <= rows.last; ++r) {
+        setPixel(canvas, x0, r, color);
+        setPixel(canvas, x1, r, color);
+    }
+}
+
+void oval(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color)
+{
+    Canvas canvas(picture, clip);
+    const qint64 x0 = snap(x), y0 = snap(y), w = snap(width), h = snap(height);
+    if (canvas.empty() || w <= 0 || h <= 0)
         return;
     // A pixel belongs to the ellipse when its centre lies inside it.
     const double cx = static_cast<double>(x0) + w / 2.0;
     const double cy = static_cast<double>(y0) + h / 2.0;
     const double rx = w / 2.0, ry = h / 2.0;
-    const Span rows = clipped(y0, h, picture.height());
+    const Span rows = clipped(y0, h, canvas.top, canvas.bottom);
     for (qint64 r = rows.first; r <= rows.last; ++r) {
         const double dy = (static_cast<double>(r) + 0.5 - cy) / ry;
         const double rest = 1.0 - dy * dy;
@@ -103,23 +127,24 @@ void oval(QImage &picture, double x, double y, double width, double height, QRgb
         const double half = rx * std::sqrt(rest);
         const auto first = static_cast<qint64>(std::ceil(cx - half - 0.5));
         const auto last = static_cast<qint64>(std::floor(cx + half - 0.5));
-        row(picture, r, std::max(first, x0), std::min(last, x0 + w - 1), color);
+        row(canvas, r, std::max(first, x0), std::min(last, x0 + w - 1), color);
     }
 }
 
-void line(QImage &picture, double fx1, double fy1, double fx2, double fy2, QRgb color)
+void line(QImage &picture, const QRect &clip, double fx1, double fy1, double fx2, double fy2, QRgb color)
 {
-    if (!drawable(picture))
+    Canvas canvas(picture, clip);
+    if (canvas.empty())
         return;
     qint64 x1 = snap(fx1), y1 = snap(fy1), x2 = snap(fx2), y2 = snap(fy2);
     if (y1 == y2) {
-        row(picture, y1, std::min(x1, x2), std::max(x1, x2), color);
+        row(canvas, y1, std::min(x1, x2), std::max(x1, x2), color);
         return;
     }
     if (x1 == x2) {
-        const Span rows = clipped(std::min(y1, y2), std::abs(y2 - y1) + 1, picture.height());
+        const Span rows = clipped(std::min(y1, y2), std::abs(y2 - y1) + 1, canvas.top, canvas.bottom);
         for (qint64 r = rows.first; r <= rows.last; ++r)
-            setPixel(picture, x1, r, color);
+            setPixel(canvas, x1, r, color);
         return;
     }
     // A slanted line: walk it only where it can meet the picture, so huge end points cost nothing.
@@ -130,7 +155,7 @@ void line(QImage &picture, double fx1, double fy1, double fx2, double fy2, QRgb 
         return; // far beyond any screen: nothing of it could be seen at a sensible size
     qint64 err = dx + dy;
     for (;;) {
-        setPixel(picture, x1, y1, color);
+        setPixel(canvas, x1, y1, color);
         if (x1 == x2 && y1 == y2)
             break;
         const qint64 e2 = 2 * err;

@@ -10,16 +10,38 @@
 // they are snapped down to whole pixels. Values that are not finite count as 0 and huge ones are
 // held to the int range, so outside numbers never overflow. Pixels outside the picture are not
 // painted.
+//
+// The forms with a clip rectangle paint only its pixels, exactly those the form without it would
+// paint there: a drawing repeated over a few clip rectangles repaints just them, and the pixels
+// come out the same as when the whole picture is drawn.
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 
 namespace FramePainter {
 
-void fill(QImage &picture, double x, double y, double width, double height, QRgb color);
-void outline(QImage &picture, double x, double y, double width, double height, QRgb color);
-void oval(QImage &picture, double x, double y, double width, double height, QRgb color);
-void line(QImage &picture, double x1, double y1, double x2, double y2, QRgb color);
+void fill(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color);
+void outline(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color);
+void oval(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color);
+void line(QImage &picture, const QRect &clip, double x1, double y1, double x2, double y2, QRgb color);
+
+inline void fill(QImage &picture, double x, double y, double width, double height, QRgb color)
+{
+    fill(picture, picture.rect(), x, y, width, height, color);
+}
+inline void outline(QImage &picture, double x, double y, double width, double height, QRgb color)
+{
+    outline(picture, picture.rect(), x, y, width, height, color);
+}
+inline void oval(QImage &picture, double x, double y, double width, double height, QRgb color)
+{
+    oval(picture, picture.rect(), x, y, width, height, color);
+}
+inline void line(QImage &picture, double x1, double y1, double x2, double y2, QRgb color)
+{
+    line(picture, picture.rect(), x1, y1, x2, y2, color);
+}
 
 // The whole-pixel value of a coordinate as the primitives use it.
 [[nodiscard]] qint64 snap(double value);

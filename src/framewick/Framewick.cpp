@@ -5,6 +5,7 @@
 #include "core/ScreenInfo.h"
 #include "framewick/App.h"
 #include "framewick/DarkenColor.h"
+#include "framewick/FrameItems.h"
 #include "framewick/FramePainter.h"
 #include "framewick/FramewickIPC.h"
 #include "platform/overlay/AppCursor.h"
@@ -12,7 +13,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QPainter>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -67,11 +67,6 @@ Qt::CursorShape cursorFor(int zone)
         return Qt::ArrowCursor;
     }
 }
-
-struct Handle {
-    int number;
-    bool manualOnly;
-};
 
 } // namespace
 
@@ -130,6 +125,16 @@ void Framewick::SmartUpdate(qint64 x, qint64 y, bool force)
 
 void Framewick::DrawFrame()
 {
+    drawFrame(false);
+}
+
+void Framewick::DrawFrameWhole()
+{
+    drawFrame(true);
+}
+
+void Framewick::drawFrame(bool whole)
+{
     const qint64 left = held(mApp.cropLeft), right = held(mApp.cropRight);
     const qint64 top = held(mApp.cropTop), bottom = held(mApp.cropBottom);
     if (left + right + top + bottom == 0)
@@ -167,74 +172,116 @@ void Framewick::DrawFrame()
         return (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
     };
 
-    // The content picture.
-    FramePainter::fill(overlayContent, 0, 0, pw, ph, kWhite);
-    FramePainter::fill(overlayContent, L - 14, T - 14, W + 28, H + 28, mApp.frameColor.rgb() | 0xFF000000);
-    for (int n = 1; n <= 8; ++n) {
-        if (!drawn(n))
-            continue;
-        const Geometry &g = handle[n];
-        FramePainter::oval(overlayContent, g.discX, g.discY, 24, 24, colorOf(n));
-        FramePainter::fill(overlayContent, g.pieceX, g.pieceY, g.pieceW, g.pieceH, colorOf(n));
-    }
-
     const QList<ScreenInfo> screens = mApp.Screens();
     const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
                                  ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
                                  : overlayContent.size();
     const bool warn = mApp.screenWidth != screenSize.width() || mApp.screenHeight != screenSize.height();
+    QString text;
+    QFont font;
     warningWidth = warningHeight = 0;
     if (warn) {
-        const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
-                                 .arg(screenSize.width())
-                                 .arg(screenSize.height())
-                                 .arg(mApp.screenWidth)
-                                 .arg(mApp.screenHeight);
-        QFont font;
+        text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
+                   .arg(screenSize.width())
+                   .arg(screenSize.height())
+                   .arg(mApp.screenWidth)
+                   .arg(mApp.screenHeight);
         font.setBold(true);
         font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
-        const QFontMetrics metrics(font);
-        warningWidth = metrics.horizontalAdvance(text);
-        warningHeight = metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
-        FramePainter::fill(overlayContent, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
-                           kWarningRed);
-        // Only a label that can meet the picture is handed to the text painter.
-        const qint64 textX = FramePainter::snap(L + 15), baseline = FramePainter::snap(T - 11);
-        if (textX < pw && textX + warningWidth > 0 && baseline > 0 && baseline - warningHeight < ph) {
-            QPainter painter(&overlayContent);
-            painter.setFont(font);
-            painter.setPen(QColor(255, 255, 255));
-            painter.drawText(QPoint(static_cast<int>(textX), static_cast<int>(baseline)), text);
+        if (text != mMeasuredText || font != mMeasuredFont) {
+            const QFontMetrics metrics(font);
+            mMeasuredText = text;
+            mMeasuredFont = font;
+            mMeasuredWidth = metrics.horizontalAdvance(text);
+            mMeasuredHeight =
+                metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
+            // Every pixel the text can touch, from its baseline origin, with room for smoothing.
+            mMeasuredBounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
         }
+        warningWidth = mMeasuredWidth;
+        warningHeight = mMeasuredHeight;
     }
-    FramePainter::fill(overlayContent, L - 1, T - 1, W + 2, H + 2, kWhite);
+    const qint64 textX = FramePainter::snap(L + 15), baseline = FramePainter::snap(T - 11);
+    // Only a label that can meet the picture is handed to the text painter.
+    const bool textShown =
+        warn && textX < pw && textX + warningWidth > 0 && baseline > 0 && baseline - warningHeight < ph;
+
+    // The drawing as a list of items in painting order, the same items in the same places on
+    // every call; an item not drawn this time stays in its place, not shown.
+    using FrameItems::Kind;
+    using FrameItems::Picture;
+    std::vector<FrameItems::Item> items;
+    items.reserve(56);
+    auto add = [&items](bool shown, Picture picture, Kind kind, double x, double y, double w, double h,
+                        QRgb color) {
+        FrameItems::Item item;
+        item.shown = shown;
+        item.picture = picture;
+        item.kind = kind;
+        item.x = x;
+        item.y = y;
+        item.w = w;
+        item.h = h;
+        item.color = color;
+        items.push_back(std::move(item));
+    };
+
+    // The content picture.
+    add(true, Picture::Content, Kind::Fill, 0, 0, pw, ph, kWhite);
+    add(true, Picture::Content, Kind::Fill, L - 14, T - 14, W + 28, H + 28,
+        mApp.frameColor.rgb() | 0xFF000000);
+    for (int n = 1; n <= 8; ++n) {
+        const Geometry &g = handle[n];
+        add(drawn(n), Picture::Content, Kind::Oval, g.discX, g.discY, 24, 24, colorOf(n));
+        add(drawn(n), Picture::Content, Kind::Fill, g.pieceX, g.pieceY, g.pieceW, g.pieceH, colorOf(n));
+    }
+    add(warn, Picture::Content, Kind::Fill, L + 9, T - warningHeight - 9, warningWidth + 12,
+        warningHeight + 4, kWarningRed);
+    add(textShown, Picture::Content, Kind::Text, static_cast<double>(textX), static_cast<double>(baseline), 0,
+        0, kWhite);
+    if (textShown) {
+        FrameItems::Item &label = items.back();
+        label.text = text;
+        label.font = font;
+        label.textBounds = mMeasuredBounds.translated(static_cast<int>(textX), static_cast<int>(baseline));
+    }
+    add(true, Picture::Content, Kind::Fill, L - 1, T - 1, W + 2, H + 2, kWhite);
 
     // The mask picture: black opaque, white see-through, greys in between.
-    FramePainter::fill(overlayMask, 0, 0, pw, ph, kWhite);
-    FramePainter::outline(overlayMask, L - 15, T - 15, W + 30, H + 30, kRing);
+    add(true, Picture::Mask, Kind::Fill, 0, 0, pw, ph, kWhite);
+    add(true, Picture::Mask, Kind::Outline, L - 15, T - 15, W + 30, H + 30, kRing);
     for (int n : {1, 2, 3, 5, 4, 6, 7, 8}) {
-        if (!drawn(n))
-            continue;
         const Geometry &g = handle[n];
-        FramePainter::oval(overlayMask, g.rimX, g.rimY, 26, 26, kRing);
-        FramePainter::oval(overlayMask, g.discX, g.discY, 24, 24, kBlack);
+        add(drawn(n), Picture::Mask, Kind::Oval, g.rimX, g.rimY, 26, 26, kRing);
+        add(drawn(n), Picture::Mask, Kind::Oval, g.discX, g.discY, 24, 24, kBlack);
     }
-    FramePainter::fill(overlayMask, L - 14, T - 14, W + 28, H + 28, kBlack);
-    FramePainter::line(overlayMask, L - 14, T + H - 5, L + W + 13, T + H - 5, kMark);
-    FramePainter::line(overlayMask, L - 14, T + 4, L + W + 13, T + 4, kMark);
-    FramePainter::line(overlayMask, L + 4, T - 14, L + 4, T + H + 13, kMark);
-    FramePainter::line(overlayMask, L + W - 5, T - 14, L + W - 5, T + H + 13, kMark);
-    if (manual) {
-        FramePainter::line(overlayMask, L - 14, My - 13, L + W + 13, My - 13, kMark);
-        FramePainter::line(overlayMask, L - 14, My + 12, L + W + 13, My + 12, kMark);
-        FramePainter::line(overlayMask, Mx - 13, T - 14, Mx - 13, T + H + 13, kMark);
-        FramePainter::line(overlayMask, Mx + 12, T - 14, Mx + 12, T + H + 13, kMark);
-    }
-    FramePainter::outline(overlayMask, L - 1, T - 1, W + 2, H + 2, kRing);
-    if (warn)
-        FramePainter::fill(overlayMask, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
-                           kBlack);
-    FramePainter::fill(overlayMask, L, T, W, H, kWhite);
+    add(true, Picture::Mask, Kind::Fill, L - 14, T - 14, W + 28, H + 28, kBlack);
+    add(true, Picture::Mask, Kind::Line, L - 14, T + H - 5, L + W + 13, T + H - 5, kMark);
+    add(true, Picture::Mask, Kind::Line, L - 14, T + 4, L + W + 13, T + 4, kMark);
+    add(true, Picture::Mask, Kind::Line, L + 4, T - 14, L + 4, T + H + 13, kMark);
+    add(true, Picture::Mask, Kind::Line, L + W - 5, T - 14, L + W - 5, T + H + 13, kMark);
+    add(manual, Picture::Mask, Kind::Line, L - 14, My - 13, L + W + 13, My - 13, kMark);
+    add(manual, Picture::Mask, Kind::Line, L - 14, My + 12, L + W + 13, My + 12, kMark);
+    add(manual, Picture::Mask, Kind::Line, Mx - 13, T - 14, Mx - 13, T + H + 13, kMark);
+    add(manual, Picture::Mask, Kind::Line, Mx + 12, T - 14, Mx + 12, T + H + 13, kMark);
+    add(true, Picture::Mask, Kind::Outline, L - 1, T - 1, W + 2, H + 2, kRing);
+    add(warn, Picture::Mask, Kind::Fill, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
+        kBlack);
+    add(true, Picture::Mask, Kind::Fill, L, T, W, H, kWhite);
+
+    // Repainting where this drawing differs from the last one gives what a repaint of the whole
+    // pictures would, at a cost that follows the change (a few pixels around the moved edges in a
+    // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are
+    // repainted whole.
+    const QRect pictures = overlayContent.rect() | overlayMask.rect();
+    const bool repaintAll =
+        whole || overlayContent.cacheKey() != mDrawnContentKey || overlayMask.cacheKey() != mDrawnMaskKey;
+    const QRegion dirty = repaintAll ? QRegion(pictures) : FrameItems::changed(mDrawnItems, items, pictures);
+    FrameItems::paint(items, overlayContent, overlayMask, dirty);
+    mDrawnItems = std::move(items);
+    mDrawnContentKey = overlayContent.cacheKey();
+    mDrawnMaskKey = overlayMask.cacheKey();
+    picturesChanged(dirty);
 }
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
@@ -399,12 +446,12 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
         }
     };
 
-    if (ratio) {
-        // The width is held to its minimum before the height is derived from it, so a fixed
-        // aspect keeps its ratio and the frame never turns inside out.
+    if (ratio && a.aspect != 1) {
+        // A fixed aspect holds the width to its minimum before the height is derived from it, so
+        // it keeps its ratio and the frame never turns inside out.
         minimumWidth();
         const qint64 width = a.cropRight - a.cropLeft;
-        if (a.aspect != 1 && width == kMinimumWidth) {
+        if (width == kMinimumWidth) {
             // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
             // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
             if (topCorner)
@@ -417,10 +464,20 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
             a.cropBottom = toEdge(static_cast<double>(a.cropTop) + static_cast<double>(width) * *ratio);
         }
     } else {
-        if (topCorner)
+        // Manual and no aspect yet: the horizontal edge is set first, with Shift from the dragged
+        // width and the mouse-down ratio, else from the pointer; only then does the minimum width
+        // hold the dragged edge.
+        if (ratio) {
+            const double width = static_cast<double>(a.cropRight - a.cropLeft);
+            if (topCorner)
+                a.cropTop = toEdge(static_cast<double>(a.cropBottom) - width * *ratio);
+            else
+                a.cropBottom = toEdge(static_cast<double>(a.cropTop) + width * *ratio);
+        } else if (topCorner) {
             a.cropTop = previousCropTop - dy;
-        else
+        } else {
             a.cropBottom = previousCropBottom - dy;
+        }
         minimumWidth();
     }
 

@@ -7,11 +7,15 @@
 // Zones: 0 none, 1 top-left, 2 top, 3 top-right, 4 left, 5 right, 6 bottom-left, 7 bottom,
 // 8 bottom-right, 9 the whole frame; the edge zones exist only with the aspect "Manual".
 
+#include "framewick/FrameItems.h"
 #include "framewick/MyOverlay.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QtGlobal>
+#include <vector>
 
 class App;
 
@@ -29,8 +33,13 @@ public:
     void Refresh() override;
 
     // Repaints both pictures from the selection state; shows nothing by itself. Does nothing
-    // while the four edges add up to 0 (no selection yet).
+    // while the four edges add up to 0 (no selection yet). Only the pixels where this drawing
+    // can differ from the last one are repainted, and reported to the overlay as all that
+    // changed; pictures that someone else painted or replaced since are repainted whole.
     void DrawFrame();
+    // As DrawFrame(), repainting both pictures whole: the reference the partial redraw is checked
+    // and measured against.
+    void DrawFrameWhole();
     // The zone of a point; changes nothing.
     [[nodiscard]] int GetLocation(qint64 x, qint64 y) const;
     // The press: grabs the zone under the point and tells Glintar Control the user is busy.
@@ -70,9 +79,21 @@ protected:
     bool Event_MouseUp(int x, int y, int third) override;
 
 private:
+    void drawFrame(bool whole);
     void dragCorner(qint64 dx, qint64 dy);
     void dragEdge(qint64 dx, qint64 dy);
     void dragWhole(qint64 &x, qint64 &y);
 
     App &mApp;
+    // The last drawing, and the pictures' cache keys right after it: a changed key means the
+    // pictures were painted or replaced since.
+    std::vector<FrameItems::Item> mDrawnItems;
+    qint64 mDrawnContentKey = 0;
+    qint64 mDrawnMaskKey = 0;
+    // The warning text as last measured, so a drag does not lay the same text out on every tick.
+    QString mMeasuredText;
+    QFont mMeasuredFont;
+    int mMeasuredWidth = 0;
+    int mMeasuredHeight = 0;
+    QRect mMeasuredBounds;
 };

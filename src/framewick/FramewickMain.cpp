@@ -7,11 +7,25 @@
 
 #include <QApplication>
 
+QByteArray framewickPlatform(const QByteArray &configured, const QByteArray &display)
+{
+    // A platform without a screen of its own (the test suite's offscreen) is a choice to keep off
+    // every display, the user's included.
+    const QByteArray name = configured.split(':').first().trimmed().toLower();
+    if (name == "offscreen" || name == "minimal")
+        return configured;
+    // Under X the overlay needs xcb's input shapes and stacking, also in a Wayland session.
+    if (!display.isEmpty())
+        return QByteArrayLiteral("xcb");
+    return configured;
+}
+
 void prepareFramewickPlatform()
 {
-    // Under X the overlay needs xcb's input shapes and stacking, whatever else is configured.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray configured = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray platform = framewickPlatform(configured, qgetenv("DISPLAY"));
+    if (platform != configured)
+        qputenv("QT_QPA_PLATFORM", platform);
     // Crop edges are screen pixels: one overlay pixel must be one screen pixel.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }

@@ -4,6 +4,7 @@
 // Control is handed in, so that a test driver can stand in for it; null uses the logging
 // stand-in that says no link exists.
 
+#include <QByteArray>
 #include <functional>
 
 class App;
@@ -16,3 +17,8 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
 
 // The environment settings that must be made before the GUI application exists.
 void prepareFramewickPlatform();
+
+// The platform plug-in Framewick runs on, from QT_QPA_PLATFORM and DISPLAY: xcb whenever an X
+// display is named, as the overlay needs it, but a screenless platform (offscreen, minimal)
+// that was asked for stays, so that a run meant to be headless never opens a window anywhere.
+QByteArray framewickPlatform(const QByteArray &configured, const QByteArray &display);

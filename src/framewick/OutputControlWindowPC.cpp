@@ -2,6 +2,7 @@
 
 #include "GlintarVersion.h"
 #include "core/PrefManager.h"
+#include "core/PrefManagerWindows.h"
 #include "core/ScreenInfo.h"
 #include "framewick/App.h"
 #include "framewick/BevelButton.h"
@@ -11,11 +12,13 @@
 #include "framewick/OuterWindowPlacement.h"
 #include "framewick/TimerEngine.h"
 #include "platform/overlay/AppCursor.h"
+#include "platform/overlay/FixedWindowHints.h"
 #include "platform/overlay/QtWindowExtents.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +49,12 @@ OutputControlWindowPC::OutputControlWindowPC(App &app) : OutputControlWindow(nul
     CreateControls();
     Event_Open();
     mOpened = true;
+    // Every way the program ends (the quit frame, the lost link, a gone screen, this window
+    // closed) goes through the event loop's end: the place is saved there too.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            savePosition();
+    });
 }
 
 OutputControlWindowPC::~OutputControlWindowPC() = default;
@@ -58,6 +67,9 @@ void OutputControlWindowPC::Layout()
     setMinimumSize(kWidth, kHeight);
     setMaximumSize(kWidth, kHeight);
     resize(kWidth, kHeight);
+    // No maximise and no full-screen mode: the fixed size takes the first away, the window's
+    // type the second.
+    FixedWindowHints::apply(this);
 }
 
 void OutputControlWindowPC::CreateControls()
@@ -188,6 +200,11 @@ void OutputControlWindowPC::Event_Open()
         const int left = s.left() + s.width() - (width() + 100);
         setGeometry(left, top, width(), height());
     }
+    // The window manager adds the frame only once the window is mapped; until then the outer
+    // rectangle is the content's, and a place restored or saved by it would open the window one
+    // title bar lower on every start. So the restore is repeated, and saving begins, once the
+    // window is framed.
+    PrefManager::WhenFramed(this, [this] { windowFramed(); });
     mRegSetTimer->setEnabled(false);
     UpdateControls();
     mAspectGroup->setGeometry(mAspectGroup->x(), mAspectGroup->y() - 6, mAspectGroup->width(),
@@ -289,8 +306,19 @@ void OutputControlWindowPC::clearKeyboardFocus()
         focused->clearFocus();
 }
 
+void OutputControlWindowPC::windowFramed()
+{
+    mFramed = true;
+    QtWindowExtents extents(this);
+    OuterWindowPlacement placement(extents);
+    PrefManager::GetWindowPosition(placement, true, QString(), mApp.Screens());
+    savePosition();
+}
+
 void OutputControlWindowPC::savePosition()
 {
+    if (!mFramed)
+        return;
     QtWindowExtents extents(this);
     OuterWindowPlacement placement(extents);
     PrefManager::SetWindowPosition(placement, true, QString(), mApp.Screens());

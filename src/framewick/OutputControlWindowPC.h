@@ -62,6 +62,10 @@ public:
     // Saves the position; returns false so that the window always closes.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
+    // The window manager has framed the shown window: the saved place is restored by the real
+    // outer rectangle and saved; from now on moves, closing and quitting save it.
+    void windowFramed();
+    [[nodiscard]] bool framed() const { return mFramed; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -74,6 +78,7 @@ private:
     void Layout();
     void CreateControls();
     void clearKeyboardFocus();
+    // Writes the five keys from the outer rectangle; nothing before the window is framed.
     void savePosition();
 
     App &mApp;
@@ -90,4 +95,6 @@ private:
     QPushButton *mOptionsButton = nullptr;
     std::unique_ptr<ModeTimer> mRegSetTimer;
     bool mOpened = false;
+    // Until the window is framed its outer rectangle is only its content: nothing is saved.
+    bool mFramed = false;
 };

@@ -1,9 +1,11 @@
 #include "mainwindow/MainMenu.h"
-#include "device/UnitItems.h"
+#include "app/AppMenuItems.h"
 
 #include <QMenu>
 
 namespace {
+namespace A = AppMenuItems;
+namespace W = MainWindowItems;
 const QString kMenuItem = QStringLiteral("MenuItem");
 const QString kEllipsis = QString(QChar(0x2026));
 } // namespace
@@ -78,26 +80,26 @@ void MainMenu::FileMenu()
         const char *shortcut;
         bool autoEnabled;
     } items[] = {
-        {"CloseWindow", "MenuItem", "Close Window", "Ctrl+W", true},
+        {W::kCloseWindow.data(), "MenuItem", "Close Window", "Ctrl+W", true},
         {"UntitledSeparator3", "MenuItem", "-", "", true},
-        {"RebuildListMenuItem", "MenuItem", "Rebuild List\u2026", "Ctrl+R", true},
+        {A::kRebuildList.data(), "MenuItem", "Rebuild List\u2026", "Ctrl+R", true},
         {"UntitledSeparator", "MenuItem", "-", "", true},
-        {"Rename", "MenuItem", "Rename\u2026", "Ctrl+Alt+R", false},
-        {"GetInfo", "MenuItem", "Get Info\u2026", "Ctrl+I", false},
-        {UnitItems::kOpenConsole.data(), "MenuItem", "Open Console\u2026", "Ctrl+Shift+O", false},
-        {UnitItems::kShowFramewick.data(), "MenuItem", "Show Framewick", "", false},
+        {A::kRename.data(), "MenuItem", "Rename\u2026", "Ctrl+Alt+R", false},
+        {A::kGetInfo.data(), "MenuItem", "Get Info\u2026", "Ctrl+I", false},
+        {A::kOpenConsole.data(), "MenuItem", "Open Console\u2026", "Ctrl+Shift+O", false},
+        {A::kShowFramewick.data(), "MenuItem", "Show Framewick", "", false},
         {"UntitledSeparator2", "MenuItem", "-", "", true},
-        {"SaveGlintarSettingstoFile", "MenuItem", "Save Glintar Settings to File\u2026", "Ctrl+S", false},
-        {"LoadGlintarSettingsfromFile", "MenuItem", "Load Glintar Settings from File\u2026", "Ctrl+O", false},
-        {"MI_SetDefaults", "MenuItem", "Reset Glintar Settings to Default", "", false},
+        {A::kSaveSettings.data(), "MenuItem", "Save Glintar Settings to File\u2026", "Ctrl+S", false},
+        {A::kLoadSettings.data(), "MenuItem", "Load Glintar Settings from File\u2026", "Ctrl+O", false},
+        {A::kSetDefaults.data(), "MenuItem", "Reset Glintar Settings to Default", "", false},
         {"UntitledSeparator1", "MenuItem", "-", "", true},
-        {"UpdateSoftware", "MenuItem", "Update Glintar Software\u2026", "", false},
-        {"GetSoftwareUpdates", "MenuItem", "Get Glintar Software Updates\u2026", "", false},
+        {A::kUpdateSoftware.data(), "MenuItem", "Update Glintar Software\u2026", "", false},
+        {A::kGetSoftwareUpdates.data(), "MenuItem", "Get Glintar Software Updates\u2026", "", false},
         {"UntitledSeparator4", "MenuItem", "-", "", true},
-        {"OpenPrefWin", "PrefsMenuItem", "Preferences\u2026", "Ctrl+,", true},
-        {"LoadSimulated", "MenuItem", "Load Simulated Glintars", "", true},
+        {A::kPreferences.data(), "PrefsMenuItem", "Preferences\u2026", "Ctrl+,", true},
+        {A::kLoadSimulated.data(), "MenuItem", "Load Simulated Glintars", "", true},
         {"UntitledSeparator0", "MenuItem", "-", "", true},
-        {"FileQuit", "QuitMenuItem", "E&xit", "", true},
+        {A::kQuit.data(), "QuitMenuItem", "E&xit", "", true},
     };
     for (const auto &i : items)
         addItem(m, QString::fromLatin1(i.name), QString::fromLatin1(i.itemClass),
@@ -113,10 +115,14 @@ void MainMenu::EditMenu()
         const char *caption;
         const char *shortcut;
     } items[] = {
-        {"EditUndo", "&Undo", "Ctrl+Z"},   {"UntitledMenu1", "-", ""},
-        {"EditCut", "Cu&t", "Ctrl+X"},     {"EditCopy", "&Copy", "Ctrl+C"},
-        {"EditPaste", "&Paste", "Ctrl+V"}, {"EditClear", "&Delete", ""},
-        {"UntitledMenu0", "-", ""},        {"EditSelectAll", "Select &All", "Ctrl+A"},
+        {W::kEditUndo.data(), "&Undo", "Ctrl+Z"},
+        {"UntitledMenu1", "-", ""},
+        {W::kEditCut.data(), "Cu&t", "Ctrl+X"},
+        {W::kEditCopy.data(), "&Copy", "Ctrl+C"},
+        {W::kEditPaste.data(), "&Paste", "Ctrl+V"},
+        {W::kEditClear.data(), "&Delete", ""},
+        {"UntitledMenu0", "-", ""},
+        {W::kEditSelectAll.data(), "Select &All", "Ctrl+A"},
     };
     for (const auto &i : items)
         addItem(m, QString::fromLatin1(i.name), kMenuItem, QString::fromLatin1(i.caption),
@@ -127,8 +133,7 @@ void MainMenu::WindowMenu()
 {
     const QString m = QStringLiteral("WindowMenu");
     addMenuNamed(m, QStringLiteral("Window"));
-    addItem(m, QStringLiteral("MinimizeWindow"), kMenuItem, QStringLiteral("Minimize"),
-            QStringLiteral("Ctrl+M"), true);
+    addItem(m, W::kMinimizeWindow, kMenuItem, QStringLiteral("Minimize"), QStringLiteral("Ctrl+M"), true);
     addItem(m, QStringLiteral("UntitledSeparator5"), kMenuItem, QStringLiteral("-"), QString(), true);
 }
 
@@ -137,17 +142,16 @@ void MainMenu::HelpMenu()
     const QString m = QStringLiteral("HelpMenu");
     addMenuNamed(m, QStringLiteral("Help"));
     const QString apple = QStringLiteral("AppleMenuItem");
-    addItem(m, QStringLiteral("MenuItemAbout"), apple, QStringLiteral("About Glintar Control") + kEllipsis,
-            QString(), true);
+    addItem(m, A::kAbout, apple, QStringLiteral("About Glintar Control") + kEllipsis, QString(), true);
     addItem(m, QStringLiteral("AppleMenuSep1"), apple, QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("CheckForUpdates"), kMenuItem, QStringLiteral("Check for Updates") + kEllipsis,
-            QString(), true);
+    addItem(m, A::kCheckForUpdates, kMenuItem, QStringLiteral("Check for Updates") + kEllipsis, QString(),
+            true);
     addItem(m, QStringLiteral("HelpMenuSep2"), kMenuItem, QStringLiteral("-"), QString(), true);
-    addItem(m, QStringLiteral("MI_GetSupport"), kMenuItem,
-            QStringLiteral("Get Glintar Support Online") + kEllipsis, QString(), true);
+    addItem(m, A::kGetSupport, kMenuItem, QStringLiteral("Get Glintar Support Online") + kEllipsis, QString(),
+            true);
     // Created hidden; nothing shows or enables it, but its handler stays registered.
-    addItem(m, QStringLiteral("MI_Lumisnap"), kMenuItem,
-            QStringLiteral("Get Lumisnap Bookmarklet") + kEllipsis, QString(), false, false);
+    addItem(m, A::kLumisnap, kMenuItem, QStringLiteral("Get Lumisnap Bookmarklet") + kEllipsis, QString(),
+            false, false);
 }
 
 QAction *MainMenu::item(const QString &name) const

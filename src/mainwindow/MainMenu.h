@@ -6,10 +6,28 @@
 // and "itemClass" ("MenuItem", "PrefsMenuItem", "QuitMenuItem", "AppleMenuItem").
 // The main window makes its own and shows it (MainWindow::mainMenu()).
 
+#include <QLatin1String>
 #include <QMenuBar>
 #include <QPointer>
+#include <array>
 
 class QMenu;
+
+// The names of the items the main window serves itself, ahead of App (whose items are named in
+// AppMenuItems): the menu bar names its items with these and the window's dispatch looks them up.
+namespace MainWindowItems {
+inline constexpr QLatin1String kCloseWindow{"CloseWindow"};
+inline constexpr QLatin1String kMinimizeWindow{"MinimizeWindow"};
+inline constexpr QLatin1String kEditUndo{"EditUndo"};
+inline constexpr QLatin1String kEditCut{"EditCut"};
+inline constexpr QLatin1String kEditCopy{"EditCopy"};
+inline constexpr QLatin1String kEditPaste{"EditPaste"};
+inline constexpr QLatin1String kEditClear{"EditClear"};
+inline constexpr QLatin1String kEditSelectAll{"EditSelectAll"};
+// The Edit menu's commands, which act on the focused text field.
+inline constexpr std::array<QLatin1String, 6> kEditItems{kEditUndo,  kEditCut,   kEditCopy,
+                                                         kEditPaste, kEditClear, kEditSelectAll};
+} // namespace MainWindowItems
 
 class MainMenu final : public QMenuBar {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "device/UnitItems.h"
 
 #include "app/App.h"
+#include "app/AppMenuItems.h"
 #include "core/PlainText.h"
 #include "core/PrefManagerWindows.h"
 #include "core/VorloCore.h"
@@ -27,16 +28,16 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QThread>
+#include <algorithm>
 
 namespace {
+namespace A = AppMenuItems;
+namespace W = MainWindowItems;
 const QString kEllipsis = QString(QChar(0x2026));
 
 bool isEditItem(const QString &name)
 {
-    static const QStringList edits{QStringLiteral("EditUndo"),  QStringLiteral("EditCut"),
-                                   QStringLiteral("EditCopy"),  QStringLiteral("EditPaste"),
-                                   QStringLiteral("EditClear"), QStringLiteral("EditSelectAll")};
-    return edits.contains(name);
+    return std::find(W::kEditItems.begin(), W::kEditItems.end(), name) != W::kEditItems.end();
 }
 
 QLineEdit *lineEditOf(QWidget *focus)
@@ -288,15 +289,20 @@ bool MainWindow::_MinimizeWindow_Action()
 
 bool MainWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers, bool &result)
 {
-    if (itemName == QStringLiteral("CloseWindow")) {
+    if (itemName == W::kCloseWindow) {
         result = _CloseWindow_Action();
         return true;
     }
-    if (itemName == QStringLiteral("MinimizeWindow")) {
+    if (itemName == W::kMinimizeWindow) {
         result = _MinimizeWindow_Action();
         return true;
     }
     return false;
+}
+
+bool MainWindow::servesMenuCommand(const QString &itemName)
+{
+    return itemName == W::kCloseWindow || itemName == W::kMinimizeWindow || isEditItem(itemName);
 }
 
 // --- tool items ----------------------------------------------------------------------------------
@@ -520,23 +526,21 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
         return action;
     };
     QAction *items[10] = {};
-    items[1] = item(QStringLiteral("Rename ") + n + kEllipsis, QStringLiteral("Rename"));
-    items[2] =
-        item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, QStringLiteral("GetInfo"));
+    items[1] = item(QStringLiteral("Rename ") + n + kEllipsis, A::kRename);
+    items[2] = item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, A::kGetInfo);
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[4] =
         item(altInEvent ? QStringLiteral("Save simulator file for ") +
                               PlainText::caption(unit->modelNumber()) + kEllipsis
                         : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
-             QStringLiteral("SaveGlintarSettingstoFile"));
+             A::kSaveSettings);
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
-                    QStringLiteral("LoadGlintarSettingsfromFile"));
+                    A::kLoadSettings);
     items[6] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[7] = item(QStringLiteral("Set all ") + n + QStringLiteral(" Settings to Default") + kEllipsis,
-                    QStringLiteral("MI_SetDefaults"));
+                    A::kSetDefaults);
     items[8] = item(QStringLiteral("-"), QStringLiteral("none"));
-    items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis,
-                    QString(UnitItems::kOpenConsole));
+    items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis, A::kOpenConsole);
 
     if (unit->simulated() || unit->inKernel()) {
         root.addAction(items[2]);
@@ -582,17 +586,17 @@ bool MainWindow::editCommand(const QString &name)
 {
     // The one Edit-menu dispatch for every editor kind; only "Clear" differs between them.
     const auto apply = [&name](auto *edit, auto clear) {
-        if (name == QStringLiteral("EditUndo"))
+        if (name == W::kEditUndo)
             edit->undo();
-        else if (name == QStringLiteral("EditCut"))
+        else if (name == W::kEditCut)
             edit->cut();
-        else if (name == QStringLiteral("EditCopy"))
+        else if (name == W::kEditCopy)
             edit->copy();
-        else if (name == QStringLiteral("EditPaste"))
+        else if (name == W::kEditPaste)
             edit->paste();
-        else if (name == QStringLiteral("EditClear"))
+        else if (name == W::kEditClear)
             clear(edit);
-        else if (name == QStringLiteral("EditSelectAll"))
+        else if (name == W::kEditSelectAll)
             edit->selectAll();
         return true;
     };
@@ -643,35 +647,35 @@ void MainWindow::Event_EnableMenuItems()
     const QString n = PlainText::caption(unit->name());
     const QString m = PlainText::caption(unit->modelNumber());
     const bool altInEvent = mServices.keyboard->AltKey();
-    const auto item = [this](const char *name) { return menuItem(QString::fromLatin1(name)); };
-    const auto enable = [&item](const char *name) {
+    const auto item = [this](QLatin1String name) { return menuItem(name); };
+    const auto enable = [&item](QLatin1String name) {
         if (QAction *a = item(name))
             a->setEnabled(true);
     };
-    const auto caption = [&item](const char *name, const QString &text) {
+    const auto caption = [&item](QLatin1String name, const QString &text) {
         if (QAction *a = item(name))
             a->setText(text);
     };
 
-    caption("GetInfo", QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis);
-    enable("GetInfo");
-    caption("Rename", QStringLiteral("Rename ") + n + kEllipsis);
-    caption("SaveGlintarSettingstoFile",
+    caption(A::kGetInfo, QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis);
+    enable(A::kGetInfo);
+    caption(A::kRename, QStringLiteral("Rename ") + n + kEllipsis);
+    caption(A::kSaveSettings,
             altInEvent ? QStringLiteral("Save Simulator File for ") + m + kEllipsis
                        : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis);
-    caption("LoadGlintarSettingsfromFile",
+    caption(A::kLoadSettings,
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
-    if (QAction *console = item(UnitItems::kOpenConsole.data()))
+    if (QAction *console = item(A::kOpenConsole))
         console->setVisible(altInEvent || mServices.keyboard->AsyncAltKey());
     if (unit->simulated())
         return;
-    for (const char *name : {"Rename", "SaveGlintarSettingstoFile", "LoadGlintarSettingsfromFile",
-                             "MI_SetDefaults", "UpdateSoftware", "GetSoftwareUpdates"})
+    for (const QLatin1String name : {A::kRename, A::kSaveSettings, A::kLoadSettings, A::kSetDefaults,
+                                     A::kUpdateSoftware, A::kGetSoftwareUpdates})
         enable(name);
     if (unit->myOculet())
-        enable(UnitItems::kShowFramewick.data());
+        enable(A::kShowFramewick);
     if (mServices.keyboard->AltKey() || mServices.keyboard->AsyncAltKey())
-        enable(UnitItems::kOpenConsole.data());
+        enable(A::kOpenConsole);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

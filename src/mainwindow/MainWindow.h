@@ -73,6 +73,8 @@ public:
 
     // --- MenuCommandTarget: "CloseWindow" and "MinimizeWindow" ----------------------------------
     bool handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers modifiers, bool &result) override;
+    // Whether the window itself answers the item: its own two and the Edit menu's.
+    [[nodiscard]] static bool servesMenuCommand(const QString &itemName);
 
     // Shows the window and raises it to its minimum size when smaller.
     void Show();

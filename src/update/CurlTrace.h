@@ -12,10 +12,19 @@ enum class Kind { Text, HeaderIn, HeaderOut };
 
 // Appends data (one or more lines) to trace as "* text", "< header" or "> header" lines, each
 // ending in "\n". The values of Authorization, Proxy-Authorization, Cookie and Set-Cookie header
-// lines become "[redacted]". trace grows to at most maxBytes; what does not fit is dropped.
+// lines become "[redacted]", and so do the user names libcurl's own text lines give and the
+// "user:password@" of any address. trace grows to at most maxBytes; what does not fit is dropped.
 void append(QByteArray &trace, Kind kind, const QByteArray &data, qsizetype maxBytes);
 
 // One header line with its secret value redacted; any other line unchanged.
 [[nodiscard]] QByteArray redactHeaderLine(const QByteArray &line);
+
+// One line of libcurl's own text with the user name it names redacted ("Proxy auth using Basic
+// with user '[redacted]'"); any other line unchanged.
+[[nodiscard]] QByteArray redactTextLine(const QByteArray &line);
+
+// line with the user information of every address in it ("https://user:pw@host") redacted
+// ("https://[redacted]@host").
+[[nodiscard]] QByteArray redactAddresses(const QByteArray &line);
 
 } // namespace CurlTrace

@@ -7,6 +7,7 @@
 #include "update/ReleaseNotesView.h"
 #include "update/UpdaterEngine.h"
 #include "update/UpdaterRules.h"
+#include "widgets/blocks/BlockTimer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringDecoder>
-#include <QTimer>
 
 namespace {
 // The window as laid out: 600 x 400; controls keep their distance to the edges they are
@@ -141,9 +141,17 @@ UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), m
     bar->hide();
     CancelButton = new QPushButton(kCancel(), this);
     CancelButton->hide();
-    EnableCancelButtonTimer = new QTimer(this);
-    EnableCancelButtonTimer->setInterval(kCancelDelayMs);
-    EnableCancelButtonTimer->setSingleShot(true);
+    // A precise timer: a coarse one may fire up to 5 % early, and Cancel must wait the 2000 ms.
+    mTimers = mEngine.environment().timers;
+    if (mTimers) {
+        EnableCancelButtonTimer = mTimers->createTimer();
+        EnableCancelButtonTimer->setInterval(kCancelDelayMs);
+        EnableCancelButtonTimer->onTimeout = [this] { EnableCancelButtonTimer_Action(); };
+    } else {
+        VorloCore::Log(
+            VorloCore::kError,
+            QStringLiteral("Update window: no timer source; Cancel stays disabled during a download."));
+    }
 
     // Focus order of the table: Install, Later, Skip, then the download row, then the labels.
     setTabOrder(InstallButton, LaterButton);
@@ -154,13 +162,13 @@ UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), m
     connect(LaterButton, &QPushButton::clicked, this, &UpdateWindow::LaterButton_Action);
     connect(SkipButton, &QPushButton::clicked, this, &UpdateWindow::SkipButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
-    connect(EnableCancelButtonTimer, &QTimer::timeout, this, &UpdateWindow::EnableCancelButtonTimer_Action);
     // bar_Open and CancelButton_Open: both start on the buttons' row (placeControls).
     placeControls();
 }
 
 UpdateWindow::~UpdateWindow()
 {
+    EnableCancelButtonTimer.reset();
     if (CURLForDownload)
         CURLForDownload->Cancel = true;
     if (mNotesTransfer)
@@ -342,7 +350,8 @@ void UpdateWindow::InstallButton_Action(QPushButton *button)
     bar->show();
     CancelButton->setEnabled(false);
     CancelButton->show();
-    EnableCancelButtonTimer->start();
+    if (EnableCancelButtonTimer)
+        EnableCancelButtonTimer->start(kCancelDelayMs, true);
     mEngine.ReadSystemProxy(sock);
     CURLStartDownload();
 }
@@ -448,6 +457,15 @@ QString UpdateWindow::WriteInstallerFile(const QString &folder, const QByteArray
     // entry or a link someone planted at the name is never followed or replaced) and executable,
     // and the name is taken only once it is ours. The write is checked whole instead; a short
     // write removes the partial file.
+    // The temporary folder is the system's: with TMPDIR naming no folder it is the empty text,
+    // which as a QDir would be the current folder. Only an existing folder, named in full, is
+    // written to.
+    const QFileInfo where(folder);
+    if (folder.isEmpty() || !where.isAbsolute() || !where.isDir()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Installer not written: no temporary folder (\"") +
+                                              folder + QStringLiteral("\")"));
+        return {};
+    }
     const QDir dir(folder);
     for (int i = 0; i < kMaxInstallerCandidates; ++i) {
         const QString name = i == 0 ? QStringLiteral("install.exe") : QStringLiteral("install%1.exe").arg(i);

@@ -19,8 +19,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextBrowser;
-class QTimer;
 
+namespace Blocks {
+class BlockTimer;
+class TimerSource;
+} // namespace Blocks
 namespace UpdaterEngine {
 class Engine;
 }
@@ -74,8 +77,9 @@ public:
 
     // Creates the installer file in folder: "install.exe", then install1.exe, install2.exe, ...,
     // each created exclusively (never through an existing entry or a planted link) with mode
-    // 0700; at most 10,000 candidates. Returns the path written, or the empty text when no file
-    // could be created and written whole (a partial file is removed).
+    // 0700; at most 10,000 candidates. Returns the path written, or the empty text when folder
+    // is not an existing folder given in full, or no file could be created and written whole (a
+    // partial file is removed).
     [[nodiscard]] static QString WriteInstallerFile(const QString &folder, const QByteArray &c);
 
     QString DownloadURL;
@@ -92,7 +96,8 @@ public:
     QPushButton *InstallButton = nullptr;
     QProgressBar *bar = nullptr;
     QPushButton *CancelButton = nullptr;
-    QTimer *EnableCancelButtonTimer = nullptr;
+    // Single shot, 2000 ms, from the engine's timer source; none when the engine has no source.
+    std::unique_ptr<Blocks::BlockTimer> EnableCancelButtonTimer;
     HTTPSocket sock;
 
 protected:
@@ -107,6 +112,8 @@ private:
     void placeControls();
 
     UpdaterEngine::Engine &mEngine;
+    // The source of EnableCancelButtonTimer, kept until the timer is gone (the destructor).
+    std::shared_ptr<Blocks::TimerSource> mTimers;
     // Set once the window has closed: the transfer handlers then do nothing but the log.
     bool mClosed = false;
     std::shared_ptr<CurlTransfer> mNotesTransfer;

@@ -4,6 +4,7 @@
 #include "update/HostInfoResolver.h"
 #include "update/MessageBoxSink.h"
 #include "update/SettingsUserRegistry.h"
+#include "widgets/blocks/BlockTimer.h"
 
 #include <GlintarVersion.h>
 
@@ -21,6 +22,7 @@ Environment Environment::forThisMachine()
     env.resolver = std::make_shared<HostInfoResolver>();
     env.proxy = std::make_shared<EnvironmentProxy>();
     env.messages = std::make_shared<MessageBoxSink>();
+    env.timers = std::make_shared<Blocks::QtTimerSource>();
     env.executableName = QCoreApplication::applicationName();
     env.shortVersion = QString::fromLatin1(GlintarVersion::kShortVersion);
     env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -11,6 +11,9 @@ class UserRegistry;
 class Resolver;
 class SystemProxy;
 class MessageSink;
+namespace Blocks {
+class TimerSource;
+}
 
 namespace UpdaterEngine {
 
@@ -19,6 +22,8 @@ struct Environment {
     std::shared_ptr<Resolver> resolver;
     std::shared_ptr<SystemProxy> proxy;
     std::shared_ptr<MessageSink> messages;
+    // The update window's timers (the Cancel button's delay).
+    std::shared_ptr<Blocks::TimerSource> timers;
     // App.ExecutableFile's name: on this platform the program's name as the desktop shows it.
     QString executableName;
     // App.ShortVersion: the running program's version.
@@ -38,8 +43,8 @@ struct Environment {
     std::function<void(const QUrl &)> openUrl;
 
     // The real services: the INI registry, the system resolver, the environment's proxy, modal
-    // message boxes, QCoreApplication's name and quit, QProcess::startDetached, the desktop's
-    // browser, GenericConfigLocation for the log.
+    // message boxes, precise QTimers, QCoreApplication's name and quit, QProcess::startDetached, the
+    // desktop's browser, GenericConfigLocation for the log.
     [[nodiscard]] static Environment forThisMachine();
 };
 

@@ -76,8 +76,8 @@ private slots:
         QTest::addColumn<int>("stage");
         QTest::addColumn<bool>("logsInfo");
         QTest::addColumn<QString>("feedPath");
-        QTest::newRow("final build") << 3 << false << "/glintar-control/appcast-win64.xml";
-        QTest::newRow("pre-release") << 1 << true << "/glintar-control/appcast-win64-beta.xml";
+        QTest::newRow("final build") << 3 << false << "/glintar-control/appcast-linux64.xml";
+        QTest::newRow("pre-release") << 1 << true << "/glintar-control/appcast-linux64-beta.xml";
     }
     void stageCodeChoosesLogLevelAndFeed()
     {

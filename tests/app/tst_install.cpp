@@ -1,7 +1,10 @@
-// Installing like a Linux program: `cmake --install` into a temporary prefix puts every part in
-// its standard place, the desktop entry and the file types pass the freedesktop checkers, and the
-// installed program's folder leads to the installed resources folder as the build's does.
+// Installing like a Linux program: `cmake --install --strip` into a temporary prefix puts every
+// part in its standard place, the desktop entry and the file types pass the freedesktop checkers,
+// and the installed program's folder leads to the installed resources folder, and to the
+// Framewick it starts, as the build's does.
+#include "companion_link/FramewickIPC.h"
 #include "core/VorloCore.h"
+#include "support/CannotRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +92,7 @@ private slots:
         QVERIFY(mPrefix.isValid());
         const Run install = run(QStringLiteral(GLINTAR_CMAKE),
                                 {QStringLiteral("--install"), QStringLiteral(GLINTAR_BUILD_DIR),
-                                 QStringLiteral("--prefix"), mPrefix.path()});
+                                 QStringLiteral("--prefix"), mPrefix.path(), QStringLiteral("--strip")});
         QVERIFY2(install.exitCode == 0, install.output.constData());
     }
 
@@ -99,7 +102,6 @@ private slots:
         QTest::addColumn<bool>("executable");
         const QString res = QStringLiteral("share/glintar-control/Glintar Control Resources/");
         QTest::newRow("program") << "bin/glintar-control" << true;
-        QTest::newRow("companion") << "bin/framewick" << true;
         QTest::newRow("resources: icon map") << res + QStringLiteral("menuNameIconMap.json") << false;
         QTest::newRow("resources: toolbar icon") << res + QStringLiteral("Toolbar_Icon_Info.png") << false;
         QTest::newRow("resources: simulated unit")
@@ -115,6 +117,38 @@ private slots:
         const QFileInfo info(at(path));
         QVERIFY2(info.isFile(), qPrintable(path));
         QCOMPARE(info.isExecutable(), executable);
+    }
+
+    // Show Framewick starts the companion from the path the program's own rule gives, from the
+    // installed program's folder; nothing of it is left in bin/ to be started by hand.
+    void programFindsFramewick()
+    {
+        const QString resources =
+            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control"));
+        const QFileInfo framewick(FramewickIPC::executableIn(resources));
+        QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
+        QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
+        QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
+    }
+
+    // Both programs are installed stripped: programs with no symbol table left.
+    void programsAreStripped_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("glintar-control") << at(QStringLiteral("bin/glintar-control"));
+        QTest::newRow("Framewick") << FramewickIPC::executableIn(
+            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control")));
+    }
+    void programsAreStripped()
+    {
+        QFETCH(QString, path);
+        QFile program(path);
+        QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray bytes = program.readAll();
+        QVERIFY(bytes.startsWith(QByteArray::fromHex("7f454c46"))); // an ELF file
+        // The section names of an ELF file: ".symtab" and ".debug_info" go with strip.
+        QVERIFY2(!bytes.contains(QByteArray(".symtab\0", 8)), qPrintable(path));
+        QVERIFY2(!bytes.contains(QByteArray(".debug_info\0", 12)), qPrintable(path));
     }
 
     void iconInEveryHicolorSize()
@@ -160,7 +194,7 @@ private slots:
     void installedProgramReadsItsResources()
     {
         if (anotherCopyRuns())
-            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
         QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);
         QVERIFY(QDir().rename(resources, resources + QStringLiteral(".away")));
@@ -199,7 +233,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     TestInstall test;
-    return QTest::qExec(&test, argc, argv);
+    return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_install.moc"

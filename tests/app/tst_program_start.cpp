@@ -3,6 +3,7 @@
 // Catches a program that never sets its version (line 1 empty) and one that gives up on a
 // missing ~/.config.
 #include "GlintarVersion.h"
+#include "support/CannotRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -36,7 +37,7 @@ private slots:
     void freshAccountGetsPreferencesWithVersion()
     {
         if (anotherCopyRuns())
-            QSKIP("another Glintar Control runs on this machine; a second copy is refused");
+            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramStart)
+GLINTAR_TEST_GUILESS_MAIN(TestProgramStart)
 #include "tst_program_start.moc"

@@ -112,8 +112,9 @@ public:
             return {};
         return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    // Waits (running the event loop) until the status is want.
-    [[nodiscard]] bool waitForStatus(int want, int ms = 5000) const
+    // Waits (running the event loop) until the status is want. The limit is only reached on a
+    // failure, so it is generous: the fake companion is a real process on a loaded machine.
+    [[nodiscard]] bool waitForStatus(int want, int ms = 20000) const
     {
         return QTest::qWaitFor([&] { return link->status() == want; }, ms);
     }

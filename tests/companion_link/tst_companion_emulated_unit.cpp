@@ -1,7 +1,8 @@
 // The whole road of a selection with an emulated unit and the fake companion: the unit takes
 // the screen-selection role through its real start-up, FramewickIPC makes its Oculet, the
 // companion's selection reaches the unit as a 0x40 message through the refresh step's poll, and
-// the unit's next report comes back to the companion unchanged.
+// the unit's next report comes back to the companion unchanged. And the unit closing while a
+// restart for another output screen waits calls the restart off.
 
 #include "CompanionFixture.h"
 
@@ -9,6 +10,7 @@
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/ManualTimerSource.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
@@ -75,6 +77,55 @@ private slots:
         link.Hide();
         QVERIFY(rig.waitForStatus(3));
         unit->Close(false);
+    }
+
+    // Another output screen was chosen (the companion stops, and starts again 0.25 s later);
+    // the unit closes within that wait: no companion starts for the closed unit, and the link
+    // ends at 3 with "Show Selection" back.
+    void closing_during_the_restart_wait_calls_it_off()
+    {
+        Blocks::ManualTimerSource timers; // the restart wait's clock
+        Rig rig;
+        rig.env.timers = &timers;
+        FramewickIPC &link = rig.make();
+        GlintarTest::NoPanel panel;
+        GlintarTest::RecordingFirmware firmware; // idle: no update under way
+        UnitClock clock;
+        GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
+        auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
+        GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
+        d.hasSelectionBlock = true;
+        d.serial = "sel-0002";
+        auto emu = backend->addUnit(d);
+        std::shared_ptr<Glintar> unit;
+        for (const auto &info : backend->enumerate())
+            if (info.path == emu->path())
+                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
+        QVERIFY(unit);
+        unit->Startup();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 200; ++i)
+                    unit->GLCommControl();
+                QCoreApplication::processEvents();
+                return unit->myOculet() && unit->commControlState() >= CommState::Refresh;
+            },
+            20000));
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 20000));
+        rig.host.calls.clear();
+
+        link.RestartFramewick();
+        unit->Close(false);
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.status(), 3);
+        QVERIFY(rig.host.calls.contains(QStringLiteral("SetScreenSelectToolCaption Show Selection")));
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 20000));
+        timers.advance(10000); // far past the restart delay
+        QCOMPARE(link.childPid(), 0);
+        QCOMPARE(link.status(), 3);
+        QVERIFY(!link.isLinkedDevice(*unit));
     }
 };
 

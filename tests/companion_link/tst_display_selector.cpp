@@ -8,6 +8,7 @@
 #include "companion_link/DisplaySelectorControl.h"
 #include "companion_link/DisplaySelectorLayout.h"
 #include "device/Glintar.h"
+#include "support/ManualTimerSource.h"
 
 using namespace CompanionTest;
 
@@ -153,7 +154,7 @@ private slots:
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(300, 150)); // ignored meanwhile
         QCOMPARE(link.activeScreen(), 1);
 
-        QVERIFY(restarted.wait(5000));
+        QVERIFY(restarted.wait(20000));
         QVERIFY(link.childPid() != oldChild);
         QVERIFY(link.isLinkedDevice(*unit));
         QVERIFY(rig.waitForStatus(0));
@@ -166,7 +167,9 @@ private slots:
     // Hiding while the restart waits calls it off and still ends at 3 with the captions back.
     void hide_during_restart()
     {
+        Blocks::ManualTimerSource timers; // the restart wait's clock
         Rig rig;
+        rig.env.timers = &timers;
         FramewickIPC &link = rig.make();
         link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         QVERIFY(rig.waitForStatus(0));
@@ -178,8 +181,8 @@ private slots:
         QVERIFY(!link.restartPending());
         QCOMPARE(link.status(), 3);
         QCOMPARE(rig.host.calls, kLeavingCalls);
-        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 3000));
-        QTest::qWait(400); // past the restart delay: nothing starts
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 20000));
+        timers.advance(10000); // far past the restart delay: nothing starts
         QCOMPARE(link.childPid(), 0);
         QCOMPARE(link.status(), 3);
 
@@ -191,6 +194,32 @@ private slots:
         link.QuitFramewick();
         QVERIFY(!link.restartPending());
         QCOMPARE(link.status(), 3);
+    }
+
+    // A unit that closes during the wait gets no new companion, also when its closing did not
+    // stop the companion itself: the restart sees the unit closed and calls itself off.
+    void unit_closed_during_restart_gets_no_companion()
+    {
+        Blocks::ManualTimerSource timers;
+        Rig rig;
+        rig.env.timers = &timers;
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 20000));
+        rig.host.calls.clear();
+        link.RestartFramewick();
+        unit->Close(false); // a unit without the selection role: it does not ask the link
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 20000));
+        QSignalSpy restarted(&link, &FramewickIPC::restarted);
+        timers.advance(10000);
+        QVERIFY(!link.restartPending());
+        QCOMPARE(link.childPid(), 0);
+        QCOMPARE(restarted.count(), 0);
+        QCOMPARE(link.status(), 3);
+        QCOMPARE(rig.host.calls, kLeavingCalls);
+        QVERIFY(!link.isLinkedDevice(*unit));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ipc/ControlBlock.h"
 
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 
 using namespace CompanionTest;
@@ -236,8 +237,15 @@ private slots:
         QVERIFY(rig.waitForStatus(0));
         const qint64 second = link.childPid();
         QVERIFY(second != first);
-        QVERIFY(QTest::qWaitFor([&] { return !processAlive(first); }, 3000));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([&] { return !processAlive(first); }, 20000));
+        // Everything of the first launch is gone (its child reaped and deleted, its server and
+        // sockets deleted), so whatever its leaving could do has been done.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return link.findChildren<QProcess *>().size() == 1 &&
+                       link.findChildren<QLocalServer *>().size() == 1;
+            },
+            20000));
         QCOMPARE(link.status(), 0);
         QVERIFY(processAlive(second));
         QVERIFY(rig.host.calls.isEmpty());

@@ -1,5 +1,6 @@
 #include "core/PrefManager.h"
 #include "core/VorloCore.h"
+#include "support/CannotRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,7 +226,9 @@ private slots:
     {
         QTest::addColumn<QString>("homeKind");
         QTest::newRow("home is a file") << "file";
-        QTest::newRow("read-only home") << "read-only";
+        // A read-only folder does not stop root; the other rows cover root.
+        if (::geteuid() != 0)
+            QTest::newRow("read-only home") << "read-only";
         QTest::newRow("XDG_CONFIG_HOME below a file") << "xdg-below-file";
     }
     void folderThatCannotBeMade()
@@ -234,8 +237,6 @@ private slots:
         const QString homePath = mHome->filePath(QStringLiteral("home"));
         qunsetenv("XDG_CONFIG_HOME");
         if (homeKind == QStringLiteral("read-only")) {
-            if (::geteuid() == 0)
-                QSKIP("a read-only folder does not stop root; the other rows cover root");
             QVERIFY(QDir().mkpath(homePath));
             QVERIFY(QFile::setPermissions(homePath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         } else {
@@ -267,7 +268,7 @@ private slots:
         {
             FileSizeLimit limit(16);
             if (!limit.active())
-                QSKIP("cannot limit the file size here");
+                GLINTAR_CANNOT_RUN("cannot limit the file size here (setrlimit RLIMIT_FSIZE refused)");
             PrefManager::SetPref(QStringLiteral("frameColor"), QString(200, u'F'));
         }
         QCOMPARE(mDebugLines, QStringList{QStringLiteral("Failed to write pref file.")});
@@ -327,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrefs)
+GLINTAR_TEST_GUILESS_MAIN(TestPrefs)
 #include "tst_prefs.moc"

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -169,9 +170,10 @@ void TestKBootDownload::waitDisablesTheWindow()
     QVERIFY(!fx.window->isEnabled());
     QTRY_VERIFY(!fx.server.paths.isEmpty());
     // A second press, or a programming run, cannot start while the first waits.
+    // A request is made on the spot (the reply object exists at once), so counting the replies
+    // shows the refusal without waiting for something not to arrive.
     fx.window->DownloadButton_Action();
-    QTest::qWait(50);
-    QCOMPARE(fx.server.paths.size(), 1);
+    QCOMPARE(fx.kboot->network().findChildren<QNetworkReply *>().size(), 1);
     QVERIFY(!fx.window->isEnabled());
 
     const QString folder = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
@@ -187,6 +189,7 @@ void TestKBootDownload::waitDisablesTheWindow()
     fx.server.held->abort();
     QTRY_VERIFY_WITH_TIMEOUT(fx.window->isEnabled(), 10000);
     QCOMPARE(fx.ask->messages.size(), 1);
+    QCOMPARE(fx.server.paths.size(), 1);
     if (!folder.isEmpty()) {
         fx.kboot->Program();
         QVERIFY(fx.window->grab().save(QDir(folder).filePath(QStringLiteral("kboot-window-failed.png"))));

@@ -182,12 +182,15 @@ void TestKBootTool::failedStepEndsTheSequence()
 
 void TestKBootTool::timeOutKillsTheTool()
 {
-    Fixture fx(400);
-    Fixture::plan("flash-erase-all-unsecure 0 20 late");
+    // A real process is timed: the stand-in runs a few programs of its own before it logs its
+    // run and starts to hang, so the time-out leaves it room for that on a loaded machine, and
+    // the hang is far longer than both.
+    Fixture fx(3000);
+    Fixture::plan("flash-erase-all-unsecure 0 60 late");
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!fx.kboot->ProgramWrenlet(QStringLiteral("/i.s19"), QStringLiteral("S"), QStringLiteral("H")));
-    QVERIFY2(timer.elapsed() < 10000, "the tool was not killed at its time-out");
+    QVERIFY2(timer.elapsed() < 30000, "the tool was not killed at its time-out");
     QCOMPARE(fx.errors(),
              QStringList{QStringLiteral("flash-erase-all-unsecure failed: Error code: -1 (time-out)")});
     QCOMPARE(fx.runs().size(), 1);

@@ -76,6 +76,7 @@ private slots:
     void moduleImage();
     void moduleImageWrittenWithCrLf();
     void readersAtEndOfFile();
+    void sizeBound();
     void privateFolder();
 };
 
@@ -299,6 +300,32 @@ void TestSoftwareFile::moduleImageWrittenWithCrLf()
     QVERIFY(!fx.firmware->CheckWrenletUpdate(QStringLiteral("2.1")));
     QCOMPARE(fx.ask->messages, QStringList{QStringLiteral("Updating to Wrenlet Version 9")});
     QCOMPARE(QFileInfo(fx.firmware->wrenletImageFile).size(), 0);
+}
+
+// A software file is read whole up to its bound and refused past it.
+void TestSoftwareFile::sizeBound()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.gls"));
+    QByteArray bytes(SoftwareLineStream::maxBytes, 'x');
+    bytes[0] = 'a';
+    bytes[bytes.size() - 1] = 'z';
+    for (const bool over : {false, true}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+        if (over)
+            QVERIFY(f.write("!") == 1);
+        f.close();
+        SoftwareLineStream stream({});
+        QCOMPARE(SoftwareLineStream::open(path, stream), !over);
+        if (!over) {
+            const QString line = stream.readLine();
+            QCOMPARE(line.size(), SoftwareLineStream::maxBytes);
+            QVERIFY(line.startsWith(u'a') && line.endsWith(u'z'));
+            QVERIFY(stream.atEnd());
+        }
+    }
 }
 
 void TestSoftwareFile::readersAtEndOfFile()

@@ -17,30 +17,6 @@ using namespace FirmwareTest;
 
 namespace {
 
-class RecordingRegistry final : public FirmwareRegistry {
-public:
-    QStringList calls;
-    const Glintar *selected = nullptr;
-    bool isSelected(const Glintar &unit) const override { return selected == &unit; }
-    void setSelectedGL(Glintar &unit) override
-    {
-        selected = &unit;
-        calls << QStringLiteral("setSelectedGL");
-    }
-    void SelectGlintar(Glintar &unit) override
-    {
-        selected = &unit;
-        calls << QStringLiteral("SelectGlintar");
-    }
-    void GLDetectionDisable() override { calls << QStringLiteral("off"); }
-    void GLDetectionEnable() override { calls << QStringLiteral("on"); }
-    void RemoveGlintar(Glintar &) override { calls << QStringLiteral("RemoveGlintar"); }
-    void DestroyGLList() override { calls << QStringLiteral("DestroyGLList"); }
-    void RebuildList() override { calls << QStringLiteral("RebuildList"); }
-    void hideMainWindow() override { calls << QStringLiteral("hide"); }
-    void showMainWindow() override { calls << QStringLiteral("show"); }
-};
-
 struct Engine {
     ManualTime time;
     RecordingRegistry registry;
@@ -92,6 +68,8 @@ private slots:
     void errorStatusWaitsThenResumes();
     void pauseLength_data();
     void pauseLength();
+    void hugePauseArgument_data();
+    void hugePauseArgument();
     void reappearanceAndLoss_data();
     void reappearanceAndLoss();
     void brokenSectionEndsTheScript();
@@ -192,6 +170,42 @@ void TestUpdateEngine::pauseLength()
     QCOMPARE(tick - 1, ticks);
     QCOMPARE(e.firmware->CurrentStep, 1);
     QCOMPARE(e.window->maximum, 0); // indeterminate again after the pause
+}
+
+// A pause argument far past any tick count is held to a bound before it becomes a tick count:
+// a huge pause waits (it does not wrap round and end at once), a huge negative one ends at once.
+void TestUpdateEngine::hugePauseArgument_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("1e18 s") << "1e18" << true;
+    QTest::newRow("1e300 s") << "1e300" << true;
+    QTest::newRow("a thousand years") << "31557600000" << true;
+    QTest::newRow("-1e18 s") << "-1e18" << false;
+}
+
+void TestUpdateEngine::hugePauseArgument()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, waits);
+    Engine e;
+    e.script({"pause 1", "endscript"});
+    e.firmware->Script[0].argument = argument;
+    e.firmware->setUpdateState(7);
+    e.time.ms = 5000; // a start past tick 0
+    e.firmware->Manager(*e.unit);
+    QCOMPARE(e.firmware->updateState(), 6);
+    QVERIFY(waits ? e.firmware->pauseEndTicks > e.firmware->pauseStartTicks
+                  : e.firmware->pauseEndTicks <= e.firmware->pauseStartTicks);
+    for (int tick = 1; tick <= 600 && e.firmware->updateState() == 6; ++tick) {
+        e.time.ms = 5000 + tick * 1000; // a second a tick: ten minutes
+        e.firmware->Manager(*e.unit);
+    }
+    QCOMPARE(e.firmware->updateState() == 6, waits);
+    QCOMPARE(e.firmware->CurrentStep, waits ? 0 : 1);
+    for (const int percent : e.window->progressValues)
+        QVERIFY2(percent >= -1 && percent <= 100, // -1: indeterminate
+                 qPrintable(QString::number(percent)));
 }
 
 void TestUpdateEngine::reappearanceAndLoss_data()

@@ -4,10 +4,13 @@
 # by xdotool and watched with xprop. Checks: start maps nothing; a report maps the overlay over
 # screen 0 above another window without taking the focus, also after a band click; clicks inside
 # the selection reach the window beneath; a drag sends busy, nothing while held, then the exact
-# selection (also with Shift held); "Ignore Clicks" lets band clicks through and sends nothing;
-# the control window opens at its default place, then at its saved one, keeps its size, and
-# closing it writes the five keys and ends the program with exit code 0. Screenshots of the
-# composited screen go to the folder given, for a person to look at.
+# selection (also with Shift held); "Ignore Clicks" lets band clicks through and sends nothing,
+# ticked on a shown frame and when it is already on at start, and unticking takes clicks again;
+# the overlay is mapped past the window manager; the control window offers close and minimise
+# but neither maximise nor full screen, opens at its default place, then at its saved one, keeps
+# its size, closing it writes the five keys and ends the program with exit code 0, and it comes
+# back to the same place after runs ended by the quit frame or by the lost link. Screenshots of
+# the composited screen go to the folder given, for a person to look at.
 #
 # Usage: run_window_tests.sh <framewick_driven> <screenshot folder>
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that is a failure.
@@ -54,6 +57,16 @@ wait_for() {
   return 1
 }
 lines() { wc -l < "${1:-$work/out.log}"; }
+# As wait_for, for a line of the clicker's that came after its first $3 lines.
+wait_click() {
+  local pattern=$1 seconds=$2 after=$3 tries=$(($2 * 10))
+  while [ $tries -gt 0 ]; do
+    tail -n +$((after + 1)) "$work/clicker.log" | grep -qE "$pattern" && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
 send() { echo "$*" >&3; }
 active() { xprop -root -notype _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-fA-F]*'; }
 # X Y WIDTH HEIGHT of a window's content, from xwininfo (xdotool's Position adds the frame offset).
@@ -66,6 +79,31 @@ geom() {
   HEIGHT=$(echo "$info" | sed -n 's/.*Height: *//p')
 }
 visible_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The root's child that holds window $1: the window itself, or the window manager's frame of it.
+top_level() {
+  local w=$1 parent
+  while :; do
+    parent=$(xwininfo -children -id "$w" | sed -n 's/.*Parent window id: \(0x[0-9a-fA-F]*\).*/\1/p')
+    [ -n "$parent" ] && [ $((parent)) -ne $((root)) ] || break
+    w=$parent
+  done
+  echo "$w"
+}
+# The root's children, topmost first (xwininfo lists them so).
+root_children() { xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-fA-F]*\) .*/\1/p'; }
+# Clicks the Ignore Clicks box of the control window.
+click_lock() {
+  xdotool windowactivate --sync "$control" >/dev/null 2>&1
+  sleep 0.3
+  geom "$control"
+  xdotool mousemove $((X + 20)) $((Y + 33)) click 1
+  sleep 0.5
+}
+wait_control() {
+  for _ in $(seq 50); do control=$(visible_id '^Framewick$'); [ -n "$control" ] && break; sleep 0.1; done
+  [ -n "$control" ] || fail "$1: no control window"
+  sleep 0.5
+}
 
 # A display of our own: Xvfb picks a free number and tells it (no race with other servers).
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -91,6 +129,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 prefs=$XDG_CONFIG_HOME/com.vorlo.framewick
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-fA-F]*\).*/\1/p')
 
 "$driven" --clicker >"$work/clicker.log" 2>&1 &
 pids+=($!)
@@ -120,6 +159,17 @@ wait_exit() {
   [ "$code" -eq 0 ] || fail "framewick ended with exit code $code"
 }
 
+# --- A first run that Glintar Control ends with the quit frame ----------------------------
+# The control window is saved by its outer rectangle, measured only once the window manager has
+# framed it: the next run opens it at the same place, not one title bar lower.
+start_framewick
+send "settings 00A0FF 0"
+wait_control "quit-frame run"
+geom "$control"
+[ "$X" -eq 776 ] && [ "$Y" -eq 838 ] || fail "quit-frame run: control window at $X,$Y, expected 776,838"
+send "quit"
+wait_exit
+
 # --- First run ---------------------------------------------------------------------------
 start_framewick
 sleep 0.5
@@ -137,8 +187,17 @@ pass "settings frame first: control window shown, overlay hidden, still running"
 # The control window at its default place: content 100 px in from the screen's bottom-right.
 geom "$control"
 [ "$X" -eq 776 ] && [ "$Y" -eq 838 ] && [ "$WIDTH" -eq 724 ] && [ "$HEIGHT" -eq 62 ] ||
-  fail "control window at $X,$Y ${WIDTH}x$HEIGHT, expected 776,838 724x62"
-pass "control window opens at its default place"
+  fail "control window at $X,$Y ${WIDTH}x$HEIGHT, expected 776,838 724x62 (after a run ended by the quit frame)"
+pass "control window opens at its default place, also after a run ended by the quit frame"
+
+actions=$(xprop -id "$control" -notype _NET_WM_ALLOWED_ACTIONS)
+for action in CLOSE MINIMIZE MOVE; do
+  echo "$actions" | grep -q "_NET_WM_ACTION_$action\b" || fail "the control window cannot $action: $actions"
+done
+for action in MAXIMIZE_HORZ MAXIMIZE_VERT FULLSCREEN RESIZE; do
+  echo "$actions" | grep -q "_NET_WM_ACTION_$action\b" && fail "the control window allows $action: $actions"
+done
+pass "the control window can be closed, minimised and moved, not maximised, resized or shown full screen"
 
 xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
 sleep 0.3
@@ -150,17 +209,20 @@ sleep 0.5
 geom "$overlay"
 [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1600 ] && [ "$HEIGHT" -eq 1000 ] ||
   fail "overlay at $X,$Y ${WIDTH}x$HEIGHT, expected screen 0"
-stacking=$(xprop -root -notype _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-fA-F]*')
+# Unmanaged: no frame of the window manager's around it, so its own input shape is what counts.
+xwininfo -id "$overlay" | grep -q "Override Redirect State: yes" || fail "the overlay is managed by the window manager"
+[ $(($(top_level "$overlay"))) -eq $((overlay)) ] || fail "the overlay sits in a frame of the window manager's"
+clicker_top=$(top_level "$clicker")
 pos_clicker=-1; pos_overlay=-1; i=0
-for w in $stacking; do
-  [ $((w)) -eq $((clicker)) ] && pos_clicker=$i
+for w in $(root_children); do
+  [ $((w)) -eq $((clicker_top)) ] && pos_clicker=$i
   [ $((w)) -eq $((overlay)) ] && pos_overlay=$i
   i=$((i + 1))
 done
-[ $pos_overlay -gt $pos_clicker ] ||
-  fail "overlay ($pos_overlay) is not above the other window ($pos_clicker): $(xprop -root _NET_CLIENT_LIST_STACKING)"
+[ $pos_overlay -ge 0 ] && [ $pos_clicker -ge 0 ] && [ $pos_overlay -lt $pos_clicker ] ||
+  fail "overlay ($pos_overlay) is not above the other window ($pos_clicker): $(xwininfo -root -children)"
 [ "$(active)" = "$before" ] || fail "mapping the overlay changed the active window ($before -> $(active))"
-pass "a report maps the overlay over screen 0, above the other window, without taking the focus"
+pass "a report maps the overlay unmanaged over screen 0, above the other window, without taking the focus"
 send "shot $shots/overlay.png"
 wait_for "^shot saved" 5 || fail "no screenshot of the overlay"
 
@@ -227,29 +289,22 @@ expected=$(sel 500 1300 250 750 1)
 wait_for "^sent $expected" 3 || { send state; sleep 0.3; fail "the Shift drag did not send $expected"; }
 pass "a drag with Shift held keeps to the leading axis"
 
-# Ignore Clicks: band clicks pass through and nothing is sent.
-xdotool windowactivate --sync "$control" >/dev/null 2>&1
-sleep 0.3
-geom "$control"
-xdotool mousemove $((X + 20)) $((Y + 33)) click 1
-sleep 0.5
+# Ignore Clicks ticked on the shown frame: band clicks pass through and nothing is sent.
+click_lock
 grep -qx "selectFrameLock" "$prefs" || fail "ticking Ignore Clicks stored nothing"
 send "state"
 sleep 0.3
 tail -1 "$work/out.log" | grep -q "ignore 1" || fail "the frame does not ignore clicks: $(tail -1 "$work/out.log")"
 n=$(lines)
+c=$(lines "$work/clicker.log")
 xdotool mousemove 292 620 click 1
-wait_for "^clicked 292 620" 3 "$work/clicker.log" || fail "with Ignore Clicks a band click did not reach the window beneath"
+wait_click "^clicked 292 620" 3 "$c" || fail "with Ignore Clicks a band click did not reach the window beneath"
 sleep 0.3
 [ "$(tail -n +$((n + 1)) "$work/out.log" | grep -c '^sent')" -eq 0 ] || fail "with Ignore Clicks a band click sent a frame"
-pass "\"locked\" passes band clicks through and sends nothing"
+pass "ticking Ignore Clicks on a shown frame passes band clicks through and sends nothing"
 send "shot $shots/overlay-locked.png"
 wait_for "^shot saved" 5 || fail "no screenshot of the locked overlay"
-# Untick again, so the next run starts taking clicks.
-xdotool windowactivate --sync "$control" >/dev/null 2>&1
-sleep 0.3
-xdotool mousemove $((X + 20)) $((Y + 33)) click 1
-sleep 0.5
+# It stays ticked: the second run starts with "locked".
 
 # The resolution warning, for a person to look at.
 send "report 300 1100 200 700 1 1280 720 0 5"
@@ -264,6 +319,7 @@ geom "$control"
 [ "$WIDTH" -eq 724 ] && [ "$HEIGHT" -eq 62 ] || fail "the control window took another size: ${WIDTH}x$HEIGHT"
 pass "the control window resists xdotool windowsize"
 xdotool windowmove "$control" 200 300
+xdotool windowactivate --sync "$control" >/dev/null 2>&1 # above the other window, for the picture
 sleep 0.5
 send "shot $shots/control-window.png"
 wait_for "^shot saved" 5 || fail "no screenshot of the control window"
@@ -277,18 +333,58 @@ for key in top left width height screen; do
 done
 pass "closing the control window writes the five keys and exits 0"
 
-# --- Second run: the saved place ---------------------------------------------------------
+# --- Second run: the saved place, "locked" from the start ---------------------------------
 start_framewick
 send "settings 00A0FF 0"
-for _ in $(seq 50); do control=$(visible_id '^Framewick$'); [ -n "$control" ] && break; sleep 0.1; done
-[ -n "$control" ] || fail "second run: no control window"
-sleep 0.5
+wait_control "second run"
 geom "$control"
 [ "$X" -eq "$moved_x" ] && [ "$Y" -eq "$moved_y" ] ||
   fail "second run: control window at $X,$Y, expected the saved $moved_x,$moved_y"
 pass "the control window opens at its saved place"
+
+xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
+sleep 0.3
+send "report 300 1100 200 700 1 1600 1000 0 5"
+for _ in $(seq 50); do overlay=$(visible_id '^Framewick overlay$'); [ -n "$overlay" ] && break; sleep 0.1; done
+[ -n "$overlay" ] || fail "second run: the report did not map the overlay"
+sleep 0.5
+send "state"
+sleep 0.3
+tail -1 "$work/out.log" | grep -q "ignore 1" || fail "\"locked\" at start: the frame takes clicks: $(tail -1 "$work/out.log")"
+n=$(lines)
+c=$(lines "$work/clicker.log")
+xdotool mousemove 292 620 click 1
+wait_click "^clicked 292 620" 3 "$c" || fail "\"locked\" at start: a band click did not reach the window beneath"
+sleep 0.3
+[ "$(tail -n +$((n + 1)) "$work/out.log" | grep -c '^sent')" -eq 0 ] || fail "\"locked\" at start: a band click sent a frame"
+pass "\"locked\" at start passes band clicks through and sends nothing"
+
+# Unticked: a new frame that takes band clicks again.
+click_lock
+grep -A1 -x "selectFrameLock" "$prefs" | grep -qx "unlocked" || fail "unticking Ignore Clicks did not store \"unlocked\""
+xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
+sleep 0.3
+n=$(lines)
+xdotool mousemove 292 300 click 1
+wait_for "^sent 0E010100" 3 || fail "after unticking, a band click sent no selection"
+tail -n +$((n + 1)) "$work/out.log" | grep '^sent' | head -1 | grep -q '^sent 050101F207' ||
+  fail "after unticking, the band click did not send busy first"
+pass "unticking Ignore Clicks makes the frame take band clicks again"
 send "quit"
 wait_exit
 pass "the quit frame ends the program with exit code 0"
+
+# --- Third and fourth runs: the place survives the lost link and the quit frame -----------
+for ending in lost quit; do
+  start_framewick
+  send "settings 00A0FF 0"
+  wait_control "run before one ended by $ending"
+  geom "$control"
+  [ "$X" -eq "$moved_x" ] && [ "$Y" -eq "$moved_y" ] ||
+    fail "control window at $X,$Y after a run ended by the quit frame or the lost link, expected $moved_x,$moved_y"
+  send "$ending"
+  wait_exit
+done
+pass "the control window keeps its place over runs ended by the quit frame and by the lost link"
 echo "screenshots in $shots"
 exit 0

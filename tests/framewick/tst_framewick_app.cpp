@@ -5,6 +5,7 @@
 
 #include "GlintarVersion.h"
 #include "core/VorloCore.h"
+#include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
 #include "support/framewick/FramewickFixture.h"
 
@@ -18,6 +19,30 @@ class TestFramewickApp : public QObject {
     std::unique_ptr<FramewickFixture> mF;
 
 private slots:
+    // The platform: xcb under X, also when another one is configured, but a screenless one asked
+    // for (the test suite's) keeps the program off every display.
+    void platformChoice_data()
+    {
+        QTest::addColumn<QByteArray>("configured");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::newRow("X desktop") << QByteArray() << QByteArray(":0") << QByteArray("xcb");
+        QTest::newRow("Wayland session with X")
+            << QByteArray("wayland") << QByteArray(":0") << QByteArray("xcb");
+        QTest::newRow("offscreen on a desktop")
+            << QByteArray("offscreen") << QByteArray(":0") << QByteArray("offscreen");
+        QTest::newRow("minimal with options")
+            << QByteArray("Minimal:enable_fonts") << QByteArray(":0") << QByteArray("Minimal:enable_fonts");
+        QTest::newRow("no X display") << QByteArray("wayland") << QByteArray() << QByteArray("wayland");
+    }
+    void platformChoice()
+    {
+        QFETCH(QByteArray, configured);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, platform);
+        QCOMPARE(framewickPlatform(configured, display), platform);
+    }
+
     void init() { mF = std::make_unique<FramewickFixture>(); }
     void cleanup() { mF.reset(); }
 

@@ -234,7 +234,13 @@ private slots:
         QCOMPARE(win().frameGeometry().topLeft(), QPoint(200, 300));
         QCOMPARE(win().size(), QSize(724, 62)); // a restored size is undone too
 
+        // Not framed yet: the outer rectangle is only the content, and a move saves nothing.
+        win().move(260, 330);
+        QCOMPARE(pref(QStringLiteral("Framewick-win-left")), QStringLiteral("200"));
+        win().move(200, 300);
         win().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win()));
+        QTRY_VERIFY(win().framed());
         win().resize(800, 100);
         QCOMPARE(win().size(), QSize(724, 62));
         win().move(250, 320);

@@ -37,6 +37,14 @@ class TestFramewickZones : public QObject {
         mF->input.mouse = QPoint(x, y);
         mF->frame().Refresh();
     }
+    // Gives the selection state a colour no drawing has shown yet and tells the content picture's
+    // key: a redraw changes the key (a redraw of an unchanged state paints nothing).
+    qint64 keyBeforeNewColour()
+    {
+        mF->app->frameColor = QColor::fromRgb(0x102030 + ++mColours);
+        return mF->frame().overlayContent.cacheKey();
+    }
+    int mColours = 0;
 
 private slots:
     void init()
@@ -204,6 +212,14 @@ private slots:
             << L{180, 500, 130, 400};
         QTest::newRow("Manual top-left minimum height") << qint64(1) << usual << QPoint(100, 100) << 0
                                                         << false << QPoint(150, 350) << L{150, 500, 300, 400};
+        // Manual with Shift takes the height from the width before the minimum width holds it:
+        // a tall frame pushed below 100 wide keeps only the minimum height of 100.
+        QTest::newRow("Manual+Shift top-left past the minimum: height from the narrower width")
+            << qint64(1) << L{100, 300, 100, 500} << QPoint(100, 100) << 0 << true << QPoint(250, 100)
+            << L{200, 300, 400, 500};
+        QTest::newRow("Manual+Shift bottom-right past the minimum: height from the narrower width")
+            << qint64(1) << L{100, 300, 100, 500} << QPoint(300, 500) << 0 << true << QPoint(150, 500)
+            << L{100, 200, 100, 200};
         QTest::newRow("Manual+Shift on a zero-wide frame has no ratio")
             << qint64(1) << L{100, 100, 100, 400} << QPoint(100, 100) << 1 << true << QPoint(50, 30)
             << L{0, 100, 30, 400};
@@ -298,12 +314,12 @@ private slots:
         fw.SelectionOpen(150, 150);
         tick(250, 200);
         QCOMPARE(edges(), (QList<qint64>{200, 600, 150, 450}));
-        const qint64 drawn = fw.overlayMask.cacheKey();
+        const qint64 drawn = keyBeforeNewColour();
         tick(2500, 100); // on screen 1: nothing changes, nothing is redrawn
         QCOMPARE(edges(), (QList<qint64>{200, 600, 150, 450}));
-        QCOMPARE(fw.overlayMask.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
         tick(250, 200); // the pointer stands still: no redraw either
-        QCOMPARE(fw.overlayMask.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
         tick(160, 150); // back, the edges follow at once
         QCOMPARE(edges(), (QList<qint64>{110, 510, 100, 400}));
     }
@@ -313,20 +329,20 @@ private slots:
         frameWith(1);
         Framewick &fw = mF->frame();
         fw.activeHandle = 9;
-        const qint64 drawn = fw.overlayMask.cacheKey();
+        const qint64 drawn = keyBeforeNewColour();
         tick(900, 900);
         QCOMPARE(edges(), (QList<qint64>{100, 500, 100, 400}));
-        QCOMPARE(fw.overlayMask.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
     }
 
     void smartUpdateRedrawsOnlyForANewPointOrWhenForced()
     {
         frameWith(0);
         Framewick &fw = mF->frame();
-        auto redrawn = [&fw](qint64 x, qint64 y, bool force) {
-            const qint64 before = fw.overlayMask.cacheKey();
+        auto redrawn = [this, &fw](qint64 x, qint64 y, bool force) {
+            const qint64 before = keyBeforeNewColour();
             fw.SmartUpdate(x, y, force);
-            return fw.overlayMask.cacheKey() != before;
+            return fw.overlayContent.cacheKey() != before;
         };
         QVERIFY(redrawn(5, 7, false));
         QVERIFY(!redrawn(5, 7, false));
@@ -337,9 +353,9 @@ private slots:
         QCOMPARE(fw.lastX, 0);
         QCOMPARE(fw.lastY, 0);
         fw.SelectionOpen(150, 150);
-        const qint64 before = fw.overlayMask.cacheKey();
+        const qint64 before = keyBeforeNewColour();
         tick(0, 0);
-        QCOMPARE(fw.overlayMask.cacheKey(), before);
+        QCOMPARE(fw.overlayContent.cacheKey(), before);
     }
 
     void hugeEdgesNeverOverflow()

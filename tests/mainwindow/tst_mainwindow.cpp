@@ -2,6 +2,7 @@
 // bar, its refresh, the device context menu and the toolbar.
 #include "support/MainWindowFixture.h"
 
+#include "app/AppMenuItems.h"
 #include "core/PrefManager.h"
 #include "core/WindowMenu.h"
 #include "device/Glintar.h"
@@ -230,6 +231,47 @@ private slots:
         QVERIFY(app().isQuitting());
         QVERIFY(PrefManager::GetPref(QStringLiteral("Glintar Control-win-top")) != QStringLiteral("null"));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("Glintar Control-win-width")), QStringLiteral("null"));
+    }
+
+    // Every item of the menu bar and of the device list's context menu reaches a handler (the
+    // window's own or App's), and every command App serves has its item in the bar: an item is
+    // found by its name alone, so a name spelt apart in one place would leave it dead silently.
+    void everyMenuItemReachesAHandler()
+    {
+        QStringList items;
+        for (QAction *a : win().mainMenu()->items())
+            if (!a->isSeparator())
+                items << a->objectName();
+        const auto unit = mW->plug("U");
+        for (const bool kernel : {false, true}) {
+            unit->setInKernel(kernel);
+            for (const bool alt : {false, true}) {
+                mW->keyboard->altInEvent = alt;
+                QMenu root;
+                QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
+                for (QAction *a : root.actions())
+                    if (!a->isSeparator())
+                        items << a->objectName();
+            }
+        }
+        QStringList dead;
+        for (const QString &name : items)
+            if (!MainWindow::servesMenuCommand(name) && !app().servesMenuCommand(name))
+                dead << name;
+        QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("no handler: ") + dead.join(u' ')));
+
+        QStringList missing;
+        for (const QString &name : app().menuCommandNames())
+            if (!win().menuItem(name))
+                missing << name;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no item: ") + missing.join(u' ')));
+        QStringList names = app().menuCommandNames();
+        QStringList listed;
+        for (const QLatin1String name : AppMenuItems::kAll)
+            listed << name;
+        names.sort();
+        listed.sort();
+        QCOMPARE(names, listed);
     }
 
     void closingSavesPlaceAndSizeAndQuitsOnce()

@@ -9,6 +9,7 @@
 #include "mainwindow/GLRowDrawing.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/QPainterRowCanvas.h"
+#include "support/CannotRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            QSKIP("needs a real X display (runs under xvfb-run)");
+            GLINTAR_CANNOT_RUN("needs a real X display (runs under xvfb-run)");
     }
 
     void opensAtItsSizeAndPlaceWithTheToolbarRule()
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowDisplay)
+GLINTAR_TEST_MAIN(TestMainWindowDisplay)
 #include "tst_mainwindow_display.moc"

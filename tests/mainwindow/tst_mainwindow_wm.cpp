@@ -2,6 +2,7 @@
 // closed and opened again three times, it comes back to the same outer rectangle and saves the
 // same keys. Catches a restore that measures the frame before it exists (the window then grows
 // and climbs by the title bar's height on every start).
+#include "support/CannotRun.h"
 #include "support/MainWindowFixture.h"
 
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            QSKIP("needs X with a window manager (runs under tests/support/run-with-wm)");
+            GLINTAR_CANNOT_RUN("needs X with a window manager (runs under tests/support/run-with-wm)");
         QVERIFY(mHome.isValid());
         qputenv("HOME", mHome.path().toUtf8());
     }
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowWm)
+GLINTAR_TEST_MAIN(TestMainWindowWm)
 #include "tst_mainwindow_wm.moc"

@@ -61,7 +61,7 @@ public:
 };
 
 // Answers "127.0.0.1" for the names in answering, nothing for the rest; records every ask.
-class FakeResolver final : public Resolver {
+class FakeHostLookup final : public HostLookup {
 public:
     QStringList answering;
     QStringList asked;
@@ -113,7 +113,7 @@ inline QStringList connectivityHosts()
 
 struct Fixture {
     std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();
-    std::shared_ptr<FakeResolver> resolver = std::make_shared<FakeResolver>();
+    std::shared_ptr<FakeHostLookup> resolver = std::make_shared<FakeHostLookup>();
     std::shared_ptr<FakeKeys> keys = std::make_shared<FakeKeys>();
     std::shared_ptr<FakeFiles> files = std::make_shared<FakeFiles>();
     std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();

@@ -1,8 +1,8 @@
 #pragma once
 // Doubles for the firmware update's neighbours (header-only, for tests that link
-// glintar_firmware): recorded answers for message boxes and the caution, a software-load window
-// that records what it is told, a manual clock in 1/60 s ticks and deferred calls that run when
-// the test's clock passes them.
+// glintar_firmware): recorded answers for message boxes and the caution, a unit registry that
+// records its calls, a software-load window that records what it is told, a manual clock in 1/60 s ticks and
+// deferred calls that run when the test's clock passes them.
 
 #include "app/AskUser.h"
 #include "device/UnitClock.h"
@@ -26,6 +26,30 @@ public:
         cautions << message + QLatin1Char('|') + explanation;
         return answer;
     }
+};
+
+class RecordingRegistry final : public FirmwareRegistry {
+public:
+    QStringList calls;
+    const Glintar *selected = nullptr;
+    bool isSelected(const Glintar &unit) const override { return selected == &unit; }
+    void setSelectedGL(Glintar &unit) override
+    {
+        selected = &unit;
+        calls << QStringLiteral("setSelectedGL");
+    }
+    void SelectGlintar(Glintar &unit) override
+    {
+        selected = &unit;
+        calls << QStringLiteral("SelectGlintar");
+    }
+    void GLDetectionDisable() override { calls << QStringLiteral("off"); }
+    void GLDetectionEnable() override { calls << QStringLiteral("on"); }
+    void RemoveGlintar(Glintar &) override { calls << QStringLiteral("RemoveGlintar"); }
+    void DestroyGLList() override { calls << QStringLiteral("DestroyGLList"); }
+    void RebuildList() override { calls << QStringLiteral("RebuildList"); }
+    void hideMainWindow() override { calls << QStringLiteral("hide"); }
+    void showMainWindow() override { calls << QStringLiteral("show"); }
 };
 
 class RecordingWindow final : public FirmwareWindow {

@@ -1,8 +1,10 @@
 #pragma once
 // One engine environment for the updater tests: the real INI registry and log folder under a
 // temporary XDG_CONFIG_HOME (set once per process, before QSettings first looks), the resolver,
-// message and proxy stand-ins, and a launch and quit that only record.
+// message and proxy stand-ins, a hand-driven clock for the window's timers, and a launch and
+// quit that only record.
 
+#include "support/ManualTimerSource.h"
 #include "support/UpdaterDoubles.h"
 #include "update/SettingsUserRegistry.h"
 #include "update/UpdaterEngine.h"
@@ -19,6 +21,7 @@ struct UpdaterFixture {
     std::shared_ptr<TableResolver> resolver = std::make_shared<TableResolver>();
     std::shared_ptr<RecordingMessageSink> messages = std::make_shared<RecordingMessageSink>();
     std::shared_ptr<FixedProxy> proxy = std::make_shared<FixedProxy>();
+    std::shared_ptr<Blocks::ManualTimerSource> timers = std::make_shared<Blocks::ManualTimerSource>();
     std::shared_ptr<SettingsUserRegistry> registry = std::make_shared<SettingsUserRegistry>();
     QStringList launched;
     int quits = 0;
@@ -32,6 +35,7 @@ struct UpdaterFixture {
         env.resolver = resolver;
         env.proxy = proxy;
         env.messages = messages;
+        env.timers = timers;
         env.executableName = QStringLiteral("Glintar Control");
         env.shortVersion = QStringLiteral("3.2.2");
         env.preferencesFolder = config.path();

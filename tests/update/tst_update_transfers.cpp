@@ -6,10 +6,13 @@
 // system proxy is the test's own.
 
 #include "UpdaterFixture.h"
+#include "support/CannotRun.h"
 #include "support/HttpsTestServer.h"
+#include "support/LogCapture.h"
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
+#include "update/EnvironmentProxy.h"
 #include "update/UpdateWindow.h"
 
 #include <QCryptographicHash>
@@ -31,11 +34,6 @@ QByteArray feedOffering(const QByteArray &version)
     return "<rss><channel><item><enclosure sparkle:shortVersionString=\"" + version +
            "\" urlWin64=\"https://localhost/setup.exe\" lengthWin64=\"10\"/></item></channel></rss>";
 }
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
 } // namespace
 
 class TestUpdateTransfers : public QObject {
@@ -49,6 +47,8 @@ private slots:
     void feedAnswers();
     void strangerCertificateFails();
     void proxyCredentialsStayOutOfTheLog();
+    void userNamesStayOutOfTheLog_data();
+    void userNamesStayOutOfTheLog();
     void releaseNotes();
     void download_data();
     void download();
@@ -85,9 +85,7 @@ void TestUpdateTransfers::initTestCase()
     if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
         const QString why =
             mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
-        if (underCi())
-            QFAIL(qPrintable(why));
-        QSKIP(qPrintable(why));
+        GLINTAR_CANNOT_RUN(qPrintable(why));
     }
     mServer = std::make_unique<HttpsTestServer>();
     mStranger = std::make_unique<HttpsTestServer>();
@@ -119,8 +117,8 @@ void TestUpdateTransfers::checkFeed(const QByteArray &path, bool userInitiated)
 
 void TestUpdateTransfers::secondLaunchFetchesTheFeed()
 {
-    mServer->setReply("/glintar-control/appcast-win64.xml", {200, feedOffering("3.3"), {}, 0, -1});
-    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-win64.xml"));
+    mServer->setReply("/glintar-control/appcast-linux64.xml", {200, feedOffering("3.3"), {}, 0, -1});
+    const QString feed = QString::fromLatin1(mServer->url("/glintar-control/appcast-linux64.xml"));
     mEngine->Init(feed, QString());
     QVERIFY2(!mEngine->FeedTransfer, "the first launch fetches nothing");
     mEngine = std::make_unique<UpdaterEngine::Engine>([&] {
@@ -131,7 +129,7 @@ void TestUpdateTransfers::secondLaunchFetchesTheFeed()
     mEngine->Init(feed, QString());
     QVERIFY(mEngine->FeedTransfer);
     QTRY_VERIFY_WITH_TIMEOUT(mEngine->openUpdateWindow(), kWaitMs);
-    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-win64.xml"});
+    QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/glintar-control/appcast-linux64.xml"});
     QCOMPARE(registryValue(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
     QVERIFY(!QFile::exists(mFixture.logPath()));
 }
@@ -227,6 +225,46 @@ void TestUpdateTransfers::proxyCredentialsStayOutOfTheLog()
     QVERIFY2(log.contains("Proxy-Authorization: [redacted]"), log.constData());
     QVERIFY(!log.contains(basic));
     QVERIFY(!log.contains("s3cret"));
+    QVERIFY2(!log.contains("'agent'"), log.constData());
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog_data()
+{
+    QTest::addColumn<bool>("viaProxy");
+    QTest::addColumn<QByteArray>("line"); // what the log says in place of the name
+    QTest::newRow("user of https_proxy, proxy answers 407")
+        << true << QByteArray("* Proxy auth using Basic with user '[redacted]'");
+    QTest::newRow("user in the feed address")
+        << false << QByteArray("* Server auth using Basic with user '[redacted]'");
+}
+
+void TestUpdateTransfers::userNamesStayOutOfTheLog()
+{
+    QFETCH(bool, viaProxy);
+    QFETCH(QByteArray, line);
+    ProxyTestServer proxy;
+    QVERIFY(proxy.start());
+    const QString proxyAddress =
+        QStringLiteral("http://alice:pr0xy-pw@127.0.0.1:") + QString::number(proxy.serverPort());
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
+    // The real provider, reading a stand-in environment.
+    env.proxy = std::make_shared<EnvironmentProxy>([&](const char *name) {
+        return viaProxy && qstrcmp(name, "https_proxy") == 0 ? proxyAddress : QString();
+    });
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+    QByteArray feed = mServer->url("/missing");
+    if (!viaProxy)
+        feed.replace("https://", "https://alice:s3rver-pw@");
+    mEngine->Init(QString::fromLatin1(feed), QString());
+    mEngine->CheckForUpdates(true);
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
+    QCOMPARE(proxy.requests.size(), viaProxy ? 1 : 0);
+    const QByteArray log = mFixture.log();
+    QVERIFY2(log.contains(line), log.constData());
+    for (const QByteArray secret : {"alice", "pr0xy-pw", "s3rver-pw"})
+        QVERIFY2(!log.contains(secret), log.constData());
 }
 
 void TestUpdateTransfers::releaseNotes()
@@ -235,12 +273,14 @@ void TestUpdateTransfers::releaseNotes()
                       {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
     UpdateWindow &w = mEngine->updateWindow();
-    // Only https is fetched: the plain address is not even asked for.
-    w.Init(QStringLiteral("3.3"),
-           QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
-               QStringLiteral("/notes.html"),
-           QString(), 1, QString(), QStringLiteral("G"));
-    QTest::qWait(100);
+    // Only https is fetched: the plain address is refused on the spot, not even asked for.
+    const QString plain = QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
+                          QStringLiteral("/notes.html");
+    {
+        GlintarTest::LogCapture log;
+        w.Init(QStringLiteral("3.3"), plain, QString(), 1, QString(), QStringLiteral("G"));
+        QVERIFY(log.has(QStringLiteral("INFO: Release notes not loaded (https only): ") + plain));
+    }
     QVERIFY(mServer->requestedPaths.isEmpty());
     QVERIFY(w.web->toPlainText().isEmpty());
 
@@ -401,9 +441,11 @@ void TestUpdateTransfers::quitMidDownload()
     // The program ends with the download running: the window goes first, then the transfers.
     mEngine.reset();
     QVERIFY(!window);
-    QTest::qWait(100); // the server side notices the closed connection
+    // The server side notices the closed connection (and drops its socket): the transfer has
+    // really ended, and still no message came.
+    QTRY_VERIFY_WITH_TIMEOUT(mServer->findChildren<QSslSocket *>().isEmpty(), 20000);
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
-QTEST_MAIN(TestUpdateTransfers)
+GLINTAR_TEST_MAIN(TestUpdateTransfers)
 #include "tst_update_transfers.moc"

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QtTest>
@@ -27,10 +28,13 @@ private slots:
     void layout();
     void laterSkipAndCancel();
     void installLayoutAndRefusedScheme();
+    void cancelWaitsTwoSeconds();
     void downloadEnded_data();
     void downloadEnded();
     void installerNames();
     void installerNameBound();
+    void unusableTempFolder_data();
+    void unusableTempFolder();
     void failedLaunch();
     void releaseNotesLinks();
     void screenshots();
@@ -180,6 +184,23 @@ void TestUpdateWindow::installLayoutAndRefusedScheme()
     QCOMPARE(w.DownloadURL, QStringLiteral("https://h/x"));
 }
 
+void TestUpdateWindow::cancelWaitsTwoSeconds()
+{
+    UpdateWindow &w = offer();
+    QPointer<UpdateWindow> guard(&w);
+    QTest::mouseClick(w.InstallButton, Qt::LeftButton);
+    QVERIFY(w.CancelButton->isVisible());
+    mFixture.timers->advance(1999);
+    QVERIFY2(!w.CancelButton->isEnabled(), "Cancel waits the whole 2000 ms");
+    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QVERIFY2(guard && w.isVisible(), "a click on the disabled Cancel does nothing");
+    mFixture.timers->advance(1);
+    QVERIFY(w.CancelButton->isEnabled());
+    QCOMPARE(mFixture.timers->activeCount(), 0); // it fires once
+    QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+}
+
 void TestUpdateWindow::downloadEnded_data()
 {
     QTest::addColumn<int>("result");
@@ -264,6 +285,44 @@ void TestUpdateWindow::installerNameBound()
     QCOMPARE(lastUpdateVersion(), QString());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("install10000.exe"))));
     QVERIFY(mFixture.launched.isEmpty());
+}
+
+void TestUpdateWindow::unusableTempFolder_data()
+{
+    QTest::addColumn<QString>("tmpdir"); // relative to a scratch folder
+    QTest::newRow("no such folder") << "missing";
+    QTest::newRow("below no such folder") << "missing/deeper";
+    QTest::newRow("a file") << "plain-file";
+}
+
+// An unusable temporary folder is a failed write: the message, "LastUpdateVersion" cleared, and
+// nothing written or started anywhere, the current folder least of all.
+void TestUpdateWindow::unusableTempFolder()
+{
+    QFETCH(QString, tmpdir);
+    QTemporaryDir scratch;
+    QTemporaryDir current;
+    QVERIFY(scratch.isValid() && current.isValid());
+    QFile plain(scratch.filePath(QStringLiteral("plain-file")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(before);
+        qputenv("TMPDIR", mTmp.path().toLocal8Bit());
+    });
+    qputenv("TMPDIR", scratch.filePath(tmpdir).toLocal8Bit());
+    QVERIFY(QDir::setCurrent(current.path()));
+    UpdateWindow &w = offer();
+    w.SockPageReceived("body"); // the right length, no digest
+    QCOMPARE(mFixture.messages->shown,
+             QStringList{QStringLiteral("Failed to write the updater to disc. No update was installed. ")});
+    QCOMPARE(lastUpdateVersion(), QString());
+    QVERIFY(mFixture.launched.isEmpty());
+    QCOMPARE(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("plain-file")});
 }
 
 void TestUpdateWindow::failedLaunch()

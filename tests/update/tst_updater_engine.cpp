@@ -13,8 +13,8 @@
 using namespace GlintarTest;
 
 namespace {
-const QString kFeed = QStringLiteral("https://updates.example.invalid/glintar-control/appcast-win64.xml");
-const QString kKey = QStringLiteral("https--updates.example.invalid-glintar-control-appcast-win64.xml");
+const QString kFeed = QStringLiteral("https://updates.example.invalid/glintar-control/appcast-linux64.xml");
+const QString kKey = QStringLiteral("https--updates.example.invalid-glintar-control-appcast-linux64.xml");
 
 QByteArray feedOffering(const QByteArray &version)
 {

@@ -25,6 +25,8 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void traceRedactsSecrets();
+    void traceRedactsUsers_data();
+    void traceRedactsUsers();
     void logTextDecoding_data();
     void logTextDecoding();
     void networkFailureText_data();
@@ -37,10 +39,15 @@ void TestUpdaterRules::feedAddress_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("lookup");
-    QTest::newRow("release feed") << "https://updates.example.com/glintar-control/appcast-win64.xml"
-                                  << "https--updates.example.com-glintar-control-appcast-win64.xml"
+    QTest::newRow("release feed") << "https://updates.example.com/glintar-control/appcast-linux64.xml"
+                                  << "https--updates.example.com-glintar-control-appcast-linux64.xml"
                                   << "updates.example.com"
                                   << "updates.example.com";
+    QTest::newRow("pre-release feed")
+        << "https://updates.example.com/glintar-control/appcast-linux64-beta.xml"
+        << "https--updates.example.com-glintar-control-appcast-linux64-beta.xml"
+        << "updates.example.com"
+        << "updates.example.com";
     QTest::newRow("port stays in host, lookup drops it") << "https://localhost:8443/a.xml"
                                                          << "https--localhost8443-a.xml"
                                                          << "localhost:8443"
@@ -202,6 +209,43 @@ void TestUpdaterRules::traceRedactsSecrets()
     QByteArray bounded;
     CurlTrace::append(bounded, CurlTrace::Kind::Text, "first\nsecond\n", 10);
     QCOMPARE(bounded, QByteArray("* first\n"));
+}
+
+void TestUpdaterRules::traceRedactsUsers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("trace");
+    const int text = int(CurlTrace::Kind::Text);
+    const int in = int(CurlTrace::Kind::HeaderIn);
+    QTest::newRow("proxy user") << text << QByteArray("Proxy auth using Basic with user 'alice'\n")
+                                << QByteArray("* Proxy auth using Basic with user '[redacted]'\n");
+    QTest::newRow("server user") << text << QByteArray("Server auth using Digest with user 'bob'\r\n")
+                                 << QByteArray("* Server auth using Digest with user '[redacted]'\n");
+    QTest::newRow("quote in the name") << text << QByteArray("Proxy auth using Basic with user 'o'neil'\n")
+                                       << QByteArray("* Proxy auth using Basic with user '[redacted]'\n");
+    QTest::newRow("unterminated") << text << QByteArray("Server auth using Basic with user 'carol")
+                                  << QByteArray("* Server auth using Basic with user '[redacted]\n");
+    QTest::newRow("address with user and password")
+        << text << QByteArray("Issue another request to this URL: 'https://dave:pw@h.example:8/x?y#z'\n")
+        << QByteArray("* Issue another request to this URL: 'https://[redacted]@h.example:8/x?y#z'\n");
+    QTest::newRow("two addresses, one with a user")
+        << in << QByteArray("Link: <http://h/a>, <https://eve@h/b>\r\n")
+        << QByteArray("< Link: <http://h/a>, <https://[redacted]@h/b>\n");
+    QTest::newRow("@ past the host is no user")
+        << text << QByteArray("GET https://h/a@b x@y\n") << QByteArray("* GET https://h/a@b x@y\n");
+    QTest::newRow("other text unchanged") << text << QByteArray("Connected to 127.0.0.1 port 8 (#0)\n")
+                                          << QByteArray("* Connected to 127.0.0.1 port 8 (#0)\n");
+}
+
+void TestUpdaterRules::traceRedactsUsers()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, trace);
+    QByteArray written;
+    CurlTrace::append(written, static_cast<CurlTrace::Kind>(kind), data, 1 << 20);
+    QCOMPARE(written, trace);
 }
 
 void TestUpdaterRules::logTextDecoding_data()

@@ -1,7 +1,9 @@
 #include "platform/overlay/OverlayWindow.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -10,12 +12,21 @@ namespace {
 // A region that holds no pixel of the window but is not empty: QWidget::setMask() with an empty
 // region would drop the shape and let the whole window take presses.
 const QRect kNoInput(-1, -1, 1, 1);
+
+qint64 keyOf(const QImage *picture)
+{
+    return picture ? picture->cacheKey() : 0;
+}
 } // namespace
 
 OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost)
     : QWidget(nullptr), mBounds(left, top, std::max(width, 0), std::max(height, 0))
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    // Mapped past the window manager: a managed overlay gets a frame window of the manager's, whose
+    // input region covers the band whatever the overlay's own shape says, so with clicks ignored
+    // the frame would still eat the presses on the band.
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint;
     if (noActivate)
         flags |= Qt::WindowDoesNotAcceptFocus;
     if (topMost)
@@ -63,12 +74,36 @@ void OverlayWindow::applyBounds()
     setGeometry(mBounds.left(), mBounds.top(), std::max(mBounds.width(), 1), std::max(mBounds.height(), 1));
 }
 
+void OverlayWindow::setPict(const QImage *content)
+{
+    if (content != mContent)
+        mChangedWhole = true;
+    mContent = content;
+}
+
+void OverlayWindow::setMask(const QImage *mask)
+{
+    if (mask != mMaskPicture)
+        mChangedWhole = true;
+    mMaskPicture = mask;
+}
+
+void OverlayWindow::picturesChanged(const QRegion &area)
+{
+    mChanged |= area;
+    mReported = true;
+    mReportedContentKey = keyOf(mContent);
+    mReportedMaskKey = keyOf(mMaskPicture);
+}
+
 void OverlayWindow::setAlpha(double value)
 {
     const double clamped = value >= 0.0 ? std::min(value, 1.0) : 0.0; // NaN counts as 0
     if (clamped == mAlpha)
         return;
     mAlpha = clamped;
+    // Alpha scales only the pixels the mask does not leave see-through.
+    mChanged |= mShape;
     if (isVisible())
         Update();
 }
@@ -78,54 +113,92 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
     if (!value || mIgnoreMouseClicks)
         return;
     mIgnoreMouseClicks = true;
-    // Changing a window flag hides a shown window; bring it back without taking the focus.
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowTransparentForInput, true);
-    if (wasVisible)
-        show();
-}
-
-void OverlayWindow::compose()
-{
-    const int w = mBounds.width();
-    const int h = mBounds.height();
-    if (mComposed.size() != QSize(w, h) || mComposed.format() != QImage::Format_ARGB32_Premultiplied)
-        mComposed = QImage(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
-    const bool usable = mContent && mMaskPicture && !mComposed.isNull() && mContent->width() >= w &&
-                        mContent->height() >= h && mMaskPicture->width() >= w && mMaskPicture->height() >= h;
-    if (!usable) {
-        mComposed.fill(Qt::transparent);
-        mInputShape = QRegion(kNoInput);
+    const Qt::WindowFlags flags = windowFlags() | Qt::WindowTransparentForInput;
+    QWindow *native = windowHandle();
+    if (!native) {
+        setWindowFlags(flags); // takes effect when the window is made
         return;
     }
-    const QImage content =
-        mContent->format() == QImage::Format_RGB32 || mContent->format() == QImage::Format_ARGB32
-            ? *mContent
-            : mContent->convertToFormat(QImage::Format_RGB32);
-    const QImage mask =
-        mMaskPicture->format() == QImage::Format_RGB32 || mMaskPicture->format() == QImage::Format_ARGB32
-            ? *mMaskPicture
-            : mMaskPicture->convertToFormat(QImage::Format_RGB32);
+    // QWidget::setWindowFlags would unmap the window and map it anew; the native window takes the
+    // new flag (an empty input shape) in place, and the widget is told without touching it.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
+
+QRegion OverlayWindow::compose(const QRegion &area)
+{
+    const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    QRegion todo = area & whole;
+    if (mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied) {
+        mComposed = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        mShape = QRegion();
+        todo = whole;
+    }
+    const bool usable = mContent && mMaskPicture && !mComposed.isNull() &&
+                        mContent->width() >= whole.width() && mContent->height() >= whole.height() &&
+                        mMaskPicture->width() >= whole.width() && mMaskPicture->height() >= whole.height();
+    if (!usable) {
+        mComposed.fill(Qt::transparent);
+        mShape = QRegion();
+        mInputShape = QRegion(kNoInput);
+        mChangedWhole = true; // nothing of the pictures is composed: the next usable ones go in whole
+        return whole;
+    }
+    auto direct = [](const QImage &picture) {
+        return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+    };
+    QImage convertedContent, convertedMask;
+    if (!direct(*mContent))
+        convertedContent = mContent->convertToFormat(QImage::Format_RGB32);
+    if (!direct(*mMaskPicture))
+        convertedMask = mMaskPicture->convertToFormat(QImage::Format_RGB32);
+    const QImage &content = direct(*mContent) ? *mContent : convertedContent;
+    const QImage &mask = direct(*mMaskPicture) ? *mMaskPicture : convertedMask;
     // Opacity per grey level, Alpha included: one table instead of a multiply per pixel.
     std::array<uint, 256> opacity{};
     for (int g = 0; g < 256; ++g)
         opacity[g] = static_cast<uint>((255 - g) * mAlpha + 0.5);
 
+    QRegion fresh;
+    for (const QRect &rect : todo)
+        composeRect(rect, content, mask, opacity, fresh);
+    mShape = mShape.subtracted(todo).united(fresh);
+    mInputShape = mShape.isEmpty() ? QRegion(kNoInput) : mShape;
+    return todo;
+}
+
+void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const QImage &mask,
+                                const std::array<uint, 256> &opacity, QRegion &shape)
+{
     // The input shape as bands of rows with the same runs of non-white mask pixels.
     std::vector<QRect> rects;
     std::vector<std::pair<int, int>> runs, bandRuns;
-    int bandTop = 0;
+    int bandTop = rect.top();
     auto flushBand = [&](int bandBottom) {
         for (const auto &[x0, x1] : bandRuns)
             rects.emplace_back(x0, bandTop, x1 - x0, bandBottom - bandTop);
     };
-    for (int y = 0; y < h; ++y) {
-        const QRgb *c = reinterpret_cast<const QRgb *>(content.constScanLine(y));
-        const QRgb *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-        QRgb *out = reinterpret_cast<QRgb *>(mComposed.scanLine(y));
+    const int left = rect.left(), end = rect.right() + 1;
+    // Row addresses from the first ones: one detach and no call per row.
+    uchar *composed = mComposed.bits();
+    const uchar *contentBits = content.constBits(), *maskBits = mask.constBits();
+    const qsizetype composedLine = mComposed.bytesPerLine(), contentLine = content.bytesPerLine(),
+                    maskLine = mask.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb *c = reinterpret_cast<const QRgb *>(contentBits + y * contentLine);
+        const QRgb *m = reinterpret_cast<const QRgb *>(maskBits + y * maskLine);
+        QRgb *out = reinterpret_cast<QRgb *>(composed + y * composedLine);
+        if (y + 2 <= rect.bottom()) {
+            // Rows lie a screen's width apart, too far for the processor to guess: ask for the
+            // ones after the next in time.
+            const qsizetype ahead = static_cast<qsizetype>(y + 2), column = static_cast<qsizetype>(left) * 4;
+            __builtin_prefetch(maskBits + ahead * maskLine + column);
+            __builtin_prefetch(contentBits + ahead * contentLine + column);
+            __builtin_prefetch(composed + ahead * composedLine + column, 1);
+        }
         runs.clear();
         int runStart = -1;
-        for (int x = 0; x < w; ++x) {
+        for (int x = left; x < end; ++x) {
             const int g = qBlue(m[x]);
             if (g == 255) {
                 out[x] = 0; // see-through; one pass writes every pixel, no clearing pass first
@@ -142,29 +215,44 @@ void OverlayWindow::compose()
             out[x] = qRgba(qRed(px) * a / 255, qGreen(px) * a / 255, qBlue(px) * a / 255, a);
         }
         if (runStart >= 0)
-            runs.emplace_back(runStart, w);
-        if (y == 0 || runs != bandRuns) {
-            if (y > 0)
+            runs.emplace_back(runStart, end);
+        if (y == rect.top() || runs != bandRuns) {
+            if (y > rect.top())
                 flushBand(y);
             bandRuns = runs;
             bandTop = y;
         }
     }
-    if (h > 0)
-        flushBand(h);
-    if (rects.empty()) {
-        mInputShape = QRegion(kNoInput);
-    } else {
-        mInputShape = QRegion();
-        mInputShape.setRects(rects.data(), static_cast<int>(rects.size()));
-    }
+    flushBand(rect.bottom() + 1);
+    if (rects.empty())
+        return;
+    QRegion part;
+    part.setRects(rects.data(), static_cast<int>(rects.size()));
+    shape += part;
 }
 
 void OverlayWindow::Update()
 {
-    compose();
+    const qint64 contentKey = keyOf(mContent), maskKey = keyOf(mMaskPicture);
+    const bool unpainted = contentKey == mComposedContentKey && maskKey == mComposedMaskKey;
+    const bool reported = mReported && contentKey == mReportedContentKey && maskKey == mReportedMaskKey;
+    const QRegion wanted =
+        mChangedWhole || !(unpainted || reported) ? QRegion(0, 0, Width(), Height()) : mChanged;
+    mChanged = QRegion();
+    mChangedWhole = false;
+    mReported = false;
+    const QRegion composed = compose(wanted);
+    mComposedContentKey = contentKey;
+    mComposedMaskKey = maskKey;
     QWidget::setMask(mInputShape);
-    update();
+    if (!composed.isEmpty())
+        update(composed);
+}
+
+void OverlayWindow::UpdateWhole()
+{
+    mChangedWhole = true;
+    Update();
 }
 
 void OverlayWindow::UpdateShow()
@@ -199,11 +287,12 @@ bool OverlayWindow::Event_MouseUp(int, int, int)
     return false;
 }
 
-void OverlayWindow::paintEvent(QPaintEvent *)
+void OverlayWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, mComposed);
+    for (const QRect &rect : event->region())
+        painter.drawImage(rect.topLeft(), mComposed, rect);
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)

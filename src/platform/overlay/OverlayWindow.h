@@ -8,12 +8,17 @@
 // the see-through parts reach the windows below. The overlay never takes the keyboard focus and
 // never activates the program, neither when it is shown nor when it is clicked.
 //
+// An owner that says where it painted (picturesChanged) has Update() compose and repaint only
+// there, so a small change costs little on a large screen; the result is the same as composing
+// everything.
+//
 // Width() and Height() give what the owner set, not what the window manager granted, so an owner
 // comparing them with a screen's size does not re-lay the overlay on every tick.
 
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <array>
 
 class OverlayWindow : public QWidget {
     Q_OBJECT
@@ -38,8 +43,13 @@ public:
 
     // The pictures are not copied: later painting into them shows at the next Update(). They must
     // outlive the overlay or be replaced first; null shows nothing.
-    void setPict(const QImage *content) { mContent = content; }
-    void setMask(const QImage *mask) { mMaskPicture = mask; }
+    void setPict(const QImage *content);
+    void setMask(const QImage *mask);
+    // The owner painted the pictures only inside area (overlay pixels) since the last Update():
+    // the next Update() composes and repaints only the areas reported since then. A report covers
+    // all painting since the last Update(); pictures that changed after the last report, or
+    // without any report, are composed whole.
+    void picturesChanged(const QRegion &area);
 
     // Kept for the owner's sake: Qt already keeps the mouse with the window that took the press
     // until the button comes up.
@@ -59,6 +69,9 @@ public:
 
     // Shows the current pictures; a hidden overlay stays hidden.
     void Update();
+    // As Update(), composing and repainting the whole overlay whatever was reported: the reference
+    // the partial Update() is checked and measured against.
+    void UpdateWhole();
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
     // Takes the overlay off the screen; it keeps its pictures and settings.
@@ -83,13 +96,31 @@ protected:
 
 private:
     void applyBounds();
-    void compose();
+    // Composes the pictures inside area into mComposed and brings the input shape up to date there;
+    // gives the area it composed (all of it when the pictures cannot be used as they are).
+    QRegion compose(const QRegion &area);
+    void composeRect(const QRect &rect, const QImage &content, const QImage &mask,
+                     const std::array<uint, 256> &opacity, QRegion &shape);
 
     QRect mBounds;
     const QImage *mContent = nullptr;
     const QImage *mMaskPicture = nullptr;
     QImage mComposed;
     QRegion mInputShape;
+    // The pixels whose mask is not white, as last composed (mInputShape stands in a token region
+    // for an empty one).
+    QRegion mShape;
+    // What needs composing at the next Update(): the reported areas, and everything when the
+    // pictures were replaced, the overlay resized or the last composition could not use them.
+    QRegion mChanged;
+    bool mChangedWhole = true;
+    // QImage::cacheKey() changes whenever a picture is painted: the keys as last composed and as
+    // last reported tell painting nobody reported.
+    qint64 mComposedContentKey = 0;
+    qint64 mComposedMaskKey = 0;
+    qint64 mReportedContentKey = 0;
+    qint64 mReportedMaskKey = 0;
+    bool mReported = false;
     double mAlpha = 1.0;
     bool mHasShadow = true;
     bool mAutoCaptureMouse = false;

@@ -34,13 +34,18 @@ double ScanNumber(QStringView text)
     const qsizetype firstDigit = i;
     while (i < n && isDigit(text[i]))
         digits.push_back(char(text[i++].unicode()));
-    if (i == firstDigit)
-        return 0.0;
+    const bool wholePart = i > firstDigit;
+    // A number may start at its point (".5", "-.5"), but a point needs a digit after it to
+    // count: "5." is 5, and "." alone is no number.
     if (i + 1 < n && text[i] == QLatin1Char('.') && isDigit(text[i + 1])) {
+        if (!wholePart)
+            digits.push_back('0');
         digits.push_back('.');
         ++i;
         while (i < n && isDigit(text[i]))
             digits.push_back(char(text[i++].unicode()));
+    } else if (!wholePart) {
+        return 0.0;
     }
     double value = 0.0;
     // Only sign, digits and one point reach from_chars, which is locale-independent. A run
@@ -59,9 +64,11 @@ qint64 RawFromNumber(double n, int decimalPlaces)
     double raw = decimalPlaces > 0 ? (10.0 * decimalPlaces) * n : n;
     if (std::isnan(raw))
         return 0;
-    // The product of a decimal text and the factor carries binary rounding noise: 654.8 x 50
-    // comes out as 32739.99999999999. A result that close to a whole number is that number;
-    // only then is the fraction dropped (12.39 x 10 = 123.9 still gives 123).
+    // The product of a decimal text and the factor carries binary rounding noise: 654.8 has no
+    // exact double, and 654.8 x 50 comes out as 32739.99999999999, which plain truncation would
+    // send as 32739 although the user typed exactly the value the unit shows for 32740. A result
+    // that close to a whole number is that number; only then is the fraction dropped (12.39 x 10
+    // = 123.9 still gives 123, so a real fraction is never rounded up).
     const double nearest = std::round(raw);
     if (std::abs(raw - nearest) <= 1e-9 * std::max(1.0, std::abs(raw)))
         raw = nearest;

@@ -13,8 +13,8 @@
 namespace ValueText {
 
 // The number at the start of a typed text, read in the C locale whatever the user's locale:
-// [blanks][+|-]digits[.digits]; anything else ends the number, and a text without a leading
-// number reads 0. No exponent, no NaN, no infinity: the result is always finite.
+// [blanks][+|-]digits[.digits] or [blanks][+|-].digits; anything else ends the number, and a
+// text without a leading number reads 0. No exponent, no NaN, no infinity: the result is always finite.
 [[nodiscard]] double ScanNumber(QStringView text);
 
 // Converts a number in display units to a raw 64-bit value: multiplied by 10 x d when d > 0,

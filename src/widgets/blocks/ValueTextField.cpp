@@ -31,7 +31,16 @@ QString keyText(const QKeyEvent *event)
 }
 } // namespace
 
-ValueTextField::ValueTextField(QWidget *parent) : QLineEdit(parent) {}
+ValueTextField::ValueTextField(QWidget *parent) : QLineEdit(parent)
+{
+    // The limit is held on the text, not on the ways text comes in: every user edit (keys,
+    // Ctrl+V, a middle-click paste of the X selection, a drop, the context menu, an input
+    // method, undo) ends in textEdited, and a text the program sets never does. The text and
+    // cursor before an edit are what the last change left.
+    connect(this, &QLineEdit::textChanged, this, [this] { mTextBefore = text(); });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int now) { mCursorBefore = now; });
+    connect(this, &QLineEdit::textEdited, this, &ValueTextField::enforceLimit);
+}
 
 void ValueTextField::showRaw(qint64 raw, int decimalPlaces)
 {
@@ -71,35 +80,19 @@ void ValueTextField::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const QString before = text();
-    const int cursor = cursorPosition();
     QLineEdit::keyPressEvent(event);
-    enforceLimit(before, cursor);
 }
 
-void ValueTextField::enforceLimit(const QString &before, int cursorBefore)
+void ValueTextField::enforceLimit()
 {
-    if (typingLimit <= 0 || text().size() <= typingLimit || text().size() <= before.size())
+    if (typingLimit <= 0 || text().size() <= typingLimit || text().size() <= mTextBefore.size())
         return;
+    // Runs inside the line edit's own change; setting the text again is safe there (it is the
+    // last step of that change) and raises textChanged with the restored text.
+    const QString before = mTextBefore;
+    const int cursor = mCursorBefore;
     setText(before);
-    setCursorPosition(cursorBefore);
-}
-
-void ValueTextField::dropEvent(QDropEvent *event)
-{
-    const QString before = text();
-    const int cursor = cursorPosition();
-    QLineEdit::dropEvent(event);
-    enforceLimit(before, cursor);
-}
-
-void ValueTextField::contextMenuEvent(QContextMenuEvent *event)
-{
-    // The menu runs modally here; its Paste lands before it returns.
-    const QString before = text();
-    const int cursor = cursorPosition();
-    QLineEdit::contextMenuEvent(event);
-    enforceLimit(before, cursor);
+    setCursorPosition(cursor);
 }
 
 void ValueTextField::focusInEvent(QFocusEvent *event)

@@ -32,9 +32,10 @@ public:
     // value last shown when the text is still that one.
     [[nodiscard]] qint64 readRaw(int decimalPlaces) const;
 
-    // The most characters the user may type or paste; 0 for no limit. Unlike the line edit's
-    // own maximum length it never cuts a text the program sets (a unit's text may be longer),
-    // and shortening such a text stays possible.
+    // The most characters the user may put in, by whatever way (typing, any paste, a drop, an
+    // input method); 0 for no limit. An edit that would grow the text past it is undone whole.
+    // Unlike the line edit's own maximum length it never cuts a text the program sets (a unit's
+    // text may be longer), and shortening such a text stays possible.
     int typingLimit = 0;
 
     // Removes the keyboard focus from the window that holds w, so that none of its controls
@@ -53,13 +54,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // Undoes a user edit that grew the text past typingLimit.
-    void enforceLimit(const QString &before, int cursorBefore);
+    void enforceLimit();
 
+    QString mTextBefore;
+    int mCursorBefore = 0;
     QString mShownText;
     qint64 mShownRaw = 0;
     int mShownDecimals = -1;

@@ -5,6 +5,7 @@
 #include "device/files/SimTextForm.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -360,8 +361,8 @@ void TestSimFiles::bundledFilesLoad_data()
     QTest::addColumn<QString>("file");
     const QDir bundled(QStringLiteral(BUNDLED_SIMFILES));
     const QStringList names = bundled.entryList({QStringLiteral("*.sim")}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        QSKIP("no bundled simulated units in this tree");
+    // The tree always holds them: none found is a wrong folder, not a machine without them.
+    QVERIFY2(!names.isEmpty(), BUNDLED_SIMFILES);
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << bundled.filePath(name);
 }
@@ -379,12 +380,19 @@ void TestSimFiles::bundledFilesLoad()
              qPrintable(reason + QLatin1Char('\n') + log.lines.join(QLatin1Char('\n'))));
     QVERIFY(!unit->GLMenus().isEmpty());
     QVERIFY(!log.hasStart(QStringLiteral("WARN: Sim file truncated")));
-    // Every listed control number below the layout codes has its record.
-    for (const GLMenuPtr &menu : unit->GLMenus())
-        for (qint64 n : menu->controlNumbers)
+    // Every listed control number below the layout codes has its record, and a menu lists a
+    // control once (a second entry draws a second widget of it on the same page).
+    for (const GLMenuPtr &menu : unit->GLMenus()) {
+        QSet<qint64> listed;
+        for (qint64 n : menu->controlNumbers) {
+            const QString where = menu->menuName + QLatin1Char(' ') + QString::number(n);
             if (n >= 0 && n < 200)
-                QVERIFY2(unit->GLControls()[std::size_t(n)],
-                         qPrintable(menu->menuName + QLatin1Char(' ') + QString::number(n)));
+                QVERIFY2(unit->GLControls()[std::size_t(n)], qPrintable(where));
+            const bool layoutCode = n >= 252 && n <= 255; // new row and the three gaps
+            QVERIFY2(layoutCode || !listed.contains(n), qPrintable(where + QStringLiteral(" listed twice")));
+            listed.insert(n);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimFiles)

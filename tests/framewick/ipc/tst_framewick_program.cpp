@@ -6,6 +6,7 @@
 // not read keep the program's memory bounded, and a full server keeps the connections that are
 // busy. Run with --send <socket> <hex> the test is instead a client that writes one frame.
 
+#include "support/CannotRun.h"
 #include "support/framewick/FakeGlintarControl.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -157,8 +160,9 @@ class TestFramewickProgram : public QObject {
 
     QString ipcFolder() const { return mHome.path() + QStringLiteral("/ipc"); }
 
-    // framewick started as our child, connected both ways, settings frame sent first.
-    [[nodiscard]] bool start()
+    // framewick started as our child, connected both ways, settings frame sent first. With a
+    // display, framewick is told that one is there, as on a desktop; without, it has none.
+    [[nodiscard]] bool start(const QString &display = {})
     {
         mPeer = std::make_unique<FakeGlintarControl>(ipcFolder());
         mPort = freePort();
@@ -170,7 +174,10 @@ class TestFramewickProgram : public QObject {
         env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(mPort));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome.path() + QStringLiteral("/config"));
-        env.remove(QStringLiteral("DISPLAY"));
+        if (display.isEmpty())
+            env.remove(QStringLiteral("DISPLAY"));
+        else
+            env.insert(QStringLiteral("DISPLAY"), display);
         mFramewick->setProcessEnvironment(env);
         mFramewick->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mFramewick->start(QStringLiteral(FRAMEWICK_EXE), {});
@@ -308,11 +315,11 @@ private slots:
                         QString::fromLatin1(CB::build(CB::kQuit).toHex())});
         QVERIFY(intruder.waitForFinished(5000));
         QCOMPARE(intruder.exitCode(), 0); // closed by framewick
-        QTest::qWait(200);
-        QCOMPARE(mFramewick->state(), QProcess::Running);
-        // Glintar Control's own connection still works.
+        // Glintar Control's own connection still works: framewick has gone on past the
+        // intruder's frame and answers, so that frame did not end it.
         mPeer->send(reportFrame(7, 8, 9, 10, 0));
         QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(9, 10, 7, 8)), true);
+        QCOMPARE(mFramewick->state(), QProcess::Running);
     }
 
     // Neither bytes that never become a request nor answers a client does not read pile up in
@@ -414,13 +421,65 @@ private slots:
         }
     }
 
+    // Run headless on a desktop, framewick leaves the desktop alone: an X server of our own plays
+    // the user's display, and once framewick has shown its control window and its frame, that
+    // server holds no window at all.
+    void headlessOnADesktopMapsNothingThere()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (xvfb.isEmpty() || xwininfo.isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("Xvfb or xwininfo is missing (scripts/install-deps --test installs them)");
+            QSKIP("Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
+        }
+        QProcess server;
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        // Xvfb picks a free display number and writes it to the descriptor given, here its output.
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x800x24")});
+        QVERIFY(server.waitForStarted(5000));
+        const auto stopServer = qScopeGuard([&server] {
+            server.terminate();
+            if (!server.waitForFinished(3000))
+                server.kill();
+            server.waitForFinished(1000);
+        });
+        QByteArray number;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                number += server.readAllStandardOutput();
+                return number.endsWith('\n');
+            },
+            10000));
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        // The root window's children, as xwininfo lists them ("0 children." when there are none).
+        QString listing;
+        const auto windowsOn = [&] {
+            QProcess info;
+            info.start(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"),
+                                  QStringLiteral("-children")});
+            listing =
+                info.waitForFinished(5000) ? QString::fromLocal8Bit(info.readAllStandardOutput()) : QString();
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("(\\d+) child")).match(listing);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QVERIFY2(windowsOn() == 0, qPrintable(listing));
+
+        QVERIFY(start(display));
+        mPeer->send(reportFrame(100, 900, 50, 600, 2));
+        QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
+        // An X client has made its first windows (the connection's own) long before it answers.
+        QCOMPARE(mFramewick->state(), QProcess::Running);
+        QVERIFY2(windowsOn() == 0, qPrintable(listing));
+    }
+
     void pageInHeadlessChromium()
     {
-        if (chromium().isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("chromium is missing (scripts/install-deps --test installs it)");
-            QSKIP("chromium is not installed (scripts/install-deps --test installs it)");
-        }
+        if (chromium().isEmpty())
+            GLINTAR_CANNOT_RUN("chromium is not installed (scripts/install-deps --test installs it)");
         QVERIFY(start());
         const QString base = QStringLiteral("http://127.0.0.1:%1/oculet").arg(mPort);
         // Each load shows the edges and sends one selection; repeated loads work.
@@ -452,6 +511,6 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     TestFramewickProgram test;
-    return QTest::qExec(&test, argc, argv);
+    return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
 #include "tst_framewick_program.moc"

@@ -12,6 +12,7 @@
 #include "framewick/http/HTTPServerSocket.h"
 #include "framewick/ipc/AppOculetPageHost.h"
 #include "framewick/ipc/GlintarIPC.h"
+#include "support/LogCapture.h"
 #include "support/framewick/FakeGlintarControl.h"
 #include "support/framewick/FakeInputState.h"
 
@@ -340,8 +341,12 @@ private slots:
         QVERIFY(mPeer->connectToFramewick());
         QTRY_COMPARE(mPeer->talker().state(), QLocalSocket::UnconnectedState);
         QVERIFY(!mIpc->talkerReady());
-        mApp->ipc().SendFullScreen();
-        QTest::qWait(100);
+        {
+            // Dropped on the spot, never written: nothing is on its way to the peer.
+            GlintarTest::LogCapture log;
+            mApp->ipc().SendFullScreen();
+            QVERIFY(log.hasStart(QStringLiteral("DBUG: IPC frame dropped, not connected: ")));
+        }
         QVERIFY(mPeer->received.isEmpty());
         QVERIFY(!mApp->myFramewick);
         QCOMPARE(mQuits, 0); // a refused peer closing is not Glintar Control leaving

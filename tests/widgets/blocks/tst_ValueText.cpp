@@ -35,7 +35,12 @@ void tst_ValueText::scan_data()
     QTest::newRow("comma is no decimal point") << "12,5" << 12.0;
     QTest::newRow("second point ends") << "1.2.3" << 1.2;
     QTest::newRow("point without digits after") << "5." << 5.0;
-    QTest::newRow("point without digits before") << ".5" << 0.0;
+    QTest::newRow("point without digits before") << ".5" << 0.5;
+    QTest::newRow("minus point five") << "-.5" << -0.5;
+    QTest::newRow("plus point five, blanks first") << "  +.25x" << 0.25;
+    QTest::newRow("point alone") << "." << 0.0;
+    QTest::newRow("sign and point alone") << "-." << 0.0;
+    QTest::newRow("point then letters") << ".e5" << 0.0;
     QTest::newRow("blank between sign and digits") << "- 3" << 0.0;
     QTest::newRow("non-ASCII digits are not digits") << QString::fromUtf8("\u0663") << 0.0;
     QTest::newRow("30 digits") << QString(30, QLatin1Char('9')) << 1e30;
@@ -60,6 +65,10 @@ void tst_ValueText::typedTextToClampedRaw_data()
     QTest::newRow("d1 12.39 truncates") << "12.39" << 1 << -1000 << 1000 << qint64(123);
     QTest::newRow("d2 0.57 is 11 (factor 20)") << "0.57" << 2 << -1000 << 1000 << qint64(11);
     QTest::newRow("d2 1.5 is 30") << "1.5" << 2 << -1000 << 1000 << qint64(30);
+    QTest::newRow("d1 .5 is 5") << ".5" << 1 << -1000 << 1000 << qint64(5);
+    QTest::newRow("d2 -.5 is -10") << "-.5" << 2 << -1000 << 1000 << qint64(-10);
+    QTest::newRow("d0 .9 is 0") << ".9" << 0 << -1000 << 1000 << qint64(0);
+    QTest::newRow("d5 654.8 is exactly 32740") << "654.8" << 5 << -32768 << 32767 << qint64(32740);
     QTest::newRow("d5 -654.8 is exactly -32740") << "-654.8" << 5 << -32768 << 32767 << qint64(-32740);
     QTest::newRow("d0 -7.9 is -7") << "-7.9" << 0 << -1000 << 1000 << qint64(-7);
     QTest::newRow("d1 -0.55 toward zero") << "-0.55" << 1 << -1000 << 1000 << qint64(-5);
