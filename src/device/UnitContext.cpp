@@ -24,7 +24,7 @@ private:
 
 // The application's part a unit made without one reaches: no registry, no list, no window. The
 // options request is the one a user action reaches, and says so.
-class NoHost final : public UnitHost {
+class NoApplication final : public UnitHost {
 public:
     void RemoveGlintar(Glintar &unit) override { Q_UNUSED(unit); }
     void UpdateGLList() override {}
@@ -163,7 +163,7 @@ private:
 
 struct UnitContext::Defaults {
     MissingNote note;
-    NoHost host;
+    NoApplication host;
     NoPanelBuilder panel{note};
     NoFirmware firmware{note};
     NoCompanion companion{note};
