@@ -93,7 +93,6 @@ int main(int argc, char *argv[])
     env.hid = backend;
     env.ask = std::make_shared<Silent>();
     env.prefs = std::make_shared<NoPrefs>();
-    env.companion = std::make_shared<NoCompanionLink>();
     env.dataBase = home.filePath(QStringLiteral("data"));
     env.supportBase = home.filePath(QStringLiteral("support"));
     env.pause = [](int) {};

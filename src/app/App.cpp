@@ -1,8 +1,10 @@
 #include "app/App.h"
 #include "device/UnitItems.h"
 
+#include "app/AppDefaults.h"
 #include "app/AppFolders.h"
 #include "app/FileTypes.h"
+#include "app/PreferenceWindowView.h"
 #include "core/VorloCore.h"
 #include "device/GLCUSBCommTimer.h"
 #include "device/Glintar.h"
@@ -34,13 +36,7 @@ AppEnvironment AppEnvironment::forThisMachine()
     AppEnvironment env;
     env.hid = std::make_shared<Hid::HidapiBackend>();
     env.processes = std::make_shared<Process::ProcProcessList>();
-    // The message boxes come with the windows (main gives them); without, messages are logged.
-    env.ask = std::make_shared<LogOnlyAskUser>();
     env.prefs = std::make_shared<CorePreferences>();
-    env.companion = std::make_shared<NoCompanionLink>();
-    env.bugReporter = std::make_shared<BugReporterSeam>();
-    env.updater = std::make_shared<UpdaterSeam>();
-    env.windows = std::make_shared<AppWindowFactory>();
     env.lockFilePath = SingleInstance::defaultLockPath();
     env.dataBase = AppFolders::defaultBase();
     env.supportBase = AppFolders::defaultBase();
@@ -65,8 +61,18 @@ AppEnvironment AppEnvironment::forThisMachine()
 App::App(AppEnvironment environment, QObject *parent)
     : QObject(parent), mEnv(std::move(environment)), mInstanceLock(mEnv.lockFilePath)
 {
+    if (!mEnv.ask)
+        mEnv.ask = AppDefaults::ask();
     if (!mEnv.desktop)
-        mEnv.desktop = std::make_shared<NoDesktop>();
+        mEnv.desktop = AppDefaults::desktop();
+    if (!mEnv.companion)
+        mEnv.companion = AppDefaults::companion();
+    if (!mEnv.bugReporter)
+        mEnv.bugReporter = AppDefaults::bugReporter();
+    if (!mEnv.updater)
+        mEnv.updater = AppDefaults::updater();
+    if (!mEnv.windows)
+        mEnv.windows = AppDefaults::windows();
     if (mEnv.units) {
         mUnits = mEnv.units;
     } else {
@@ -274,7 +280,7 @@ void App::ShowSelectionPreferences()
     if (!prefWin && mEnv.windows)
         prefWin = mEnv.windows->makePreferenceWindow();
     if (!prefWin) {
-        UnitHost::ShowSelectionPreferences();
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("No preferences window to show the Selection page."));
         return;
     }
     mEnv.desktop->showWindow(prefWin);

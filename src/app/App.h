@@ -10,10 +10,14 @@
 
 #include "app/AppDesktop.h"
 #include "app/AppPreferences.h"
-#include "app/AppSeams.h"
+#include "app/AppWindowHost.h"
 #include "app/AskUser.h"
+#include "app/BugReporterHost.h"
+#include "app/CompanionLinkHost.h"
+#include "app/MainWindowHost.h"
 #include "app/PollingTick.h"
 #include "app/SingleInstance.h"
+#include "app/UpdaterHost.h"
 #include "device/UnitContext.h"
 #include "platform/hid/HidBackend.h"
 #include "platform/process/ProcessList.h"
@@ -33,23 +37,26 @@ class Glintar;
 class GLCUSBCommTimer;
 class QAction;
 
-// Everything App reaches outside itself. AppEnvironment::forThisMachine() gives the real ones.
+// Everything App reaches outside itself. AppEnvironment::forThisMachine() gives the real ones
+// of App's own layer; the neighbours above it (message boxes, desktop, companion link, bug
+// reporter, updater, windows) are given by the program's start-up. One left empty is filled
+// with App's default (AppDefaults), which says in the log what is missing.
 struct AppEnvironment {
     std::shared_ptr<Hid::HidBackend> hid;
     std::shared_ptr<const Process::ProcessList> processes;
     std::shared_ptr<AskUser> ask;
     std::shared_ptr<AppPreferences> prefs;
-    std::shared_ptr<CompanionLink> companion;
-    std::shared_ptr<BugReporterSeam> bugReporter;
-    std::shared_ptr<UpdaterSeam> updater;
-    std::shared_ptr<AppWindowFactory> windows;
-    // The window system the windows sit on; empty: none (NoDesktop).
+    std::shared_ptr<CompanionLinkHost> companion;
+    std::shared_ptr<BugReporterHost> bugReporter;
+    std::shared_ptr<UpdaterHost> updater;
+    std::shared_ptr<AppWindowHost> windows;
+    // The window system the windows sit on.
     std::shared_ptr<AppDesktop> desktop;
     // The services the units are created with; not owned, must outlive App. App puts itself in
     // as their host. nullptr: App keeps a context of its own (every other service the default).
     UnitContext *units = nullptr;
     // Makes and shows the main window (step 12 of start-up); empty: no window.
-    std::function<std::unique_ptr<AppMainWindow>(class App &)> makeMainWindow;
+    std::function<std::unique_ptr<MainWindowHost>(class App &)> makeMainWindow;
     // Reads the menu-icon map (the panel layer's MenuIcons::Init).
     std::function<void()> menuIconsInit;
     // Gives the Window menu its root; empty while the main window sets it when it makes its
@@ -69,8 +76,7 @@ struct AppEnvironment {
     bool startTimer = true;
 
     // The real environment: hidapi, /proc, the preferences file, the user's folders, the
-    // resources folder beside the executable. The message boxes and the desktop come with the
-    // windows, which main adds (until then messages are logged and no window is shown).
+    // resources folder beside the executable. The neighbours above App are left empty.
     static AppEnvironment forThisMachine();
 };
 
@@ -93,7 +99,6 @@ public:
     bool Event_Open();
     void Event_Activate();
     void Event_Deactivate();
-    void Event_EnableMenuItems() {}
     // The system asks to close: stop discovery and the companion; the close goes ahead (False).
     bool Event_CancelClose();
     // Hands an exception no handler caught to the bug reporter; True when handled. Reads no App
@@ -192,7 +197,7 @@ public:
     // The windows the factory made (widgets, held as objects: App links no widget toolkit).
     QPointer<QObject> aboutWin;
     QString cacheFolderItem;
-    std::unique_ptr<AppMainWindow> mainWin;
+    std::unique_ptr<MainWindowHost> mainWin;
     QPointer<QObject> prefWin;
     QPointer<QObject> renameWin;
     QString supportFolder;

@@ -1,10 +1,11 @@
 #pragma once
 // What App asks of the window system beyond its own objects: the program's front/back state,
 // the active window, the keyboard focus, and showing the windows its factory made. The widget
-// one (AppDesktopQt) lives with the main window; App links no widget toolkit, so its registry,
-// discovery and tick run without a display.
+// one (AppDesktopQt) lives with the main window, the one without a display in AppDefaults; App
+// links no widget toolkit, so its registry, discovery and tick run without a display.
 
-class MenuCommandTarget;
+#include "app/MenuCommandTarget.h"
+
 class QObject;
 
 class AppDesktop {
@@ -23,19 +24,4 @@ public:
     virtual void repaintWindow(QObject *window) = 0;
     // Raises it and makes it the active window.
     virtual void bringToFront(QObject *window) = 0;
-};
-
-// Without a window system (a program or test with no display): nothing to repaint or focus;
-// the first window that should be shown says so in the log.
-class NoDesktop final : public AppDesktop {
-public:
-    void setActive(bool active) override;
-    [[nodiscard]] MenuCommandTarget *activeCommandTarget() override { return nullptr; }
-    void clearFocus() override {}
-    void showWindow(QObject *window) override;
-    void repaintWindow(QObject *window) override;
-    void bringToFront(QObject *window) override;
-
-private:
-    bool mSaid = false;
 };

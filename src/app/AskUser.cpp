@@ -8,9 +8,3 @@ AskUser::CautionAnswer AskUser::askCaution(const QString &message, const QString
     VorloCore::Log(VorloCore::kError, QStringLiteral("No caution box to show, taken as Cancel: ") + message);
     return CautionAnswer::Cancel;
 }
-
-void LogOnlyAskUser::showMessage(Icon icon, const QString &text)
-{
-    Q_UNUSED(icon);
-    VorloCore::Log(VorloCore::kWarning, QStringLiteral("No message box in this build: ") + text);
-}

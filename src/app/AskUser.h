@@ -20,9 +20,3 @@ public:
     [[nodiscard]] virtual CautionAnswer askCaution(const QString &message, const QString &explanation,
                                                    const QString &action, const QString &alternate);
 };
-
-// Where no message boxes are given (a program without windows): each message goes to the log.
-class LogOnlyAskUser final : public AskUser {
-public:
-    void showMessage(Icon icon, const QString &text) override;
-};

@@ -56,7 +56,7 @@ void makeBold(QLabel *label)
 }
 } // namespace
 
-BugReporter::BugReporter(BugReporterServices services, QWidget *parent)
+BugReporter::BugReporter(BugReporterEnvironment services, QWidget *parent)
     : QDialog(parent), mSvc(std::move(services))
 {
     Layout();

@@ -14,7 +14,7 @@
 // is handed over first. One report runs at a time: a failure while a report is under way logs
 // and ends the process with code 1.
 
-#include "bugreport/BugReporterServices.h"
+#include "bugreport/BugReporterEnvironment.h"
 #include "platform/crash/CaughtException.h"
 
 #include <QDialog>
@@ -35,14 +35,14 @@ class BugReporter final : public QDialog {
 
 public:
     // Builds the window hidden, with all its controls. The services must outlive the window.
-    explicit BugReporter(BugReporterServices services, QWidget *parent = nullptr);
+    explicit BugReporter(BugReporterEnvironment services, QWidget *parent = nullptr);
     ~BugReporter() override;
 
     // --- class-level crash handling ---------------------------------------------------------------
 
-    // The services every report window of the crash paths uses (set before init()).
-    static void setServices(BugReporterServices services);
-    [[nodiscard]] static const BugReporterServices &services();
+    // The environment every report window of the crash paths uses (set before init()).
+    static void setEnvironment(BugReporterEnvironment services);
+    [[nodiscard]] static const BugReporterEnvironment &environment();
     // Allocates the 1 MiB reserve (touched, so releasing it frees memory) and installs the hooks:
     // the fatal-signal hook on the first call only, the native-exception hook anew each call.
     static void init();
@@ -147,7 +147,7 @@ private:
     void applyPlacements();
     QString log(const QString &text) const;
 
-    BugReporterServices mSvc;
+    BugReporterEnvironment mSvc;
     QString mIDetails;
     QHash<QWidget *, Placement> mPlacements;
 };

@@ -23,9 +23,9 @@ namespace {
 constexpr qsizetype kReserveBytes = 1048576;
 
 // Class-level state; one set for the whole process.
-BugReporterServices &sharedServices()
+BugReporterEnvironment &sharedServices()
 {
-    static BugReporterServices services;
+    static BugReporterEnvironment services;
     return services;
 }
 QByteArray buf;
@@ -105,12 +105,12 @@ void releaseReserve()
 }
 } // namespace
 
-void BugReporter::setServices(BugReporterServices services)
+void BugReporter::setEnvironment(BugReporterEnvironment services)
 {
     sharedServices() = std::move(services);
 }
 
-const BugReporterServices &BugReporter::services()
+const BugReporterEnvironment &BugReporter::environment()
 {
     return sharedServices();
 }

@@ -8,7 +8,7 @@
 // Painting only copies the picture that Update() drew; the preferences window calls Update()
 // every 500 ms while it is visible.
 
-#include "app/AppSeams.h"
+#include "app/DisplaySelectorView.h"
 #include "companion_link/DisplaySelectorLayout.h"
 #include "core/ScreenInfo.h"
 

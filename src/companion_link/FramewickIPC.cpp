@@ -106,8 +106,9 @@ UnitHost &FramewickIPC::host() const
         return *mEnv.host;
     if (mEnv.units)
         return mEnv.units->host();
-    static UnitHost none; // stateless: every method does nothing
-    return none;
+    // No context given: the default host every context holds.
+    static const UnitContext none;
+    return none.host();
 }
 
 void FramewickIPC::setStatus(int status)

@@ -19,7 +19,8 @@
 // Everything runs on the GUI thread; the listener is read only by a unit's refresh step
 // (readListener + ReceiveOculetMsg), never by a readyRead handler.
 
-#include "app/AppSeams.h"
+#include "app/CompanionLinkHost.h"
+#include "app/DisplaySelectorView.h"
 #include "companion_link/OculetRelay.h"
 #include "device/UnitContext.h"
 #include "ipc/IpcFrameBuffer.h"
@@ -40,7 +41,10 @@ class QLocalSocket;
 class QProcess;
 class QTimer;
 
-class FramewickIPC final : public QObject, public CompanionLink, public CompanionHost, public OculetRelay {
+class FramewickIPC final : public QObject,
+                           public CompanionLinkHost,
+                           public CompanionHost,
+                           public OculetRelay {
     Q_OBJECT
 
 public:
@@ -80,7 +84,7 @@ public:
     // Stops a running child with bounded blocking waits.
     ~FramewickIPC() override;
 
-    // --- CompanionLink ---------------------------------------------------------------------
+    // --- CompanionLinkHost ---------------------------------------------------------------------
 
     [[nodiscard]] int status() const override { return mStatus; }
     // Status 3; "active-screen" (decimal or &h; outside 0..count-1 is 0) and "frameColor"

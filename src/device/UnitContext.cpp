@@ -22,7 +22,40 @@ private:
     QSet<QString> mSaid;
 };
 
-class NoPanelBuilder : public PanelBuilder {
+// The application's part a unit made without one reaches: no registry, no list, no window. The
+// options request is the one a user action reaches, and says so.
+class NoApplication final : public UnitHost {
+public:
+    void RemoveGlintar(Glintar &unit) override { Q_UNUSED(unit); }
+    void UpdateGLList() override {}
+    void UpdateGLListItem(Glintar &unit) override { Q_UNUSED(unit); }
+    void RemoveGLListItem(Glintar &unit) override { Q_UNUSED(unit); }
+    void EnableToolItem(const QString &name, bool enabled) override
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(enabled);
+    }
+    void EnableMenuItem(const QString &name, bool enabled) override
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(enabled);
+    }
+    void SetScreenSelectCaption(const QString &caption) override { Q_UNUSED(caption); }
+    void SetScreenSelectToolCaption(const QString &caption) override { Q_UNUSED(caption); }
+    void SetShowFramewickMenuText(const QString &text) override { Q_UNUSED(text); }
+    void ShowSelectionPreferences() override
+    {
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("No preferences window to show the Selection page."));
+    }
+    [[nodiscard]] QString cacheFolder() const override { return {}; }
+    [[nodiscard]] bool isSelected(const Glintar &unit) const override
+    {
+        Q_UNUSED(unit);
+        return false;
+    }
+};
+
+class NoPanelBuilder final : public PanelBuilder {
 public:
     explicit NoPanelBuilder(MissingNote &note) : mNote(note) {}
     std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &unit) override
@@ -36,40 +69,71 @@ public:
         Q_UNUSED(unit);
         mNote.say(QStringLiteral("No control panel in this build."));
     }
+    void Selected(Glintar &unit, bool selected) override
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(selected);
+    }
 
 private:
     MissingNote &mNote;
 };
 
-class NoFirmware : public FirmwareHost {
+// No update is ever under way, so only the start of one is reached, and says so.
+class NoFirmware final : public FirmwareHost {
 public:
     explicit NoFirmware(MissingNote &note) : mNote(note) {}
+    [[nodiscard]] QString targetSerialNumber() const override { return {}; }
+    [[nodiscard]] int updateState() const override { return 0; }
     void Init(Glintar &unit, const QString &file) override
     {
         Q_UNUSED(unit);
         Q_UNUSED(file);
         mNote.say(QStringLiteral("No firmware updater in this build."));
     }
+    void Manager(Glintar &unit) override { Q_UNUSED(unit); }
+    void KBootReady(Glintar &unit) override { Q_UNUSED(unit); }
+    void SRecordAckReceived(Glintar &unit, quint8 status) override
+    {
+        Q_UNUSED(unit);
+        Q_UNUSED(status);
+    }
+    void GoKernelAckReceived(Glintar &unit) override { Q_UNUSED(unit); }
+    void GoKBootAckReceived(Glintar &unit) override { Q_UNUSED(unit); }
+    void ResetAckReceived(Glintar &unit) override { Q_UNUSED(unit); }
+    void EraseAckReceived(Glintar &unit) override { Q_UNUSED(unit); }
+    void TargetReacquired(Glintar &unit) override { Q_UNUSED(unit); }
+    void LostCommunication() override {}
+    void SetProgressText(const QString &text) override { Q_UNUSED(text); }
 
 private:
     MissingNote &mNote;
 };
 
-class NoCompanion : public CompanionHost {
+// No companion runs, so no unit is linked and nothing arrives; making a unit's Oculet says so.
+class NoCompanion final : public CompanionHost {
 public:
     explicit NoCompanion(MissingNote &note) : mNote(note) {}
+    [[nodiscard]] bool isLinkedDevice(const Glintar &unit) const override
+    {
+        Q_UNUSED(unit);
+        return false;
+    }
+    void QuitFramewick() override {}
     std::shared_ptr<UnitOculet> CreateOculet(Glintar &unit) override
     {
         Q_UNUSED(unit);
         mNote.say(QStringLiteral("No companion link in this build."));
         return nullptr;
     }
+    [[nodiscard]] QByteArray readListener() override { return {}; }
+    void ReceiveOculetMsg(const QByteArray &data) override { Q_UNUSED(data); }
 
 private:
     MissingNote &mNote;
 };
 
-class NoWindows : public WindowHost {
+class NoWindows final : public WindowHost {
 public:
     explicit NoWindows(MissingNote &note) : mNote(note) {}
     std::shared_ptr<UnitWindow> GetInfo(Glintar &unit) override
@@ -99,7 +163,7 @@ private:
 
 struct UnitContext::Defaults {
     MissingNote note;
-    UnitHost host;
+    NoApplication host;
     NoPanelBuilder panel{note};
     NoFirmware firmware{note};
     NoCompanion companion{note};

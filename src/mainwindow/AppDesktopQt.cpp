@@ -1,6 +1,6 @@
 #include "mainwindow/AppDesktopQt.h"
 
-#include "app/AppSeams.h"
+#include "app/MenuCommandTarget.h"
 #include "core/VorloCoreGUI.h"
 
 #include <QApplication>

@@ -78,13 +78,11 @@ void MainSurface::resizeEvent(QResizeEvent *event)
 
 // --- building ----------------------------------------------------------------------------------
 
-MainWindow::MainWindow(App &appIn, MainWindowServices servicesIn)
-    : mApp(appIn), mServices(std::move(servicesIn))
+MainWindow::MainWindow(App &appIn, MainWindowEnvironment environment)
+    : mApp(appIn), mServices(std::move(environment))
 {
     if (!mServices.keyboard)
         mServices.keyboard = std::make_shared<KeyboardState>();
-    if (!mServices.kbootTool)
-        mServices.kbootTool = std::make_shared<KBootToolSeam>();
     const QString pictures =
         mServices.picturesFolder.isEmpty() ? mApp.environment().resourcesFolder : mServices.picturesFolder;
     if (Pictures::folder() != pictures)
@@ -354,7 +352,7 @@ void MainWindow::myToolbar_Action(QAction *item)
         if (const auto unit = mApp.selectedGL())
             unit->GetInfo();
     } else if (is(UnitItems::kScreenSelect.data())) {
-        const std::shared_ptr<CompanionLink> companion = mApp.environment().companion;
+        const std::shared_ptr<CompanionLinkHost> companion = mApp.environment().companion;
         const auto unit = mApp.selectedGL();
         QString caption = QStringLiteral("Show Selection");
         if (companion && companion->status() == 3 && unit) {
@@ -492,8 +490,14 @@ void MainWindow::GLListBox_Change()
 void MainWindow::GLListBox_DoubleClick()
 {
     const auto unit = mApp.selectedGL();
-    if (unit && unit->variant().kboot)
+    if (!unit || !unit->variant().kboot)
+        return;
+    if (mServices.kbootTool)
         mServices.kbootTool->Start(unit);
+    else
+        VorloCore::Log(VorloCore::kWarning,
+                       QStringLiteral("KBootTool.Start(): no manual programming in this build for ") +
+                           unit->identity().name);
 }
 
 bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)

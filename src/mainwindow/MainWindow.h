@@ -7,8 +7,9 @@
 //
 // One instance, made by App at start-up. GUI thread only, except UpdateGLListItem.
 
-#include "app/AppSeams.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "app/MainWindowHost.h"
+#include "app/MenuCommandTarget.h"
+#include "mainwindow/MainWindowEnvironment.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -39,7 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-class MainWindow final : public QMainWindow, public AppMainWindow, public MenuCommandTarget {
+class MainWindow final : public QMainWindow, public MainWindowHost, public MenuCommandTarget {
     Q_OBJECT
 
 public:
@@ -50,13 +51,13 @@ public:
     static constexpr int kListWidth = 252;
     static constexpr QRgb kSeparatorLine = 0x8F8F8F;
 
-    explicit MainWindow(App &app, MainWindowServices services = {});
+    explicit MainWindow(App &app, MainWindowEnvironment environment = {});
     ~MainWindow() override;
 
     // Whether the toolbar is shown on a screen of that full height (not the free height).
     [[nodiscard]] static bool ToolbarFitsScreen(int fullScreenHeight) { return fullScreenHeight > 600; }
 
-    // --- AppMainWindow ----------------------------------------------------------------------
+    // --- MainWindowHost ----------------------------------------------------------------------
     QWidget *window() override { return this; }
     // Rows follow the registry: missing rows added, stale rows removed (logged), sorted; the
     // only unit is selected when none is.
@@ -138,7 +139,7 @@ private:
     bool editCommand(const QString &name);
 
     App &mApp;
-    MainWindowServices mServices;
+    MainWindowEnvironment mServices;
     MainMenu *mMenu = nullptr;
     MainToolbar *mToolbar = nullptr;
     MainSurface *mSurface = nullptr;

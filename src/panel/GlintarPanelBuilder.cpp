@@ -41,27 +41,27 @@ struct Placing {
 };
 
 // A new widget; one with building blocks is handed the builder's timers and input state.
-template <class W> GLControlContainer *make(const Blocks::BlockServices &blocks)
+template <class W> GLControlContainer *make(const Blocks::BlockEnvironment &blocks)
 {
-    if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockServices &>)
+    if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockEnvironment &>)
         return new W(nullptr, blocks);
     else
         return new W;
 }
 
-template <class W> Placing fixed(const Blocks::BlockServices &blocks, int w, int h, int advance)
+template <class W> Placing fixed(const Blocks::BlockEnvironment &blocks, int w, int h, int advance)
 {
     return {make<W>(blocks), Size::Fixed, w, h, advance, false};
 }
 
-template <class W> Placing own(const Blocks::BlockServices &blocks)
+template <class W> Placing own(const Blocks::BlockEnvironment &blocks)
 {
     return {make<W>(blocks), Size::Own, 0, 0, 0, true};
 }
 
 // The widget class for a presentation code; no widget for codes outside the table (and 12).
 Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
-                   const Blocks::BlockServices &blocks)
+                   const Blocks::BlockEnvironment &blocks)
 {
     switch (pui) {
     case 0:

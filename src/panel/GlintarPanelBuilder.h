@@ -5,7 +5,7 @@
 // start-up.
 
 #include "device/PanelBuilder.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QtGlobal>
 #include <functional>
@@ -30,7 +30,7 @@ public:
     using Placement = std::function<void(MenuContainer &view, Glintar &unit)>;
     void setPlacement(Placement placement) { mPlacement = std::move(placement); }
     // The timers and input state the widgets it makes use; the program's own until set.
-    void setBlocks(const Blocks::BlockServices &blocks) { mBlocks = blocks; }
+    void setBlocks(const Blocks::BlockEnvironment &blocks) { mBlocks = blocks; }
 
     // A new hidden view owned by the returned handle, with the unit as its owner, placed.
     [[nodiscard]] std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &unit) override;
@@ -56,5 +56,5 @@ public:
 
 private:
     Placement mPlacement;
-    Blocks::BlockServices mBlocks = Blocks::BlockServices::system();
+    Blocks::BlockEnvironment mBlocks = Blocks::BlockEnvironment::system();
 };

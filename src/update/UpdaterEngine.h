@@ -5,7 +5,7 @@
 // 20 ms timer that advances it, which the window's installer download uses too.
 // Everything runs on the GUI thread.
 
-#include "app/AppSeams.h"
+#include "app/UpdaterHost.h"
 #include "update/HTTPSocket.h"
 #include "update/UpdaterEnvironment.h"
 
@@ -20,7 +20,7 @@ class QTimer;
 
 namespace UpdaterEngine {
 
-class Engine final : public UpdaterSeam {
+class Engine final : public UpdaterHost {
 public:
     explicit Engine(Environment environment);
     // Closes the update window and drops every transfer still running.

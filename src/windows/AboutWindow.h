@@ -2,7 +2,7 @@
 // The About window: the application icon, the product name and the version text. One at a time
 // (App.aboutWin); closing it deletes it, so the next About command builds a new one.
 
-#include "app/AppSeams.h"
+#include "app/MenuCommandTarget.h"
 
 #include <QString>
 #include <QWidget>

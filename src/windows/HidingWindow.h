@@ -3,7 +3,7 @@
 // the unit closing) only hides it and takes it off the Window menu, so it and its contents can
 // be shown again; once the application quits the close goes through.
 
-#include "app/AppSeams.h"
+#include "app/MenuCommandTarget.h"
 
 #include <QWidget>
 #include <functional>

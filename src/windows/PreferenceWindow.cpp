@@ -72,8 +72,8 @@ QColor fromRgb(quint32 rgb)
 
 } // namespace
 
-PreferenceWindow::PreferenceWindow(Services services, QWidget *parent)
-    : HidingWindow(services.isQuitting, parent), mServices(std::move(services))
+PreferenceWindow::PreferenceWindow(Environment environment, QWidget *parent)
+    : HidingWindow(environment.isQuitting, parent), mEnv(std::move(environment))
 {
     setWindowTitle(QStringLiteral("Settings"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -81,7 +81,7 @@ PreferenceWindow::PreferenceWindow(Services services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    myPreferenceToolbar = new PreferenceToolbar(mServices.iconFolder, this);
+    myPreferenceToolbar = new PreferenceToolbar(mEnv.iconFolder, this);
     layout->addWidget(myPreferenceToolbar);
     PrefPagePanel = new QStackedWidget(this);
     PrefPagePanel->setFixedSize(kPageWidth, kPageHeight);
@@ -110,8 +110,8 @@ PreferenceWindow::PreferenceWindow(Services services, QWidget *parent)
     auto *selection = new QWidget(PrefPagePanel);
     SelectionScreenLabel =
         label(selection, "Click on the display you would like the Framewick to appear.", {20, 14, 480, 20});
-    if (mServices.companion) {
-        myDisplaySelectorControl = mServices.companion->makeDisplaySelector(selection);
+    if (mEnv.companion) {
+        myDisplaySelectorControl = mEnv.companion->makeDisplaySelector(selection);
         if (myDisplaySelectorControl) {
             QWidget *selector = myDisplaySelectorControl->widget();
             selector->setGeometry(20, 43, 480, 320);
@@ -151,7 +151,7 @@ PreferenceWindow::PreferenceWindow(Services services, QWidget *parent)
     // Event_Open.
     ShowPrefSection(QStringLiteral("GeneralPrefsTB"));
     setWindowTitle(VorloCore::programName + QStringLiteral(" Settings"));
-    swatch->setFill(fromRgb(mServices.companion ? mServices.companion->frameColor() : 0x3F3F3F));
+    swatch->setFill(fromRgb(mEnv.companion ? mEnv.companion->frameColor() : 0x3F3F3F));
     setFixedSize(sizeHint());
 }
 
@@ -189,13 +189,13 @@ void PreferenceWindow::SimOnOpen_Action()
 void PreferenceWindow::GLListSortSelect_Change()
 {
     PrefManager::SetPrefInteger(QStringLiteral("GLListSortOrder"), GLListSortSelect->currentIndex());
-    if (mServices.updateGLList)
-        mServices.updateGLList();
+    if (mEnv.updateGLList)
+        mEnv.updateGLList();
 }
 
 void PreferenceWindow::ClearMenuCache_Action()
 {
-    const QString folder = mServices.cacheFolder ? mServices.cacheFolder() : QString();
+    const QString folder = mEnv.cacheFolder ? mEnv.cacheFolder() : QString();
     if (folder.isEmpty())
         return;
     if (!MenuCacheFolder::ClearMenuCache(folder))
@@ -216,20 +216,19 @@ void PreferenceWindow::ChangeColorButton_Action()
     // No alpha can be chosen: the frame colour is opaque.
     ColorPicker1->setOption(QColorDialog::ShowAlphaChannel, false);
     ColorPicker1->setWindowTitle(QString());
-    ColorPicker1->setCurrentColor(
-        fromRgb(mServices.companion ? mServices.companion->frameColor() : 0x3F3F3F));
+    ColorPicker1->setCurrentColor(fromRgb(mEnv.companion ? mEnv.companion->frameColor() : 0x3F3F3F));
     ColorPicker1->show();
 }
 
 void PreferenceWindow::ColorPicker1_ColorSelected(const QColor &color)
 {
     const quint32 rgb = color.rgb() & 0xFFFFFFu;
-    if (mServices.companion)
-        mServices.companion->setFrameColor(rgb);
+    if (mEnv.companion)
+        mEnv.companion->setFrameColor(rgb);
     static_cast<ColorSwatch *>(ColorIndicator)->setFill(fromRgb(rgb));
     PrefManager::SetPref(QStringLiteral("frameColor"), FrameColorText::prefText(rgb));
-    if (mServices.companion && mServices.companion->status() == 0)
-        mServices.companion->SendSettings();
+    if (mEnv.companion && mEnv.companion->status() == 0)
+        mEnv.companion->SendSettings();
 }
 
 QColor PreferenceWindow::colorIndicatorFill() const

@@ -4,7 +4,9 @@
 // colour). Every change is stored at once; there is no OK or Cancel. One window serves the whole
 // run: a close while the program runs only hides it.
 
-#include "app/AppSeams.h"
+#include "app/CompanionLinkHost.h"
+#include "app/DisplaySelectorView.h"
+#include "app/PreferenceWindowView.h"
 #include "windows/HidingWindow.h"
 
 #include <QColor>
@@ -26,11 +28,11 @@ class PreferenceWindow : public HidingWindow, public PreferenceWindowView {
     Q_OBJECT
 public:
     // What the window reaches outside itself.
-    struct Services {
+    struct Environment {
         std::function<bool()> isQuitting;
         // The companion link (frame colour, status, settings frame, display selector); may be
         // null, then the Selection page has no selector and nothing is ever sent.
-        std::shared_ptr<CompanionLink> companion;
+        std::shared_ptr<CompanionLinkHost> companion;
         // App.cacheFolderItem: the menu-cache folder made at start-up; empty when none.
         std::function<QString()> cacheFolder;
         // The main window's UpdateGLList (re-sorts the device list).
@@ -39,7 +41,7 @@ public:
         QString iconFolder;
     };
 
-    explicit PreferenceWindow(Services services, QWidget *parent = nullptr);
+    explicit PreferenceWindow(Environment environment, QWidget *parent = nullptr);
     ~PreferenceWindow() override;
 
     // Shows page 0 for "GeneralPrefsTB" or page 1 for "ScreenSelectionPrefsTB" (any case), with
@@ -73,5 +75,5 @@ public:
     QPointer<QColorDialog> ColorPicker1;
 
 private:
-    Services mServices;
+    Environment mEnv;
 };

@@ -9,6 +9,8 @@
 #include "windows/RenameWindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 
@@ -39,28 +41,32 @@ public:
 
 } // namespace
 
-SecondaryWindows::SecondaryWindows(Services services) : mServices(std::move(services)) {}
+SecondaryWindows::SecondaryWindows(Environment environment) : mEnv(std::move(environment)) {}
 
 QWidget *SecondaryWindows::makeAboutWindow()
 {
-    return new AboutWindow(mServices.shortVersion, mServices.nonReleaseVersion, mServices.stageCode,
-                           mServices.resourcesFolder);
+    return new AboutWindow(mEnv.shortVersion, mEnv.nonReleaseVersion, mEnv.stageCode, mEnv.resourcesFolder);
 }
 
 QWidget *SecondaryWindows::makePreferenceWindow()
 {
-    PreferenceWindow::Services s;
-    s.isQuitting = mServices.isQuitting;
-    s.companion = mServices.companion;
-    s.cacheFolder = mServices.cacheFolder;
-    s.updateGLList = mServices.updateGLList;
-    s.iconFolder = mServices.resourcesFolder;
+    PreferenceWindow::Environment s;
+    s.isQuitting = mEnv.isQuitting;
+    s.companion = mEnv.companion;
+    s.cacheFolder = mEnv.cacheFolder;
+    s.updateGLList = mEnv.updateGLList;
+    s.iconFolder = mEnv.resourcesFolder;
     return new PreferenceWindow(std::move(s));
+}
+
+void SecondaryWindows::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
 }
 
 std::shared_ptr<UnitWindow> SecondaryWindows::makeInfoWindow(Glintar &unit)
 {
-    auto window = std::make_unique<InfoWindow>(mServices.isQuitting);
+    auto window = std::make_unique<InfoWindow>(mEnv.isQuitting);
     // The owner is set before the window can first become active.
     window->setOwner(unit.shared_from_this());
     return std::make_shared<InfoWindowHandle>(std::move(window));
@@ -68,7 +74,7 @@ std::shared_ptr<UnitWindow> SecondaryWindows::makeInfoWindow(Glintar &unit)
 
 std::shared_ptr<UnitConsole> SecondaryWindows::makeConsoleWindow(Glintar &unit)
 {
-    auto window = std::make_unique<ConsoleWindow>(mServices.isQuitting);
+    auto window = std::make_unique<ConsoleWindow>(mEnv.isQuitting);
     window->setOwner(unit.shared_from_this());
     return std::make_shared<ConsoleWindowHandle>(std::move(window));
 }

@@ -2,7 +2,8 @@
 // Where the application and its units get their secondary windows: the About and preferences
 // windows for App, and each unit's information, console and rename windows.
 
-#include "app/AppSeams.h"
+#include "app/AppWindowHost.h"
+#include "app/CompanionLinkHost.h"
 #include "panel/UnitWindowService.h"
 
 #include <QPointer>
@@ -12,13 +13,13 @@
 
 class PreferenceWindow;
 
-class SecondaryWindows : public AppWindowFactory, public UnitWindowFactory {
+class SecondaryWindows : public AppWindowHost, public UnitWindowFactory {
 public:
-    struct Services {
+    struct Environment {
         // App::isQuitting: a close while the program runs only hides the long-lived windows.
         std::function<bool()> isQuitting;
         // The companion link for the Selection page; may be null.
-        std::shared_ptr<CompanionLink> companion;
+        std::shared_ptr<CompanionLinkHost> companion;
         // App.cacheFolderItem.
         std::function<QString()> cacheFolder;
         // The main window's UpdateGLList.
@@ -30,17 +31,19 @@ public:
         int stageCode = 3;
     };
 
-    explicit SecondaryWindows(Services services);
+    explicit SecondaryWindows(Environment environment);
 
     // A new About window, deleted on close.
     [[nodiscard]] QWidget *makeAboutWindow() override;
     // A new preferences window (App keeps it for the run).
     [[nodiscard]] QWidget *makePreferenceWindow() override;
+    // Opens the page in the default browser.
+    void openUrl(const QUrl &url) override;
 
     [[nodiscard]] std::shared_ptr<UnitWindow> makeInfoWindow(Glintar &unit) override;
     [[nodiscard]] std::shared_ptr<UnitConsole> makeConsoleWindow(Glintar &unit) override;
     [[nodiscard]] RenameWindowHandle makeRenameWindow(Glintar &unit) override;
 
 private:
-    Services mServices;
+    Environment mEnv;
 };

@@ -1,8 +1,8 @@
 // Start-up with the real main window: the bundled simulated units are listed and the selected
 // unit's panel shows right of the list; on no page of a bundled unit do two widgets overlap.
+#include "GlintarControl.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/MainWindow.h"
-#include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
 #include "support/AppFixture.h"
@@ -92,23 +92,15 @@ private slots:
         fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
         fx.desktop = std::make_shared<AppDesktopQt>();
-        auto env = fx.environment(false);
-        MainWindow *window = nullptr;
-        env.makeMainWindow = [&window](App &app) {
-            auto w = std::make_unique<MainWindow>(app);
-            window = w.get();
-            return w;
-        };
-        GlintarPanelBuilder panels; // wired as the program's start-up wires it
-        panels.setPlacement([&window](MenuContainer &view, Glintar &) {
-            if (window)
-                window->EmbedPanel(&view);
-        });
-        fx.units.setPanel(&panels);
+        // The program's start-up, with the fixture's doubles for App's own neighbours.
+        GlintarControlEnvironment env;
+        env.app = fx.environment(false);
 
         {
-            App app(std::move(env));
-            QVERIFY(app.Event_Open());
+            GlintarControl control(std::move(env));
+            App &app = control.app();
+            QCOMPARE(control.start({}), GlintarControl::Started::Running);
+            MainWindow *window = control.mainWindow();
             QVERIFY(window);
             QVERIFY(window->isVisible());
             QCOMPARE(app.connectedGlintars().size(), std::size_t(bundledNames().size()));
@@ -158,7 +150,6 @@ private slots:
             app.Quit();
             QVERIFY(app.connectedGlintars().empty());
         }
-        fx.units.setPanel(nullptr);
     }
 };
 
@@ -176,23 +167,14 @@ void TestAppMainWindow::screenshots()
     fx.prefs->values.insert(QStringLiteral("LoadSimulatedOnOpen"), QStringLiteral("true"));
 
     fx.desktop = std::make_shared<AppDesktopQt>();
-    auto env = fx.environment(false);
-    env.menuIconsInit = [resources] { MenuIcons::InitFrom(resources); };
-    MainWindow *window = nullptr;
-    env.makeMainWindow = [&window](App &app) {
-        auto w = std::make_unique<MainWindow>(app);
-        window = w.get();
-        return w;
-    };
-    GlintarPanelBuilder panels;
-    panels.setPlacement([&window](MenuContainer &view, Glintar &) {
-        if (window)
-            window->EmbedPanel(&view);
-    });
-    fx.units.setPanel(&panels);
+    GlintarControlEnvironment env;
+    env.app = fx.environment(false);
+    env.app.menuIconsInit = [resources] { MenuIcons::InitFrom(resources); };
     {
-        App app(std::move(env));
-        QVERIFY(app.Event_Open());
+        GlintarControl control(std::move(env));
+        App &app = control.app();
+        QCOMPARE(control.start({}), GlintarControl::Started::Running);
+        MainWindow *window = control.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(!app.connectedGlintars().empty());
         int pages = 0;
@@ -213,7 +195,6 @@ void TestAppMainWindow::screenshots()
         qInfo("%d panel pages saved", pages);
         app.Quit();
     }
-    fx.units.setPanel(nullptr);
 }
 
 QTEST_MAIN(TestAppMainWindow)

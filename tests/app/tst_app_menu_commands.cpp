@@ -143,7 +143,7 @@ private slots:
         delete mApp->prefWin;
 
         AppEnvironment env = mFx->environment(false);
-        env.windows = std::make_shared<AppWindowFactory>();
+        env.windows.reset(); // App's own default
         App bare(std::move(env));
         QVERIFY(!bare.dispatchMenuCommand(QStringLiteral("MenuItemAbout"), Qt::NoModifier));
         QVERIFY(!bare.aboutWin);

@@ -79,7 +79,7 @@ private slots:
             f.write(QByteArray(1234, 'x'));
         }
         Fixture fx;
-        BugReporterServices services = fx.services();
+        BugReporterEnvironment services = fx.services();
         services.executablePath = exe;
         QStringList logged;
         VorloCore::setDebugLogSink([&logged](const QString &line) { logged << line; });

@@ -38,7 +38,7 @@ private slots:
                              "OK");
         QVERIFY(server.listening);
         Fixture fx;
-        BugReporterServices services = fx.services();
+        BugReporterEnvironment services = fx.services();
         const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
@@ -70,7 +70,7 @@ private slots:
                              "Rejected");
         QVERIFY(server.listening);
         Fixture fx;
-        BugReporterServices services = fx.services();
+        BugReporterEnvironment services = fx.services();
         const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
         services.makeTransport = [ca] {
             return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});

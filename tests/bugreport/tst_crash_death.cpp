@@ -6,7 +6,7 @@
 // stand-in services; a watcher closes the report window the way the case says and prints what
 // the window showed.
 #include "bugreport/BugReporter.h"
-#include "bugreport/BugReporterCrashSeam.h"
+#include "bugreport/BugReporterCrashHandler.h"
 #include "mainwindow/GlintarApplication.h"
 #include "support/AppFixture.h"
 #include "support/BugReporterFakes.h"
@@ -65,7 +65,7 @@ int runChild(int argc, char *argv[], const QString &caseName)
     QTemporaryDir saveDir;
     reportFixture.files->path = saveDir.filePath(QStringLiteral("Report.txt"));
     AppEnvironment env = appFixture.environment();
-    env.bugReporter = std::make_shared<BugReporterCrashSeam>(reportFixture.services());
+    env.bugReporter = std::make_shared<BugReporterCrashHandler>(reportFixture.services());
     App app(std::move(env));
     qtApp.setApp(&app);
     if (!app.Event_Open())

@@ -23,6 +23,13 @@ namespace CompanionTest {
 class RecordingHost final : public UnitHost {
 public:
     QStringList calls;
+    void RemoveGlintar(Glintar &) override {}
+    void UpdateGLList() override {}
+    void UpdateGLListItem(Glintar &) override {}
+    void RemoveGLListItem(Glintar &) override {}
+    void EnableMenuItem(const QString &, bool) override {}
+    QString cacheFolder() const override { return {}; }
+    bool isSelected(const Glintar &) const override { return false; }
     void EnableToolItem(const QString &name, bool enabled) override
     {
         calls << QStringLiteral("EnableToolItem %1 %2")

@@ -3,6 +3,7 @@
 // making the preferences window once through the window factory and showing its Selection page.
 
 #include "app/App.h"
+#include "app/PreferenceWindowView.h"
 #include "companion_link/FramewickIPC.h"
 #include "ipc/ControlBlock.h"
 #include "mainwindow/AppDesktopQt.h"
@@ -19,7 +20,7 @@ public:
     void ShowPrefSection(int index) override { sections << index; }
 };
 
-class PrefWindowFactory final : public AppWindowFactory {
+class PrefWindowFactory final : public AppWindowHost {
 public:
     int made = 0;
     QPointer<PrefWindowStub> last;
@@ -29,6 +30,8 @@ public:
         last = new PrefWindowStub;
         return last;
     }
+    QObject *makeAboutWindow() override { return nullptr; }
+    void openUrl(const QUrl &) override {}
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/ManualTimerSource.h"
+#include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 
@@ -28,8 +29,8 @@ private slots:
         const QByteArray selection = CB::selection(100, 740, 50, 530, 2);
         Rig rig(QStringLiteral("send:") + QString::fromLatin1(selection.toHex()));
         FramewickIPC &link = rig.make();
-        PanelBuilder panel;
-        FirmwareHost firmware;
+        GlintarTest::NoPanel panel;
+        GlintarTest::RecordingFirmware firmware; // idle: no update under way
         UnitClock clock;
         GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
 
@@ -89,8 +90,8 @@ private slots:
         Rig rig;
         rig.env.timers = &timers;
         FramewickIPC &link = rig.make();
-        PanelBuilder panel;
-        FirmwareHost firmware;
+        GlintarTest::NoPanel panel;
+        GlintarTest::RecordingFirmware firmware; // idle: no update under way
         UnitClock clock;
         GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
         auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();

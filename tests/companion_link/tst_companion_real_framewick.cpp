@@ -9,6 +9,7 @@
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 
@@ -71,8 +72,8 @@ private slots:
         rig.env.executable = QStringLiteral(FRAMEWICK_EXE);
         rig.env.connectTimeoutMs = 10000;
         FramewickIPC &link = rig.make();
-        PanelBuilder panel;
-        FirmwareHost firmware;
+        GlintarTest::NoPanel panel;
+        GlintarTest::RecordingFirmware firmware; // idle: no update under way
         UnitClock clock;
         GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
 

@@ -10,6 +10,7 @@
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 #include "widgets/action/CaptionedPictureButton.h"
@@ -64,7 +65,7 @@ struct OculetUnit {
     Rig rig;
     FramewickIPC &link = rig.make();
     GlintarPanelBuilder builder;
-    FirmwareHost firmware;
+    GlintarTest::RecordingFirmware firmware; // idle: no update under way
     UnitClock clock;
     GlintarTest::TestUnitContext services{rig.host, builder, firmware, link, clock};
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =

@@ -40,7 +40,7 @@ public:
 
 using RecordingCompanion = GlintarTest::RecordingCompanionLink;
 
-class RecordingBugReporter final : public BugReporterSeam {
+class RecordingBugReporter final : public BugReporterHost {
 public:
     QStringList calls;
     void init() override { calls << QStringLiteral("init"); }
@@ -51,7 +51,7 @@ public:
     }
 };
 
-class RecordingUpdater final : public UpdaterSeam {
+class RecordingUpdater final : public UpdaterHost {
 public:
     QStringList feeds;
     int checks = 0;
@@ -61,7 +61,7 @@ public:
 
 // Counts the windows it makes (plain objects here; a test with a display makes widgets) and the
 // pages it opens.
-class RecordingWindows : public AppWindowFactory {
+class RecordingWindows : public AppWindowHost {
 public:
     int aboutMade = 0;
     int prefsMade = 0;
@@ -89,7 +89,7 @@ protected:
 
 // The device list as the main window keeps it, without drawing: it follows the registry and
 // selects the only unit when none is selected.
-class RecordingMainWindow final : public AppMainWindow {
+class RecordingMainWindow final : public MainWindowHost {
 public:
     explicit RecordingMainWindow(App &owner) : app(owner) { widget.setObjectName(QStringLiteral("main")); }
     App &app;
@@ -125,10 +125,12 @@ public:
     }
 };
 
-// Records every Selected call of the units.
+// Records every Selected call of the units; makes and builds no panel.
 class RecordingPanels final : public PanelBuilder {
 public:
     QStringList selected; // "<name>:true" / "<name>:false"
+    std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &) override { return nullptr; }
+    void BuildInterface(Glintar &) override {}
     void Selected(Glintar &unit, bool on) override
     {
         selected << unit.identity().name + (on ? QStringLiteral(":true") : QStringLiteral(":false"));

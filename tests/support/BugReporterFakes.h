@@ -3,7 +3,7 @@
 // resolver that answers for chosen names, the Alt key, the save dialog, message boxes and a
 // transport that records its posts (tests emit its signals to play the service's part).
 
-#include "bugreport/BugReporterServices.h"
+#include "bugreport/BugReporterEnvironment.h"
 
 #include <QHash>
 #include <QList>
@@ -123,9 +123,9 @@ struct Fixture {
 
     Fixture() { resolver->answering = connectivityHosts(); }
 
-    BugReporterServices services()
+    BugReporterEnvironment services()
     {
-        BugReporterServices s;
+        BugReporterEnvironment s;
         s.facts = facts;
         s.resolver = resolver;
         s.keys = keys;

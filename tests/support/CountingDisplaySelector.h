@@ -2,6 +2,7 @@
 // A display selector that only counts its redraws, and the recording companion link that makes
 // it (for the windows that hold one).
 
+#include "app/DisplaySelectorView.h"
 #include "support/RecordingCompanionLink.h"
 
 #include <QWidget>

@@ -22,7 +22,7 @@ public:
     bool AsyncAltKey() const override { return altNow; }
 };
 
-class RecordingKBoot final : public KBootToolSeam {
+class RecordingKBoot final : public KBootToolHost {
 public:
     QStringList started;
     void Start(const std::shared_ptr<Glintar> &unit) override { started << unit->identity().name; }
@@ -54,7 +54,7 @@ struct WindowFixture {
         fx.desktop = std::make_shared<AppDesktopQt>();
         AppEnvironment env = fx.environment(false);
         env.makeMainWindow = [this](App &a) {
-            MainWindowServices services;
+            MainWindowEnvironment services;
             services.keyboard = keyboard;
             services.kbootTool = kboot;
             services.picturesFolder = QStringLiteral(GLINTAR_TEST_PICTURES);

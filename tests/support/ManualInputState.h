@@ -1,6 +1,6 @@
 #pragma once
 // The live input state the building blocks read (mouse button, pointer, Shift), as fields a test
-// sets by hand: hand it to the widgets under test in their Blocks::BlockServices.
+// sets by hand: hand it to the widgets under test in their Blocks::BlockEnvironment.
 
 #include "widgets/blocks/InputState.h"
 

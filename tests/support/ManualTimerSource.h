@@ -2,7 +2,7 @@
 // A hand-driven clock for the building blocks' timers: nothing ticks until advance() moves
 // the clock, and then every due tick fires in time order, each at its own due time. Used to
 // replay event sequences (a held arrow, a keyboard entry) deterministically: hand it to the
-// widgets under test in their Blocks::BlockServices.
+// widgets under test in their Blocks::BlockEnvironment.
 
 #include "widgets/blocks/BlockTimer.h"
 

@@ -3,13 +3,13 @@
 // test sets: status, frame colour, active screen. Qt Core only, for tests without a display;
 // SelectorCompanionLink (CountingDisplaySelector.h) adds a display selector that counts updates.
 
-#include "app/AppSeams.h"
+#include "app/CompanionLinkHost.h"
 
 #include <QStringList>
 
 namespace GlintarTest {
 
-class RecordingCompanionLink : public CompanionLink {
+class RecordingCompanionLink : public CompanionLinkHost {
 public:
     int currentStatus = 3;
     int statusAfterShow = 2; // 3: the start fails at once
@@ -35,6 +35,8 @@ public:
         ++settingsSent;
         calls << QStringLiteral("SendSettings");
     }
+    // No display selector without a display.
+    DisplaySelectorView *makeDisplaySelector(QWidget *) override { return nullptr; }
 };
 
 } // namespace GlintarTest

@@ -68,6 +68,15 @@ public:
     {
         calls << QStringLiteral("SetScreenSelectCaption ") + caption;
     }
+    void SetScreenSelectToolCaption(const QString &caption) override
+    {
+        calls << QStringLiteral("SetScreenSelectToolCaption ") + caption;
+    }
+    void SetShowFramewickMenuText(const QString &text) override
+    {
+        calls << QStringLiteral("SetShowFramewickMenuText ") + text;
+    }
+    void ShowSelectionPreferences() override { calls << QStringLiteral("ShowSelectionPreferences"); }
     QString cacheFolder() const override { return cache; }
     bool isSelected(const Glintar &unit) const override { return selected == &unit; }
 
@@ -92,6 +101,14 @@ public:
     bool menuTabPanelVisible() const override { return tabsVisible; }
 };
 
+// Makes and builds no panel: a unit without one.
+class NoPanel final : public PanelBuilder {
+public:
+    std::shared_ptr<UnitPanel> CreateMenuContainer(Glintar &) override { return nullptr; }
+    void BuildInterface(Glintar &) override {}
+    void Selected(Glintar &, bool) override {}
+};
+
 // Makes a recording view per unit; BuildInterface counts and marks the panel built, as the
 // real builder does.
 class RecordingPanelBuilder : public PanelBuilder {
@@ -109,6 +126,7 @@ public:
         GlintarTest::setUp(
             unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
     }
+    void Selected(Glintar &, bool) override {}
 };
 
 class RecordingFirmware : public FirmwareHost {

@@ -18,7 +18,7 @@
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitSetup.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -79,6 +79,7 @@ public:
     {
         return std::make_shared<PanelView>();
     }
+    void Selected(Glintar &, bool) override {}
     void BuildInterface(Glintar &unit) override
     {
         int top = 0;
@@ -110,7 +111,7 @@ public:
     Blocks::ManualTimerSource timers;
     Blocks::ManualInputState input;
     // Handed to every widget with building blocks that the page makes.
-    Blocks::BlockServices blocks{&timers, &input};
+    Blocks::BlockEnvironment blocks{&timers, &input};
     QWidget window;
 
     Page() { window.resize(700, 700); }
@@ -143,7 +144,7 @@ public:
     template <class W> W *place(int number, QPoint at = QPoint(0, 0))
     {
         W *w = nullptr;
-        if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockServices &>)
+        if constexpr (std::is_constructible_v<W, QWidget *, const Blocks::BlockEnvironment &>)
             w = new W(&window, blocks);
         else
             w = new W(&window);

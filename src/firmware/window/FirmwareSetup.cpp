@@ -18,7 +18,7 @@ QString openFile(const QString &title, const FileType &type)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), type.dialogFilter());
 }
 
-class ManualProgrammer final : public KBootToolSeam {
+class ManualProgrammer final : public KBootToolHost {
 public:
     explicit ManualProgrammer(std::shared_ptr<KBootTool> tool) : mTool(std::move(tool)) {}
     void Start(const std::shared_ptr<Glintar> &unit) override { mTool->Start(unit); }
@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<KBootToolSeam> FirmwareSetup::manualProgrammer(std::shared_ptr<KBootTool> kbootTool)
+std::shared_ptr<KBootToolHost> FirmwareSetup::manualProgrammer(std::shared_ptr<KBootTool> kbootTool)
 {
     // None without a tool: the main window then uses its own, which logs that there is none.
     if (!kbootTool)

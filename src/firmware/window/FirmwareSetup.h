@@ -6,7 +6,7 @@
 #include "firmware/KBootTool.h"
 #include "firmware/ProgramFirmware.h"
 #include "firmware/window/AppFirmwareRegistry.h"
-#include "mainwindow/MainWindowSeams.h"
+#include "mainwindow/KBootToolHost.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ public:
     // reads the registry of app, which must outlive it.
     [[nodiscard]] static std::shared_ptr<KBootTool> makeKBootTool(App &app);
     // The main window's way to KBootTool.Start, holding the tool; none for no tool.
-    [[nodiscard]] static std::shared_ptr<KBootToolSeam>
+    [[nodiscard]] static std::shared_ptr<KBootToolHost>
     manualProgrammer(std::shared_ptr<KBootTool> kbootTool);
     FirmwareSetup(App &app, std::shared_ptr<KBootTool> kbootTool);
     ~FirmwareSetup();

@@ -7,7 +7,7 @@
 // Long-lived: a close outside quitting hides it (and takes it off the Window menu). While a
 // download waits, the window is disabled, so no second download or programming can start.
 
-#include "app/AppSeams.h"
+#include "app/MenuCommandTarget.h"
 #include "firmware/KBootConsole.h"
 
 #include <QNetworkReply>

@@ -21,7 +21,7 @@ const QString kExtraAction2D = QStringLiteral("ExtraAction2D");
 const QString kDefaultSet = QStringLiteral("Default");
 } // namespace
 
-ControlAction2D::ControlAction2D(QWidget *parent, const Blocks::BlockServices &blocks)
+ControlAction2D::ControlAction2D(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : GLControlContainer(parent), mTimer(blocks.timers->createTimer())
 {
     resize(kOwnWidth, kOwnHeight);

@@ -10,7 +10,7 @@
 // runs on unattended.
 
 #include "panel/base/GLControlContainer.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QHash>
 #include <memory>
@@ -45,7 +45,7 @@ public:
     static constexpr int kMaxCount = 15;
 
     explicit ControlAction2D(QWidget *parent = nullptr,
-                             const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                             const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
     ~ControlAction2D() override;
 
     // Caption from the record, the repeat timer stopped, then the first display. Nothing

@@ -76,7 +76,7 @@ private:
 } // namespace
 
 AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
-                                     const Blocks::BlockServices &blocks)
+                                     const Blocks::BlockEnvironment &blocks)
     : GLControlContainer(parent), mDesign(design)
 {
     resize(kOwnWidth, kOwnHeight);

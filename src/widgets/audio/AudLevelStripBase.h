@@ -13,7 +13,7 @@
 // shows its toggles off and disabled, and they send nothing.
 
 #include "panel/base/GLControlContainer.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QList>
 
@@ -98,7 +98,7 @@ protected:
         bool eightBus = false;
         QList<int> busOrder;
     };
-    AudLevelStripBase(const Design &design, QWidget *parent, const Blocks::BlockServices &blocks);
+    AudLevelStripBase(const Design &design, QWidget *parent, const Blocks::BlockEnvironment &blocks);
 
     // The fader's presses and releases (it has no press handler of its own).
     bool eventFilter(QObject *watched, QEvent *event) override;

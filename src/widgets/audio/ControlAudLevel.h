@@ -9,5 +9,5 @@ class ControlAudLevel : public AudLevelStripBase {
 
 public:
     explicit ControlAudLevel(QWidget *parent = nullptr,
-                             const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                             const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
 };

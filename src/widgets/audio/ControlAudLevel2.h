@@ -8,5 +8,5 @@ class ControlAudLevel2 : public AudLevelStripBase {
 
 public:
     explicit ControlAudLevel2(QWidget *parent = nullptr,
-                              const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                              const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
 };

@@ -9,5 +9,5 @@ class ControlAudLevel8 : public AudLevelStripBase {
 
 public:
     explicit ControlAudLevel8(QWidget *parent = nullptr,
-                              const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                              const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
 };

@@ -25,7 +25,7 @@ public:
     std::function<void()> onTimeout;
 };
 
-// Where timers come from (handed to the widgets in their BlockServices).
+// Where timers come from (handed to the widgets in their BlockEnvironment).
 class TimerSource {
 public:
     virtual ~TimerSource() = default;

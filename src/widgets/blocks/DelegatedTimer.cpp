@@ -1,6 +1,6 @@
 #include "widgets/blocks/DelegatedTimer.h"
 
-DelegatedTimer::DelegatedTimer(QObject *parent, const Blocks::BlockServices &blocks)
+DelegatedTimer::DelegatedTimer(QObject *parent, const Blocks::BlockEnvironment &blocks)
     : QObject(parent), mTimer(blocks.timers->createTimer())
 {
     mTimer->onTimeout = [this] { Event_Action(); };

@@ -3,7 +3,7 @@
 // free value (its tag) for that callback to read. The entry-timed slider uses one to end a
 // keyboard or wheel entry after a quiet time and to poll the mouse button during a drag.
 
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QObject>
 #include <QVariant>
@@ -18,7 +18,7 @@ public:
 
     // Off, no callback, no tag. The tick comes from the timers of `blocks`.
     explicit DelegatedTimer(QObject *parent = nullptr,
-                            const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                            const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
     ~DelegatedTimer() override;
 
     // Arms (or re-arms) the timer: callback, mode (0 off, 1 once, 2 repeating), period in ms,

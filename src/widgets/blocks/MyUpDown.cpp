@@ -60,7 +60,7 @@ const QIcon &MyUpDownArrow_Down()
 }
 } // namespace ArrowPictures
 
-MyUpDown::MyUpDown(QWidget *parent, const Blocks::BlockServices &blocks)
+MyUpDown::MyUpDown(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : QWidget(parent), mRepeatTimer(blocks.timers->createTimer())
 {
     setFixedSize(15, 29);

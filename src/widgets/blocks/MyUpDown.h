@@ -5,7 +5,7 @@
 // raises ValueChange (1 up, 0 down); the embedding widget changes, clamps, shows and sends it.
 
 #include "platform/picturebutton/PictureButton.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 #include <QWidget>
 #include <memory>
@@ -14,7 +14,7 @@ class MyUpDown : public QWidget {
     Q_OBJECT
 public:
     explicit MyUpDown(QWidget *parent = nullptr,
-                      const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                      const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
     ~MyUpDown() override;
 
     // The arrow pressed last: 1 after a press on Up, 0 after a press on Down.

@@ -40,7 +40,7 @@ int keyCode(const QKeyEvent *event)
 }
 } // namespace
 
-UltimateSlider::UltimateSlider(QWidget *parent, const Blocks::BlockServices &blocks)
+UltimateSlider::UltimateSlider(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : QSlider(Qt::Horizontal, parent), mBlocks(blocks)
 {
     connect(this, &QAbstractSlider::valueChanged, this, [this](int) { Event_ValueChanged(); });

@@ -24,7 +24,7 @@ public:
     };
 
     explicit UltimateSlider(QWidget *parent = nullptr,
-                            const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                            const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
     ~UltimateSlider() override;
 
     // The program's own assignment: raises only UpdateDisplayedValue; Source becomes 0.
@@ -86,7 +86,7 @@ private:
     void releaseEntryTimer();
     void assignValue(int value);
 
-    Blocks::BlockServices mBlocks;
+    Blocks::BlockEnvironment mBlocks;
     std::unique_ptr<DelegatedTimer> mEntryTimer;
     // A timer released from inside its own tick is kept here until the next arming (or the
     // slider's end), so it is never destroyed while its tick runs.

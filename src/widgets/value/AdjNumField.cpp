@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::BlockServices &blocks)
+AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : GLControlContainer(parent), mRepeatRate(layout.repeatRate)
 {
     resize(layout.size);

@@ -6,7 +6,7 @@
 // Glintar::SetControl, exactly once per change.
 
 #include "panel/base/GLControlContainer.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 class QGroupBox;
 class QLabel;
@@ -44,7 +44,7 @@ public:
     void MyUpDown1_ValueChange(int delta);
 
 protected:
-    AdjNumField(const Layout &layout, QWidget *parent, const Blocks::BlockServices &blocks);
+    AdjNumField(const Layout &layout, QWidget *parent, const Blocks::BlockEnvironment &blocks);
     ~AdjNumField() override;
 
 private:

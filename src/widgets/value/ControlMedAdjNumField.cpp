@@ -14,7 +14,7 @@ AdjNumField::Layout mediumLayout()
 }
 } // namespace
 
-ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent, const Blocks::BlockServices &blocks)
+ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : AdjNumField(mediumLayout(), parent, blocks)
 {
 }

@@ -11,6 +11,6 @@ public:
     static constexpr int kOwnWidth = 164;
     static constexpr int kOwnHeight = 70;
 
-    explicit ControlMedAdjNumField(QWidget *parent = nullptr,
-                                   const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+    explicit ControlMedAdjNumField(QWidget *parent = nullptr, const Blocks::BlockEnvironment &blocks =
+                                                                  Blocks::BlockEnvironment::system());
 };

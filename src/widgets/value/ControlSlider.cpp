@@ -57,7 +57,7 @@ QFont systemFont(int points)
 }
 } // namespace
 
-ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockServices &blocks)
+ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : GLControlContainer(parent)
 {
     resize(kOwnWidth, kOwnHeight);

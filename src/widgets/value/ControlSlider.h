@@ -7,7 +7,7 @@
 // the unit's answer through UpdateDisplay.
 
 #include "panel/base/GLControlContainer.h"
-#include "widgets/blocks/BlockServices.h"
+#include "widgets/blocks/BlockEnvironment.h"
 
 class QGroupBox;
 class QPainter;
@@ -25,7 +25,7 @@ public:
     static constexpr int kOwnHeight = 70;
 
     explicit ControlSlider(QWidget *parent = nullptr,
-                           const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+                           const Blocks::BlockEnvironment &blocks = Blocks::BlockEnvironment::system());
     ~ControlSlider() override;
 
     // Takes the record, sets caption, slider range and unit name (only here), then refreshes.

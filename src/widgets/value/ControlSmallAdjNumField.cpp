@@ -15,7 +15,7 @@ AdjNumField::Layout smallLayout()
 }
 } // namespace
 
-ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent, const Blocks::BlockServices &blocks)
+ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent, const Blocks::BlockEnvironment &blocks)
     : AdjNumField(smallLayout(), parent, blocks)
 {
 }

@@ -11,6 +11,6 @@ public:
     static constexpr int kOwnWidth = 79;
     static constexpr int kOwnHeight = 70;
 
-    explicit ControlSmallAdjNumField(QWidget *parent = nullptr,
-                                     const Blocks::BlockServices &blocks = Blocks::BlockServices::system());
+    explicit ControlSmallAdjNumField(QWidget *parent = nullptr, const Blocks::BlockEnvironment &blocks =
+                                                                    Blocks::BlockEnvironment::system());
 };

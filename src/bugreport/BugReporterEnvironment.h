@@ -38,7 +38,7 @@ public:
     [[nodiscard]] virtual QString chooseSaveFile(QWidget *parent, const QString &proposedName) = 0;
 };
 
-struct BugReporterServices {
+struct BugReporterEnvironment {
     std::shared_ptr<SystemFacts> facts;
     std::shared_ptr<HostLookup> resolver;
     std::shared_ptr<KeyState> keys;
@@ -58,5 +58,5 @@ struct BugReporterServices {
     // The real services and the build settings.
     // customData reports no application until the caller points it at one (main does, once the
     // App exists).
-    [[nodiscard]] static BugReporterServices forThisMachine();
+    [[nodiscard]] static BugReporterEnvironment forThisMachine();
 };

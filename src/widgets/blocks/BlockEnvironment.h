@@ -9,13 +9,13 @@
 
 namespace Blocks {
 
-struct BlockServices {
+struct BlockEnvironment {
     // Not owned; both must outlive every widget made with them.
     TimerSource *timers = nullptr;
     const InputState *input = nullptr;
 
     // QTimer and the GUI's own state.
-    [[nodiscard]] static const BlockServices &system();
+    [[nodiscard]] static const BlockEnvironment &system();
 };
 
 } // namespace Blocks

@@ -1,4 +1,4 @@
-#include "bugreport/BugReporterServices.h"
+#include "bugreport/BugReporterEnvironment.h"
 
 #include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/HttpsReportTransport.h"
@@ -39,9 +39,9 @@ public:
 };
 } // namespace
 
-BugReporterServices BugReporterServices::forThisMachine()
+BugReporterEnvironment BugReporterEnvironment::forThisMachine()
 {
-    BugReporterServices services;
+    BugReporterEnvironment services;
     services.facts = std::make_shared<ProcSystemFacts>();
     services.resolver = std::make_shared<HostInfoLookup>();
     services.keys = std::make_shared<QtKeyState>();

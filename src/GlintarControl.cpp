@@ -1,0 +1,152 @@
+#include "GlintarControl.h"
+
+#include "GlintarVersion.h"
+#include "app/FileTypes.h"
+#include "bugreport/BugReporterConfiguration.h"
+#include "bugreport/BugReporterCrashHandler.h"
+#include "mainwindow/AppDesktopQt.h"
+#include "mainwindow/GlintarApplication.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MessageBoxAskUser.h"
+#include "panel/MenuContainer.h"
+#include "panel/MenuIcons.h"
+#include "platform/crash/CaughtException.h"
+#include "update/UpdaterEngine.h"
+#include "update/window/UpdaterSetup.h"
+
+GlintarControlEnvironment GlintarControlEnvironment::forThisMachine()
+{
+    GlintarControlEnvironment env;
+    env.app = AppEnvironment::forThisMachine();
+    env.reporter = BugReporterEnvironment::forThisMachine();
+    env.updater = UpdaterSetup::forThisMachine();
+    env.framewick = FramewickIPC::Environment::forThisMachine();
+    return env;
+}
+
+GlintarControl::GlintarControl(GlintarControlEnvironment environment)
+    : mMainWindowEnv(environment.mainWindow), mUnitWindows(QUrl(App::kSupportPage)),
+      mApp(appEnvironment(environment)), mKBootTool(FirmwareSetup::makeKBootTool(mApp)),
+      mFirmware(mApp, mKBootTool)
+{
+    mRunning = &mApp;
+}
+
+AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environment)
+{
+    AppEnvironment env = std::move(environment.app);
+    env.units = &mUnits;
+    // App links no widgets: its message boxes and desktop come from the main window's library.
+    if (!env.ask)
+        env.ask = std::make_shared<MessageBoxAskUser>();
+    if (!env.desktop)
+        env.desktop = std::make_shared<AppDesktopQt>();
+    // The bug reporter sits above App in the link order; its reports name App's run time and
+    // units.
+    if (!env.bugReporter) {
+        BugReporterEnvironment reporter = std::move(environment.reporter);
+        reporter.customData = [this] { return BugReporterConfiguration::GetCustomData(mRunning); };
+        env.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporter));
+    }
+    if (!env.updater)
+        env.updater = std::make_shared<UpdaterEngine::Engine>(std::move(environment.updater));
+    if (!env.menuIconsInit)
+        env.menuIconsInit = [] { MenuIcons::Init(); };
+    mUnits.setFileDialogs(&mFileDialogs);
+
+    // The companion link: Framewick from the resources folder, stopped with App at the latest.
+    if (!env.companion) {
+        FramewickIPC::Environment framewick = std::move(environment.framewick);
+        if (framewick.executable.isEmpty())
+            framewick.executable = FramewickIPC::executableIn(env.resourcesFolder);
+        framewick.units = &mUnits;
+        mFramewick = std::make_shared<FramewickIPC>(std::move(framewick));
+        env.companion = mFramewick;
+        mUnits.setCompanion(mFramewick.get());
+    }
+
+    // Made by Event_Open, once App and the bootloader tool exist.
+    if (!env.makeMainWindow) {
+        env.makeMainWindow = [this](App &app) {
+            MainWindowEnvironment windowEnv = mMainWindowEnv;
+            if (!windowEnv.kbootTool)
+                windowEnv.kbootTool = FirmwareSetup::manualProgrammer(mKBootTool);
+            auto window = std::make_unique<MainWindow>(app, std::move(windowEnv));
+            mMainWindow = window.get();
+            mFileDialogs.setParentWindow(window.get());
+            return window;
+        };
+    }
+    mPanels.setPlacement([this](MenuContainer &view, Glintar &) {
+        if (mMainWindow)
+            mMainWindow->EmbedPanel(&view);
+    });
+    mUnits.setPanel(&mPanels);
+
+    // The secondary windows reach App through these, once it is whole.
+    SecondaryWindows::Environment windows;
+    windows.isQuitting = [this] { return mRunning && mRunning->isQuitting(); };
+    windows.companion = env.companion;
+    windows.cacheFolder = [this] { return mRunning ? mRunning->cacheFolderItem : QString(); };
+    windows.updateGLList = [this] {
+        if (mRunning)
+            mRunning->UpdateGLList();
+    };
+    windows.resourcesFolder = env.resourcesFolder;
+    windows.shortVersion = QString::fromLatin1(GlintarVersion::kShortVersion);
+    windows.nonReleaseVersion = GlintarVersion::kBuild;
+    windows.stageCode = env.stageCode;
+    mWindows = std::make_shared<SecondaryWindows>(std::move(windows));
+    if (!env.windows)
+        env.windows = mWindows;
+    mUnitWindows.setFactory(mWindows.get());
+    mUnits.setWindows(&mUnitWindows);
+    return env;
+}
+
+GlintarControl::~GlintarControl()
+{
+    // The units App closes as it goes see the default panel and windows, and a report made
+    // meanwhile names no App.
+    mUnits.setPanel(nullptr);
+    mUnits.setWindows(nullptr);
+    mRunning = nullptr;
+}
+
+GlintarControl::Started GlintarControl::start(const QStringList &documents)
+{
+    try {
+        if (!mApp.Event_Open())
+            return Started::Refused;
+        mApp.OpenDocuments(documents);
+    } catch (...) {
+        if (!mApp.Event_UnhandledException(CaughtException::fromCurrentException()))
+            throw;
+        return Started::Failed;
+    }
+    return Started::Running;
+}
+
+int runGlintarControl(int argc, char *argv[])
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    GlintarApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Glintar Control"));
+    QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
+    FileTypes::_InitFileTypes();
+
+    GlintarControl control(GlintarControlEnvironment::forThisMachine());
+    qtApp.setApp(&control.app());
+    // The documents the shell hands over are the positional arguments.
+    QStringList documents = QCoreApplication::arguments();
+    documents.removeFirst();
+    switch (control.start(documents)) {
+    case GlintarControl::Started::Refused:
+        return 0; // quit() would do nothing before exec()
+    case GlintarControl::Started::Failed:
+        return 1;
+    case GlintarControl::Started::Running:
+        break;
+    }
+    return qtApp.exec();
+}

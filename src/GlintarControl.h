@@ -1,0 +1,92 @@
+#pragma once
+// Glintar Control's start-up object: it makes every part of the program, wires them to each
+// other and owns them. The members are made in the order they need each other and go in the
+// reverse order; the units' services outlive App, which closes the units when it goes. main
+// runs it through runGlintarControl; tests start the same object with their doubles in the
+// environment.
+
+#include "app/App.h"
+#include "bugreport/BugReporterEnvironment.h"
+#include "companion_link/FramewickIPC.h"
+#include "firmware/KBootTool.h"
+#include "firmware/window/FirmwareSetup.h"
+#include "mainwindow/DeviceFileDialogsQt.h"
+#include "mainwindow/MainWindowEnvironment.h"
+#include "panel/GlintarPanelBuilder.h"
+#include "panel/UnitWindowService.h"
+#include "update/UpdaterEnvironment.h"
+#include "windows/SecondaryWindows.h"
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class MainWindow;
+
+// What the program is started with. Each of App's neighbours above it (message boxes, desktop,
+// companion link, bug reporter, updater, application windows, main window) that `app` leaves
+// empty is made here for real, from the environment given for it; one that is set (a test's
+// double) is used as it is. `app.units` is ignored: the units' services are the object's own.
+struct GlintarControlEnvironment {
+    AppEnvironment app;
+    // The bug reporter's, when app.bugReporter is empty.
+    BugReporterEnvironment reporter;
+    // The update engine's, when app.updater is empty.
+    UpdaterEngine::Environment updater;
+    // The companion link's, when app.companion is empty; its executable defaults to
+    // "<resources>/Framewick/Framewick".
+    FramewickIPC::Environment framewick;
+    // The main window's; an empty kbootTool is the real bootloader tool.
+    MainWindowEnvironment mainWindow;
+
+    // The real one: every part for real on this machine.
+    [[nodiscard]] static GlintarControlEnvironment forThisMachine();
+};
+
+class GlintarControl {
+public:
+    // Makes and wires everything; starts nothing (start() does).
+    explicit GlintarControl(GlintarControlEnvironment environment);
+    ~GlintarControl();
+    GlintarControl(const GlintarControl &) = delete;
+    GlintarControl &operator=(const GlintarControl &) = delete;
+
+    enum class Started {
+        Running, // the event loop may run
+        Refused, // another copy runs: the refusal was shown, the program ends with 0
+        Failed,  // an exception went to the bug reporter: the program ends with 1
+    };
+    // App's start-up (Event_Open), then the documents the shell handed over. Runs outside the
+    // event loop, so an exception here goes the way of one from an event handler; one the bug
+    // reporter does not take is thrown on.
+    [[nodiscard]] Started start(const QStringList &documents);
+
+    [[nodiscard]] App &app() { return mApp; }
+    // The main window once start() made it; nullptr before and after App's.
+    [[nodiscard]] MainWindow *mainWindow() const { return mMainWindow; }
+    [[nodiscard]] UnitContext &units() { return mUnits; }
+
+private:
+    [[nodiscard]] AppEnvironment appEnvironment(GlintarControlEnvironment &environment);
+
+    // The units' services; every unit is gone before them.
+    UnitContext mUnits;
+    DeviceFileDialogsQt mFileDialogs;
+    MainWindowEnvironment mMainWindowEnv;
+    MainWindow *mMainWindow = nullptr;
+    // Each unit's panel sits in the main window, right of the device list.
+    GlintarPanelBuilder mPanels;
+    std::shared_ptr<FramewickIPC> mFramewick;
+    std::shared_ptr<SecondaryWindows> mWindows;
+    UnitWindowService mUnitWindows;
+    // The App while it is whole: the bug reporter's report and the windows read it; empty while
+    // App goes, so a report made then reads no half-gone App.
+    App *mRunning = nullptr;
+    App mApp;
+    std::shared_ptr<KBootTool> mKBootTool;
+    // The firmware update, set as the units' FirmwareHost.
+    FirmwareSetup mFirmware;
+};
+
+// The program: the Qt application, the start-up object, the event loop. Returns the exit code.
+int runGlintarControl(int argc, char *argv[]);
