@@ -119,6 +119,21 @@ class TestHttpServer : public QObject {
         return got;
     }
 
+    // Writes one piece and waits until the server's end of the connection (the oldest) has
+    // announced it, so its handler has taken the piece before the next one is written.
+    [[nodiscard]] bool deliver(QTcpSocket &socket, const QByteArray &piece)
+    {
+        HTTPClientHandler *handler = mHttp->server.Socket(0);
+        auto *serverEnd = handler ? handler->findChild<QTcpSocket *>() : nullptr;
+        if (!serverEnd)
+            return false;
+        QSignalSpy announced(serverEnd, &QTcpSocket::readyRead);
+        socket.write(piece);
+        return socket.waitForBytesWritten(5000) &&
+               QTest::qWaitFor([&] { return !announced.isEmpty() && serverEnd->bytesAvailable() == 0; },
+                               5000);
+    }
+
     bool waitClosed(QTcpSocket &socket, int ms)
     {
         QElapsedTimer t;
@@ -274,10 +289,8 @@ private slots:
         QCOMPARE(exchange(*c, get("/oculet?top=1") + get("/oculet?top=2"), one.size() + two.size()),
                  one + two);
         const QByteArray req = get("/oculet?top=1");
-        c->write(req.left(5));
-        QTest::qWait(20);
-        c->write(req.mid(5, 10));
-        QTest::qWait(20);
+        QVERIFY(deliver(*c, req.left(5)));
+        QVERIFY(deliver(*c, req.mid(5, 10)));
         QCOMPARE(exchange(*c, req.mid(15), one.size()), one);
         QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
     }
