@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -377,17 +378,26 @@ private slots:
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
     {
         // 50 idle connections and a slow sender; a normal request must still be answered.
+        const int most = mHttp->server.MaximumSocketsConnected;
         std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        const auto closedByServer = [&crowd] {
+            return std::count_if(crowd.begin(), crowd.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
         for (int i = 0; i < 50; ++i) {
             auto s = connectClient();
             QVERIFY(s);
             crowd.push_back(std::move(s));
-            QTest::qWait(1);
+            // Once full, the server has taken each new connection when an idle one has gone.
+            const qsizetype beyond = std::max<qsizetype>(0, qsizetype(crowd.size()) - most);
+            QTRY_COMPARE(closedByServer(), beyond);
         }
         auto slow = connectClient();
         QVERIFY(slow);
         slow->write("GET /ocu");
-        QTest::qWait(20);
+        // The slow sender was taken too: one more idle connection went for it.
+        QTRY_COMPARE(closedByServer(), qsizetype(crowd.size()) + 1 - most);
         QVERIFY(mHttp->server.SocketCount() <= 10);
         QElapsedTimer t;
         t.start();
