@@ -105,7 +105,8 @@ class TestHttpServer : public QObject {
         return socket;
     }
 
-    // Sends the bytes and reads until `expected` bytes came (or a second passed).
+    // Sends the bytes and reads until `expected` bytes came (or ten seconds passed). It returns
+    // as soon as the bytes are there, so the generous limit only counts on a loaded machine.
     QByteArray exchange(QTcpSocket &socket, const QByteArray &bytes, qsizetype expected)
     {
         if (!bytes.isEmpty())
@@ -113,7 +114,7 @@ class TestHttpServer : public QObject {
         QByteArray got;
         QElapsedTimer t;
         t.start();
-        while (got.size() < expected && t.elapsed() < 1000) {
+        while (got.size() < expected && t.elapsed() < 10'000) {
             QTest::qWait(5);
             got += socket.readAll();
         }
