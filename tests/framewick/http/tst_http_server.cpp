@@ -17,6 +17,8 @@
 #include <array>
 #include <stdexcept>
 
+using namespace fw;
+
 namespace {
 
 class FakeHost final : public OculetPageHost {
