@@ -7,8 +7,8 @@
 # for Qt Test executables, tests/support/cannot-run for a missing tool), and fails under CI=true.
 # COMMAND registers a program that is not built from SOURCES (a script, a checker, a test
 # executable run with other arguments); it is wrapped like a built one.
-# NEEDS_DISPLAY runs it under xvfb-run (a real X server, SCREEN as its screen); without xvfb-run
-# the test cannot run here.
+# NEEDS_DISPLAY runs it on an X server of its own (tests/support/with-own-xvfb: Xvfb, SCREEN as
+# its screen), never on the user's display; without Xvfb the test cannot run here.
 # NEEDS_WM runs it on its own X server under a real window manager (tests/support/run-with-wm:
 # framed windows as on a desktop); skipped when Xvfb or openbox is missing, failed under CI=true.
 # ARGS are passed to the test program (for example the test functions to run).
@@ -47,14 +47,8 @@ function(glintar_add_test name)
     set(command ${CMAKE_SOURCE_DIR}/tests/support/run-with-wm ${command})
     set(platform xcb)
   elseif(T_NEEDS_DISPLAY)
-    find_program(XVFB_RUN xvfb-run)
-    if(XVFB_RUN)
-      set(command ${XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}" ${command})
-      set(platform xcb)
-    else()
-      set(command ${CMAKE_SOURCE_DIR}/tests/support/cannot-run
-                  "xvfb-run is not installed (scripts/install-deps --test)")
-    endif()
+    set(command ${CMAKE_SOURCE_DIR}/tests/support/with-own-xvfb ${T_SCREEN} ${command})
+    set(platform xcb)
   endif()
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES
