@@ -69,8 +69,7 @@ public:
     void report(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect, qint64 width = 1920,
                 qint64 height = 1080, quint8 registers = 0)
     {
-        app->ReceiveSelectionReport(
-            fw::SelectionReport{left, right, top, bottom, aspect, width, height, 0, registers});
+        app->ReceiveSelectionReport({left, right, top, bottom, aspect, width, height, 0, registers});
     }
 
     fw::Framewick &frame() const { return *app->myFramewick; }
