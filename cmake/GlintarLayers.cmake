@@ -2,7 +2,8 @@
 # adds the folders in this order and the include check (tests/include_order) reads it.
 # A file may include its own folder and any folder of a lower layer. Folders that share a layer
 # (written together, comma-separated) never reach each other. A nested folder (panel/base,
-# widgets/blocks) is a layer of its own; its parent folder's other files sit in the parent's layer.
+# widgets/blocks, update/window) is a layer of its own; its parent folder's other files sit in
+# the parent's layer.
 # The executables' own files at the root of src/ may include any layer but Framewick's.
 set(GLINTAR_LAYERS
   "platform/hid,platform/process,platform/peer,platform/folders,platform/overlay,platform/crash,platform/picturebutton"
@@ -16,6 +17,7 @@ set(GLINTAR_LAYERS
   app
   mainwindow
   "companion_link,firmware,windows,update,bugreport"
+  "firmware/window,update/window"
 )
 # Framewick is its own program: it includes its own folder and these layers (and what lies in
 # them) only, and no other folder includes it.
@@ -35,4 +37,40 @@ function(glintar_layer_folders out)
   endforeach()
   list(APPEND folders framewick)
   set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# glintar_links_no_widgets(<target>): stops the configure when anything the target links, itself
+# or through the libraries it links, is Qt6::Widgets. The engines that must build and test
+# without a display call it on themselves (their windows sit in a layer above them).
+function(glintar_links_no_widgets target)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+      continue()
+    endif()
+    if(item STREQUAL "Qt6::Widgets" OR item STREQUAL "Qt::Widgets")
+      message(FATAL_ERROR "${target} links Qt6::Widgets: only what draws links the widgets")
+    endif()
+    get_target_property(type ${item} TYPE)
+    get_target_property(imported ${item} IMPORTED)
+    set(links)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${item} LINK_LIBRARIES)
+    endif()
+    get_target_property(interfaceLinks ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(list IN ITEMS links interfaceLinks)
+      if(${list})
+        list(APPEND pending ${${list}})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

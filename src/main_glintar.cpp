@@ -4,7 +4,7 @@
 #include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/BugReporterCrashSeam.h"
 #include "companion_link/FramewickIPC.h"
-#include "firmware/FirmwareSetup.h"
+#include "firmware/window/FirmwareSetup.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/DeviceFileDialogsQt.h"
 #include "mainwindow/GlintarApplication.h"
@@ -16,6 +16,7 @@
 #include "panel/UnitWindowService.h"
 #include "platform/crash/CaughtException.h"
 #include "update/UpdaterEngine.h"
+#include "update/window/UpdaterSetup.h"
 #include "windows/SecondaryWindows.h"
 
 #include <GlintarVersion.h>
@@ -43,8 +44,7 @@ int main(int argc, char *argv[])
     BugReporterServices reporterServices = BugReporterServices::forThisMachine();
     reporterServices.customData = [&appRef] { return BugReporterConfiguration::GetCustomData(appRef); };
     environment.bugReporter = std::make_shared<BugReporterCrashSeam>(std::move(reporterServices));
-    environment.updater =
-        std::make_shared<UpdaterEngine::Engine>(UpdaterEngine::Environment::forThisMachine());
+    environment.updater = std::make_shared<UpdaterEngine::Engine>(UpdaterSetup::forThisMachine());
     DeviceFileDialogsQt fileDialogs;
     units.setFileDialogs(&fileDialogs);
     environment.menuIconsInit = [] { MenuIcons::Init(); };
@@ -59,7 +59,8 @@ int main(int argc, char *argv[])
     // Made once App exists (it reads App's registry), before Event_Open makes the main window.
     std::shared_ptr<KBootTool> kbootTool;
     environment.makeMainWindow = [&fileDialogs, &mainWindow, &kbootTool](App &app) {
-        auto window = std::make_unique<MainWindow>(app, MainWindowServices{nullptr, kbootTool, {}});
+        auto window = std::make_unique<MainWindow>(
+            app, MainWindowServices{nullptr, FirmwareSetup::manualProgrammer(kbootTool), {}});
         mainWindow = window.get();
         fileDialogs.setParentWindow(window.get());
         return window;

@@ -1,9 +1,7 @@
 #include "firmware/KBootTool.h"
 
 #include "core/VorloCore.h"
-#include "firmware/kbootWindow.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QThread>
@@ -73,7 +71,8 @@ KBootTool::KBootTool(KBootToolEnvironment environment) : mEnv(std::move(environm
 
 KBootTool::~KBootTool()
 {
-    delete mKbootWin.data();
+    // The window goes first: a download it still waits on is aborted while the network is there.
+    mKbootWin.reset();
 }
 
 QNetworkAccessManager &KBootTool::network()
@@ -185,13 +184,15 @@ bool KBootTool::CheckSingleDevice()
 void KBootTool::Start(const std::shared_ptr<Glintar> &unit)
 {
     Q_UNUSED(unit); // every run addresses the bootloader device by its USB ids
-    if (mKbootWin) {
-        kbootWindow *old = mKbootWin;
-        mKbootWin.clear();
-        old->hideWindow();
-        old->deleteLater();
+    if (mKbootWin)
+        mKbootWin.release()->retire();
+    if (mEnv.makeWindow)
+        mKbootWin = mEnv.makeWindow(*this);
+    if (!mKbootWin) {
+        Log(VorloCore::kError,
+            QStringLiteral("KBootTool.Start(): no manual programmer window in this build"));
+        return;
     }
-    mKbootWin = new kbootWindow(*this);
     if (CheckSingleDevice()) {
         mKbootWin->setStatus(QStringLiteral("Manual"));
         mKbootWin->showModal();
@@ -200,9 +201,10 @@ void KBootTool::Start(const std::shared_ptr<Glintar> &unit)
 
 void KBootTool::fail(const QString &status, const QString &console)
 {
-    QApplication::beep();
+    // Program runs from the window's button, so the window is there to sound and show the failure.
     if (!mKbootWin)
         return;
+    mKbootWin->beep();
     mKbootWin->setStatus(status);
     mKbootWin->Log2Console(console);
     mKbootWin->showDone(QStringLiteral("Failed!"));

@@ -7,20 +7,20 @@
 // 0x0001FF10, reset; the first failed step ends the sequence.
 //
 // Runs and pauses hold the caller until they end (no event loop runs meanwhile). Everything on
-// the GUI thread.
+// the GUI thread. The tool draws nothing: the window it shows is made by the windows' library
+// (KBootToolEnvironment::makeWindow) and written through KBootConsole.
 
 #include "app/AskUser.h"
 #include "firmware/FirmwareServices.h"
+#include "firmware/KBootConsole.h"
 #include "firmware/ToolRunner.h"
-#include "firmware/kbootWindow.h"
-#include "mainwindow/MainWindowSeams.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class KBootTool;
 class QNetworkAccessManager;
 
 struct KBootToolEnvironment {
@@ -39,9 +39,11 @@ struct KBootToolEnvironment {
     QString tempFolder;
     // Whether the application is quitting (the window then really closes).
     std::function<bool()> quitting;
+    // Makes the manual programmer window for Start; empty: Start logs that there is none.
+    std::function<std::unique_ptr<KBootConsole>(KBootTool &)> makeWindow;
 };
 
-class KBootTool final : public KBootToolSeam, public WrenletProgrammer {
+class KBootTool final : public WrenletProgrammer {
 public:
     explicit KBootTool(KBootToolEnvironment environment);
     ~KBootTool() override;
@@ -55,7 +57,9 @@ public:
     [[nodiscard]] bool ProgramWrenlet(const QString &imagePath, const QString &serialNumber,
                                       const QString &hwVersion) override;
     [[nodiscard]] bool CheckSingleDevice();
-    void Start(const std::shared_ptr<Glintar> &unit) override;
+    // The manual programmer window for a unit in bootloader mode: a fresh window each time, shown
+    // when exactly one such device is connected.
+    void Start(const std::shared_ptr<Glintar> &unit);
     void Program();
     // The two single commands of the window.
     void CheckKBOOT();
@@ -67,7 +71,8 @@ public:
     static constexpr int kMaxSerialBytes = 15;
 
     [[nodiscard]] QString toolPath() const;
-    [[nodiscard]] kbootWindow *kbootWin() const { return mKbootWin; }
+    // The window Start made last (hidden or shown), or none; owned by the tool.
+    [[nodiscard]] KBootConsole *kbootWin() const { return mKbootWin.get(); }
     [[nodiscard]] const KBootToolEnvironment &environment() const { return mEnv; }
     QNetworkAccessManager &network();
 
@@ -81,6 +86,6 @@ private:
     void fail(const QString &status, const QString &console);
 
     KBootToolEnvironment mEnv;
-    QPointer<kbootWindow> mKbootWin;
+    std::unique_ptr<KBootConsole> mKbootWin;
     std::unique_ptr<QNetworkAccessManager> mNet;
 };

@@ -6,9 +6,9 @@
 #include "update/CurlMulti.h"
 #include "update/CurlTransfer.h"
 #include "update/MessageSink.h"
+#include "update/OfferWindow.h"
 #include "update/Resolver.h"
 #include "update/SystemProxy.h"
-#include "update/UpdateWindow.h"
 #include "update/UpdaterRules.h"
 #include "update/UserRegistry.h"
 
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
+#include <utility>
 
 namespace UpdaterEngine {
 
@@ -61,7 +62,7 @@ Engine::Engine(Environment environment) : mEnv(std::move(environment)) {}
 Engine::~Engine()
 {
     // The window's destructor cancels its download; the multi-transfer then drops it unraised.
-    delete mWindow.data();
+    delete std::exchange(mWindow, nullptr);
     if (TransferPollTimer)
         TransferPollTimer->stop();
 }
@@ -157,8 +158,9 @@ void Engine::ParseAppcast(const QByteArray &text)
     if (FoundNewVersion) {
         const AppcastOffer &offer = result.offer;
         SetLastUpdateVersion(offer.version);
-        updateWindow().Init(offer.version, offer.releaseNotes, offer.installerURL, offer.installerLength,
-                            offer.installerMD5, AppName);
+        if (OfferWindow *window = updateWindow())
+            window->Init(offer.version, offer.releaseNotes, offer.installerURL, offer.installerLength,
+                         offer.installerMD5, AppName);
         return;
     }
     if (!UserInitiated)
@@ -272,16 +274,19 @@ bool Engine::GetAutomaticallyChecksForUpdates() const
                .compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
-UpdateWindow *Engine::openUpdateWindow() const
+OfferWindow *Engine::updateWindow()
 {
-    return mWindow.data();
+    if (!mWindow && mEnv.makeWindow)
+        mWindow = mEnv.makeWindow(*this);
+    if (!mWindow)
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Updater: no update window in this build"));
+    return mWindow;
 }
 
-UpdateWindow &Engine::updateWindow()
+void Engine::windowGone(const OfferWindow &window)
 {
-    if (!mWindow)
-        mWindow = new UpdateWindow(*this);
-    return *mWindow;
+    if (mWindow == &window)
+        mWindow = nullptr;
 }
 
 } // namespace UpdaterEngine

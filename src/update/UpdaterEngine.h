@@ -10,14 +10,13 @@
 #include "update/UpdaterEnvironment.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <memory>
 
 class CurlMulti;
 class CurlTransfer;
+class OfferWindow;
 class QTimer;
-class UpdateWindow;
 
 namespace UpdaterEngine {
 
@@ -66,10 +65,13 @@ public:
     void SetSecondLaunchFlag(bool b);
     [[nodiscard]] bool GetAutomaticallyChecksForUpdates() const;
 
-    // The single update window: the open one, or a new hidden one (deleted when it closes).
-    [[nodiscard]] UpdateWindow &updateWindow();
+    // The single update window: the open one, or a new hidden one (deleted when it closes);
+    // nullptr, with a log line, when the environment makes no windows.
+    [[nodiscard]] OfferWindow *updateWindow();
     // The open update window, or nullptr.
-    [[nodiscard]] UpdateWindow *openUpdateWindow() const;
+    [[nodiscard]] OfferWindow *openUpdateWindow() const { return mWindow; }
+    // The update window tells the engine it is going (from its destructor).
+    void windowGone(const OfferWindow &window);
 
     [[nodiscard]] const Environment &environment() const { return mEnv; }
     [[nodiscard]] QString transferLogPath() const;
@@ -88,7 +90,7 @@ public:
 
 private:
     Environment mEnv;
-    QPointer<UpdateWindow> mWindow;
+    OfferWindow *mWindow = nullptr;
 };
 
 } // namespace UpdaterEngine

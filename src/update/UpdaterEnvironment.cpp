@@ -2,14 +2,11 @@
 
 #include "update/EnvironmentProxy.h"
 #include "update/HostInfoResolver.h"
-#include "update/MessageBoxSink.h"
 #include "update/SettingsUserRegistry.h"
-#include "widgets/blocks/BlockTimer.h"
 
 #include <GlintarVersion.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -21,8 +18,6 @@ Environment Environment::forThisMachine()
     env.registry = std::make_shared<SettingsUserRegistry>();
     env.resolver = std::make_shared<HostInfoResolver>();
     env.proxy = std::make_shared<EnvironmentProxy>();
-    env.messages = std::make_shared<MessageBoxSink>();
-    env.timers = std::make_shared<Blocks::QtTimerSource>();
     env.executableName = QCoreApplication::applicationName();
     env.shortVersion = QString::fromLatin1(GlintarVersion::kShortVersion);
     env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -34,7 +29,6 @@ Environment Environment::forThisMachine()
         return false;
     };
     env.quit = [] { QCoreApplication::quit(); };
-    env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     return env;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class OfferWindow;
 class UserRegistry;
 class Resolver;
 class SystemProxy;
@@ -16,6 +17,8 @@ class TimerSource;
 }
 
 namespace UpdaterEngine {
+
+class Engine;
 
 struct Environment {
     std::shared_ptr<UserRegistry> registry;
@@ -41,10 +44,13 @@ struct Environment {
     std::function<void()> quit;
     // Opens a clicked release-notes link outside the program (only http and https get here).
     std::function<void(const QUrl &)> openUrl;
+    // Makes the hidden update window for an offer; the window owns itself (see OfferWindow).
+    std::function<OfferWindow *(Engine &)> makeWindow;
 
-    // The real services: the INI registry, the system resolver, the environment's proxy, modal
-    // message boxes, precise QTimers, QCoreApplication's name and quit, QProcess::startDetached, the
-    // desktop's browser, GenericConfigLocation for the log.
+    // The real services that need no display: the INI registry, the system resolver, the
+    // environment's proxy, QCoreApplication's name and quit, QProcess::startDetached,
+    // GenericConfigLocation for the log. The message boxes, the window's timers, the desktop's
+    // browser and the window itself come from the windows' library (UpdaterSetup).
     [[nodiscard]] static Environment forThisMachine();
 };
 

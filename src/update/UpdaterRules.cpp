@@ -2,6 +2,7 @@
 
 #include "update/HTTPSocket.h"
 
+#include <QCoreApplication>
 #include <QStringConverter>
 #include <QStringList>
 #include <limits>
@@ -124,6 +125,42 @@ QString ReplaceFirst(QString text, const QString &placeholder, const QString &va
     if (at >= 0)
         text.replace(at, placeholder.size(), value);
     return text;
+}
+
+QString kNetworkError()
+{
+    return QCoreApplication::translate("UpdateWindow", "Download failed with a network error.");
+}
+
+std::optional<QString> NetworkFailureText(int r, long s)
+{
+    QString reason;
+    switch (r) {
+    case 5:
+        reason = QStringLiteral("Failed to find IP for proxy server.");
+        break;
+    case 6:
+        reason = QStringLiteral("Failed to find IP for update server.");
+        break;
+    case 7:
+        reason = QStringLiteral("Failed to connect to server.");
+        break;
+    case 27:
+        reason = QStringLiteral("Out of memory.");
+        break;
+    case 42: // aborted from our side: closed or cancelled
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (s == 404)
+        reason = QStringLiteral("File not found on server.");
+    else if (s == 500)
+        reason = QStringLiteral("Internal Server Error.");
+    else if (s == 503)
+        reason = QStringLiteral("Service Unavailable.");
+    return kNetworkError() + QStringLiteral("\n\nResult: ") + QString::number(r) +
+           QStringLiteral(" Response: ") + QString::number(s) + u'\n' + reason;
 }
 
 } // namespace UpdaterEngine

@@ -1,10 +1,12 @@
 #pragma once
 // The update engine's pure rules: the registry key and host taken from the feed address, the
-// application name from the executable's, the system proxy text, the transfer log's text.
+// application name from the executable's, the system proxy text, the transfer log's text, the
+// message of a failed installer download.
 // No state, no I/O; tested alone.
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct HTTPSocket;
 
@@ -44,5 +46,12 @@ void ReadWindowsProxy(HTTPSocket &socket, bool usingProxy, const QString &proxyT
 
 // Replaces the first occurrence of placeholder (exact, as the texts write it) only.
 [[nodiscard]] QString ReplaceFirst(QString text, const QString &placeholder, const QString &value);
+
+// The lead of a failed download's message (localizable; the default is the program's text).
+[[nodiscard]] QString kNetworkError();
+
+// The message the update window shows for a download that failed with result r and HTTP status
+// s; none for an abort from our side (42: the window closed, Cancel).
+[[nodiscard]] std::optional<QString> NetworkFailureText(int r, long s);
 
 } // namespace UpdaterEngine

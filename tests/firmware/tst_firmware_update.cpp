@@ -4,10 +4,10 @@
 // command through Choose File and Load Software to "Done." and the unit back in the list; every
 // injected fault ends as it must, never with "Done." after a failed step.
 
-#include "firmware/AppFirmwareRegistry.h"
 #include "firmware/KBootTool.h"
-#include "firmware/LoadSoftwareWindow.h"
 #include "firmware/ProgramFirmware.h"
+#include "firmware/window/AppFirmwareRegistry.h"
+#include "firmware/window/LoadSoftwareWindow.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"

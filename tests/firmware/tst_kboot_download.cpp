@@ -4,7 +4,7 @@
 // GLINTAR_SCREENSHOT_DIR set it also saves pictures of the window (run it under xvfb-run).
 
 #include "firmware/KBootTool.h"
-#include "firmware/kbootWindow.h"
+#include "firmware/window/kbootWindow.h"
 #include "support/FirmwareDoubles.h"
 
 #include <QFile>
@@ -91,10 +91,11 @@ struct Fixture {
         env.pause = [](int) {};
         env.tempFolder = dir.filePath(QStringLiteral("private"));
         env.quitting = [] { return false; };
+        env.makeWindow = &kbootWindow::make;
         QDir().mkpath(env.tempFolder);
         kboot = std::make_unique<KBootTool>(std::move(env));
         kboot->Start(nullptr);
-        window = kboot->kbootWin();
+        window = dynamic_cast<kbootWindow *>(kboot->kbootWin());
     }
     void download(const QString &url)
     {

@@ -3,7 +3,7 @@
 // the failure rule, the time-out, a missing tool, and the first failed step ending the sequence.
 
 #include "firmware/KBootTool.h"
-#include "firmware/kbootWindow.h"
+#include "firmware/window/kbootWindow.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
@@ -36,7 +36,8 @@ struct Fixture {
     GlintarTest::LogCapture capture{log};
     std::unique_ptr<KBootTool> kboot;
 
-    explicit Fixture(int timeoutMs = 60000, const QString &toolName = QStringLiteral("blhost"))
+    explicit Fixture(int timeoutMs = 60000, const QString &toolName = QStringLiteral("blhost"),
+                     bool windows = true)
     {
         // The resources folder's name has a blank in it, as the real one does.
         const QString folder = dir.filePath(QStringLiteral("Glintar Control Resources"));
@@ -57,8 +58,12 @@ struct Fixture {
         env.kbootDeviceCount = [this] { return kbootDevices; };
         env.rebuildList = [this] { ++rebuilds; };
         env.quitting = [] { return false; };
+        if (windows)
+            env.makeWindow = &kbootWindow::make;
         kboot = std::make_unique<KBootTool>(std::move(env));
     }
+    // The manual programmer window the tool made last, or none.
+    [[nodiscard]] kbootWindow *window() const { return dynamic_cast<kbootWindow *>(kboot->kbootWin()); }
     static void plan(const QByteArray &lines) { qputenv("BLHOST_PLAN", lines); }
     // The argument lists the tool was run with, one per run.
     [[nodiscard]] QList<QStringList> runs() const
@@ -122,6 +127,7 @@ private slots:
     void manualProgrammer();
     void manualProgrammerFailure();
     void startNeedsExactlyOneDevice();
+    void startWithoutWindowSaysSo();
 };
 
 void TestKBootTool::identityArgument()
@@ -220,7 +226,7 @@ void TestKBootTool::manualProgrammer()
 {
     Fixture fx;
     fx.kboot->Start(nullptr);
-    kbootWindow *window = fx.kboot->kbootWin();
+    kbootWindow *window = fx.window();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->StatusLabel->text(), QStringLiteral("Manual"));
@@ -271,8 +277,8 @@ void TestKBootTool::manualProgrammer()
 
     // A second start makes a fresh window with empty fields; the earlier values still hold.
     fx.kboot->Start(nullptr);
-    QVERIFY(fx.kboot->kbootWin() != window);
-    QVERIFY(fx.kboot->kbootWin()->SerialNumberField->text().isEmpty());
+    QVERIFY(fx.window() != window);
+    QVERIFY(fx.window()->SerialNumberField->text().isEmpty());
     QCOMPARE(fx.kboot->serialNumber, QStringLiteral("abc"));
 }
 
@@ -281,7 +287,7 @@ void TestKBootTool::manualProgrammerFailure()
     Fixture fx;
     Fixture::plan("write-memory 4 0 x");
     fx.kboot->Start(nullptr);
-    kbootWindow *window = fx.kboot->kbootWin();
+    kbootWindow *window = fx.window();
     QTest::mouseClick(window->ProgramBtn, Qt::LeftButton);
     QCOMPARE(fx.runs().size(), 3); // erase, image, serial number: nothing after the failed step
     QCOMPARE(window->StatusLabel->text(), QStringLiteral("Failed to Serialize"));
@@ -302,11 +308,20 @@ void TestKBootTool::startNeedsExactlyOneDevice()
         fx.ask->messages,
         (QStringList{u"Error: No KBOOT device connected."_s,
                      u"Error: Cannot program KBOOT device, more than one KBOOT device is connected."_s}));
-    QVERIFY(fx.kboot->kbootWin());
-    QVERIFY(!fx.kboot->kbootWin()->isVisible());
+    QVERIFY(fx.window());
+    QVERIFY(!fx.window()->isVisible());
     // The hidden window still shows later runs.
     fx.kboot->CheckKBOOT();
-    QVERIFY(fx.kboot->kbootWin()->ConsoleText->toPlainText().contains(QStringLiteral("get-property 1")));
+    QVERIFY(fx.window()->ConsoleText->toPlainText().contains(QStringLiteral("get-property 1")));
+}
+
+void TestKBootTool::startWithoutWindowSaysSo()
+{
+    Fixture fx(60000, QStringLiteral("blhost"), false);
+    fx.kboot->Start(nullptr);
+    QVERIFY(!fx.kboot->kbootWin());
+    QCOMPARE(fx.errors(), QStringList{u"KBootTool.Start(): no manual programmer window in this build"_s});
+    QVERIFY(fx.ask->messages.isEmpty());
 }
 
 QTEST_MAIN(TestKBootTool)

@@ -1,13 +1,14 @@
 #pragma once
 // One engine environment for the updater tests: the real INI registry and log folder under a
 // temporary XDG_CONFIG_HOME (set once per process, before QSettings first looks), the resolver,
-// message and proxy stand-ins, a hand-driven clock for the window's timers, and a launch and
-// quit that only record.
+// message and proxy stand-ins, a hand-driven clock for the window's timers, the real update
+// window, and a launch and quit that only record.
 
 #include "support/ManualTimerSource.h"
 #include "support/UpdaterDoubles.h"
 #include "update/SettingsUserRegistry.h"
 #include "update/UpdaterEngine.h"
+#include "update/window/UpdateWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ struct UpdaterFixture {
         };
         env.quit = [this] { ++quits; };
         env.openUrl = [](const QUrl &) {};
+        env.makeWindow = &UpdateWindow::make;
         return env;
     }
 
@@ -69,5 +71,16 @@ struct UpdaterFixture {
         quits = 0;
     }
 };
+
+// The engine's update window: the open one, or a new hidden one.
+inline UpdateWindow &updateWindow(UpdaterEngine::Engine &engine)
+{
+    return dynamic_cast<UpdateWindow &>(*engine.updateWindow());
+}
+// The open update window, or nullptr.
+inline UpdateWindow *openUpdateWindow(const UpdaterEngine::Engine &engine)
+{
+    return dynamic_cast<UpdateWindow *>(engine.openUpdateWindow());
+}
 
 } // namespace GlintarTest

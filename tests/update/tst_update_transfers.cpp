@@ -13,7 +13,7 @@
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
 #include "update/EnvironmentProxy.h"
-#include "update/UpdateWindow.h"
+#include "update/window/UpdateWindow.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -272,7 +272,7 @@ void TestUpdateTransfers::releaseNotes()
     mServer->setReply("/notes.html",
                       {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
-    UpdateWindow &w = mEngine->updateWindow();
+    UpdateWindow &w = updateWindow(*mEngine);
     // Only https is fetched: the plain address is refused on the spot, not even asked for.
     const QString plain = QStringLiteral("http://localhost:") + QString::number(mServer->serverPort()) +
                           QStringLiteral("/notes.html");
@@ -298,7 +298,7 @@ UpdateWindow &TestUpdateTransfers::startDownload(const QByteArray &body, const Q
     mServer->setReply("/setup.exe", reply);
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
     mEngine->SetLastUpdateVersion(QStringLiteral("3.3"));
-    UpdateWindow &window = mEngine->updateWindow();
+    UpdateWindow &window = updateWindow(*mEngine);
     window.Init(QStringLiteral("3.3"), QString(), QString::fromLatin1(mServer->url("/setup.exe")), length,
                 QString::fromLatin1(md5), mEngine->AppName);
     window.InstallButton_Action(window.InstallButton);

@@ -4,8 +4,8 @@
 // launch, and which release-notes links leave the program.
 
 #include "UpdaterFixture.h"
-#include "update/ReleaseNotesView.h"
-#include "update/UpdateWindow.h"
+#include "update/window/ReleaseNotesView.h"
+#include "update/window/UpdateWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -76,7 +76,7 @@ void TestUpdateWindow::cleanup()
 
 UpdateWindow &TestUpdateWindow::offer(const QString &appName)
 {
-    UpdateWindow &w = mEngine->updateWindow();
+    UpdateWindow &w = updateWindow(*mEngine);
     w.Init(QStringLiteral("3.3"), QString(), QStringLiteral("https://localhost:1/setup.exe"), 4, QString(),
            appName);
     return w;
@@ -163,7 +163,7 @@ void TestUpdateWindow::laterSkipAndCancel()
 
 void TestUpdateWindow::installLayoutAndRefusedScheme()
 {
-    UpdateWindow &w = mEngine->updateWindow();
+    UpdateWindow &w = updateWindow(*mEngine);
     w.Init(QStringLiteral("3.3"), QString(), QStringLiteral("http://127.0.0.1:9/setup.exe"), 4, QString(),
            QStringLiteral("Glintar Control"));
     QTest::mouseClick(w.InstallButton, Qt::LeftButton);

@@ -4,7 +4,8 @@
 // answer, automatic or asked for.
 
 #include "UpdaterFixture.h"
-#include "update/UpdateWindow.h"
+#include "support/LogCapture.h"
+#include "update/window/UpdateWindow.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -38,6 +39,7 @@ private slots:
     void report_data();
     void report();
     void offerOpensTheWindow();
+    void offerWithoutWindowSaysSo();
 
 private:
     [[nodiscard]] QString value(const QString &name) const { return mFixture.registry->value(kKey, name); }
@@ -162,7 +164,7 @@ void TestUpdaterEngine::offerOpensTheWindow()
     mEngine->ParseAppcast(feedOffering("3.3"));
     QVERIFY(mFixture.messages->shown.isEmpty());
     QCOMPARE(value(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
-    UpdateWindow *window = mEngine->openUpdateWindow();
+    UpdateWindow *window = openUpdateWindow(*mEngine);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->DownloadURL, QStringLiteral("https://h/setup.exe"));
@@ -170,11 +172,24 @@ void TestUpdaterEngine::offerOpensTheWindow()
 
     // A second offer while it is open refills the same window.
     mEngine->ParseAppcast(feedOffering("3.4"));
-    QCOMPARE(mEngine->openUpdateWindow(), window);
+    QCOMPARE(openUpdateWindow(*mEngine), window);
     QCOMPARE(
         window->Info2->text(),
         QStringLiteral(
             "Glintar Control 3.4 is now available\u2014you have 3.2.2. Would you like to download it now?"));
+}
+
+void TestUpdaterEngine::offerWithoutWindowSaysSo()
+{
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.makeWindow = nullptr;
+    mEngine = std::make_unique<UpdaterEngine::Engine>(std::move(env));
+    mEngine->Init(kFeed, QString());
+    LogCapture log;
+    mEngine->ParseAppcast(feedOffering("3.3"));
+    QVERIFY(!mEngine->openUpdateWindow());
+    QVERIFY(log.has(QStringLiteral("_ERR: Updater: no update window in this build")));
+    QCOMPARE(value(QStringLiteral("LastUpdateVersion")), QStringLiteral("3.3"));
 }
 
 QTEST_MAIN(TestUpdaterEngine)

@@ -5,7 +5,6 @@
 #include "update/CurlTrace.h"
 #include "update/EnvironmentProxy.h"
 #include "update/HTTPSocket.h"
-#include "update/UpdateWindow.h"
 #include "update/UpdaterRules.h"
 
 #include <QtTest>
@@ -286,12 +285,12 @@ void TestUpdaterRules::networkFailureText()
 {
     QFETCH(int, result);
     QFETCH(int, status);
-    const std::optional<QString> text = UpdateWindow::NetworkFailureText(result, status);
+    const std::optional<QString> text = UpdaterEngine::NetworkFailureText(result, status);
     QVERIFY(text);
     QFETCH(QString, tail);
     QCOMPARE(*text, QStringLiteral("Download failed with a network error.\n\n") + tail);
     // An abort from our side (the window closed, Cancel) says nothing, whatever the status.
-    QVERIFY(!UpdateWindow::NetworkFailureText(42, status));
+    QVERIFY(!UpdaterEngine::NetworkFailureText(42, status));
 }
 
 QTEST_GUILESS_MAIN(TestUpdaterRules)

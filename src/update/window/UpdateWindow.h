@@ -6,13 +6,13 @@
 // cancelled then, and its trace still goes to "Updater.log".
 
 #include "update/HTTPSocket.h"
+#include "update/OfferWindow.h"
 
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 class CurlTransfer;
 class QLabel;
@@ -28,13 +28,15 @@ namespace UpdaterEngine {
 class Engine;
 }
 
-class UpdateWindow final : public QWidget {
+class UpdateWindow final : public QWidget, public OfferWindow {
     Q_OBJECT
 public:
     // A hidden window laid out as built; Init fills and shows it.
     explicit UpdateWindow(UpdaterEngine::Engine &engine);
     // Cancels a download still running.
     ~UpdateWindow() override;
+    // A window for the engine, as Environment::makeWindow makes it.
+    [[nodiscard]] static OfferWindow *make(UpdaterEngine::Engine &engine);
 
     // Texts (localizable; the defaults are the program's texts). The language code is ignored.
     [[nodiscard]] static QString kUpdateWindowTitle(const QString &language = {});
@@ -46,16 +48,14 @@ public:
     [[nodiscard]] static QString kSkipThisVersion(const QString &language = {});
     [[nodiscard]] static QString kCancel(const QString &language = {});
     [[nodiscard]] static QString kDownloadingDots(const QString &language = {});
-    [[nodiscard]] static QString kNetworkError(const QString &language = {});
     [[nodiscard]] static QString kFailedToDownloadFile(const QString &language = {});
     [[nodiscard]] static QString kFailedToDownloadFile2(const QString &language = {});
     [[nodiscard]] static QString kFailedToWriteUpdater(const QString &language = {});
     [[nodiscard]] static QString kFailedToLaunchUpdater(const QString &language = {});
 
-    // Fills the texts and the three download values, loads the notes, shows the window. The
-    // buttons and a running download stay as they are.
+    // --- OfferWindow ---
     void Init(const QString &version, const QString &releaseNotes, const QString &installerURL, qint64 length,
-              const QString &md5, const QString &appName);
+              const QString &md5, const QString &appName) override;
 
     void InstallButton_Action(QPushButton *button);
     void LaterButton_Action();
@@ -71,9 +71,6 @@ public:
     // The finish handler's body for a result r and HTTP status s.
     void DownloadEnded(int r, long s, const QByteArray &body, const QByteArray &trace);
     void SockPageReceived(const QByteArray &c);
-
-    // The message a failed download shows for result r and status s; none for an abort (42).
-    [[nodiscard]] static std::optional<QString> NetworkFailureText(int r, long s);
 
     // Creates the installer file in folder: "install.exe", then install1.exe, install2.exe, ...,
     // each created exclusively (never through an existing entry or a planted link) with mode

@@ -8,11 +8,13 @@
 // download waits, the window is disabled, so no second download or programming can start.
 
 #include "app/AppSeams.h"
+#include "firmware/KBootConsole.h"
 
 #include <QNetworkReply>
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class KBootTool;
 class QLabel;
@@ -22,20 +24,24 @@ class QPushButton;
 class QStackedWidget;
 class QFrame;
 
-class kbootWindow final : public QWidget, public MenuCommandTarget {
+class kbootWindow final : public QWidget, public MenuCommandTarget, public KBootConsole {
     Q_OBJECT
 
 public:
     explicit kbootWindow(KBootTool &tool, QWidget *parent = nullptr);
     ~kbootWindow() override;
+    // A window for the tool, as KBootToolEnvironment::makeWindow makes it.
+    [[nodiscard]] static std::unique_ptr<KBootConsole> make(KBootTool &tool);
 
-    // Appends the text to the console as it is, then shows the console's end.
-    void Log2Console(const QString &text);
-    void setStatus(const QString &text);
-    void showDone(const QString &caption);
-    void clearFocusAll();
-    // Shown application-modal without holding the caller (no nested event loop).
-    void showModal();
+    // --- KBootConsole ---
+    void Log2Console(const QString &text) override;
+    void setStatus(const QString &text) override;
+    void showDone(const QString &caption) override;
+    void clearFocusAll() override;
+    void showModal() override;
+    void beep() override;
+    void retire() override;
+
     void hideWindow();
 
     // The handlers.

@@ -1,4 +1,4 @@
-#include "firmware/AppFirmwareRegistry.h"
+#include "firmware/window/AppFirmwareRegistry.h"
 
 #include "app/App.h"
 #include "device/Glintar.h"

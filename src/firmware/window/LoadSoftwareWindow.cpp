@@ -1,4 +1,4 @@
-#include "firmware/LoadSoftwareWindow.h"
+#include "firmware/window/LoadSoftwareWindow.h"
 
 #include "core/DesignFont.h"
 #include "core/PlainText.h"

@@ -1,12 +1,12 @@
-#include "update/UpdateWindow.h"
+#include "update/window/UpdateWindow.h"
 
 #include "core/PlainText.h"
 #include "core/VorloCore.h"
 #include "update/CurlTransfer.h"
 #include "update/MessageSink.h"
-#include "update/ReleaseNotesView.h"
 #include "update/UpdaterEngine.h"
 #include "update/UpdaterRules.h"
+#include "update/window/ReleaseNotesView.h"
 #include "widgets/blocks/BlockTimer.h"
 
 #include <QCloseEvent>
@@ -82,10 +82,6 @@ QString UpdateWindow::kCancel(const QString &)
 QString UpdateWindow::kDownloadingDots(const QString &)
 {
     return localized("Downloading...");
-}
-QString UpdateWindow::kNetworkError(const QString &)
-{
-    return localized("Download failed with a network error.");
 }
 QString UpdateWindow::kFailedToDownloadFile(const QString &)
 {
@@ -168,11 +164,17 @@ UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), m
 
 UpdateWindow::~UpdateWindow()
 {
+    mEngine.windowGone(*this);
     EnableCancelButtonTimer.reset();
     if (CURLForDownload)
         CURLForDownload->Cancel = true;
     if (mNotesTransfer)
         mNotesTransfer->Cancel = true;
+}
+
+OfferWindow *UpdateWindow::make(UpdaterEngine::Engine &engine)
+{
+    return new UpdateWindow(engine);
 }
 
 void UpdateWindow::placeControls()
@@ -416,39 +418,8 @@ void UpdateWindow::DownloadEnded(int r, long s, const QByteArray &body, const QB
     if (mClosed)
         return;
     mEngine.SetLastUpdateVersion(QString());
-    if (const std::optional<QString> text = NetworkFailureText(r, s))
+    if (const std::optional<QString> text = UpdaterEngine::NetworkFailureText(r, s))
         tell(mEngine, *text);
-}
-
-std::optional<QString> UpdateWindow::NetworkFailureText(int r, long s)
-{
-    QString reason;
-    switch (r) {
-    case 5:
-        reason = QStringLiteral("Failed to find IP for proxy server.");
-        break;
-    case 6:
-        reason = QStringLiteral("Failed to find IP for update server.");
-        break;
-    case 7:
-        reason = QStringLiteral("Failed to connect to server.");
-        break;
-    case 27:
-        reason = QStringLiteral("Out of memory.");
-        break;
-    case 42: // aborted from our side: closed or cancelled
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (s == 404)
-        reason = QStringLiteral("File not found on server.");
-    else if (s == 500)
-        reason = QStringLiteral("Internal Server Error.");
-    else if (s == 503)
-        reason = QStringLiteral("Service Unavailable.");
-    return kNetworkError() + QStringLiteral("\n\nResult: ") + QString::number(r) +
-           QStringLiteral(" Response: ") + QString::number(s) + u'\n' + reason;
 }
 
 QString UpdateWindow::WriteInstallerFile(const QString &folder, const QByteArray &c)

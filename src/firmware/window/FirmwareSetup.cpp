@@ -1,9 +1,10 @@
-#include "firmware/FirmwareSetup.h"
+#include "firmware/window/FirmwareSetup.h"
 
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "device/Glintar.h"
-#include "firmware/LoadSoftwareWindow.h"
+#include "firmware/window/LoadSoftwareWindow.h"
+#include "firmware/window/kbootWindow.h"
 #include "mainwindow/MessageBoxAskUser.h"
 
 #include <QApplication>
@@ -17,7 +18,24 @@ QString openFile(const QString &title, const FileType &type)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), type.dialogFilter());
 }
 
+class ManualProgrammer final : public KBootToolSeam {
+public:
+    explicit ManualProgrammer(std::shared_ptr<KBootTool> tool) : mTool(std::move(tool)) {}
+    void Start(const std::shared_ptr<Glintar> &unit) override { mTool->Start(unit); }
+
+private:
+    std::shared_ptr<KBootTool> mTool;
+};
+
 } // namespace
+
+std::shared_ptr<KBootToolSeam> FirmwareSetup::manualProgrammer(std::shared_ptr<KBootTool> kbootTool)
+{
+    // None without a tool: the main window then uses its own, which logs that there is none.
+    if (!kbootTool)
+        return nullptr;
+    return std::make_shared<ManualProgrammer>(std::move(kbootTool));
+}
 
 std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
 {
@@ -34,6 +52,7 @@ std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
         return openFile(QStringLiteral("Choose File\u2026"), FileTypes::ApplicationOctetStream());
     };
     env.quitting = [&app] { return app.isQuitting(); };
+    env.makeWindow = &kbootWindow::make;
     return std::make_shared<KBootTool>(std::move(env));
 }
 

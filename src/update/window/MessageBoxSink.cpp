@@ -1,4 +1,4 @@
-#include "update/MessageBoxSink.h"
+#include "update/window/MessageBoxSink.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "firmware/kbootWindow.h"
+#include "firmware/window/kbootWindow.h"
 
 #include "core/DesignFont.h"
 #include "core/PlainText.h"
@@ -8,6 +8,7 @@
 #include "firmware/FirmwareTemp.h"
 #include "firmware/KBootTool.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -128,6 +129,11 @@ kbootWindow::~kbootWindow()
         mPending->abort();
 }
 
+std::unique_ptr<KBootConsole> kbootWindow::make(KBootTool &tool)
+{
+    return std::make_unique<kbootWindow>(tool);
+}
+
 void kbootWindow::layoutControls()
 {
     const int dw = width() - kWidth;
@@ -205,6 +211,17 @@ void kbootWindow::hideWindow()
 {
     hide();
     WindowMenu::RemoveWindow(this);
+}
+
+void kbootWindow::beep()
+{
+    QApplication::beep();
+}
+
+void kbootWindow::retire()
+{
+    hideWindow();
+    deleteLater();
 }
 
 void kbootWindow::closeEvent(QCloseEvent *event)

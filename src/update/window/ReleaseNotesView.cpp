@@ -1,4 +1,4 @@
-#include "update/ReleaseNotesView.h"
+#include "update/window/ReleaseNotesView.h"
 
 ReleaseNotesView::ReleaseNotesView(QWidget *parent) : QTextBrowser(parent)
 {
