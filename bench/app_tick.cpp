@@ -110,8 +110,8 @@ int main(int argc, char *argv[])
         int n = 0;
         for (const auto &unit : app.connectedGlintars())
             // 21 asks for the next value, 22 waits for its reply
-            n += unit->commControlState() == CommState::Refresh ||
-                         unit->commControlState() == CommState::AwaitRefresh
+            n += unit->stateMachine().commControlState() == CommState::Refresh ||
+                         unit->stateMachine().commControlState() == CommState::AwaitRefresh
                      ? 1
                      : 0;
         return n;

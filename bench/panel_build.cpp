@@ -9,6 +9,7 @@
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuContainer.h"
+#include "support/UnitSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,8 +28,10 @@ constexpr int kCodes[] = {0, 1, 2, 3, 4, 6, 9, 10, 14, 12, 17, 19, 21, 22, 23, 2
 std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder &builder)
 {
     auto unit = Glintar::create(units, nullptr);
-    unit->setModelNumber(QStringLiteral("GL Oculet 40"));
-    unit->setSwVersion(QStringLiteral("2.1"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.modelNumber = QStringLiteral("GL Oculet 40");
+        identity.swVersion = QStringLiteral("2.1");
+    });
     unit->setMenuContainer(builder.CreateMenuContainer(*unit));
     for (int n = 0; n < kControls; ++n) {
         auto c = std::make_shared<GLControl>();

@@ -44,10 +44,11 @@ Result walkOnce(const Variant &v)
     QElapsedTimer timer;
     timer.start();
     unit->Startup();
-    while (unit->commControlState() != CommState::Refresh && r.steps < 10'000'000) {
-        if (unit->commControlState() == CommState::NextControlDef && unit->commSkip() == 0)
+    while (unit->stateMachine().commControlState() != CommState::Refresh && r.steps < 10'000'000) {
+        if (unit->stateMachine().commControlState() == CommState::NextControlDef &&
+            unit->link().commSkip() == 0)
             ++r.scanSteps;
-        unit->GLCommControl();
+        unit->stateMachine().GLCommControl();
         ++r.steps;
     }
     r.ms = double(timer.nsecsElapsed()) / 1e6;

@@ -51,11 +51,16 @@ function(glintar_add_test name)
     set(platform xcb)
   endif()
   add_test(NAME ${name} COMMAND ${command})
+  # A home of its own for every test: preferences, Qt's test-mode folders and caches of tests
+  # that run side by side never meet, and nothing reaches the user's own.
+  set(home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+  file(MAKE_DIRECTORY "${home}")
+  set(homeEnv "HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_DATA_HOME=${home}/.local/share")
   set_tests_properties(${name} PROPERTIES
     LABELS ${T_LABEL}
     TIMEOUT ${T_TIMEOUT}
     SKIP_RETURN_CODE 77
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};${GLINTAR_TEST_ENV};${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};${homeEnv};${GLINTAR_TEST_ENV};${T_ENV}")
 endfunction()
 
 # glintar_add_wm_test(<name> ...): glintar_add_test with NEEDS_WM, for tests of what a window

@@ -98,7 +98,7 @@ bool App::_GetSoftwareUpdates_Action()
 bool App::_LoadGlintarSettingsfromFile_Action()
 {
     if (const GlintarPtr unit = mSelectedGL)
-        unit->SettingsLoad();
+        unit->files().SettingsLoad();
     return false;
 }
 
@@ -192,9 +192,9 @@ bool App::_SaveGlintarSettingstoFile_Action(bool altHeld)
 {
     if (const GlintarPtr unit = mSelectedGL) {
         if (altHeld)
-            (void)unit->SimulatorSave(QString()); // a failed write is logged; the unit is unchanged
+            (void)unit->files().SimulatorSave(QString()); // a failed write is logged; the unit is unchanged
         else
-            unit->SettingsSave();
+            unit->files().SettingsSave();
     }
     return false;
 }

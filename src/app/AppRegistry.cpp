@@ -45,7 +45,7 @@ void App::SelectGlintar(const GlintarPtr &unit)
 
 void App::RemoveGlintar(Glintar &unit)
 {
-    VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.name());
+    VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): ") + unit.identity().name);
     const QString id = unit.id();
     if (mSelectedGL && sameId(mSelectedGL->id(), id)) {
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("RemoveGlintar(): Was selected!"));
@@ -103,7 +103,7 @@ QString App::glListString() const
 {
     QString text;
     for (const GlintarPtr &unit : mConnected)
-        text += unit->modelNumber() + QLatin1Char(' ') + unit->swVersion() + QChar(13);
+        text += unit->identity().modelNumber + QLatin1Char(' ') + unit->identity().swVersion + QChar(13);
     return text;
 }
 
@@ -121,9 +121,9 @@ bool App::IsGlintarConnected(const std::optional<QVariantMap> &properties) const
     const QString locationKey = QStringLiteral("locationID");
     const QString pathKey = QStringLiteral("path");
     for (const GlintarPtr &unit : mConnected) {
-        if (!unit->myHID())
+        if (!unit->link().myHID())
             continue;
-        const std::optional<QVariantMap> own = unit->myHID()->usbProperties();
+        const std::optional<QVariantMap> own = unit->link().myHID()->usbProperties();
         if (!own)
             continue;
         if (own->contains(locationKey)) {
@@ -212,17 +212,17 @@ public:
     QString steppableSelectedId() const override
     {
         const GlintarPtr &unit = mApp.mSelectedGL;
-        return unit && unit->commEnabled() ? unit->id() : QString();
+        return unit && unit->stateMachine().connection().commEnabled ? unit->id() : QString();
     }
     void stepSelected() override
     {
         const GlintarPtr unit = mApp.mSelectedGL;
         if (unit)
-            unit->GLCommControl();
+            unit->stateMachine().GLCommControl();
     }
     bool unitCommEnabled(qsizetype index) const override
     {
-        return mApp.mConnected[static_cast<std::size_t>(index)]->commEnabled();
+        return mApp.mConnected[static_cast<std::size_t>(index)]->stateMachine().connection().commEnabled;
     }
     QString unitId(qsizetype index) const override
     {
@@ -231,12 +231,13 @@ public:
     void stepUnit(qsizetype index) override
     {
         const GlintarPtr unit = mApp.mConnected[static_cast<std::size_t>(index)];
-        unit->GLCommControl();
+        unit->stateMachine().GLCommControl();
     }
     bool unitHasPendingComms(qsizetype index) const override
     {
         const Glintar &unit = *mApp.mConnected[static_cast<std::size_t>(index)];
-        return !unit.messageQueue().isEmpty() || (unit.myHID() && unit.myHID()->inReadWait());
+        return !unit.link().messageQueue().isEmpty() ||
+               (unit.link().myHID() && unit.link().myHID()->inReadWait());
     }
     bool detectionEnabled() const override { return mApp.mGlDetectEnable; }
     void discover() override { mApp.FindUnconnectedGlintars(); }
@@ -245,11 +246,11 @@ public:
     {
         std::vector<GlintarPtr> due;
         for (const GlintarPtr &unit : mApp.mConnected) {
-            if (unit->removalDue())
+            if (unit->link().removalDue())
                 due.push_back(unit);
         }
         for (const GlintarPtr &unit : due) {
-            unit->RemovalDone();
+            unit->link().RemovalDone();
             // Discovery finds the unit afresh once it has restarted.
             mApp.GLDetectionDisable();
             mApp.RemoveGlintar(*unit);

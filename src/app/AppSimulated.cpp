@@ -81,9 +81,11 @@ void App::LoadSimulatedGlintar(const QString &file)
     mConnected.push_back(unit);
     try {
         QString reason;
-        if (!unit->SimulatorLoad(file, false, &reason))
+        if (!unit->files().SimulatorLoad(file, false, &reason))
             throw SimFileError(reason.isEmpty() ? QStringLiteral("could not be read") : reason);
-        unit->setSimulated(true);
+        GlintarVariant variant = unit->variant();
+        variant.simulated = true;
+        unit->setVariant(variant);
         unit->Startup();
     } catch (...) {
         // No half-loaded unit stays behind: it leaves the registry (it was never listed) and

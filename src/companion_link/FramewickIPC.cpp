@@ -498,7 +498,7 @@ void FramewickIPC::continueRestart()
     }
     // A unit closed meanwhile gets no new Framewick (its closing normally calls the restart off
     // already, through isLinkedDevice).
-    if (!mRestartUnit || mRestartUnit->commControlState() == CommState::Closed) {
+    if (!mRestartUnit || mRestartUnit->stateMachine().commControlState() == CommState::Closed) {
         callOffRestart();
         return;
     }
@@ -599,7 +599,7 @@ void FramewickIPC::dispatch(const QByteArray &frame)
             return;
         }
         if (mLinkedDevice)
-            mLinkedDevice->QueueUserSetControl(QByteArray(1, '\x40') + frame);
+            mLinkedDevice->link().QueueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:

@@ -15,7 +15,8 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
 {
     const std::shared_ptr<Glintar> unit = mOwner.lock();
     if (const std::shared_ptr<Glintar> linked = mRelay.linkedUnit();
-        linked && unit && linked->serialNumber().compare(unit->serialNumber(), Qt::CaseInsensitive) == 0)
+        linked && unit &&
+        linked->identity().serialNumber.compare(unit->identity().serialNumber, Qt::CaseInsensitive) == 0)
         mRelay.SendOculetIPCMsg(block, false);
 
     // The copy is as long as the block says, zero-filled beyond what arrived.
@@ -78,7 +79,7 @@ void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom,
     const std::shared_ptr<Glintar> unit = mOwner.lock();
     if (!unit)
         return;
-    unit->QueueUserSetControl(QByteArray(1, '\x40') +
-                              CB::selection(left, right, top, bottom, selectionAspect));
+    unit->link().QueueUserSetControl(QByteArray(1, '\x40') +
+                                     CB::selection(left, right, top, bottom, selectionAspect));
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
 }

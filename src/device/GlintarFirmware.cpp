@@ -14,21 +14,21 @@ void Glintar::UpdateSoftware(const QString &file)
 
 void Glintar::GoToKernel()
 {
-    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + mName);
+    Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + mIdentity.name);
     // A unit with the USB enhancement module is sent to its kernel through the module.
     QByteArray message;
-    if (mHasWrenlet) {
+    if (mVariant.hasWrenlet) {
         message.append(static_cast<char>(GLProtocol::kModule));
         message.append(static_cast<char>(GLProtocol::kModuleGoKernel));
     } else {
         message.append(static_cast<char>(GLProtocol::kGoKernel));
     }
-    SendGLMsg(0, message);
+    mLink.SendGLMsg(0, message);
 }
 
 bool Glintar::KernelVersionGood()
 {
-    if (mInKernel) {
+    if (mVariant.inKernel) {
         Log(VorloCore::kInfo, QStringLiteral("Kernel version doesn't matter on Windows."));
         return true;
     }
@@ -39,9 +39,9 @@ bool Glintar::KernelVersionGood()
 void Glintar::ResumeOperation()
 {
     // A unit running its kernel has no panel to go back to.
-    if (mModelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
+    if (mIdentity.modelNumber.compare(QLatin1String("Kernel"), Qt::CaseInsensitive) == 0)
         return;
-    mCommControlState = CommState::Refresh;
+    mStateMachine.GoToState(CommState::Refresh);
     if (mMenuContainer)
         mMenuContainer->setEnabled(true);
 }

@@ -42,8 +42,8 @@ void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
     }
     // A simulated or closed unit is never stepped, so its queue would never drain and would hold
     // discovery back for as long as the unit is listed.
-    if (mUnit.simulated() || mUnit.glintarStatus() == 2) {
-        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + mUnit.name() +
+    if (mUnit.variant().simulated || mUnit.stateMachine().connection().glintarStatus == 2) {
+        Log(VorloCore::kInfo, QStringLiteral("SendGLMsg(): ") + mUnit.identity().name +
                                   QStringLiteral(" is not on a live link, message dropped."));
         return;
     }
@@ -54,7 +54,7 @@ bool GlintarLinkQueues::PopMsgQueue()
 {
     if (mMessageQueue.isEmpty())
         return false;
-    if (mUnit.simulated() || mUnit.glintarStatus() != 0) {
+    if (mUnit.variant().simulated || mUnit.stateMachine().connection().glintarStatus != 0) {
         mMessageQueue.removeFirst();
         return true;
     }
@@ -88,15 +88,15 @@ bool GlintarLinkQueues::PopMsgQueue()
     }
 
     // Spacing for the slower units: the steps to skip after each write.
-    switch (mUnit.USBCommVersion()) {
-    case Glintar::kVariantPid800:
-        mUnit.setCommSkip(2);
+    switch (mUnit.variant().USBCommVersion) {
+    case GlintarVariant::kVariantPid800:
+        mCommSkip = 2;
         break;
-    case Glintar::kVariantEnhanced:
-        mUnit.setCommSkip(0);
+    case GlintarVariant::kVariantEnhanced:
+        mCommSkip = 0;
         break;
     default:
-        mUnit.setCommSkip(15);
+        mCommSkip = 15;
         break;
     }
     mMessageQueue.removeFirst();
@@ -140,7 +140,7 @@ bool GlintarLinkQueues::HIDManager()
 
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
 {
-    if (mUnit.glintarStatus() != 0) {
+    if (mUnit.stateMachine().connection().glintarStatus != 0) {
         Log(VorloCore::kCritical, QStringLiteral("Received mesage after death?"));
         return;
     }
@@ -166,12 +166,15 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
     const auto keepAlive = mUnit.weak_from_this().lock();
     // A reply whose fields run past the packet is dropped as if it had never arrived, so the
     // waiting state times out and asks again.
-    const CommState stateBefore = mUnit.commControlState();
-    const qint64 waitBefore = mUnit.waitCycleCount();
+    const CommState stateBefore = mUnit.stateMachine().commControlState();
+    const qint64 waitBefore = mUnit.stateMachine().connection().waitCycleCount;
     try {
-        if (!mUnit.ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
-            mUnit.GoToState(stateBefore);
-            mUnit.setWaitCycleCount(waitBefore);
+        if (!mUnit.stateMachine().ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
+            GlintarStateMachine &machine = mUnit.stateMachine();
+            GlintarStateMachine::Connection connection = machine.connection();
+            connection.waitCycleCount = waitBefore;
+            machine.GoToState(stateBefore);
+            machine.setConnection(connection);
             logBadPacket(packet);
         }
     } catch (const std::exception &e) {
@@ -190,15 +193,15 @@ bool GlintarLinkQueues::PopUserSetCntlQueue()
     return true;
 }
 
-void GlintarLinkQueues::RequestRemovalWhenSent(qint64 nowTicks)
+void GlintarLinkQueues::RequestRemovalWhenSent()
 {
     if (mRemovalRequestedAt < 0)
-        mRemovalRequestedAt = nowTicks;
+        mRemovalRequestedAt = mUnit.currentTicks();
 }
 
-bool GlintarLinkQueues::removalDue(qint64 nowTicks) const
+bool GlintarLinkQueues::removalDue() const
 {
     if (mRemovalRequestedAt < 0)
         return false;
-    return mMessageQueue.isEmpty() || nowTicks - mRemovalRequestedAt >= kRemovalBoundTicks;
+    return mMessageQueue.isEmpty() || mUnit.currentTicks() - mRemovalRequestedAt >= kRemovalBoundTicks;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A unit's side of its HID link: the link itself, the send queue of unframed messages, the
-// queue of user changes waiting for the state machine, a requested removal, and the send and
-// receive path (one message out or one report in per step). The unit owns it; everything runs
-// on the GUI thread.
+// queue of user changes waiting for the state machine, a requested removal, the steps to skip
+// after a write, and the send and receive path (one message out or one report in per step). The
+// unit owns it; everything runs on the GUI thread.
 
 #include "device/GLHID.h"
 
@@ -21,11 +21,26 @@ public:
     // The unit's HID link; none for a simulated unit.
     [[nodiscard]] const std::shared_ptr<GLHID> &myHID() const { return mHID; }
 
-    // Glintar::SendGLMsg, PopMsgQueue, HIDManager and ReceiveData (see there).
+    // Queues a message (type byte + payload, no frame). count > 0 takes exactly count bytes,
+    // zero-filled where the message is shorter; count <= 0 takes the message whole. Refused with
+    // a level-3 line when longer than 62 bytes; dropped for a unit that is simulated or closed.
     void SendGLMsg(int count, const QByteArray &message);
+    // Frames and writes the oldest queued message. True when the link was used (written, or
+    // dropped for a unit that is simulated or whose glintarStatus is not 0). False on an empty
+    // queue and on a write failure, which has closed the unit.
     [[nodiscard]] bool PopMsgQueue();
+    // Reads at most one report and hands it to ReceiveData. True when a report was read and
+    // handled; false when none was waiting, and after a read failure, which has closed and
+    // removed the unit.
     [[nodiscard]] bool HIDManager();
+    // Tests a received report's length and checksum and hands a good frame to ParseIncoming.
+    // Bad reports are logged and dropped; a frame that the parser finds malformed (a read past
+    // its end) is logged and dropped with the connection state unchanged.
     void ReceiveData(const QByteArray &packet);
+
+    // The polling steps still to skip: a write sets the spacing of the slower units.
+    [[nodiscard]] qint64 commSkip() const { return mCommSkip; }
+    void setCommSkip(qint64 count) { mCommSkip = count; }
 
     // Queued messages (type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const { return mMessageQueue; }
@@ -43,11 +58,14 @@ public:
         mUserSetControlQueue.removeIf(drop);
     }
 
-    // Glintar::RequestRemovalWhenSent / removalDue / removalRequested (see there).
-    void RequestRemovalWhenSent(qint64 nowTicks);
-    [[nodiscard]] bool removalDue(qint64 nowTicks) const;
+    // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
+    // written before the unit leaves the registry: the console asks here, and the polling tick
+    // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
+    void RequestRemovalWhenSent();
+    // Whether a requested removal is due now (on the unit's clock).
+    [[nodiscard]] bool removalDue() const;
     [[nodiscard]] bool removalRequested() const { return mRemovalRequestedAt >= 0; }
-    // The registry has acted on the request.
+    // The registry has removed the unit for its request; a later request starts afresh.
     void RemovalDone() { mRemovalRequestedAt = -1; }
     static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
 
@@ -57,4 +75,5 @@ private:
     QList<QByteArray> mMessageQueue;
     QList<QByteArray> mUserSetControlQueue;
     qint64 mRemovalRequestedAt = -1;
+    qint64 mCommSkip = 0;
 };

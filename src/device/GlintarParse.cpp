@@ -26,6 +26,12 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
+GlintarVariant withProtocol(GlintarVariant variant, quint8 version)
+{
+    variant.protocolVersion = version;
+    return variant;
+}
+
 bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -43,6 +49,8 @@ struct Reply {
     CommState state;
     UnitHost &host;
     FirmwareHost &firmware;
+    GlintarStateMachine::Connection &connection;
+    GlintarStateMachine::Download &download;
 
     void unexpected(const char *text) const
     {
@@ -53,11 +61,11 @@ struct Reply {
 // Idle: the unit only answers presence requests until another part of the program sets a state.
 void enterIdle(Glintar &unit)
 {
-    unit.GoToState(CommState::Idle);
+    unit.stateMachine().GoToState(CommState::Idle);
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
-    if (unit.myHID())
-        unit.myHID()->countReads = unit.myHID()->countWrites;
+    if (unit.link().myHID())
+        unit.link().myHID()->countReads = unit.link().myHID()->countWrites;
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.
@@ -73,9 +81,11 @@ void controlAnswered(Glintar &unit, const GLControlPtr &control)
     if (!control)
         return;
     control->dirty = false;
-    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() && unit.menuSelected() >= 0 &&
-        unit.menuSelected() < unit.GLMenus().size() && unit.GLMenus().at(unit.menuSelected()))
-        unit.GLMenus().at(unit.menuSelected())->Update();
+    if (unit.menuContainer() && unit.menuContainer()->menuTabPanelVisible() &&
+        unit.stateMachine().download().menuSelected >= 0 &&
+        unit.stateMachine().download().menuSelected < unit.GLMenus().size() &&
+        unit.GLMenus().at(unit.stateMachine().download().menuSelected))
+        unit.GLMenus().at(unit.stateMachine().download().menuSelected)->Update();
 }
 
 // The shared ending of a value or string echo in the refresh wait (22) and the two change waits
@@ -106,14 +116,14 @@ bool echoBegins(const Reply &r, qint64 control, const QString &refreshLine)
 void echoEnds(const Reply &r)
 {
     Glintar &u = r.unit;
-    const bool queued = !u.userSetControlQueue().isEmpty();
+    const bool queued = !u.link().userSetControlQueue().isEmpty();
     if (r.state == CommState::AwaitRefresh && queued)
-        u.GoToState(CommState::SendUserChange);
+        u.stateMachine().GoToState(CommState::SendUserChange);
     else if (r.state == CommState::AwaitQueuedChange && queued)
-        u.GoToState(CommState::SendQueuedChange);
+        u.stateMachine().GoToState(CommState::SendQueuedChange);
     else
-        u.GoToState(afterAnswer(u));
-    u.setWaitCycleCount(0);
+        u.stateMachine().GoToState(afterAnswer(u));
+    r.connection.waitCycleCount = 0;
 }
 
 // Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
@@ -135,14 +145,14 @@ void unsupported(Reply &r, quint8 type)
     Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
-        r.unit.GoToState(CommState::RequestVersion);
+        r.unit.stateMachine().GoToState(CommState::RequestVersion);
     } else if (r.state == CommState::AwaitWrenletHeader) {
         Log(VorloCore::kInfo, QStringLiteral("Wrenlet Header Req Failed, No Wrenlet Connected"));
-        r.unit.GoToState(CommState::RequestSystemInfo);
+        r.unit.stateMachine().GoToState(CommState::RequestSystemInfo);
     } else if (r.state == CommState::AwaitSystemInfo) {
         Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
-        r.unit.setProtocolVersion(1);
-        r.unit.GoToState(CommState::RequestHeader);
+        r.unit.setVariant(withProtocol(r.unit.variant(), 1));
+        r.unit.stateMachine().GoToState(CommState::RequestHeader);
     }
 }
 
@@ -155,8 +165,8 @@ bool systemInfo(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeSystemInfo(packet);
     if (!d)
         return false;
-    r.unit.setProtocolVersion(d->protocolVersion);
-    r.unit.GoToState(CommState::RequestHeader);
+    r.unit.setVariant(withProtocol(r.unit.variant(), d->protocolVersion));
+    r.unit.stateMachine().GoToState(CommState::RequestHeader);
     return true;
 }
 
@@ -166,17 +176,20 @@ bool header(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.setModelNumber(d->modelNumber);
-    u.setModelName(d->modelName);
-    u.setName(d->name);
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
-                              u.modelName() + QStringLiteral(", ") + u.name());
+    GlintarIdentity identity = u.identity();
+    identity.modelNumber = d->modelNumber;
+    identity.modelName = d->modelName;
+    identity.name = d->name;
+    u.setIdentity(identity);
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.identity().modelNumber +
+                              QStringLiteral(" - ") + u.identity().modelName + QStringLiteral(", ") +
+                              u.identity().name);
     r.host.UpdateGLList();
     if (r.state == CommState::AwaitHeader) {
-        u.GoToState(CommState::RequestInitialSelection);
+        u.stateMachine().GoToState(CommState::RequestInitialSelection);
     } else if (r.state == CommState::AwaitRenameHeader) {
         r.host.UpdateGLList();
-        u.GoToState(CommState::Refresh);
+        u.stateMachine().GoToState(CommState::Refresh);
     } else {
         r.unexpected("GL Unexpected Header Response, current CCS:");
     }
@@ -193,26 +206,30 @@ bool version(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.setSwVersion(d->swVersion);
-    u.setHwVersion(d->hwVersion);
-    u.setSerialNumber(d->serialNumber);
-    u.setKernelFast(d->fourth);
-    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.swVersion() + QStringLiteral(", ") +
-                              u.hwVersion() + QStringLiteral(", ") + u.serialNumber() +
-                              QStringLiteral("    FAST?!:") + u.kernelFast());
-    if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
+    GlintarIdentity identity = u.identity();
+    identity.swVersion = d->swVersion;
+    identity.hwVersion = d->hwVersion;
+    identity.serialNumber = d->serialNumber;
+    identity.kernelFast = d->fourth;
+    u.setIdentity(identity);
+    Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.identity().swVersion +
+                              QStringLiteral(", ") + u.identity().hwVersion + QStringLiteral(", ") +
+                              u.identity().serialNumber + QStringLiteral("    FAST?!:") +
+                              u.identity().kernelFast);
+    if (!u.identity().serialNumber.isEmpty() &&
+        sameText(u.identity().serialNumber, r.firmware.targetSerialNumber())) {
         Log(VorloCore::kInfo, QStringLiteral("This is the droid we're looking for!"));
         r.firmware.TargetReacquired(u);
-        u.GoToState(CommState::Firmware);
+        u.stateMachine().GoToState(CommState::Firmware);
         return true;
     }
-    const QString cacheFile = u.menuCacheFile();
+    const QString cacheFile = u.stateMachine().menuCacheFile();
     if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
-        u.setWaitCycleCount(10);
-        u.setCachedMenu(true);
-        u.GoToState(CommState::LoadCache);
+        r.connection.waitCycleCount = 10;
+        r.download.cachedMenu = true;
+        u.stateMachine().GoToState(CommState::LoadCache);
     } else {
-        u.GoToState(CommState::RequestMenuCount);
+        u.stateMachine().GoToState(CommState::RequestMenuCount);
     }
     r.host.UpdateGLListItem(u);
     return true;
@@ -228,15 +245,15 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.setMenuCount(d->count);
+    r.download.menuCount = d->count;
     u.ClearGLMenus();
-    for (int i = 0; i < u.menuCount(); ++i)
+    for (int i = 0; i < r.download.menuCount; ++i)
         u.AppendGLMenu(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
-        QStringLiteral("Menu Count Response: ") + num(u.menuCount()) + QStringLiteral(" Menu(s)"));
-    u.setMenuReqNumber(0);
+        QStringLiteral("Menu Count Response: ") + num(r.download.menuCount) + QStringLiteral(" Menu(s)"));
+    r.download.menuReqNumber = 0;
     r.host.UpdateGLListItem(u);
-    u.GoToState(CommState::RequestMenuHeader);
+    u.stateMachine().GoToState(CommState::RequestMenuHeader);
     return true;
 }
 
@@ -247,14 +264,14 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const GLMenuPtr menu = (u.menuReqNumber() >= 0 && u.menuReqNumber() < u.GLMenus().size())
-                               ? u.GLMenus().at(u.menuReqNumber())
+    const GLMenuPtr menu = (r.download.menuReqNumber >= 0 && r.download.menuReqNumber < u.GLMenus().size())
+                               ? u.GLMenus().at(r.download.menuReqNumber)
                                : GLMenuPtr();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
-        u.setControlDefReqNum(-1);
-        u.GoToState(CommState::NextControlDef);
+        r.download.controlDefReqNum = -1;
+        u.stateMachine().GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeMenuHeader(packet);
@@ -275,12 +292,12 @@ bool menuHeader(Reply &r, const QByteArray &packet)
     Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
                               QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
                               num(d->entries.size()));
-    if (u.menuReqNumber() >= static_cast<qint64>(u.menuCount()) - 1) {
-        u.setControlDefReqNum(-1);
-        u.GoToState(CommState::NextControlDef);
+    if (r.download.menuReqNumber >= static_cast<qint64>(r.download.menuCount) - 1) {
+        r.download.controlDefReqNum = -1;
+        u.stateMachine().GoToState(CommState::NextControlDef);
     } else {
-        u.setMenuReqNumber(u.menuReqNumber() + 1);
-        u.GoToState(CommState::RequestMenuHeader);
+        ++r.download.menuReqNumber;
+        u.stateMachine().GoToState(CommState::RequestMenuHeader);
     }
     return true;
 }
@@ -293,10 +310,10 @@ bool controlDef(Reply &r, const QByteArray &packet)
     }
     Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
+    const GLControlPtr c = controlAt(u, r.download.controlDefReqNum);
     if (!c) {
         // Only listed controls are asked for; should the record be gone, move on.
-        u.GoToState(CommState::NextControlDef);
+        u.stateMachine().GoToState(CommState::NextControlDef);
         return true;
     }
     const auto d = GLReply::decodeControlDef(packet);
@@ -316,7 +333,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     // 10 and 19: the text editor and the text indicator.
     const bool text = d->pui == 10 || d->pui == 19;
     c->controlType = text ? 1 : 0;
-    u.GoToState(text ? CommState::RequestInitialString : CommState::RequestInitialValue);
+    u.stateMachine().GoToState(text ? CommState::RequestInitialString : CommState::RequestInitialValue);
     r.host.UpdateGLListItem(u);
     return true;
 }
@@ -332,25 +349,28 @@ bool valueListItem(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, u.controlDefReqNum());
+    const GLControlPtr c = controlAt(u, r.download.controlDefReqNum);
     if (!c) {
-        u.GoToState(CommState::NextControlDef);
+        u.stateMachine().GoToState(CommState::NextControlDef);
         return true;
     }
-    if (u.controlValListItemReqNum() >= 0 && u.controlValListItemReqNum() < c->controlValueList.size())
-        c->controlValueList[u.controlValListItemReqNum()] = d->item;
-    u.setControlValListItemReqNum(u.controlValListItemReqNum() + 1);
-    u.GoToState(u.controlValListItemReqNum() < c->controlValueListCount ? CommState::RequestValueListItem
-                                                                        : CommState::NextControlDef);
+    if (r.download.controlValListItemReqNum >= 0 &&
+        r.download.controlValListItemReqNum < c->controlValueList.size())
+        c->controlValueList[r.download.controlValListItemReqNum] = d->item;
+    ++r.download.controlValListItemReqNum;
+    u.stateMachine().GoToState(r.download.controlValListItemReqNum < c->controlValueListCount
+                                   ? CommState::RequestValueListItem
+                                   : CommState::NextControlDef);
     return true;
 }
 
 // The first value of a control during the download (state 20).
-void initialValue(Glintar &u, const GLReply::Value &d)
+void initialValue(const Reply &r, const GLReply::Value &d)
 {
+    Glintar &u = r.unit;
     Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
-    const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
-    if (d.control == u.controlDefReqNum() && downloaded) {
+    const GLControlPtr downloaded = controlAt(u, r.download.controlDefReqNum);
+    if (d.control == r.download.controlDefReqNum && downloaded) {
         downloaded->controlValueCurrent = d.value;
         downloaded->controlDisplay = d.status;
         downloaded->controlEnabled = d.enabled;
@@ -358,10 +378,10 @@ void initialValue(Glintar &u, const GLReply::Value &d)
         Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
     }
     if (downloaded && downloaded->controlValueListCount > 0) {
-        u.setControlValListItemReqNum(0);
-        u.GoToState(CommState::RequestValueListItem);
+        r.download.controlValListItemReqNum = 0;
+        u.stateMachine().GoToState(CommState::RequestValueListItem);
     } else {
-        u.GoToState(CommState::NextControlDef);
+        u.stateMachine().GoToState(CommState::NextControlDef);
     }
 }
 
@@ -373,7 +393,7 @@ bool value(Reply &r, const QByteArray &packet)
     Glintar &u = r.unit;
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialValue) {
-        initialValue(u, *d);
+        initialValue(r, *d);
     } else if (echoBegins(r, d->control, QStringLiteral("Refreshed Value for Control: ") + num(d->control))) {
         if (c && (c->controlValueCurrent != d->value || c->controlEnabled != d->enabled)) {
             c->controlValueCurrent = d->value;
@@ -412,20 +432,20 @@ void applyString(Glintar &u, CommState state, const GLControlPtr &c, const GLRep
 bool string(Reply &r, const QByteArray &packet)
 {
     Glintar &u = r.unit;
-    const auto d = GLReply::decodeString(packet, u.protocolVersion() >= 3);
+    const auto d = GLReply::decodeString(packet, u.variant().protocolVersion >= 3);
     if (!d)
         return false;
     Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialString) {
-        const GLControlPtr downloaded = controlAt(u, u.controlDefReqNum());
-        if (d->control == u.controlDefReqNum() && downloaded) {
+        const GLControlPtr downloaded = controlAt(u, r.download.controlDefReqNum);
+        if (d->control == r.download.controlDefReqNum && downloaded) {
             downloaded->controlString = d->text;
             downloaded->controlDisplay = d->display;
         } else {
             Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
         }
-        u.GoToState(CommState::RequestInitialValue);
+        u.stateMachine().GoToState(CommState::RequestInitialValue);
     } else if (echoBegins(r, d->control, QString())) {
         // The echo of a queued settings text (50) is handled like the value echo, so a settings
         // load with text controls does not stall a full time-out per text.
@@ -486,24 +506,30 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    u.setKernelVersion(d->kernelVersion);
-    u.setHwVersion(d->hwVersion);
-    u.setSerialNumber(d->serialNumber);
-    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + u.kernelVersion() +
-                              QStringLiteral(" HW: ") + u.hwVersion() + QStringLiteral(" SN: ") +
-                              u.serialNumber());
-    u.setModelNumber(QStringLiteral("Kernel"));
-    u.setModelName(u.kernelVersion());
-    u.setName(QStringLiteral("Glintar in Kernel"));
-    u.setInKernel(true);
+    GlintarIdentity identity = u.identity();
+    identity.kernelVersion = d->kernelVersion;
+    identity.hwVersion = d->hwVersion;
+    identity.serialNumber = d->serialNumber;
+    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") +
+                              identity.kernelVersion + QStringLiteral(" HW: ") + identity.hwVersion +
+                              QStringLiteral(" SN: ") + identity.serialNumber);
+    identity.modelNumber = QStringLiteral("Kernel");
+    identity.modelName = identity.kernelVersion;
+    identity.name = QStringLiteral("Glintar in Kernel");
+    u.setIdentity(identity);
+    GlintarVariant variant = u.variant();
+    variant.inKernel = true;
+    u.setVariant(variant);
     r.host.UpdateGLListItem(u);
-    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.modelNumber() + QStringLiteral(" - ") +
-                              u.modelName() + QStringLiteral(", ") + u.name());
+    Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.identity().modelNumber +
+                              QStringLiteral(" - ") + u.identity().modelName + QStringLiteral(", ") +
+                              u.identity().name);
     if (r.state == CommState::Firmware) {
         r.firmware.TargetReacquired(u);
-    } else if (!u.serialNumber().isEmpty() && sameText(u.serialNumber(), r.firmware.targetSerialNumber())) {
+    } else if (!u.identity().serialNumber.isEmpty() &&
+               sameText(u.identity().serialNumber, r.firmware.targetSerialNumber())) {
         r.firmware.TargetReacquired(u);
-        u.GoToState(CommState::Firmware);
+        u.stateMachine().GoToState(CommState::Firmware);
     } else {
         enterIdle(u);
     }
@@ -513,7 +539,7 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
 // The first control block of a new unit (state 45): does it speak the selection protocol?
 void initialControlBlock(Glintar &u, const QByteArray &block)
 {
-    u.GoToState(CommState::RequestVersion);
+    u.stateMachine().GoToState(CommState::RequestVersion);
     if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
         Log(VorloCore::kError,
             QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
@@ -544,8 +570,8 @@ bool controlBlock(Reply &r, const QByteArray &packet)
         initialControlBlock(u, d->block);
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
         deliverControlBlock(u, d->block);
-        u.GoToState(CommState::Refresh);
-        u.setWaitCycleCount(0);
+        u.stateMachine().GoToState(CommState::Refresh);
+        r.connection.waitCycleCount = 0;
     }
     return true;
 }
@@ -562,7 +588,7 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
         return true;
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
-        u.GoToState(CommState::RequestRenameHeader);
+        u.stateMachine().GoToState(CommState::RequestRenameHeader);
         return true;
     case P::kModalDialogSetup:
         Log(VorloCore::kDebug, QStringLiteral("Modal Dialog Setup Received"));
@@ -583,22 +609,24 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
 // The module header (state 3).
 bool moduleHeader(Glintar &u, const QByteArray &packet)
 {
-    if (u.commControlState() != CommState::AwaitWrenletHeader) {
-        Log(VorloCore::kError,
-            QStringLiteral("Unexpected Wrenlet Header Received in CCS:") + stateText(u.commControlState()));
+    if (u.stateMachine().commControlState() != CommState::AwaitWrenletHeader) {
+        Log(VorloCore::kError, QStringLiteral("Unexpected Wrenlet Header Received in CCS:") +
+                                   stateText(u.stateMachine().commControlState()));
         enterIdle(u);
         return true;
     }
     const auto d = GLReply::decodeModuleHeader(packet);
     if (!d)
         return false;
-    u.setWrenletSerialNumber(d->serialNumber);
-    u.setWrenletSWVersion(d->swVersion);
-    u.setWrenletHWVersion(d->hwVersion);
-    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.wrenletSerialNumber() +
-                               QStringLiteral(" - ") + u.wrenletSWVersion() + QStringLiteral(", ") +
-                               u.wrenletHWVersion());
-    u.GoToState(CommState::RequestSystemInfo);
+    GlintarIdentity identity = u.identity();
+    identity.wrenletSerialNumber = d->serialNumber;
+    identity.wrenletSWVersion = d->swVersion;
+    identity.wrenletHWVersion = d->hwVersion;
+    u.setIdentity(identity);
+    Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.identity().wrenletSerialNumber +
+                               QStringLiteral(" - ") + u.identity().wrenletSWVersion + QStringLiteral(", ") +
+                               u.identity().wrenletHWVersion);
+    u.stateMachine().GoToState(CommState::RequestSystemInfo);
     return true;
 }
 
@@ -606,7 +634,8 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
 
 bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 {
-    Reply r{mUnit, mUnit.commControlState(), mUnit.services().host(), mUnit.services().firmware()};
+    Reply r{mUnit,       mCommControlState, mUnit.services().host(), mUnit.services().firmware(),
+            mConnection, mDownload};
     if (notice(mUnit, type, packet))
         return true;
 
@@ -654,7 +683,7 @@ bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
 bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
 {
     FirmwareHost &firmware = mUnit.services().firmware();
-    const Reply r{mUnit, mUnit.commControlState(), mUnit.services().host(), firmware};
+    const Reply r{mUnit, mCommControlState, mUnit.services().host(), firmware, mConnection, mDownload};
     const auto subCode = GLReply::decodeModuleSubCode(packet);
     if (!subCode)
         return false;
@@ -663,7 +692,7 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
     switch (*subCode) {
     case P::kModuleStartupNotice:
         r.host.UpdateGLListItem(mUnit);
-        mUnit.setBootProgress(0);
+        mConnection.bootProgress = 0;
         return true;
     case P::kModuleResetAck:
         if (inFirmware)

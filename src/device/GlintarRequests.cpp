@@ -34,13 +34,13 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
     if (value.isValid()) {
-        QueueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
+        mLink.QueueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }
     if (valueString.isValid()) {
         const QByteArray text =
             utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
-        QueueUserSetControl(GLRequest::setStringBody(controlNumber, text));
+        mLink.QueueUserSetControl(GLRequest::setStringBody(controlNumber, text));
         return;
     }
     Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));
@@ -64,10 +64,10 @@ void Glintar::SetAllToDefault()
                        0);
         else if (c->controlModifiable && c->controlType == 1)
             // A text control's default is the unit's model name.
-            SetControl(c->controlNumber, QVariant(), QVariant(mModelName), 0);
+            SetControl(c->controlNumber, QVariant(), QVariant(mIdentity.modelName), 0);
         c->dirty = true;
     }
-    mCommControlState = CommState::SendQueuedChange;
+    mStateMachine.GoToState(CommState::SendQueuedChange);
 }
 
 QString Glintar::GetControlString(int controlNumber)
@@ -90,8 +90,8 @@ void Glintar::Rename(const QString &newName)
 {
     const QByteArray nameBytes = utf8Within(newName, GLProtocol::kRenameMaxText, QStringLiteral("Rename()"));
     const QByteArray message = GLRequest::renameBody(nameBytes);
-    mCommControlState = CommState::AwaitRenameHeader;
-    SendGLMsg(static_cast<int>(message.size()), message);
+    mStateMachine.GoToState(CommState::AwaitRenameHeader);
+    mLink.SendGLMsg(static_cast<int>(message.size()), message);
 }
 
 void Glintar::SendOculetSelectionReq()
@@ -103,5 +103,5 @@ void Glintar::SendOculetSelectionReq()
     block.append(static_cast<char>(GLProtocol::kControlBlockTarget));
     block.append(static_cast<char>(GLProtocol::kControlBlockSelectionRequest));
     block.append(static_cast<char>(GLFrame::checksumOf(block)));
-    SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
+    mLink.SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
 }

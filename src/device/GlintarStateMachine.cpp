@@ -16,6 +16,9 @@ using VorloCore::Log;
 
 namespace {
 
+using Connection = GlintarStateMachine::Connection;
+using Download = GlintarStateMachine::Download;
+
 QString num(qint64 n)
 {
     return QString::number(n);
@@ -31,87 +34,87 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
     int length = 1;
     for (const qint64 b : payload)
         request[length++] = static_cast<char>(b & 0xFF);
-    unit.SendGLMsg(length, request);
+    unit.link().SendGLMsg(length, request);
 }
 
 // A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
-void awaitMenuHeader(Glintar &u)
+void awaitMenuHeader(Glintar &u, Download &d)
 {
-    if (u.menuReqNumber() < 0 || u.menuReqNumber() >= u.GLMenus().size() ||
-        !u.GLMenus().at(u.menuReqNumber())) {
+    if (d.menuReqNumber < 0 || d.menuReqNumber >= u.GLMenus().size() || !u.GLMenus().at(d.menuReqNumber)) {
         Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
-                                   stateText(u.commControlState()));
-        u.setControlDefReqNum(-1);
-        u.GoToState(CommState::NextControlDef);
+                                   stateText(u.stateMachine().commControlState()));
+        d.controlDefReqNum = -1;
+        u.stateMachine().GoToState(CommState::NextControlDef);
         return;
     }
-    u.WaitUntilTryingTo(CommState::RequestMenuHeader);
+    u.stateMachine().WaitUntilTryingTo(CommState::RequestMenuHeader);
 }
 
 // The next listed control to download, or the end of the download: cache, panel, refresh.
-void nextControlDef(Glintar &u)
+void nextControlDef(Glintar &u, const Connection &c, Download &d)
 {
-    u.setControlDefReqNum(u.controlDefReqNum() + 1);
-    if (u.controlDefReqNum() > GLProtocol::kMaxControlNumber) {
-        Log(VorloCore::kInfo, u.name() + QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
-                                  num(u.waitCycleTimeOutCount()) + QStringLiteral("in: ") +
-                                  num(u.currentTicks() - u.loadTimeStartTicks()) + QStringLiteral("ticks"));
-        const QString cacheFile = u.menuCacheFile();
+    ++d.controlDefReqNum;
+    if (d.controlDefReqNum > GLProtocol::kMaxControlNumber) {
+        Log(VorloCore::kInfo, u.identity().name +
+                                  QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
+                                  num(c.waitCycleTimeOutCount) + QStringLiteral("in: ") +
+                                  num(u.currentTicks() - c.loadTimeStartTicks) + QStringLiteral("ticks"));
+        const QString cacheFile = u.stateMachine().menuCacheFile();
         // Without a cache file the next start downloads again; the failure has been logged.
         if (!cacheFile.isEmpty())
-            (void)u.MenuCacheWrite(cacheFile);
+            (void)u.files().MenuCacheWrite(cacheFile);
         u.BuildInterface();
         u.services().host().UpdateGLListItem(u);
-        u.GoToState(CommState::Refresh);
-    } else if (u.GetNextCntlNum(static_cast<int>(u.controlDefReqNum()))) {
-        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(u.controlDefReqNum()));
-        u.GoToState(CommState::RequestControlDef);
+        u.stateMachine().GoToState(CommState::Refresh);
+    } else if (u.stateMachine().GetNextCntlNum(static_cast<int>(d.controlDefReqNum))) {
+        Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(d.controlDefReqNum));
+        u.stateMachine().GoToState(CommState::RequestControlDef);
     }
 }
 
 // Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
-void loadCache(Glintar &u)
+void loadCache(Glintar &u, Connection &c, Download &d)
 {
-    if (u.waitCycleCount() >= 1) {
-        u.setWaitCycleCount(u.waitCycleCount() - 1);
+    if (c.waitCycleCount >= 1) {
+        --c.waitCycleCount;
         return;
     }
-    const QString cacheFile = u.menuCacheFile();
-    u.setGlintarStatus(1);
-    if (!u.MenuCacheRead(cacheFile, false)) {
+    const QString cacheFile = u.stateMachine().menuCacheFile();
+    c.glintarStatus = 1;
+    if (!u.files().MenuCacheRead(cacheFile, false)) {
         // An unreadable or damaged cache file: set it aside and download the menus.
-        u.setGlintarStatus(0);
+        c.glintarStatus = 0;
         Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
-        u.MenuCacheReject(cacheFile);
-        u.setCachedMenu(false);
-        u.GoToState(CommState::RequestMenuCount);
+        u.files().MenuCacheReject(cacheFile);
+        d.cachedMenu = false;
+        u.stateMachine().GoToState(CommState::RequestMenuCount);
         return;
     }
     u.BuildInterface();
-    u.GoToState(CommState::Refresh);
-    u.setGlintarStatus(0);
+    u.stateMachine().GoToState(CommState::Refresh);
+    c.glintarStatus = 0;
 }
 
 // Asks for the next control of the selected menu that has a record, if any.
-void pollSelectedMenu(Glintar &u)
+void pollSelectedMenu(Glintar &u, Connection &c, Download &d)
 {
-    const GLMenuPtr menu = (u.menuSelected() >= 0 && u.menuSelected() < u.GLMenus().size())
-                               ? u.GLMenus().at(u.menuSelected())
+    const GLMenuPtr menu = (d.menuSelected >= 0 && d.menuSelected < u.GLMenus().size())
+                               ? u.GLMenus().at(d.menuSelected)
                                : GLMenuPtr();
     if (!menu)
         return;
     Log(VorloCore::kDebug, QStringLiteral("Menu Refresh Request - Menu: ") + menu->menuName +
-                               QStringLiteral(" (") + num(u.menuSelected()) + QStringLiteral(")"));
+                               QStringLiteral(" (") + num(d.menuSelected) + QStringLiteral(")"));
     const QList<qint64> &list = menu->controlNumbers;
-    u.setMenuRefreshControlIndex(
-        u.GetNextMenuRefreshIndex(static_cast<int>(u.menuRefreshControlIndex() + 1), list));
+    d.menuRefreshControlIndex =
+        u.stateMachine().GetNextMenuRefreshIndex(static_cast<int>(d.menuRefreshControlIndex + 1), list);
     // An empty list, a layout code at position 0 after the wrap, or a listed number without
     // a record: nothing to poll in this step.
-    const qint64 n = u.menuRefreshControlIndex() < list.size() ? list.at(u.menuRefreshControlIndex()) : -1;
+    const qint64 n = d.menuRefreshControlIndex < list.size() ? list.at(d.menuRefreshControlIndex) : -1;
     const GLControlPtr control = (n >= 0 && n < GLProtocol::kMaxControlNumber) ? u.GLControls()[n] : nullptr;
     if (!control)
         return;
-    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(u.menuRefreshControlIndex()) +
+    const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(d.menuRefreshControlIndex) +
                          QStringLiteral(" Control Number: ") + num(n);
     if (control->controlPUI == 19 || control->controlPUI == 10) {
         Log(VorloCore::kDebug, line + QStringLiteral(" String"));
@@ -120,13 +123,13 @@ void pollSelectedMenu(Glintar &u)
         Log(VorloCore::kDebug, line);
         sendRequest(u, GLProtocol::kValueRequest, {n});
     }
-    u.GoToState(CommState::AwaitRefresh);
-    u.setWaitCycleCount(0);
+    u.stateMachine().GoToState(CommState::AwaitRefresh);
+    c.waitCycleCount = 0;
 }
 
-void refresh(Glintar &u)
+void refresh(Glintar &u, Connection &c, Download &d)
 {
-    pollSelectedMenu(u);
+    pollSelectedMenu(u, c, d);
     // The companion's socket is read only here, by whichever unit is refreshing.
     CompanionHost &companion = u.services().companion();
     const QByteArray data = companion.readListener();
@@ -138,8 +141,8 @@ void refresh(Glintar &u)
 
 QString GlintarStateMachine::menuCacheFile() const
 {
-    return MenuCacheName::filePath(mUnit.services().host().cacheFolder(), mUnit.modelNumber(),
-                                   mUnit.swVersion(), mUnit.hwVersion());
+    return MenuCacheName::filePath(mUnit.services().host().cacheFolder(), mUnit.identity().modelNumber,
+                                   mUnit.identity().swVersion, mUnit.identity().hwVersion);
 }
 
 int GlintarStateMachine::GetLastCntlNum() const
@@ -154,7 +157,7 @@ bool GlintarStateMachine::GetNextCntlNum(int start)
 {
     for (int n = std::max(start, 0); n <= GLProtocol::kMaxControlNumber; ++n) {
         if (mUnit.GLControls()[n]) {
-            mUnit.setControlDefReqNum(n);
+            mDownload.controlDefReqNum = n;
             return true;
         }
     }
@@ -172,40 +175,41 @@ int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> 
 
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
-    mUnit.setWaitCycleCount(mUnit.waitCycleCount() + 1);
-    if (mUnit.waitCycleCount() > mUnit.waitCycleTimeOut()) {
+    ++mConnection.waitCycleCount;
+    if (mConnection.waitCycleCount > mConnection.waitCycleTimeOut) {
         Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
-        mUnit.setWaitCycleTimeOutCount(mUnit.waitCycleTimeOutCount() + 1);
-        mUnit.GoToState(state);
+        ++mConnection.waitCycleTimeOutCount;
+        GoToState(state);
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
-        if (mUnit.myHID())
-            mUnit.myHID()->countReads = mUnit.myHID()->countWrites;
+        if (mUnit.link().myHID())
+            mUnit.link().myHID()->countReads = mUnit.link().myHID()->countWrites;
     }
 }
 
 void GlintarStateMachine::GLCommControl()
 {
-    if (!mUnit.commEnabled())
+    if (!mConnection.commEnabled)
         return;
-    if (mUnit.commSkip() > 0) {
-        mUnit.setCommSkip(mUnit.commSkip() - 1);
+    if (mUnit.link().commSkip() > 0) {
+        mUnit.link().setCommSkip(mUnit.link().commSkip() - 1);
         return;
     }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
     const auto keepAlive = mUnit.weak_from_this().lock();
 
-    if (mUnit.kboot()) {
+    if (mUnit.variant().kboot) {
         KBootCommControl();
         return;
     }
     // Period 4 acts on every second call only.
-    if (mUnit.commPeriod() > 2)
-        mUnit.setCommSkip(mUnit.commSkip() + static_cast<qint64>((mUnit.commPeriod() - 2) / 2.0));
-    if (!mUnit.simulated() && mUnit.HIDManager())
+    if (mConnection.commPeriod > 2)
+        mUnit.link().setCommSkip(mUnit.link().commSkip() +
+                                 static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
+    if (!mUnit.variant().simulated && mUnit.link().HIDManager())
         return;
-    if (mUnit.PopMsgQueue())
+    if (mUnit.link().PopMsgQueue())
         return;
 
     const QString wait = QStringLiteral(" waitCycleCount: ");
@@ -215,12 +219,12 @@ void GlintarStateMachine::GLCommControl()
         if (!line.isEmpty())
             Log(VorloCore::kDebug, line);
         sendRequest(mUnit, type, payload);
-        mUnit.setWaitCycleCount(0);
-        mUnit.GoToState(next);
+        mConnection.waitCycleCount = 0;
+        GoToState(next);
     };
     const CommState afterChange = mUnit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
 
-    switch (mUnit.commControlState()) {
+    switch (mCommControlState) {
     case CommState::Inactive:
     case CommState::Closed:
         return;
@@ -228,21 +232,22 @@ void GlintarStateMachine::GLCommControl()
         sendRequest(mUnit, GLProtocol::kPresenceRequest);
         break;
     case CommState::RequestWrenletHeader:
-        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") + num(mUnit.waitCycleCount()),
+        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") +
+                    num(mConnection.waitCycleCount),
                 GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
         break;
     case CommState::AwaitWrenletHeader:
         WaitUntilTryingTo(CommState::RequestWrenletHeader);
         break;
     case CommState::RequestSystemInfo:
-        request(QStringLiteral("Requesting system info") + wait + num(mUnit.waitCycleCount()),
+        request(QStringLiteral("Requesting system info") + wait + num(mConnection.waitCycleCount),
                 GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
         break;
     case CommState::AwaitSystemInfo:
         WaitUntilTryingTo(CommState::RequestSystemInfo);
         break;
     case CommState::RequestHeader:
-        request(QStringLiteral("Requesting Header") + wait + num(mUnit.waitCycleCount()),
+        request(QStringLiteral("Requesting Header") + wait + num(mConnection.waitCycleCount),
                 GLProtocol::kHeaderRequest, {}, CommState::AwaitHeader);
         break;
     case CommState::AwaitHeader:
@@ -250,16 +255,16 @@ void GlintarStateMachine::GLCommControl()
         break;
     case CommState::RequestInitialSelection:
         Log(VorloCore::kDebug,
-            QStringLiteral("Requesting initial screen selection") + wait + num(mUnit.waitCycleCount()));
+            QStringLiteral("Requesting initial screen selection") + wait + num(mConnection.waitCycleCount));
         mUnit.SendOculetSelectionReq();
-        mUnit.setWaitCycleCount(0);
-        mUnit.GoToState(CommState::AwaitInitialSelection);
+        mConnection.waitCycleCount = 0;
+        GoToState(CommState::AwaitInitialSelection);
         break;
     case CommState::AwaitInitialSelection:
         WaitUntilTryingTo(CommState::RequestInitialSelection);
         break;
     case CommState::RequestVersion:
-        request(QStringLiteral("Requesting Version") + wait + num(mUnit.waitCycleCount()),
+        request(QStringLiteral("Requesting Version") + wait + num(mConnection.waitCycleCount),
                 GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
         break;
     case CommState::AwaitVersion:
@@ -272,55 +277,56 @@ void GlintarStateMachine::GLCommControl()
         WaitUntilTryingTo(CommState::RequestMenuCount);
         break;
     case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(mUnit.menuReqNumber()) + wait +
-                    num(mUnit.waitCycleCount()),
-                GLProtocol::kMenuHeaderRequest, {mUnit.menuReqNumber()}, CommState::AwaitMenuHeader);
+        request(QStringLiteral("Requesting Menu #: ") + num(mDownload.menuReqNumber) + wait +
+                    num(mConnection.waitCycleCount),
+                GLProtocol::kMenuHeaderRequest, {mDownload.menuReqNumber}, CommState::AwaitMenuHeader);
         break;
     case CommState::AwaitMenuHeader:
-        awaitMenuHeader(mUnit);
+        awaitMenuHeader(mUnit, mDownload);
         break;
     case CommState::NextControlDef:
-        nextControlDef(mUnit);
+        nextControlDef(mUnit, mConnection, mDownload);
         break;
     case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(mUnit.controlDefReqNum()) + wait +
-                    num(mUnit.waitCycleCount()),
-                GLProtocol::kControlDefRequest, {mUnit.controlDefReqNum()}, CommState::AwaitControlDef);
+        request(QStringLiteral("Requesting Control #: ") + num(mDownload.controlDefReqNum) + wait +
+                    num(mConnection.waitCycleCount),
+                GLProtocol::kControlDefRequest, {mDownload.controlDefReqNum}, CommState::AwaitControlDef);
         break;
     case CommState::AwaitControlDef:
         WaitUntilTryingTo(CommState::RequestControlDef);
         break;
     case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") + num(mUnit.controlDefReqNum()) +
-                    wait + num(mUnit.waitCycleCount()),
-                GLProtocol::kStringRequest, {mUnit.controlDefReqNum()}, CommState::AwaitInitialString);
+        request(QStringLiteral("Requesting Control string for Control #: ") +
+                    num(mDownload.controlDefReqNum) + wait + num(mConnection.waitCycleCount),
+                GLProtocol::kStringRequest, {mDownload.controlDefReqNum}, CommState::AwaitInitialString);
         break;
     case CommState::AwaitInitialString:
         WaitUntilTryingTo(CommState::RequestInitialString);
         break;
     case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(mUnit.controlDefReqNum()) + wait +
-                    num(mUnit.waitCycleCount()),
-                GLProtocol::kValueRequest, {mUnit.controlDefReqNum()}, CommState::AwaitInitialValue);
+        request(QStringLiteral("Requesting Control Val #: ") + num(mDownload.controlDefReqNum) + wait +
+                    num(mConnection.waitCycleCount),
+                GLProtocol::kValueRequest, {mDownload.controlDefReqNum}, CommState::AwaitInitialValue);
         break;
     case CommState::AwaitInitialValue:
         WaitUntilTryingTo(CommState::RequestInitialValue);
         break;
     case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(mUnit.controlDefReqNum()) +
-                    QStringLiteral(" List Item #: ") + num(mUnit.controlValListItemReqNum()) + wait +
-                    num(mUnit.waitCycleCount()),
+        request(QStringLiteral("Requesting Val List, Control #: ") + num(mDownload.controlDefReqNum) +
+                    QStringLiteral(" List Item #: ") + num(mDownload.controlValListItemReqNum) + wait +
+                    num(mConnection.waitCycleCount),
                 GLProtocol::kValueListItemRequest,
-                {mUnit.controlDefReqNum(), mUnit.controlValListItemReqNum()}, CommState::AwaitValueListItem);
+                {mDownload.controlDefReqNum, mDownload.controlValListItemReqNum},
+                CommState::AwaitValueListItem);
         break;
     case CommState::AwaitValueListItem:
         WaitUntilTryingTo(CommState::RequestValueListItem);
         break;
     case CommState::LoadCache:
-        loadCache(mUnit);
+        loadCache(mUnit, mConnection, mDownload);
         break;
     case CommState::Refresh:
-        refresh(mUnit);
+        refresh(mUnit, mConnection, mDownload);
         break;
     case CommState::AwaitRefresh:
         WaitUntilTryingTo(CommState::Refresh);
@@ -328,8 +334,8 @@ void GlintarStateMachine::GLCommControl()
     case CommState::RequestSelection:
         if (mUnit.myOculet()) {
             mUnit.SendOculetSelectionReq();
-            mUnit.setWaitCycleCount(0);
-            mUnit.GoToState(CommState::AwaitSelection);
+            mConnection.waitCycleCount = 0;
+            GoToState(CommState::AwaitSelection);
         }
         break;
     case CommState::AwaitSelection:
@@ -339,13 +345,12 @@ void GlintarStateMachine::GLCommControl()
     case CommState::SendQueuedChange:
         // The entry that timed out is not sent again; an empty queue goes on as after its last
         // answered change.
-        if (mUnit.PopUserSetCntlQueue()) {
-            mUnit.setWaitCycleCount(0);
-            mUnit.GoToState(mUnit.commControlState() == CommState::SendUserChange
-                                ? CommState::AwaitUserChange
-                                : CommState::AwaitQueuedChange);
+        if (mUnit.link().PopUserSetCntlQueue()) {
+            mConnection.waitCycleCount = 0;
+            GoToState(mCommControlState == CommState::SendUserChange ? CommState::AwaitUserChange
+                                                                     : CommState::AwaitQueuedChange);
         } else {
-            mUnit.GoToState(afterChange);
+            GoToState(afterChange);
         }
         break;
     case CommState::AwaitUserChange:
@@ -368,7 +373,7 @@ void GlintarStateMachine::GLCommControl()
         break;
     }
     // A request queued above leaves in this same step.
-    (void)mUnit.PopMsgQueue();
+    (void)mUnit.link().PopMsgQueue();
 }
 
 void GlintarStateMachine::KBootCommControl()
@@ -376,9 +381,9 @@ void GlintarStateMachine::KBootCommControl()
     FirmwareHost &firmware = mUnit.services().firmware();
     // 18: the updater is waiting for the module's bootloader device to show up.
     if (firmware.updateState() == 18) {
-        mUnit.GoToState(CommState::Firmware);
+        GoToState(CommState::Firmware);
         firmware.KBootReady(mUnit);
     }
-    if (mUnit.commControlState() == CommState::Firmware)
+    if (mCommControlState == CommState::Firmware)
         firmware.Manager(mUnit);
 }

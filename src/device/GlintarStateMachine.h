@@ -2,8 +2,8 @@
 // A unit's connection state machine: one step per polling tick (the request states send, the
 // wait states count down to a time-out and ask again), the bootloader device's steps, and the
 // apply side of the reply parser, which acts on a decoded reply in the state that waits for it.
-// The unit owns it and forwards its entry points here (see Glintar for what each does). The
-// connection state, wait counts and timing it drives are the unit's fields.
+// The unit owns it. It holds the connection state, its wait counts and timing, and the counters
+// of the menu download and refresh; the two groups of counters are read and written whole.
 
 #include "device/CommState.h"
 
@@ -15,19 +15,66 @@ class Glintar;
 
 class GlintarStateMachine {
 public:
+    // The connection's status and step timing.
+    struct Connection {
+        bool commEnabled = false;
+        qint64 glintarStatus = 0;   // 0 running, 1 loading a cached menu, 2 closed
+        qint64 interfaceStatus = 0; // 0 started, 1 panel built, 3 closed
+        qint64 commPeriod = 1;
+        qint64 waitCycleCount = 0;
+        qint64 waitCycleTimeOut = 0; // 200 / commPeriod: 50, 100 or 200
+        qint64 waitCycleTimeOutCount = 0;
+        qint64 loadTimeStartTicks = 0;
+        // -1 when no firmware is being written; 0 and up while the bootloader takes the image.
+        qint64 bootProgress = -1;
+    };
+    // The menu download and the refresh of the selected menu.
+    struct Download {
+        quint8 menuCount = 0;
+        qint64 menuReqNumber = 0;
+        qint64 controlDefReqNum = 0;
+        qint64 controlValListItemReqNum = 0;
+        bool cachedMenu = false;
+        qint64 menuRefreshControlIndex = 0;
+        qint64 menuSelected = 0;
+    };
+
     // owner: the unit, which outlives this part.
     explicit GlintarStateMachine(Glintar &owner) : mUnit(owner) {}
 
+    [[nodiscard]] CommState commControlState() const { return mCommControlState; }
+    // The next step is `state`; also puts a unit into a state to test one step.
+    void GoToState(CommState state) { mCommControlState = state; }
+    [[nodiscard]] const Connection &connection() const { return mConnection; }
+    void setConnection(const Connection &connection) { mConnection = connection; }
+    [[nodiscard]] const Download &download() const { return mDownload; }
+    void setDownload(const Download &download) { mDownload = download; }
+
+    // One step of the connection state machine.
     void GLCommControl();
     void KBootCommControl();
+    // The panel builder has built the unit's panel (interfaceStatus 1).
+    void InterfaceBuilt() { mConnection.interfaceStatus = 1; }
+    // The unit's panel is shown: polling goes on with the refresh of the selected menu (state 21).
+    void ResumeRefresh() { mCommControlState = CommState::Refresh; }
+    // The firmware updater has taken the unit over: its steps go to the updater (state 52).
+    void EnterFirmwareUpdate() { mCommControlState = CommState::Firmware; }
+
+    // State-machine helpers.
     [[nodiscard]] int GetLastCntlNum() const;
     [[nodiscard]] bool GetNextCntlNum(int start);
     [[nodiscard]] int GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const;
     void WaitUntilTryingTo(CommState state);
+    // The reply parser: type is the frame's byte 1, packet the whole received report.
+    // False when the frame is malformed (a field runs past its end): nothing was stored then.
     [[nodiscard]] bool ParseIncoming(quint8 type, const QByteArray &packet);
     [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
+    // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
 
 private:
     Glintar &mUnit;
+    CommState mCommControlState = CommState::Inactive;
+    Connection mConnection;
+    Download mDownload;
 };

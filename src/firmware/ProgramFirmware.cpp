@@ -91,12 +91,12 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no application to update with."));
         return;
     }
-    if (!unit.hasWrenlet()) {
-        if (unit.kernelFast() != QLatin1String("fs"))
+    if (!unit.variant().hasWrenlet) {
+        if (unit.identity().kernelFast != QLatin1String("fs"))
             (void)unit.KernelVersionGood(); // logged only: the update goes on whatever it says
         const QString explanation =
             QStringLiteral("If your computer has USB 3.0 (or higher), updating this Glintar (") +
-            unit.modelNumber() + QStringLiteral(", ") + unit.serialNumber() +
+            unit.identity().modelNumber + QStringLiteral(", ") + unit.identity().serialNumber +
             QStringLiteral(") may fail, leaving it inoperable.") + QStringLiteral("\n\n") +
             QStringLiteral("A USB Enhancement Upgrade is available to address this issue. Please contact "
                            "Corvane support for details.");
@@ -116,22 +116,23 @@ void ProgramFirmware::Init(Glintar &unit, const QString &file)
 
     // A new update starts from nothing left over by an earlier one.
     clearTarget();
-    mTargetSerialNumber = unit.serialNumber();
+    mTargetSerialNumber = unit.identity().serialNumber;
     mEnv.registry->SelectGlintar(unit);
-    unit.EnterFirmwareUpdate();
+    unit.stateMachine().EnterFirmwareUpdate();
     if (unit.menuContainer())
         unit.menuContainer()->setEnabled(false);
-    targetHasWrenlet = unit.hasWrenlet();
-    targetHWVersion = unit.hwVersion();
-    targetWrenletSerialNumber = unit.wrenletSerialNumber();
-    targetWrenletHWVersion = unit.wrenletHWVersion();
+    targetHasWrenlet = unit.variant().hasWrenlet;
+    targetHWVersion = unit.identity().hwVersion;
+    targetWrenletSerialNumber = unit.identity().wrenletSerialNumber;
+    targetWrenletHWVersion = unit.identity().wrenletHWVersion;
 
     if (!mWindow && mEnv.makeWindow)
         mWindow = mEnv.makeWindow(*this);
     if (mWindow) {
         mWindow->SetStatusText(QString());
-        mWindow->showUnit(QStringLiteral("Update Software for ") + unit.name(), unit.modelNumber(),
-                          unit.serialNumber(), unit.hwVersion(), unit.swVersion());
+        mWindow->showUnit(QStringLiteral("Update Software for ") + unit.identity().name,
+                          unit.identity().modelNumber, unit.identity().serialNumber,
+                          unit.identity().hwVersion, unit.identity().swVersion);
         mWindow->SetStatusText(QString());
     } else {
         Log(VorloCore::kError, QStringLiteral("ProgramFirmware.Init(): no software-load window."));
@@ -252,7 +253,7 @@ void ProgramFirmware::Manager(Glintar &unit)
     case 19:
         break;
     case 1:
-        if (targetHasWrenlet && CheckWrenletUpdate(unit.wrenletSWVersion())) {
+        if (targetHasWrenlet && CheckWrenletUpdate(unit.identity().wrenletSWVersion)) {
             LogToWindow(QStringLiteral("USB Enhancement Module Firmware Needs Update."));
             mUpdateState = 16;
         } else {
@@ -266,7 +267,7 @@ void ProgramFirmware::Manager(Glintar &unit)
         LogToWindow(QStringLiteral("Entering USB Enhancement Bootloader."));
         SetStatusText(QStringLiteral("Updating USB Enhancement Module"));
         UpdateProgress(-1);
-        unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleGoBoot));
+        unit.link().SendGLMsg(0, moduleMessage(GLProtocol::kModuleGoBoot));
         mUpdateState = 18;
         break;
     case 17:
@@ -308,7 +309,7 @@ void ProgramFirmware::enterKernel(Glintar &unit)
             Script[CurrentStep].argument = QStringLiteral("5");
         }
     }
-    if (!unit.inKernel()) {
+    if (!unit.variant().inKernel) {
         mUpdateState = 3;
         LogToWindow(QStringLiteral("Sending Glintar to Kernel."));
         unit.GoToKernel();
@@ -342,7 +343,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
         LogToWindow(QStringLiteral("Erasing Glintar."));
         SetStatusText(QStringLiteral("Erasing"));
         UpdateProgress(-1);
-        unit.SendGLMsg(0, oneByte(GLProtocol::kErase));
+        unit.link().SendGLMsg(0, oneByte(GLProtocol::kErase));
         mUpdateState = 8;
     } else if (same(command, "hexdump")) {
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): hexdump"));
@@ -371,11 +372,11 @@ void ProgramFirmware::executeStep(Glintar &unit)
         pauseStartTicks = unit.currentTicks();
         pauseEndTicks = pauseStartTicks + 120;
         mUpdateState = 13;
-        if (unit.hasWrenlet()) {
+        if (unit.variant().hasWrenlet) {
             Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): Wrenlet Reset"));
-            unit.SendGLMsg(0, moduleMessage(GLProtocol::kModuleReset));
+            unit.link().SendGLMsg(0, moduleMessage(GLProtocol::kModuleReset));
         } else {
-            unit.SendGLMsg(0, oneByte(GLProtocol::kReset));
+            unit.link().SendGLMsg(0, oneByte(GLProtocol::kReset));
         }
     } else if (same(command, "endscript")) {
         Log(VorloCore::kInfo, QStringLiteral("ProgramFirmware.Manager(): endscript"));
@@ -395,7 +396,7 @@ void ProgramFirmware::executeStep(Glintar &unit)
 
 void ProgramFirmware::pauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod();
+    pauseCount += unit.stateMachine().connection().commPeriod;
     const qint64 now = unit.currentTicks();
     if (pauseCount % 10 == 0)
         UpdateProgress(percentOf(static_cast<double>(now - pauseStartTicks),
@@ -411,7 +412,7 @@ void ProgramFirmware::pauseTick(Glintar &unit)
 
 void ProgramFirmware::resetPauseTick(Glintar &unit)
 {
-    pauseCount += unit.commPeriod();
+    pauseCount += unit.stateMachine().connection().commPeriod;
     const qint64 now = unit.currentTicks();
     if (now < pauseEndTicks)
         return;
@@ -438,7 +439,7 @@ void ProgramFirmware::sendSRecord(Glintar &unit)
     const qsizetype n = std::min<qsizetype>(line.size(), kMaxHexLineLength);
     for (qsizetype i = 0; i < n; ++i)
         message[1 + i] = line.at(i);
-    unit.SendGLMsg(static_cast<int>(n + 2), message);
+    unit.link().SendGLMsg(static_cast<int>(n + 2), message);
     mUpdateState = 10;
 }
 

@@ -23,7 +23,7 @@ QVariant GLListModel::data(const QModelIndex &index, int role) const
         return mIds.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (const auto unit = unitAt(index.row()))
-            return unit->name();
+            return unit->identity().name;
         return QString();
     }
     return {};

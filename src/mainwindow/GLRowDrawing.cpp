@@ -32,11 +32,11 @@ void CellBackgroundPaint(RowCanvas &canvas, const Cell &cell)
 int ProgressFill(const Glintar &unit, int barWidth)
 {
     int p = 0;
-    if (unit.menuCount() > 0) {
+    if (unit.stateMachine().download().menuCount > 0) {
         p = 20;
         int total = 0;
         int done = 0;
-        if (unit.menuCount() == unit.GLMenus().size()) {
+        if (unit.stateMachine().download().menuCount == unit.GLMenus().size()) {
             for (const GLControlPtr &control : unit.GLControls()) {
                 if (!control)
                     continue;
@@ -50,7 +50,7 @@ int ProgressFill(const Glintar &unit, int barWidth)
         if (total > 0)
             p = p + static_cast<int>(static_cast<double>(barWidth - p - 10) * done / total);
     }
-    if (unit.cachedMenu())
+    if (unit.stateMachine().download().cachedMenu)
         p = barWidth - 10;
     if (p > barWidth)
         p = barWidth;
@@ -68,12 +68,13 @@ void nameLine(RowCanvas &canvas, QRgb color, const QString &name, int baseline, 
 
 void fullLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w)
 {
-    nameLine(canvas, color, unit.name(), 18, w);
+    nameLine(canvas, color, unit.identity().name, 18, w);
     canvas.setFont(kFontName, 11, false, false);
     canvas.setColor(color);
-    canvas.drawText(unit.modelName(), 57, 31, w - 72, true);
-    const QString third = unit.simulated() ? unit.modelNumber()
-                                           : unit.modelNumber() + QStringLiteral(" - ") + unit.serialNumber();
+    canvas.drawText(unit.identity().modelName, 57, 31, w - 72, true);
+    const QString third = unit.variant().simulated ? unit.identity().modelNumber
+                                                   : unit.identity().modelNumber + QStringLiteral(" - ") +
+                                                         unit.identity().serialNumber;
     canvas.drawText(third, 57, 44, w - 72, true);
 }
 
@@ -96,12 +97,12 @@ void loadingLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w, in
 {
     canvas.setFont(kFontName, 14, true, false);
     const int barW = w - 76;
-    if (unit.bootProgress() != -1) {
+    if (unit.stateMachine().connection().bootProgress != -1) {
         spinner(canvas, color, spinnerStep);
         return;
     }
     canvas.setColor(color);
-    canvas.drawText(unit.name(), 57, 18, w - 72, true);
+    canvas.drawText(unit.identity().name, 57, 18, w - 72, true);
     canvas.setColor(color);
     canvas.drawRoundRect(58, 27, barW + 4, 12, 12, 12);
     const int p = ProgressFill(unit, barW);
@@ -129,14 +130,15 @@ void CellTextPaint(RowCanvas &canvas, const Cell &cell, const Glintar *unit, int
     if (!unit)
         return;
     const int w = cell.columnWidth;
-    if (unit->kboot())
-        nameLine(canvas, color, unit->name(), 31, w);
-    else if (unit->interfaceStatus() != 0 || unit->simulated() || unit->inKernel())
+    if (unit->variant().kboot)
+        nameLine(canvas, color, unit->identity().name, 31, w);
+    else if (unit->stateMachine().connection().interfaceStatus != 0 || unit->variant().simulated ||
+             unit->variant().inKernel)
         fullLayout(canvas, color, *unit, w);
     else
         loadingLayout(canvas, color, *unit, w, spinnerStep);
-    canvas.drawPicture(unit->kboot() ? kKBootIcon : kGlintarIcon, 4, 4);
-    if (unit->simulated())
+    canvas.drawPicture(unit->variant().kboot ? kKBootIcon : kGlintarIcon, 4, 4);
+    if (unit->variant().simulated)
         simBadge(canvas);
 }
 

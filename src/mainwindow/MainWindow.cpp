@@ -346,10 +346,10 @@ void MainWindow::myToolbar_Action(QAction *item)
     } else if (is(UnitItems::kSaveSettings.data())) {
         // Always a settings file: the simulator-file variant belongs to the menu command.
         if (const auto unit = mApp.selectedGL())
-            unit->SettingsSave();
+            unit->files().SettingsSave();
     } else if (is(UnitItems::kLoadSettings.data())) {
         if (const auto unit = mApp.selectedGL())
-            unit->SettingsLoad();
+            unit->files().SettingsLoad();
     } else if (is(UnitItems::kInfo.data())) {
         if (const auto unit = mApp.selectedGL())
             unit->GetInfo();
@@ -400,9 +400,12 @@ bool MainWindow::GLListBox_CompareRows(int row1, int row2) const
         return unit1 != nullptr;
     }
     const qint64 order = sortOrder();
-    return GLListSort::LiveRowLess(
-        GLListSort::SortKey(unit1->name(), unit1->modelNumber(), unit1->simulated(), order), unit1->id(),
-        GLListSort::SortKey(unit2->name(), unit2->modelNumber(), unit2->simulated(), order), unit2->id());
+    return GLListSort::LiveRowLess(GLListSort::SortKey(unit1->identity().name, unit1->identity().modelNumber,
+                                                       unit1->variant().simulated, order),
+                                   unit1->id(),
+                                   GLListSort::SortKey(unit2->identity().name, unit2->identity().modelNumber,
+                                                       unit2->variant().simulated, order),
+                                   unit2->id());
 }
 
 void MainWindow::UpdateGLList()
@@ -424,8 +427,8 @@ void MainWindow::UpdateGLList()
     std::vector<QString> keys(static_cast<size_t>(mModel->rowCount()));
     for (int row = 0; row < mModel->rowCount(); ++row) {
         if (const auto unit = mModel->unitAt(row))
-            keys[static_cast<size_t>(row)] =
-                GLListSort::SortKey(unit->name(), unit->modelNumber(), unit->simulated(), order);
+            keys[static_cast<size_t>(row)] = GLListSort::SortKey(
+                unit->identity().name, unit->identity().modelNumber, unit->variant().simulated, order);
     }
     mModel->sortRows([this, &keys](int a, int b) {
         const auto unitA = mModel->unitAt(a);
@@ -489,7 +492,7 @@ void MainWindow::GLListBox_Change()
 void MainWindow::GLListBox_DoubleClick()
 {
     const auto unit = mApp.selectedGL();
-    if (unit && unit->kboot())
+    if (unit && unit->variant().kboot)
         mServices.kbootTool->Start(unit);
 }
 
@@ -504,10 +507,10 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     if (mModel->idAt(pointed).isEmpty())
         return false;
     const auto unit = mApp.GetGLByID(mModel->idAt(selected));
-    if (!unit || unit->kboot())
+    if (!unit || unit->variant().kboot)
         return false;
 
-    const QString n = PlainText::caption(unit->name());
+    const QString n = PlainText::caption(unit->identity().name);
     const bool altInEvent = mServices.keyboard->AltKey();
     const bool altNow = altInEvent || mServices.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
@@ -527,7 +530,7 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[4] =
         item(altInEvent ? QStringLiteral("Save simulator file for ") +
-                              PlainText::caption(unit->modelNumber()) + kEllipsis
+                              PlainText::caption(unit->identity().modelNumber) + kEllipsis
                         : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
              A::kSaveSettings);
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
@@ -538,9 +541,9 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     items[8] = item(QStringLiteral("-"), QStringLiteral("none"));
     items[9] = item(QStringLiteral("Open ") + n + QStringLiteral(" Console") + kEllipsis, A::kOpenConsole);
 
-    if (unit->simulated() || unit->inKernel()) {
+    if (unit->variant().simulated || unit->variant().inKernel) {
         root.addAction(items[2]);
-        if (unit->inKernel() && altNow) {
+        if (unit->variant().inKernel && altNow) {
             root.addAction(items[8]);
             root.addAction(items[9]);
         }
@@ -640,8 +643,8 @@ void MainWindow::Event_EnableMenuItems()
     if (!unit || unit != mApp.selectedGL())
         return;
 
-    const QString n = PlainText::caption(unit->name());
-    const QString m = PlainText::caption(unit->modelNumber());
+    const QString n = PlainText::caption(unit->identity().name);
+    const QString m = PlainText::caption(unit->identity().modelNumber);
     const bool altInEvent = mServices.keyboard->AltKey();
     const auto item = [this](QLatin1String name) { return menuItem(name); };
     const auto enable = [&item](QLatin1String name) {
@@ -663,7 +666,7 @@ void MainWindow::Event_EnableMenuItems()
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(A::kOpenConsole))
         console->setVisible(altInEvent || mServices.keyboard->AsyncAltKey());
-    if (unit->simulated())
+    if (unit->variant().simulated)
         return;
     for (const QLatin1String name : {A::kRename, A::kSaveSettings, A::kLoadSettings, A::kSetDefaults,
                                      A::kUpdateSoftware, A::kGetSoftwareUpdates})

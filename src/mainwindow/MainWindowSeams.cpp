@@ -19,5 +19,5 @@ void KBootToolSeam::Start(const std::shared_ptr<Glintar> &unit)
 {
     VorloCore::Log(VorloCore::kInfo,
                    QStringLiteral("KBootTool.Start(): no manual programming in this build for ") +
-                       (unit ? unit->name() : QString()));
+                       (unit ? unit->identity().name : QString()));
 }

@@ -82,8 +82,9 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return fixed<ControlEditText>(blocks, 164, 70, 172);
     case 14: {
         // The two-bus strip for the two models that have only two output buses.
-        const bool twoBus = unit.modelNumber().compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
-                            unit.modelNumber().compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
+        const bool twoBus =
+            unit.identity().modelNumber.compare(QLatin1String("GL 31"), Qt::CaseInsensitive) == 0 ||
+            unit.identity().modelNumber.compare(QLatin1String("GL 32"), Qt::CaseInsensitive) == 0;
         return twoBus ? fixed<ControlAudLevel2>(blocks, 120, 230, 130)
                       : fixed<ControlAudLevel>(blocks, 120, 230, 130);
     }
@@ -102,7 +103,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
         return own<ControlSmallAdjNumField>(blocks);
     case 25: {
         const bool fullCent =
-            unit.modelNumber().contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
+            unit.identity().modelNumber.contains(QLatin1String("Oculet"), Qt::CaseInsensitive) &&
             control.controlName.compare(QLatin1String("Full Screen"), Qt::CaseInsensitive) == 0;
         return fullCent ? own<ControlMedFullCent>(blocks) : own<ControlMedDoIt>(blocks);
     }
@@ -115,7 +116,7 @@ Placing makeWidget(const Glintar &unit, const GLControl &control, qint64 pui,
 
 QString unitText(const Glintar &unit)
 {
-    return unit.modelNumber() + QLatin1Char(' ') + unit.swVersion();
+    return unit.identity().modelNumber + QLatin1Char(' ') + unit.identity().swVersion;
 }
 
 } // namespace
@@ -199,13 +200,13 @@ void GlintarPanelBuilder::BuildInterface(Glintar &unit)
             menu->controls.append(control);
         }
         ++pageIndex;
-        if (unit.simulated()) {
+        if (unit.variant().simulated) {
             menu->dirty = false;
             menu->setContentTop(GLMenu::kPageTopShown);
         }
     }
 
-    unit.InterfaceBuilt();
+    unit.stateMachine().InterfaceBuilt();
     unit.services().host().UpdateGLListItem(unit);
     view->setVisible(false);
     view->UpdateDisplay();
@@ -262,7 +263,7 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
 {
     UnitHost &host = unit.services().host();
     if (!selected) {
-        if (unit.interfaceStatus() == 3)
+        if (unit.stateMachine().connection().interfaceStatus == 3)
             return;
         if (unit.menuContainer())
             unit.menuContainer()->setVisible(false);
@@ -271,17 +272,17 @@ void GlintarPanelBuilder::Selected(Glintar &unit, bool selected)
         return;
     }
 
-    if (unit.simulated() && unit.interfaceStatus() == 0)
+    if (unit.variant().simulated && unit.stateMachine().connection().interfaceStatus == 0)
         unit.BuildInterface();
-    if (unit.interfaceStatus() != 1)
+    if (unit.stateMachine().connection().interfaceStatus != 1)
         return;
 
     if (unit.menuContainer())
         unit.menuContainer()->setVisible(true);
     if (MenuContainer *view = MenuContainer::of(unit))
-        view->SelectMenu(unit.menuSelected());
-    if (!unit.simulated()) {
-        unit.ResumeRefresh();
+        view->SelectMenu(unit.stateMachine().download().menuSelected);
+    if (!unit.variant().simulated) {
+        unit.stateMachine().ResumeRefresh();
         host.EnableToolItem(UnitItems::kSaveSettings, true);
         host.EnableToolItem(UnitItems::kLoadSettings, true);
     }

@@ -193,7 +193,7 @@ void MenuContainer::UpdateDisplay()
         menuIcon.append(MenuIcons::GetIcon(menu->menuName));
     }
 
-    const qint64 selected = unit->menuSelected();
+    const qint64 selected = unit->stateMachine().download().menuSelected;
     if (selected < 0 || selected >= unit->GLMenus().size() || !unit->GLMenus().at(selected))
         return;
     if (unit->GLMenus().at(selected)->menuDisplay == 2) {
@@ -222,16 +222,23 @@ void MenuContainer::MenuListBox_Change()
     if (rows.isEmpty())
         return;
     const qint64 tag = rows.first()->data(Qt::UserRole).toLongLong();
-    if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->setMenuSelected(tag);
+    if (const std::shared_ptr<Glintar> unit = Owner()) {
+        GlintarStateMachine::Download download = unit->stateMachine().download();
+        download.menuSelected = tag;
+        unit->stateMachine().setDownload(download);
+    }
     if (tag >= 0 && tag < mMenuTabPanel->count())
         mMenuTabPanel->setCurrentIndex(static_cast<int>(tag));
 }
 
 void MenuContainer::MenuTabPanel_Change()
 {
-    if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->setMenuRefreshControlIndex(0);
+    // The panel shows another menu: the refresh starts over in the selected one.
+    if (const std::shared_ptr<Glintar> unit = Owner()) {
+        GlintarStateMachine::Download download = unit->stateMachine().download();
+        download.menuRefreshControlIndex = 0;
+        unit->stateMachine().setDownload(download);
+    }
 }
 
 bool MenuContainer::MenuListBox_MouseDown(int x, int y)

@@ -49,7 +49,7 @@ void UnitWindowService::OpenRenameWindow(Glintar &unit)
     mRenameWin.window->show();
     if (QLineEdit *field = mRenameWin.NameField) {
         // The name is shown as typed text, never interpreted.
-        field->setText(unit.name());
+        field->setText(unit.identity().name);
         field->selectAll();
         field->setFocus(Qt::OtherFocusReason);
     }

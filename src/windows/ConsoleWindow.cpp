@@ -175,7 +175,7 @@ void ConsoleWindow::SendRawCommand()
 void ConsoleWindow::send(const QByteArray &body)
 {
     if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->SendGLMsg(0, body);
+        unit->link().SendGLMsg(0, body);
 }
 
 void ConsoleWindow::BootloaderButton_Action()
@@ -188,9 +188,9 @@ void ConsoleWindow::BootloaderButton1_Action()
     const std::shared_ptr<Glintar> unit = Owner();
     if (!unit)
         return;
-    unit->SendGLMsg(0, QByteArray::fromHex("80F2"));
+    unit->link().SendGLMsg(0, QByteArray::fromHex("80F2"));
     // The module restarts: the unit leaves the registry once the request has been written.
-    unit->RequestRemovalWhenSent();
+    unit->link().RequestRemovalWhenSent();
 }
 
 void ConsoleWindow::ResetButton_Action()
@@ -203,11 +203,11 @@ void ConsoleWindow::GoKernelButton_Action()
     const std::shared_ptr<Glintar> unit = Owner();
     if (!unit)
         return;
-    if (unit->hasWrenlet()) {
-        unit->SendGLMsg(0, QByteArray::fromHex("8010"));
-        unit->RequestRemovalWhenSent();
+    if (unit->variant().hasWrenlet) {
+        unit->link().SendGLMsg(0, QByteArray::fromHex("8010"));
+        unit->link().RequestRemovalWhenSent();
     } else {
-        unit->SendGLMsg(0, QByteArray(1, static_cast<char>(0x56)));
+        unit->link().SendGLMsg(0, QByteArray(1, static_cast<char>(0x56)));
     }
 }
 
@@ -233,8 +233,8 @@ void ConsoleWindow::scrollToEnd()
 void ConsoleWindow::Event_Activate()
 {
     if (const std::shared_ptr<Glintar> unit = Owner())
-        setWindowTitle(unit->name() + QStringLiteral(" (") + unit->serialNumber() + QStringLiteral(") - ") +
-                       unit->modelNumber() + QStringLiteral(" - Console"));
+        setWindowTitle(unit->identity().name + QStringLiteral(" (") + unit->identity().serialNumber +
+                       QStringLiteral(") - ") + unit->identity().modelNumber + QStringLiteral(" - Console"));
 }
 
 bool ConsoleWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers, bool &result)

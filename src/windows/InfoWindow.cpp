@@ -90,33 +90,33 @@ void InfoWindow::Event_Activate()
     const std::shared_ptr<Glintar> o = Owner();
     if (!o)
         return;
-    setWindowTitle(o->name() + QStringLiteral(" Info"));
-    NameField->setText(o->name());
-    ModelField->setText(o->modelNumber());
-    DescriptionField->setText(o->modelName());
-    SerialNumberField->setText(o->serialNumber());
-    HWVersionField->setText(o->hwVersion());
-    SWVersionField->setText(o->swVersion());
+    setWindowTitle(o->identity().name + QStringLiteral(" Info"));
+    NameField->setText(o->identity().name);
+    ModelField->setText(o->identity().modelNumber);
+    DescriptionField->setText(o->identity().modelName);
+    SerialNumberField->setText(o->identity().serialNumber);
+    HWVersionField->setText(o->identity().hwVersion);
+    SWVersionField->setText(o->identity().swVersion);
 
-    if (o->simulated() || !o->myHID())
+    if (o->variant().simulated || !o->link().myHID())
         USBPIDField->setText(QStringLiteral("N/A"));
     else
-        USBPIDField->setText(QString::number(o->myHID()->productID(), 16).toUpper());
+        USBPIDField->setText(QString::number(o->link().myHID()->productID(), 16).toUpper());
 
-    if (o->simulated())
+    if (o->variant().simulated)
         SoftwareUpdateNoteStatic->setText(
             QStringLiteral("Note: This is a simulated Glintar, for demonstration only."));
-    else if (o->hasWrenlet())
+    else if (o->variant().hasWrenlet)
         SoftwareUpdateNoteStatic->setText(
             QStringLiteral("Note: This Glintar can be updated by this software."));
     else
         SoftwareUpdateNoteStatic->setText(
             QStringLiteral("Note: This Glintar CANNOT be updated by this software."));
 
-    if (!o->wrenletSerialNumber().isEmpty()) {
-        remSerialNumberField->setText(o->wrenletSerialNumber());
-        remSWVersionField->setText(o->wrenletSWVersion());
-        remHWVersionField->setText(o->wrenletHWVersion());
+    if (!o->identity().wrenletSerialNumber.isEmpty()) {
+        remSerialNumberField->setText(o->identity().wrenletSerialNumber);
+        remSWVersionField->setText(o->identity().wrenletSWVersion);
+        remHWVersionField->setText(o->identity().wrenletHWVersion);
     } else if (!remInfoBox->isHidden()) {
         // Shortened for good: nothing brings the box back for this window.
         remInfoBox->hide();

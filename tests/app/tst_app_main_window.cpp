@@ -117,7 +117,7 @@ private slots:
             // Selecting a unit builds its panel (simulated: on first selection) and shows it at
             // the list's right edge; the others stay hidden.
             app.SelectGlintar(app.connectedGlintars()[1]);
-            QCOMPARE(app.connectedGlintars()[1]->interfaceStatus(), 1);
+            QCOMPARE(app.connectedGlintars()[1]->stateMachine().connection().interfaceStatus, 1);
             const auto views = window->findChildren<MenuContainer *>();
             QCOMPARE(views.size(), bundledNames().size());
             int visible = 0;
@@ -133,7 +133,7 @@ private slots:
             // (a tall widget needs as many new-row codes as rows it covers).
             for (const std::shared_ptr<Glintar> &unit : app.connectedGlintars()) {
                 app.SelectGlintar(unit);
-                QCOMPARE(unit->interfaceStatus(), 1);
+                QCOMPARE(unit->stateMachine().connection().interfaceStatus, 1);
                 for (const GLMenuPtr &menu : unit->GLMenus()) {
                     QList<std::pair<QString, QRect>> boxes;
                     for (const GLControlContainerRef &ref : menu->controlContainers) {
@@ -147,9 +147,9 @@ private slots:
                         const QString what = QStringLiteral("%1 #%2").arg(
                             QString::fromLatin1(w->metaObject()->className()), QString::number(boxes.size()));
                         for (const auto &[other, o] : std::as_const(boxes))
-                            QVERIFY2(!r.intersects(o),
-                                     qPrintable(QStringLiteral("%1 / %2: %3 overlaps %4")
-                                                    .arg(unit->name(), menu->menuName, what, other)));
+                            QVERIFY2(!r.intersects(o), qPrintable(QStringLiteral("%1 / %2: %3 overlaps %4")
+                                                                      .arg(unit->identity().name,
+                                                                           menu->menuName, what, other)));
                         boxes.append({what, r});
                     }
                 }
@@ -199,12 +199,13 @@ void TestAppMainWindow::screenshots()
         for (const auto &unit : app.connectedGlintars()) {
             app.SelectGlintar(unit);
             MenuContainer *view = MenuContainer::of(*unit);
-            QVERIFY2(view, qPrintable(unit->name()));
+            QVERIFY2(view, qPrintable(unit->identity().name));
             for (const GLMenuPtr &menu : unit->GLMenus()) {
                 view->SelectMenu(menu->menuNumber);
                 QTest::qWait(50);
-                const QString file = QStringLiteral("panel-%1-%2.png")
-                                         .arg(fileNamePart(unit->name()), fileNamePart(menu->menuName));
+                const QString file =
+                    QStringLiteral("panel-%1-%2.png")
+                        .arg(fileNamePart(unit->identity().name), fileNamePart(menu->menuName));
                 QVERIFY(window->grab().save(QDir(shots).filePath(file)));
                 ++pages;
             }

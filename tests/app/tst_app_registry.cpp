@@ -1,5 +1,6 @@
 // The registry, discovery and the tick of App, with real Glintar objects on emulated units.
 #include "support/AppFixture.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 
@@ -78,8 +79,8 @@ private slots:
         const int updatesBefore = mFx->mainWindow->listUpdates;
         mApp->FindUnconnectedGlintars();
         QCOMPARE(mApp->connectedGlintars().size(), 2u);
-        QCOMPARE(mApp->connectedGlintars()[0]->myHID()->hidInfo->path, first->path());
-        QCOMPARE(mApp->connectedGlintars()[1]->myHID()->hidInfo->path, second->path());
+        QCOMPARE(mApp->connectedGlintars()[0]->link().myHID()->hidInfo->path, first->path());
+        QCOMPARE(mApp->connectedGlintars()[1]->link().myHID()->hidInfo->path, second->path());
         QCOMPARE(mFx->logLines(QStringLiteral("New Glintar(s).")),
                  QStringList{QStringLiteral("INFO: Found 2 New Glintar(s).")});
         QCOMPARE(mFx->mainWindow->listUpdates, updatesBefore + 1);
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(mApp->connectedGlintars().size(), 1u);
         QVERIFY(mApp->selectedGL()); // the only unit: the list selects it
         const QString firstId = mApp->selectedGL()->id();
-        QVERIFY(tickUntil([&] { return mApp->selectedGL()->name() == QStringLiteral("Unit 1"); }));
+        QVERIFY(tickUntil([&] { return mApp->selectedGL()->identity().name == QStringLiteral("Unit 1"); }));
 
         mFx->hid->unplug(unit);
         QVERIFY(tickUntil([&] { return mApp->connectedGlintars().empty(); }));
@@ -175,8 +176,8 @@ private slots:
         mApp->FindUnconnectedGlintars();
         auto a = mApp->connectedGlintars()[0];
         auto b = mApp->connectedGlintars()[1];
-        a->setName(QStringLiteral("A"));
-        b->setName(QStringLiteral("B"));
+        GlintarTest::setUp(*a, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("A"); });
+        GlintarTest::setUp(*b, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("B"); });
 
         mApp->SelectGlintar(a);
         mApp->SelectGlintar(a);
@@ -195,8 +196,8 @@ private slots:
         mApp->FindUnconnectedGlintars();
         auto a = mApp->connectedGlintars()[0];
         auto b = mApp->connectedGlintars()[1];
-        a->setName(QStringLiteral("A"));
-        b->setName(QStringLiteral("B"));
+        GlintarTest::setUp(*a, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("A"); });
+        GlintarTest::setUp(*b, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("B"); });
         mApp->SelectGlintar(a);
         mFx->panels.selected.clear();
 
@@ -245,8 +246,8 @@ private slots:
         QVERIFY(!mApp->selectedGL());
         QCOMPARE(mFx->mainWindow->removeAllRows, 1);
         for (const auto &unit : units) {
-            QCOMPARE(unit->interfaceStatus(), 3);
-            QVERIFY(!unit->commEnabled());
+            QCOMPARE(unit->stateMachine().connection().interfaceStatus, 3);
+            QVERIFY(!unit->stateMachine().connection().commEnabled);
         }
     }
 
@@ -271,10 +272,14 @@ private slots:
         mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         mApp->FindUnconnectedGlintars();
-        mApp->connectedGlintars()[0]->setModelNumber(QStringLiteral("M1"));
-        mApp->connectedGlintars()[0]->setSwVersion(QStringLiteral("V1"));
-        mApp->connectedGlintars()[1]->setModelNumber(QStringLiteral("M2"));
-        mApp->connectedGlintars()[1]->setSwVersion(QStringLiteral("V2"));
+        GlintarTest::setUp(*mApp->connectedGlintars()[0], [&](GlintarIdentity &identity) {
+            identity.modelNumber = QStringLiteral("M1");
+            identity.swVersion = QStringLiteral("V1");
+        });
+        GlintarTest::setUp(*mApp->connectedGlintars()[1], [&](GlintarIdentity &identity) {
+            identity.modelNumber = QStringLiteral("M2");
+            identity.swVersion = QStringLiteral("V2");
+        });
         QCOMPARE(mApp->glListString(), QStringLiteral("M1 V1\rM2 V2\r"));
 
         const double runTime = mApp->GetApplicationRunTime();
@@ -286,14 +291,16 @@ private slots:
         mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
         mApp->FindUnconnectedGlintars();
         auto unit = mApp->connectedGlintars().front();
-        unit->setCommEnabled(false); // no steps: the queues stay as set here
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Connection &connection) {
+            connection.commEnabled = false;
+        }); // no steps: the queues stay as set here
         QVERIFY(!mApp->CheckPendingComms());
-        unit->QueueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
+        unit->link().QueueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
         QVERIFY(!mApp->CheckPendingComms());
-        unit->SendGLMsg(0, QByteArray("\x01", 1));
+        unit->link().SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(mApp->CheckPendingComms());
-        unit->ClearMsgQueue();
-        unit->myHID()->countWrites = unit->myHID()->countReads + 1;
+        unit->link().ClearMsgQueue();
+        unit->link().myHID()->countWrites = unit->link().myHID()->countReads + 1;
         QVERIFY(mApp->CheckPendingComms());
     }
 };

@@ -42,7 +42,7 @@ private:
     {
         QStringList names;
         for (const auto &unit : mApp->connectedGlintars())
-            names << unit->name();
+            names << unit->identity().name;
         return names;
     }
 
@@ -71,9 +71,9 @@ private slots:
         mApp->LoadBundledSimGlintars();
         QCOMPARE(unitNames(), (QStringList{QStringLiteral("upper"), QStringLiteral("copy")}));
         for (const auto &unit : mApp->connectedGlintars()) {
-            QVERIFY(unit->simulated());
-            QVERIFY(!unit->commEnabled()); // the tick never steps a simulated unit
-            QVERIFY(!unit->myHID());
+            QVERIFY(unit->variant().simulated);
+            QVERIFY(!unit->stateMachine().connection().commEnabled); // the tick never steps a simulated unit
+            QVERIFY(!unit->link().myHID());
         }
         QVERIFY(mFx->ask->messages.isEmpty());
     }
@@ -168,14 +168,14 @@ private slots:
         for (const auto &unit : mApp->connectedGlintars()) {
             menus += static_cast<int>(unit->GLMenus().size());
             // A text-form unit reports "Simulated" as its serial number, a JSON-form one "N/A".
-            textForm = textForm || unit->serialNumber() == QStringLiteral("Simulated");
+            textForm = textForm || unit->identity().serialNumber == QStringLiteral("Simulated");
             for (const auto &menu : unit->GLMenus()) {
                 for (qint64 entry : menu->controlNumbers) {
                     if (entry >= 252)
                         continue;
                     const auto &control = unit->GLControls()[static_cast<std::size_t>(entry)];
-                    QVERIFY2(control,
-                             qPrintable(unit->name() + QStringLiteral(": no control %1").arg(entry)));
+                    QVERIFY2(control, qPrintable(unit->identity().name +
+                                                 QStringLiteral(": no control %1").arg(entry)));
                     codes.insert(control->controlPUI);
                     valueLists += control->controlValueList.isEmpty() ? 0 : 1;
                     texts += control->controlString.isEmpty() ? 0 : 1;

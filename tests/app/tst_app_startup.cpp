@@ -123,7 +123,7 @@ private slots:
         QVERIFY(app.Event_Open());
         QCOMPARE(app.connectedGlintars().size(), loads ? 1u : 0u);
         if (loads) {
-            QVERIFY(app.connectedGlintars().front()->simulated());
+            QVERIFY(app.connectedGlintars().front()->variant().simulated);
             QCOMPARE(fx.mainWindow->rows.size(), 1); // and listed
         }
     }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!app.detectionEnabled());
         QCOMPARE(fx.companion->calls.last(), QStringLiteral("QuitFramewick"));
         QVERIFY(app.connectedGlintars().empty());
-        QCOMPARE(unit->interfaceStatus(), 3);
+        QCOMPARE(unit->stateMachine().connection().interfaceStatus, 3);
         QCOMPARE(fx.pauses, QList<int>{250});
     }
 

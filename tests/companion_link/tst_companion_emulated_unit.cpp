@@ -48,13 +48,15 @@ private slots:
             return QTest::qWaitFor(
                 [&] {
                     for (int i = 0; i < 200; ++i)
-                        unit->GLCommControl();
+                        unit->stateMachine().GLCommControl();
                     QCoreApplication::processEvents();
                     return done();
                 },
                 10000);
         };
-        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
+        QVERIFY(step([&] {
+            return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
+        }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
@@ -105,9 +107,9 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (int i = 0; i < 200; ++i)
-                    unit->GLCommControl();
+                    unit->stateMachine().GLCommControl();
                 QCoreApplication::processEvents();
-                return unit->myOculet() && unit->commControlState() >= CommState::Refresh;
+                return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
             },
             20000));
         link.Show(unit);

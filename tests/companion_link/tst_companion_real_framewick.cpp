@@ -96,13 +96,15 @@ private slots:
             return QTest::qWaitFor(
                 [&] {
                     for (int i = 0; i < 200; ++i)
-                        unit->GLCommControl();
+                        unit->stateMachine().GLCommControl();
                     QCoreApplication::processEvents();
                     return done();
                 },
                 ms);
         };
-        QVERIFY(step([&] { return unit->myOculet() && unit->commControlState() >= CommState::Refresh; }));
+        QVERIFY(step([&] {
+            return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
+        }));
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0, 10000));

@@ -6,6 +6,7 @@
 #include "CompanionFixture.h"
 #include "support/PeerDoubles.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
@@ -164,7 +165,8 @@ private slots:
         Rig rig(QStringLiteral("send:") + kSelection + QStringLiteral(";send:050101f207"));
         FramewickIPC &link = rig.make();
         const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->setSerialNumber(QStringLiteral("ABC1"));
+        GlintarTest::setUp(
+            *unit, [&](GlintarIdentity &identity) { identity.serialNumber = QStringLiteral("ABC1"); });
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         // The refresh step's poll: read what has arrived and hand it on.
@@ -174,12 +176,13 @@ private slots:
                 return link.status() == 4;
             },
             5000));
-        QCOMPARE(unit->userSetControlQueue(),
+        QCOMPARE(unit->link().userSetControlQueue(),
                  QList<QByteArray>{QByteArray(1, '\x40') + QByteArray::fromHex(kSelection.toLatin1())});
 
         // A unit's report reaches Framewick as it came, for a serial number in another case.
         const auto sameUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        sameUnit->setSerialNumber(QStringLiteral("abc1"));
+        GlintarTest::setUp(
+            *sameUnit, [&](GlintarIdentity &identity) { identity.serialNumber = QStringLiteral("abc1"); });
         const auto oculet = link.CreateOculet(*sameUnit);
         const QByteArray report = QByteArray::fromHex("14010102006402E4003202120007800438000590");
         oculet->ReceiveControlBlock(report);

@@ -98,8 +98,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, logLine);
         mRig->link->ReceiveOculetMsg(read);
-        QCOMPARE(mUnit->userSetControlQueue(), userQueue);
-        QCOMPARE(mUnit->messageQueue(), sendQueue);
+        QCOMPARE(mUnit->link().userSetControlQueue(), userQueue);
+        QCOMPARE(mUnit->link().messageQueue(), sendQueue);
         QCOMPARE(mRig->link->status(), status);
         QStringList seen = mRig->log.filter(QStringLiteral("_ERR"));
         seen << mRig->host.calls.filter(QStringLiteral("ShowSelectionPreferences"));
@@ -114,10 +114,10 @@ private slots:
         const QByteArray frame = QByteArray::fromHex("0E010100006402E4003202120060");
         mRig->link->ReceiveOculetMsg(frame.left(1));
         mRig->link->ReceiveOculetMsg(frame.mid(1, 6));
-        QVERIFY(mUnit->userSetControlQueue().isEmpty());
+        QVERIFY(mUnit->link().userSetControlQueue().isEmpty());
         QCOMPARE(mRig->link->status(), 2);
         mRig->link->ReceiveOculetMsg(frame.mid(7) + QByteArray::fromHex("050101F2"));
-        QCOMPARE(mUnit->userSetControlQueue(), QList<QByteArray>{QByteArray(1, '\x40') + frame});
+        QCOMPARE(mUnit->link().userSetControlQueue(), QList<QByteArray>{QByteArray(1, '\x40') + frame});
         QCOMPARE(mRig->link->status(), 0);
         mRig->link->ReceiveOculetMsg(QByteArray::fromHex("07"));
         QCOMPARE(mRig->link->status(), 4);
@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(mRig->link->status(), 0);
         mRig->link->ReceiveOculetMsg(QByteArray::fromHex("050101F108"));
         QCOMPARE(mRig->link->status(), 0);
-        QVERIFY(mUnit->userSetControlQueue().isEmpty());
-        QVERIFY(mUnit->messageQueue().isEmpty());
+        QVERIFY(mUnit->link().userSetControlQueue().isEmpty());
+        QVERIFY(mUnit->link().messageQueue().isEmpty());
         QVERIFY(mRig->log.filter(QStringLiteral("_ERR")).isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "ipc/ControlBlock.h"
 #include "support/LogCapture.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 #include <memory>
@@ -59,7 +60,8 @@ private slots:
         mLog.clear();
         mCapture = std::make_unique<GlintarTest::LogCapture>(mLog);
         mUnit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        mUnit->setSerialNumber(QStringLiteral("gl-00017a"));
+        GlintarTest::setUp(
+            *mUnit, [&](GlintarIdentity &identity) { identity.serialNumber = QStringLiteral("gl-00017a"); });
         mRelay = {};
         mOculet = std::make_unique<Oculet>(mUnit, mRelay);
     }
@@ -155,7 +157,8 @@ private slots:
         QFETCH(QString, logLine);
         if (!linkedSerial.isEmpty()) {
             mRelay.linked = Glintar::create(GlintarTest::plainContext(), nullptr);
-            mRelay.linked->setSerialNumber(linkedSerial);
+            GlintarTest::setUp(*mRelay.linked,
+                               [&](GlintarIdentity &identity) { identity.serialNumber = linkedSerial; });
         }
         mLog.clear();
         mOculet->ReceiveControlBlock(block);
@@ -195,7 +198,7 @@ private slots:
         QFETCH(QByteArray, entry);
         mOculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
         mOculet->SendSelection(args[0], args[1], args[2], args[3], args[4]);
-        QCOMPARE(mUnit->userSetControlQueue(), (QList<QByteArray>{entry, entry}));
+        QCOMPARE(mUnit->link().userSetControlQueue(), (QList<QByteArray>{entry, entry}));
         QCOMPARE(mLog.filter(QStringLiteral("DBUG: Put in queue.")).size(), 2);
     }
 };

@@ -93,14 +93,14 @@ struct OculetUnit {
             return false;
         unit->Startup();
         return stepUntil([&] {
-            return unit->myOculet() && unit->interfaceStatus() == 1 &&
-                   unit->commControlState() == CommState::Refresh;
+            return unit->myOculet() && unit->stateMachine().connection().interfaceStatus == 1 &&
+                   unit->stateMachine().commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] bool stepUntil(const std::function<bool()> &done)
     {
         for (int i = 0; i < 20000; ++i) {
-            unit->GLCommControl();
+            unit->stateMachine().GLCommControl();
             if (done())
                 return true;
         }
@@ -113,7 +113,8 @@ struct OculetUnit {
         const qsizetype start = emu->controlBlocksReceived().size();
         return stepUntil([&] {
             return emu->controlBlocksReceived().size() >= start + polls &&
-                   unit->userSetControlQueue().isEmpty() && unit->commControlState() == CommState::Refresh;
+                   unit->link().userSetControlQueue().isEmpty() &&
+                   unit->stateMachine().commControlState() == CommState::Refresh;
         });
     }
     [[nodiscard]] ControlScreenSelectionInd *indicator() const

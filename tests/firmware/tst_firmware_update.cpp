@@ -125,8 +125,9 @@ struct Update {
         wf.app->FindUnconnectedGlintars();
         QVERIFY2(tick([this, module] {
                      const auto u = unit();
-                     return u && u->name() == QLatin1String("Studio A") && !u->serialNumber().isEmpty() &&
-                            (!module || !u->wrenletSWVersion().isEmpty());
+                     return u && u->identity().name == QLatin1String("Studio A") &&
+                            !u->identity().serialNumber.isEmpty() &&
+                            (!module || !u->identity().wrenletSWVersion.isEmpty());
                  }),
                  "the unit did not come up");
     }
@@ -215,7 +216,8 @@ struct Update {
         QVERIFY(tick(
             [this, inBootloader] {
                 const auto u = unit();
-                return u && (inBootloader ? u->kboot() : u->name() == QLatin1String("Studio A"));
+                return u &&
+                       (inBootloader ? u->variant().kboot : u->identity().name == QLatin1String("Studio A"));
             },
             5000));
         QCOMPARE(wf.rowNames().size(), 1);
@@ -280,7 +282,7 @@ void TestFirmwareUpdate::unitWithoutModule()
 void TestFirmwareUpdate::unitWithModule()
 {
     Update up(true, softwareFile("erase\nhexdump\nreset\nendscript\n", true));
-    QCOMPARE(up.unit()->wrenletSWVersion(), QStringLiteral("2.1"));
+    QCOMPARE(up.unit()->identity().wrenletSWVersion, QStringLiteral("2.1"));
     up.start();
     QVERIFY(up.ask->cautions.isEmpty()); // a unit with the module gets no caution
     QVERIFY(up.tick([&] { return up.done(); }, 30000));
@@ -317,7 +319,7 @@ void TestFirmwareUpdate::cautionAnswers()
         up.ask->answer = answer;
         up.wf.app->_UpdateSoftware_Action();
         QVERIFY(!up.window);
-        QVERIFY(up.unit()->commControlState() != CommState::Firmware);
+        QVERIFY(up.unit()->stateMachine().commControlState() != CommState::Firmware);
         QVERIFY(up.wf.window->isVisible());
         QVERIFY(up.firmware->targetSerialNumber().isEmpty());
     }
@@ -374,7 +376,8 @@ void TestFirmwareUpdate::keysOfTheLoadWindow()
     QVERIFY(!up.window->isVisible());
     QCOMPARE(up.firmware->updateState(), 0);
     QVERIFY(up.wf.window->isVisible());
-    QVERIFY(up.tick([&] { return up.unit() && up.unit()->name() == QLatin1String("Studio A"); }, 5000));
+    QVERIFY(
+        up.tick([&] { return up.unit() && up.unit()->identity().name == QLatin1String("Studio A"); }, 5000));
 }
 
 void TestFirmwareUpdate::faults_data()
@@ -456,7 +459,7 @@ void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
     // The module's bootloader device turns up after the cancel: it is listed and left alone.
     QVERIFY(up.tick([&] {
         const auto u = up.unit();
-        return u && u->kboot();
+        return u && u->variant().kboot;
     }));
     up.tick([] { return false; }, 2000);
     QVERIFY(up.toolRuns().isEmpty());

@@ -6,6 +6,7 @@
 #include "firmware/ProgramFirmware.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
+#include "support/UnitSetup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,9 +40,11 @@ struct Engine {
         env.defer = [this](int ms, std::function<void()> fn) { time.defer(ms, std::move(fn)); };
         env.tempFolder = dir.path();
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
-        unit->setHasWrenlet(true); // no caution
-        unit->setSerialNumber(QStringLiteral("SN1"));
-        unit->setName(QStringLiteral("Unit"));
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.hasWrenlet = true; }); // no caution
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.serialNumber = QStringLiteral("SN1");
+            identity.name = QStringLiteral("Unit");
+        });
         firmware->Init(*unit, QString());
     }
     void script(std::initializer_list<const char *> lines)
@@ -281,7 +284,8 @@ void TestUpdateEngine::brokenSectionEndsTheScript()
 void TestUpdateEngine::cancelLeavesNothingBehind()
 {
     Engine e;
-    e.unit->setWrenletSerialNumber(QStringLiteral("W1"));
+    GlintarTest::setUp(
+        *e.unit, [&](GlintarIdentity &identity) { identity.wrenletSerialNumber = QStringLiteral("W1"); });
     e.firmware->Init(*e.unit, QString());
     e.script({"erase", "endscript"});
     e.firmware->wrenletImageFile = e.dir.filePath(QStringLiteral("wrenlet-update.s19"));
@@ -306,7 +310,7 @@ void TestUpdateEngine::cancelLeavesNothingBehind()
 void TestUpdateEngine::initAndStart()
 {
     Engine e;
-    QCOMPARE(e.unit->commControlState(), CommState::Firmware);
+    QCOMPARE(e.unit->stateMachine().commControlState(), CommState::Firmware);
     QCOMPARE(e.firmware->targetSerialNumber(), QStringLiteral("SN1"));
     QCOMPARE(e.window->title, QStringLiteral("Update Software for Unit"));
     QVERIFY(e.window->opened);

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         out.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
     const auto unit = Glintar::create(services, nullptr);
-    if (!unit->MenuCacheRead(path, false)) {
-        unit->MenuCacheReject(path);
+    if (!unit->files().MenuCacheRead(path, false)) {
+        unit->files().MenuCacheReject(path);
         if (!unit->GLMenus().isEmpty())
             std::abort();
         for (const auto &control : unit->GLControls())

@@ -3,6 +3,7 @@
 // leave it.
 
 #include "device/Glintar.h"
+#include "support/UnitSetup.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     for (const bool simulated : {false, true}) {
         const auto unit = Glintar::create(services, nullptr);
-        unit->setSimulated(simulated);
-        if (unit->setJSON(description))
-            (void)unit->JSON();
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = simulated; });
+        if (unit->files().setJSON(description))
+            (void)unit->files().JSON();
     }
     return 0;
 }

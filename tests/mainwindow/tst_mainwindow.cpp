@@ -1,6 +1,7 @@
 // The main window on a real App: the window, the device list following the registry, the menu
 // bar, its refresh, the device context menu and the toolbar.
 #include "support/MainWindowFixture.h"
+#include "support/UnitSetup.h"
 
 #include "app/AppMenuItems.h"
 #include "core/PrefManager.h"
@@ -102,8 +103,10 @@ private slots:
 
         // Sorting by model number instead: the emulated units share one.
         mW->fx.prefs->values.insert(QStringLiteral("GLListSortOrder"), QStringLiteral("1"));
-        second->setModelNumber(QStringLiteral("GL 100"));
-        first->setModelNumber(QStringLiteral("GL 20"));
+        GlintarTest::setUp(
+            *second, [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("GL 100"); });
+        GlintarTest::setUp(
+            *first, [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("GL 20"); });
         app().UpdateGLList();
         QCOMPARE(mW->rowNames(), (QStringList{u"GL 10"_s, u"GL 9"_s, u"Demo Scaler"_s}));
     }
@@ -136,7 +139,7 @@ private slots:
         win().RemoveGLListItem(*b); // no row: nothing
         QCOMPARE(mW->rowNames(), (QStringList{u"A"_s, u"C"_s}));
         // A rename shows at the next paint: the row's text is read live.
-        c->setName(QStringLiteral("Renamed"));
+        GlintarTest::setUp(*c, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Renamed"); });
         QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
         win().UpdateGLListItem(*c);
         QCOMPARE(changed.size(), 1);
@@ -152,7 +155,7 @@ private slots:
         const auto unit = mW->plug("Unit");
         win().GLListBox_DoubleClick();
         QVERIFY(mW->kboot->started.isEmpty());
-        unit->setKboot(true);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.kboot = true; });
         win().GLListBox_DoubleClick();
         QCOMPARE(mW->kboot->started, QStringList{u"Unit"_s});
     }
@@ -244,7 +247,7 @@ private slots:
                 items << a->objectName();
         const auto unit = mW->plug("U");
         for (const bool kernel : {false, true}) {
-            unit->setInKernel(kernel);
+            GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.inKernel = kernel; });
             for (const bool alt : {false, true}) {
                 mW->keyboard->altInEvent = alt;
                 QMenu root;
@@ -340,9 +343,12 @@ private slots:
         const auto unit = mW->plug("Unit");
         const auto other = mW->plug("Other");
         app().UpdateGLList();
-        unit->setName(QStringLiteral("Studio & Co"));
-        unit->setModelNumber(QStringLiteral("X-2"));
-        unit->setSimulated(kind == QStringLiteral("simulated"));
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.name = QStringLiteral("Studio & Co");
+            identity.modelNumber = QStringLiteral("X-2");
+        });
+        GlintarTest::setUp(
+            *unit, [&](GlintarVariant &variant) { variant.simulated = kind == QStringLiteral("simulated"); });
         if (kind == QStringLiteral("oculet"))
             unit->setMyOculet(std::make_shared<FakeOculet>());
         mW->keyboard->altInEvent = alt;
@@ -446,9 +452,12 @@ private slots:
         QFETCH(bool, alt);
         QFETCH(QStringList, menu);
         const auto unit = mW->plug("U");
-        unit->setModelNumber(QStringLiteral("M-1"));
-        unit->setSimulated(kind == QStringLiteral("simulated"));
-        unit->setInKernel(kind == QStringLiteral("kernel"));
+        GlintarTest::setUp(*unit,
+                           [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("M-1"); });
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) {
+            variant.simulated = kind == QStringLiteral("simulated");
+            variant.inKernel = kind == QStringLiteral("kernel");
+        });
         mW->keyboard->altInEvent = alt;
         QMenu root;
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 10));
@@ -477,7 +486,7 @@ private slots:
         QVERIFY(win().GLListBox_ConstructContextualMenu(root, 10, 60));
         QCOMPARE(root.actions().at(1)->text(), QStringLiteral("Get A Info") + E);
         root.clear();
-        a->setKboot(true);
+        GlintarTest::setUp(*a, [&](GlintarVariant &variant) { variant.kboot = true; });
         QVERIFY(!win().GLListBox_ConstructContextualMenu(root, 10, 60)); // a bootloader: none
         QVERIFY(root.isEmpty());
         Q_UNUSED(b);

@@ -2,6 +2,7 @@
 // for the screen's full height. With GLINTAR_SCREENSHOT_DIR set it also saves pictures of the
 // window and of each row layout there, for people to look at.
 #include "support/MainWindowFixture.h"
+#include "support/UnitSetup.h"
 
 #include "core/PrefManager.h"
 #include "device/Glintar.h"
@@ -115,14 +116,18 @@ private slots:
         w.open();
         MainWindow &win = *w.window;
         const auto full = w.plug("Studio A");
-        QVERIFY(full && w.tickUntil([&] { return full->commControlState() == CommState::Refresh; }));
-        full->setInterfaceStatus(1); // what building its panel does; this window has no panel builder
-        full->setSerialNumber(QStringLiteral("A17"));
+        QVERIFY(full &&
+                w.tickUntil([&] { return full->stateMachine().commControlState() == CommState::Refresh; }));
+        GlintarTest::setUp(*full, [&](GlintarStateMachine::Connection &connection) {
+            connection.interfaceStatus = 1;
+        }); // what building its panel does; this window has no panel builder
+        GlintarTest::setUp(*full,
+                           [&](GlintarIdentity &identity) { identity.serialNumber = QStringLiteral("A17"); });
         const auto starting = w.plug("Starting Unit");
         const auto kboot = w.plug("Kinetis Bootloader");
         QVERIFY(starting && kboot);
         const auto simulated = w.simulated(QStringLiteral("Demo Scaler.sim"));
-        kboot->setKboot(true);
+        GlintarTest::setUp(*kboot, [&](GlintarVariant &variant) { variant.kboot = true; });
         int step = 0;
 
         // A real download of ten controls, stopped tick by tick when 0, 4 and 10 are complete: each
@@ -132,7 +137,7 @@ private slots:
         std::shared_ptr<Glintar> loading;
         QVERIFY(w.tickUntil([&] {
             for (const auto &unit : w.app->connectedGlintars())
-                if (unit->name() == QStringLiteral("Loading Unit"))
+                if (unit->identity().name == QStringLiteral("Loading Unit"))
                     loading = unit;
             return loading != nullptr;
         }));
@@ -140,13 +145,14 @@ private slots:
         const auto atStage = [&](int done) {
             return w.tickUntil([&] {
                 const Download d = downloadOf(*loading);
-                return loading->menuCount() > 0 && loading->GLMenus().size() == loading->menuCount() &&
+                return loading->stateMachine().download().menuCount > 0 &&
+                       loading->GLMenus().size() == loading->stateMachine().download().menuCount &&
                        d.done == done;
             });
         };
         for (const int done : {0, 4, 10}) {
             QVERIFY2(atStage(done), qPrintable(QStringLiteral("the download never had %1 done").arg(done)));
-            QCOMPARE(loading->interfaceStatus(), 0);
+            QCOMPARE(loading->stateMachine().connection().interfaceStatus, 0);
             // Named by what the bar counts at that moment: done of the controls known so far.
             const QString file =
                 QStringLiteral("row-loading-%1-of-%2.png").arg(done).arg(downloadOf(*loading).total);
@@ -154,8 +160,10 @@ private slots:
             saved << file;
             if (done == 4) {
                 // The whole window with the download under way and the other kinds of rows.
-                starting->setInterfaceStatus(0);
-                starting->setBootProgress(0);
+                GlintarTest::setUp(*starting, [&](GlintarStateMachine::Connection &connection) {
+                    connection.interfaceStatus = 0;
+                    connection.bootProgress = 0;
+                });
                 w.app->UpdateGLList();
                 win.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&win));
@@ -168,15 +176,18 @@ private slots:
                                    readFile(out.filePath(saved[2]))})
                      .size(),
                  3);
-        loading->setCachedMenu(true);
+        GlintarTest::setUp(*loading,
+                           [&](GlintarStateMachine::Download &download) { download.cachedMenu = true; });
         QVERIFY(drawRow(*loading, false, step).save(out.filePath(QStringLiteral("row-loading-cached.png"))));
 
         QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));
         QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
         QVERIFY(
             drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
-        starting->setInterfaceStatus(0);
-        starting->setBootProgress(0);
+        GlintarTest::setUp(*starting, [&](GlintarStateMachine::Connection &connection) {
+            connection.interfaceStatus = 0;
+            connection.bootProgress = 0;
+        });
         step = 0;
         for (int paint = 0; paint < 3; ++paint)
             QVERIFY(drawRow(*starting, false, step)

@@ -1,6 +1,7 @@
 // The drawing of one device-list row, recorded operation by operation.
 #include "RecordingCanvas.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 
 #include "device/Glintar.h"
 #include "mainwindow/GLRowDrawing.h"
@@ -15,7 +16,7 @@ namespace {
 std::shared_ptr<Glintar> unitNamed(const QString &name)
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setName(name);
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) { identity.name = name; });
     return unit;
 }
 
@@ -23,7 +24,7 @@ std::shared_ptr<Glintar> unitNamed(const QString &name)
 std::shared_ptr<Glintar> loadingUnit(int controls, int complete)
 {
     auto unit = unitNamed(QStringLiteral("Loading\u2026"));
-    unit->setMenuCount(2);
+    GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) { download.menuCount = 2; });
     unit->SetGLMenus({std::make_shared<GLMenu>(), std::make_shared<GLMenu>()});
     for (int i = 0; i < controls; ++i) {
         auto control = std::make_shared<GLControl>();
@@ -102,7 +103,8 @@ private slots:
         QCOMPARE(TextColor(cell), QRgb(colour));
         // Every text of the row uses it.
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->setInterfaceStatus(1);
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
         RecordingCanvas canvas;
         int step = 0;
         CellTextPaint(canvas, cell, unit.get(), step);
@@ -154,24 +156,32 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, ops);
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->setModelName(QStringLiteral("Converter"));
-        unit->setModelNumber(QStringLiteral("X-2"));
-        unit->setSerialNumber(QStringLiteral("A17"));
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.modelName = QStringLiteral("Converter");
+            identity.modelNumber = QStringLiteral("X-2");
+            identity.serialNumber = QStringLiteral("A17");
+        });
         if (kind == QStringLiteral("real")) {
-            unit->setInterfaceStatus(1);
+            GlintarTest::setUp(
+                *unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
         } else if (kind == QStringLiteral("simulated")) {
-            unit->setSimulated(true);
+            GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = true; });
         } else if (kind == QStringLiteral("kernel")) {
-            unit->setInKernel(true);
-            unit->setName(QStringLiteral("Glintar in Kernel"));
-            unit->setModelName(QStringLiteral("K 1.04"));
-            unit->setModelNumber(QStringLiteral("Kernel"));
+            GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.inKernel = true; });
+            GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+                identity.name = QStringLiteral("Glintar in Kernel");
+                identity.modelName = QStringLiteral("K 1.04");
+                identity.modelNumber = QStringLiteral("Kernel");
+            });
         } else if (kind == QStringLiteral("kboot")) {
-            unit->setKboot(true);
-            unit->setInterfaceStatus(1);
-            unit->setName(QStringLiteral("Kinetis"));
+            GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.kboot = true; });
+            GlintarTest::setUp(
+                *unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
+            GlintarTest::setUp(*unit,
+                               [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Kinetis"); });
         } else if (kind == QStringLiteral("loading")) {
-            unit->setName(QStringLiteral("Loading\u2026"));
+            GlintarTest::setUp(
+                *unit, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Loading\u2026"); });
         }
         RecordingCanvas canvas;
         Cell cell;
@@ -200,7 +210,8 @@ private slots:
         QFETCH(bool, cached);
         QFETCH(int, fill);
         auto unit = loadingUnit(controls, complete);
-        unit->setCachedMenu(cached);
+        GlintarTest::setUp(*unit,
+                           [&](GlintarStateMachine::Download &download) { download.cachedMenu = cached; });
         QCOMPARE(ProgressFill(*unit, 176), fill);
         RecordingCanvas canvas;
         int step = 0;
@@ -225,7 +236,8 @@ private slots:
     void spinnerGoesRoundTheEightCircles()
     {
         auto unit = unitNamed(QStringLiteral("Studio A"));
-        unit->setBootProgress(0);
+        GlintarTest::setUp(*unit,
+                           [&](GlintarStateMachine::Connection &connection) { connection.bootProgress = 0; });
         int step = 0;
         QStringList dots;
         for (int paint = 0; paint < 9; ++paint) {

@@ -2,6 +2,7 @@
 // page and the unit's selected menu, press/release selection, and how rows are painted.
 
 #include "support/PanelFixture.h"
+#include "support/UnitSetup.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -82,9 +83,10 @@ private slots:
         QFETCH(qint64, refreshIndex);
         ViewFixture f(4);
         f.view->SelectMenu(1);
-        QCOMPARE(f.unit->menuSelected(), qint64(1));
+        QCOMPARE(f.unit->stateMachine().download().menuSelected, qint64(1));
         QCOMPARE(f.view->MenuTabPanel()->currentIndex(), 1);
-        f.unit->setMenuRefreshControlIndex(99);
+        GlintarTest::setUp(
+            *f.unit, [&](GlintarStateMachine::Download &download) { download.menuRefreshControlIndex = 99; });
 
         for (int i = 0; i < 4; ++i)
             f.unit->GLMenus()[i]->menuDisplay = displays[i];
@@ -92,9 +94,9 @@ private slots:
         QCOMPARE(f.rowTags(), rows);
         QCOMPARE(f.view->menuIcon.size(), rows.size());
         QCOMPARE(f.selectedTag(), selectedRow);
-        QCOMPARE(f.unit->menuSelected(), menuSelected);
+        QCOMPARE(f.unit->stateMachine().download().menuSelected, menuSelected);
         QCOMPARE(f.view->MenuTabPanel()->currentIndex(), int(menuSelected));
-        QCOMPARE(f.unit->menuRefreshControlIndex(), refreshIndex);
+        QCOMPARE(f.unit->stateMachine().download().menuRefreshControlIndex, refreshIndex);
         QCOMPARE(f.view->MenuTabPanel()->count(), 4);
     }
 
@@ -104,18 +106,19 @@ private slots:
         f.unit->GLMenus()[2]->menuDisplay = 2;
         f.view->UpdateDisplay();
         f.view->SelectMenu(1);
-        f.unit->setMenuRefreshControlIndex(5);
+        GlintarTest::setUp(
+            *f.unit, [&](GlintarStateMachine::Download &download) { download.menuRefreshControlIndex = 5; });
         f.view->SelectMenu(2);  // hidden
         f.view->SelectMenu(77); // no such menu
         QCOMPARE(f.selectedTag(), qint64(1));
-        QCOMPARE(f.unit->menuSelected(), qint64(1));
+        QCOMPARE(f.unit->stateMachine().download().menuSelected, qint64(1));
 
         // The page already shown: the row is highlighted again, the refresh position stays.
         f.view->UpdateDisplay();
         QCOMPARE(f.selectedTag(), qint64(-1));
         f.view->SelectMenu(1);
         QCOMPARE(f.selectedTag(), qint64(1));
-        QCOMPARE(f.unit->menuRefreshControlIndex(), qint64(5));
+        QCOMPARE(f.unit->stateMachine().download().menuRefreshControlIndex, qint64(5));
 
         // A unit without menus: nothing to list or select.
         ViewFixture none(0);
@@ -165,7 +168,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, release);
         QCOMPARE(f.selectedTag(), selected);
         if (selected >= 0) {
-            QCOMPARE(f.unit->menuSelected(), selected);
+            QCOMPARE(f.unit->stateMachine().download().menuSelected, selected);
             QCOMPARE(f.view->MenuTabPanel()->currentIndex(), int(selected));
         }
     }

@@ -2,6 +2,7 @@
 // code picks, how widgets are registered, and what the build and the selection leave behind.
 
 #include "support/PanelFixture.h"
+#include "support/UnitSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ private slots:
         PanelFixture f;
         auto unit = Glintar::create(f.units, nullptr);
         QString reason;
-        QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
+        QVERIFY2(unit->files().SimulatorLoad(file, false, &reason), qPrintable(reason));
         unit->setMenuContainer(f.builder.CreateMenuContainer(*unit));
         unit->BuildInterface();
         QVERIFY(!unit->GLMenus().isEmpty());
@@ -250,13 +251,13 @@ private slots:
         PanelFixture::addControl(*unit, 1, 1);
         auto a = PanelFixture::addMenu(*unit, QStringLiteral("Video"), {1});
         auto b = PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->GoToState(CommState::AwaitHeader);
+        GlintarTest::setUp(*unit, CommState::AwaitHeader);
         if (isSelected)
             f.host.selected = unit.get();
         unit->BuildInterface();
 
         MenuContainer *view = MenuContainer::of(*unit);
-        QCOMPARE(unit->interfaceStatus(), qint64(1));
+        QCOMPARE(unit->stateMachine().connection().interfaceStatus, qint64(1));
         QCOMPARE(f.host.rowRepaints, 1);
         QCOMPARE(view->MenuTabPanel()->count(), 2);
         QCOMPARE(view->MenuListBox()->count(), 2);
@@ -266,7 +267,8 @@ private slots:
             QCOMPARE(m->contentTop(), simulated ? GLMenu::kPageTopShown : GLMenu::kPageTopParked);
             QCOMPARE(m->content.object()->parent(), view->MenuTabPanel()->widget(m->menuNumber));
         }
-        QCOMPARE(unit->commControlState(), isSelected ? CommState::Refresh : CommState::AwaitHeader);
+        QCOMPARE(unit->stateMachine().commControlState(),
+                 isSelected ? CommState::Refresh : CommState::AwaitHeader);
         QCOMPARE(f.host.toolCalls.isEmpty(), !isSelected);
     }
 
@@ -275,7 +277,7 @@ private slots:
         PanelFixture f;
         auto empty = f.makeUnit(false);
         empty->BuildInterface();
-        QCOMPARE(empty->interfaceStatus(), qint64(1));
+        QCOMPARE(empty->stateMachine().connection().interfaceStatus, qint64(1));
         QCOMPARE(MenuContainer::of(*empty)->MenuTabPanel()->count(), 0);
         QVERIFY(MenuContainer::of(*empty)->isHidden());
 
@@ -292,7 +294,7 @@ private slots:
         PanelFixture f;
         auto unit = Glintar::create(f.units, nullptr);
         unit->BuildInterface();
-        QCOMPARE(unit->interfaceStatus(), qint64(0));
+        QCOMPARE(unit->stateMachine().connection().interfaceStatus, qint64(0));
         QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() no panel view")), 1);
     }
 
@@ -319,8 +321,9 @@ private slots:
             unit->setMyOculet(link);
         PanelFixture::addMenu(*unit, QStringLiteral("Video"), {});
         PanelFixture::addMenu(*unit, QStringLiteral("Audio"), {});
-        unit->setMenuSelected(1);
-        unit->GoToState(CommState::AwaitWrenletHeader);
+        GlintarTest::setUp(*unit,
+                           [&](GlintarStateMachine::Download &download) { download.menuSelected = 1; });
+        GlintarTest::setUp(*unit, CommState::AwaitWrenletHeader);
         if (!simulated)
             unit->BuildInterface();
         f.host.selected = unit.get();
@@ -332,8 +335,9 @@ private slots:
             got +=
                 f.host.toolItems.value(QString::fromLatin1(n), false) ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(got, items);
-        QCOMPARE(unit->interfaceStatus(), qint64(1));
-        QCOMPARE(unit->commControlState(), simulated ? CommState::AwaitWrenletHeader : CommState::Refresh);
+        QCOMPARE(unit->stateMachine().connection().interfaceStatus, qint64(1));
+        QCOMPARE(unit->stateMachine().commControlState(),
+                 simulated ? CommState::AwaitWrenletHeader : CommState::Refresh);
         QVERIFY(link->indicatorRedraws >= (oculet ? 1 : 0));
         MenuContainer *view = MenuContainer::of(*unit);
         QVERIFY(!view->isHidden());
@@ -350,14 +354,15 @@ private slots:
     {
         PanelFixture f;
         auto loading = f.makeUnit(false);
-        loading->GoToState(CommState::AwaitSystemInfo);
+        GlintarTest::setUp(*loading, CommState::AwaitSystemInfo);
         loading->Selected(true);
         QVERIFY(MenuContainer::of(*loading)->isHidden());
-        QCOMPARE(loading->commControlState(), CommState::AwaitSystemInfo);
+        QCOMPARE(loading->stateMachine().commControlState(), CommState::AwaitSystemInfo);
         QVERIFY(f.host.toolCalls.isEmpty());
 
         auto closed = f.makeUnit(false);
-        closed->setInterfaceStatus(3);
+        GlintarTest::setUp(
+            *closed, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 3; });
         closed->Selected(false);
         QVERIFY(f.host.toolCalls.isEmpty());
     }

@@ -4,6 +4,7 @@
 
 #include "device/Glintar.h"
 #include "panel/UnitWindowService.h"
+#include "support/UnitSetup.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,13 +93,14 @@ private slots:
         UnitContext units;
         units.setWindows(&service);
         auto unit = Glintar::create(units, nullptr);
-        unit->setName(QStringLiteral("Studio <b>A</b> & B"));
+        GlintarTest::setUp(
+            *unit, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Studio <b>A</b> & B"); });
 
         unit->OpenRenameWindow();
         const RenameWindowHandle first = service.renameWin();
         QVERIFY(first.window && first.window->isVisible());
-        QCOMPARE(first.NameField->text(), unit->name());
-        QCOMPARE(first.NameField->selectedText(), unit->name());
+        QCOMPARE(first.NameField->text(), unit->identity().name);
+        QCOMPARE(first.NameField->selectedText(), unit->identity().name);
         QCOMPARE(first.window->focusWidget(), first.NameField.data());
 
         unit->OpenRenameWindow();

@@ -30,7 +30,7 @@ bool stepUntil(UmockdevHidraw &bed, Glintar &unit, const std::function<bool()> &
         if (clock.elapsed() > deadlineMs)
             return false;
         (void)bed.waitReadable();
-        unit.GLCommControl();
+        unit.stateMachine().GLCommControl();
     }
     return true;
 }
@@ -76,7 +76,8 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     unit->Startup();
     QVERIFY(f.logged(QStringLiteral("INFO: GL Start: Glintar 3.0 pid: 2048")));
 
-    QVERIFY2(stepUntil(*mBed, *unit, [&] { return unit->commControlState() == CommState::Refresh; }),
+    QVERIFY2(stepUntil(*mBed, *unit,
+                       [&] { return unit->stateMachine().commControlState() == CommState::Refresh; }),
              qPrintable(f.log.join(QLatin1Char('\n'))));
     QVERIFY(f.loggedStart(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: ")));
     QCOMPARE(f.panel.builds, 1);
@@ -96,7 +97,7 @@ void GlintarUmockdevTest::walkToRunStateAndUnplug()
     QVERIFY(stepUntil(
         *mBed, *unit, [&] { return !f.host.listed(*unit); }, 5000));
     QVERIFY(f.loggedStart(QStringLiteral("_ERR: HIDManager(): USB Read Error: ")));
-    QCOMPARE(unit->commControlState(), CommState::Closed);
+    QCOMPARE(unit->stateMachine().commControlState(), CommState::Closed);
 }
 
 int main(int argc, char **argv)

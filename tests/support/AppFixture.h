@@ -131,7 +131,7 @@ public:
     QStringList selected; // "<name>:true" / "<name>:false"
     void Selected(Glintar &unit, bool on) override
     {
-        selected << unit.name() + (on ? QStringLiteral(":true") : QStringLiteral(":false"));
+        selected << unit.identity().name + (on ? QStringLiteral(":true") : QStringLiteral(":false"));
     }
 };
 

@@ -25,7 +25,7 @@ public:
 class RecordingKBoot final : public KBootToolSeam {
 public:
     QStringList started;
-    void Start(const std::shared_ptr<Glintar> &unit) override { started << unit->name(); }
+    void Start(const std::shared_ptr<Glintar> &unit) override { started << unit->identity().name; }
 };
 
 struct WindowFixture {
@@ -85,7 +85,7 @@ struct WindowFixture {
         std::shared_ptr<Glintar> found;
         tickUntil([&] {
             for (const auto &unit : app->connectedGlintars())
-                if (unit->name() == QString::fromUtf8(name))
+                if (unit->identity().name == QString::fromUtf8(name))
                     found = unit;
             return found != nullptr;
         });

@@ -10,6 +10,7 @@
 #include "panel/MenuContent.h"
 #include "panel/base/GLControlContainer.h"
 #include "support/RecordingServices.h"
+#include "support/UnitSetup.h"
 
 #include <QMap>
 #include <QPointer>
@@ -66,9 +67,11 @@ struct PanelFixture {
     std::shared_ptr<Glintar> makeUnit(bool simulated, const QString &model = QStringLiteral("GL 10"))
     {
         auto unit = Glintar::create(units, nullptr);
-        unit->setSimulated(simulated);
-        unit->setModelNumber(model);
-        unit->setSwVersion(QStringLiteral("1.0"));
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = simulated; });
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.modelNumber = model;
+            identity.swVersion = QStringLiteral("1.0");
+        });
         unit->setMenuContainer(builder.CreateMenuContainer(*unit));
         return unit;
     }

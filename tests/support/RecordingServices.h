@@ -13,6 +13,7 @@
 #include "device/UnitOculet.h"
 #include "device/UnitPanel.h"
 #include "device/UnitWindow.h"
+#include "support/UnitSetup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -105,7 +106,8 @@ public:
     void BuildInterface(Glintar &unit) override
     {
         ++builds;
-        unit.setInterfaceStatus(1);
+        GlintarTest::setUp(
+            unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
     }
 };
 

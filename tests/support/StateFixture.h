@@ -79,7 +79,7 @@ public:
     static int stepUntil(Glintar &unit, const std::function<bool()> &done, int maxSteps = 200000)
     {
         for (int i = 1; i <= maxSteps; ++i) {
-            unit.GLCommControl();
+            unit.stateMachine().GLCommControl();
             if (done())
                 return i;
         }
@@ -88,7 +88,7 @@ public:
     static int stepUntilState(Glintar &unit, CommState state, int maxSteps = 200000)
     {
         return stepUntil(
-            unit, [&] { return unit.commControlState() == state; }, maxSteps);
+            unit, [&] { return unit.stateMachine().commControlState() == state; }, maxSteps);
     }
 
     [[nodiscard]] bool logged(const QString &tagged) const { return log.contains(tagged); }

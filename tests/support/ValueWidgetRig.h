@@ -17,6 +17,7 @@
 #include "support/ManualTimerSource.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 #include "widgets/blocks/BlockServices.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ inline QString setMessage(const QByteArray &body)
 inline QStringList queued(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &m : unit.userSetControlQueue())
+    for (const QByteArray &m : unit.link().userSetControlQueue())
         out << setMessage(m);
     return out;
 }
@@ -98,7 +99,8 @@ public:
             c->controlInstances.append(w->ref());
             widgets[c->controlNumber] = w;
         }
-        unit.setInterfaceStatus(1);
+        GlintarTest::setUp(
+            unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
     }
 };
 
@@ -206,14 +208,16 @@ public:
         if (!unit)
             return false;
         unit->Startup();
-        return stepUntil(
-            [&] { return unit->interfaceStatus() == 1 && unit->commControlState() == CommState::Refresh; });
+        return stepUntil([&] {
+            return unit->stateMachine().connection().interfaceStatus == 1 &&
+                   unit->stateMachine().commControlState() == CommState::Refresh;
+        });
     }
 
     bool stepUntil(const std::function<bool()> &done, int maxSteps = 100000)
     {
         for (int i = 0; i < maxSteps; ++i) {
-            unit->GLCommControl();
+            unit->stateMachine().GLCommControl();
             if (done())
                 return true;
         }
@@ -224,8 +228,9 @@ public:
     bool settle(int polls = 8)
     {
         const qsizetype start = emu->frameLog().size();
-        return stepUntil(
-            [&] { return emu->frameLog().size() >= start + polls && unit->userSetControlQueue().isEmpty(); });
+        return stepUntil([&] {
+            return emu->frameLog().size() >= start + polls && unit->link().userSetControlQueue().isEmpty();
+        });
     }
 
     template <class W> W *widget(int number) const

@@ -83,8 +83,8 @@ private slots:
         putIn(*w->NameField, how, added);
         QCOMPARE(w->NameField->text(), name);
         QTest::keyClick(w->NameField, Qt::Key_Return);
-        QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->messageQueue().constFirst().mid(1, name.size()), name.toUtf8());
+        QCOMPARE(unit->link().messageQueue().size(), 1);
+        QCOMPARE(unit->link().messageQueue().constFirst().mid(1, name.size()), name.toUtf8());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
     }

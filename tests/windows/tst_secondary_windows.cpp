@@ -11,6 +11,7 @@
 #include "support/CountingDisplaySelector.h"
 #include "support/RecordingCompanionLink.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/AboutWindow.h"
 #include "windows/ConsoleWindow.h"
@@ -49,7 +50,7 @@ QString hex(const QByteArray &b)
 QStringList queue(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &m : unit.messageQueue())
+    for (const QByteArray &m : unit.link().messageQueue())
         out << hex(m);
     return out;
 }
@@ -57,12 +58,14 @@ QStringList queue(const Glintar &unit)
 std::shared_ptr<Glintar> bareUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setName(QStringLiteral("Studio A"));
-    unit->setModelNumber(QStringLiteral("GL 40"));
-    unit->setModelName(QStringLiteral("Scaler"));
-    unit->setSerialNumber(QStringLiteral("S123"));
-    unit->setSwVersion(QStringLiteral("2.4"));
-    unit->setHwVersion(QStringLiteral("3"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.name = QStringLiteral("Studio A");
+        identity.modelNumber = QStringLiteral("GL 40");
+        identity.modelName = QStringLiteral("Scaler");
+        identity.serialNumber = QStringLiteral("S123");
+        identity.swVersion = QStringLiteral("2.4");
+        identity.hwVersion = QStringLiteral("3");
+    });
     return unit;
 }
 
@@ -114,11 +117,15 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, height);
         auto unit = bareUnit();
-        unit->setSimulated(simulated);
-        unit->setHasWrenlet(module);
-        unit->setWrenletSerialNumber(moduleSerial);
-        unit->setWrenletSWVersion(QStringLiteral("2.1"));
-        unit->setWrenletHWVersion(QStringLiteral("1"));
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) {
+            variant.simulated = simulated;
+            variant.hasWrenlet = module;
+        });
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.wrenletSerialNumber = moduleSerial;
+            identity.wrenletSWVersion = QStringLiteral("2.1");
+            identity.wrenletHWVersion = QStringLiteral("1");
+        });
         InfoWindow w(mIsQuitting);
         QCOMPARE(w.size(), QSize(360, 428));
         QCOMPARE(w.windowTitle(), QStringLiteral("Info"));
@@ -147,15 +154,17 @@ private slots:
     void infoWindowStaysShortAndRefillsOnActivation()
     {
         auto unit = bareUnit();
-        unit->setHasWrenlet(true);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.hasWrenlet = true; });
         InfoWindow w(mIsQuitting);
         w.setOwner(unit);
         w.Event_Activate();
         QCOMPARE(w.height(), 272);
         // The module header and a rename arrive later: shown only at the next activation, the
         // box stays hidden for this window.
-        unit->setWrenletSerialNumber(QStringLiteral("W9"));
-        unit->setName(QStringLiteral("Renamed"));
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.wrenletSerialNumber = QStringLiteral("W9");
+            identity.name = QStringLiteral("Renamed");
+        });
         QCOMPARE(w.NameField->text(), QStringLiteral("Studio A"));
         w.Event_Activate();
         QCOMPARE(w.NameField->text(), QStringLiteral("Renamed"));
@@ -229,8 +238,8 @@ private slots:
         w.setOwner(unit);
         w.CommandText->setText(QString(60, u'x'));
         QVERIFY(w.CommandText_KeyDown());
-        QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->messageQueue().front().size(), 51); // 0x62, 49 characters, 0x00
+        QCOMPARE(unit->link().messageQueue().size(), 1);
+        QCOMPARE(unit->link().messageQueue().front().size(), 51); // 0x62, 49 characters, 0x00
     }
 
     void consoleEnterIsNotReturn()
@@ -240,7 +249,7 @@ private slots:
         w.setOwner(unit);
         w.CommandText->setText(QStringLiteral("help"));
         QTest::keyClick(w.CommandText, Qt::Key_Enter);
-        QVERIFY(unit->messageQueue().isEmpty());
+        QVERIFY(unit->link().messageQueue().isEmpty());
     }
 
     void consoleButtons_data()
@@ -262,7 +271,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, removal);
         auto unit = bareUnit();
-        unit->setHasWrenlet(module);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.hasWrenlet = module; });
         ConsoleWindow w(mIsQuitting);
         w.setOwner(unit);
         QPushButton *b = button == QStringLiteral("BootloaderButton")    ? w.BootloaderButton
@@ -271,7 +280,7 @@ private slots:
                                                                          : w.GoKernelButton;
         b->click();
         QCOMPARE(queue(*unit), QStringList{body});
-        QCOMPARE(unit->removalRequested(), removal);
+        QCOMPARE(unit->link().removalRequested(), removal);
     }
 
     void consoleReceiveData_data()
@@ -366,7 +375,7 @@ private slots:
         QTest::keyClicks(handle.NameField, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(handle.NameField->text(), QStringLiteral("abcdefghijklmnopqrs"));
         QTest::keyClick(handle.NameField, Qt::Key_Escape);
-        QVERIFY(unit->messageQueue().isEmpty());
+        QVERIFY(unit->link().messageQueue().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
     }
@@ -568,10 +577,12 @@ private slots:
                 QDir(dir).filePath(QString::fromLatin1(name) + suffix + QStringLiteral(".png"))));
         };
         auto unit = bareUnit();
-        unit->setHasWrenlet(true);
-        unit->setWrenletSerialNumber(QStringLiteral("W0001"));
-        unit->setWrenletSWVersion(QStringLiteral("2.1"));
-        unit->setWrenletHWVersion(QStringLiteral("1"));
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.hasWrenlet = true; });
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.wrenletSerialNumber = QStringLiteral("W0001");
+            identity.wrenletSWVersion = QStringLiteral("2.1");
+            identity.wrenletHWVersion = QStringLiteral("1");
+        });
         InfoWindow info(mIsQuitting);
         info.setOwner(unit);
         info.Event_Activate();
@@ -591,7 +602,7 @@ private slots:
         save(console, "window-console");
 
         RenameWindow rename;
-        rename.NameField->setText(unit->name());
+        rename.NameField->setText(unit->identity().name);
         rename.NameField->selectAll();
         save(rename, "window-rename");
 

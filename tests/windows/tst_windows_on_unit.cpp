@@ -6,6 +6,7 @@
 #include "panel/UnitWindowService.h"
 #include "support/AppFixture.h"
 #include "support/RecordingServices.h"
+#include "support/UnitSetup.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/ConsoleWindow.h"
 #include "windows/InfoWindow.h"
@@ -73,7 +74,7 @@ class TestWindowsOnUnit : public QObject {
         if (mApp->connectedGlintars().empty())
             return nullptr;
         auto unit = mApp->connectedGlintars().back();
-        tickUntil([&] { return unit->commControlState() == CommState::Refresh; });
+        tickUntil([&] { return unit->stateMachine().commControlState() == CommState::Refresh; });
         return unit;
     }
 
@@ -143,7 +144,7 @@ private slots:
         d.hasModule = true;
         std::shared_ptr<GlintarTest::UnitEmulator> emu;
         auto unit = connect(d, &emu);
-        QVERIFY(unit && unit->hasWrenlet());
+        QVERIFY(unit && unit->variant().hasWrenlet);
         unit->OpenConsole();
         auto *console = topLevel<ConsoleWindow>();
         QVERIFY(console);
@@ -158,13 +159,15 @@ private slots:
     {
         auto unit = connect(GlintarTest::sampleUnit());
         QVERIFY(unit);
-        unit->setCommEnabled(false); // never stepped: its queue is never written
-        unit->SendGLMsg(0, QByteArray::fromHex("80f2"));
-        unit->RequestRemovalWhenSent();
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Connection &connection) {
+            connection.commEnabled = false;
+        }); // never stepped: its queue is never written
+        unit->link().SendGLMsg(0, QByteArray::fromHex("80f2"));
+        unit->link().RequestRemovalWhenSent();
         for (int i = 0; i < 20; ++i)
             mApp->USBCommManager();
         QCOMPARE(mApp->connectedGlintars().size(), 1u);
-        mClock.now += Glintar::kRemovalBoundTicks;
+        mClock.now += GlintarLinkQueues::kRemovalBoundTicks;
         mApp->USBCommManager();
         QVERIFY(mApp->connectedGlintars().empty());
     }
@@ -190,7 +193,7 @@ private slots:
         QCOMPARE(rename->NameField->selectedText(), QStringLiteral("Unit 1"));
         rename->NameField->setText(QStringLiteral("Desk"));
         rename->RenameButton->click();
-        QVERIFY(tickUntil([&] { return unit->name() == QStringLiteral("Desk"); }));
+        QVERIFY(tickUntil([&] { return unit->identity().name == QStringLiteral("Desk"); }));
         QCOMPARE(info->NameField->text(), QStringLiteral("Unit 1"));
         info->Event_Activate();
         QCOMPARE(info->NameField->text(), QStringLiteral("Desk"));
@@ -205,7 +208,7 @@ private slots:
         d.hasModule = true;
         auto unit = connect(d);
         QVERIFY(unit);
-        QVERIFY(tickUntil([&] { return !unit->wrenletSerialNumber().isEmpty(); }));
+        QVERIFY(tickUntil([&] { return !unit->identity().wrenletSerialNumber.isEmpty(); }));
         unit->GetInfo();
         auto *info = topLevel<InfoWindow>();
         QVERIFY(info);

@@ -47,12 +47,12 @@ nlohmann::ordered_json GlintarFiles::JSON() const
 {
     ordered_json description = ordered_json::object();
     description["format"] = 1;
-    description["modelNumber"] = utf8(mUnit.modelNumber());
-    description["modelName"] = utf8(mUnit.modelName());
-    description["name"] = utf8(mUnit.name());
-    description["swVersion"] = utf8(mUnit.swVersion());
-    description["hwVersion"] = utf8(mUnit.hwVersion());
-    description["serialNumber"] = utf8(mUnit.serialNumber());
+    description["modelNumber"] = utf8(mUnit.identity().modelNumber);
+    description["modelName"] = utf8(mUnit.identity().modelName);
+    description["name"] = utf8(mUnit.identity().name);
+    description["swVersion"] = utf8(mUnit.identity().swVersion);
+    description["hwVersion"] = utf8(mUnit.identity().hwVersion);
+    description["serialNumber"] = utf8(mUnit.identity().serialNumber);
 
     ordered_json menus = ordered_json::array();
     for (const GLMenuPtr &menu : mUnit.GLMenus())
@@ -72,22 +72,26 @@ namespace {
 // ones changed and the later ones as they were.
 bool readHeader(Glintar &unit, const nlohmann::json &description)
 {
-    const auto headerText = [&description, &unit](const char *key, void (Glintar::*store)(const QString &)) {
+    const auto headerText = [&description, &unit](const char *key, QString GlintarIdentity::*field) {
         const auto it = description.find(key);
         if (it == description.end() || !it->is_string())
             return false;
-        (unit.*store)(QString::fromStdString(it->get<std::string>()));
+        GlintarIdentity identity = unit.identity();
+        identity.*field = QString::fromStdString(it->get<std::string>());
+        unit.setIdentity(identity);
         return true;
     };
-    if (!headerText("modelNumber", &Glintar::setModelNumber) ||
-        !headerText("modelName", &Glintar::setModelName))
+    if (!headerText("modelNumber", &GlintarIdentity::modelNumber) ||
+        !headerText("modelName", &GlintarIdentity::modelName))
         return false;
-    if (!unit.simulated())
+    if (!unit.variant().simulated)
         return true;
-    if (!headerText("name", &Glintar::setName) || !headerText("swVersion", &Glintar::setSwVersion))
+    if (!headerText("name", &GlintarIdentity::name) || !headerText("swVersion", &GlintarIdentity::swVersion))
         return false;
-    unit.setHwVersion(QStringLiteral("Simulated"));
-    unit.setSerialNumber(QStringLiteral("N/A"));
+    GlintarIdentity identity = unit.identity();
+    identity.hwVersion = QStringLiteral("Simulated");
+    identity.serialNumber = QStringLiteral("N/A");
+    unit.setIdentity(identity);
     return true;
 }
 
@@ -157,9 +161,9 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         if (entry.is_null())
             continue;
         auto control = std::make_shared<GLControl>();
-        control->simulated = mUnit.simulated();
+        control->simulated = mUnit.variant().simulated;
         control->setJSON(entry);
-        if (mUnit.simulated())
+        if (mUnit.variant().simulated)
             control->dirty = false;
         mUnit.SetGLControl(i, std::move(control));
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A unit's files: its device description as JSON (the content of the menu cache and of the
 // simulated-unit files), the menu cache, the simulated-unit files and the settings files. The
-// unit owns it and forwards its file methods here (see Glintar for what each does and how it
-// fails). Everything runs on the GUI thread.
+// unit owns it and keeps no file state: every method reads and writes the unit it belongs to.
+// Everything runs on the GUI thread.
 
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
@@ -14,15 +14,38 @@ public:
     // owner: the unit, which outlives this part.
     explicit GlintarFiles(Glintar &owner) : mUnit(owner) {}
 
+    // The unit's device description: "format" 1, the six identity texts, "menu" (one entry per
+    // menu) and "control" (256 entries, null for an empty slot), keys in that order.
     [[nodiscard]] nlohmann::ordered_json JSON() const;
+    // Loads a description into the unit (identity, then menus appended, then controls by slot).
+    // False when it fails: its own checks log a "glJSON() ..." line at level 3; other faults (no
+    // "control", an entry that is no object, a member missing in an entry) are left to the
+    // caller to report. Either way what was stored before the failure stays.
     [[nodiscard]] bool setJSON(const nlohmann::json &description);
+    // Reads a description file into the unit, after setting `simulated` to `flag`. Returns false
+    // after logging "Sim file: <path> failed to load." at level 3 when the file cannot be read,
+    // is no JSON object or fails to load (the "glJSON()" checks included).
+    // In the cache state: on false call MenuCacheReject(file) and go to the full download.
     [[nodiscard]] bool MenuCacheRead(const QString &file, bool flag);
+    // After a cache file failed to load: empties GLMenus and GLControls and renames the file to
+    // "<file>.bad" (replacing an older one), so the download that follows writes a good cache.
     void MenuCacheReject(const QString &file);
+    // Writes the description file whole, "app-version" added, as compact UTF-8 JSON. Returns
+    // false, with a level-3 line, when the file cannot be written (a file already there is then
+    // left as it was) or none is given: it never asks, so a cache name that could not be made
+    // does not open a dialog in the middle of a download.
     [[nodiscard]] bool MenuCacheWrite(const QString &file);
+    // The settings commands: ask for a file, then save, or check and replay through state 49.
     void SettingsLoad();
     void SettingsSave();
-    [[nodiscard]] bool SimulatorLoad(const QString &file, bool flag, QString *reason);
-    [[nodiscard]] bool SimulatorSave(const QString &file);
+    // Fills a new unit from a simulated-unit file (JSON or the older text form; a text-form file
+    // also gets its JSON copy "<name>.json.sim" beside it). Returns false, with the reason in
+    // `reason` when given, when the file cannot be read or is broken; what was loaded before the
+    // failure stays in the unit. A copy that cannot be written only logs at level 2.
+    [[nodiscard]] bool SimulatorLoad(const QString &file, bool flag, QString *reason = nullptr);
+    // Writes the unit's description file like MenuCacheWrite; with an empty file it first asks
+    // with the "Save Simulator File" dialog and writes nothing when the user cancels (true).
+    [[nodiscard]] bool SimulatorSave(const QString &file = QString());
 
 private:
     // setJSON without its guard: the member readers throw at a broken entry.

@@ -39,7 +39,9 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    mUnit.setSimulated(flag);
+    GlintarVariant variant = mUnit.variant();
+    variant.simulated = flag;
+    mUnit.setVariant(variant);
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;
@@ -116,8 +118,9 @@ bool GlintarFiles::SimulatorSave(const QString &file)
             return false;
         }
         target = dialogs->saveFile(
-            QStringLiteral("Save Simulator File"), QStringLiteral("Save Simulator file for ") + mUnit.name(),
-            DeviceFileDialogs::safeFileName(mUnit.name()) + QStringLiteral(".sim.json"), QString());
+            QStringLiteral("Save Simulator File"),
+            QStringLiteral("Save Simulator file for ") + mUnit.identity().name,
+            DeviceFileDialogs::safeFileName(mUnit.identity().name) + QStringLiteral(".sim.json"), QString());
         if (target.isEmpty())
             return true;
     }

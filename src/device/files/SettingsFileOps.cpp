@@ -94,16 +94,17 @@ void GlintarFiles::SettingsSave()
         return;
     }
     const QString path = dialogs->saveFile(
-        QStringLiteral("Save Settings"), QStringLiteral("Save the current settings for ") + mUnit.name(),
-        DeviceFileDialogs::safeFileName(mUnit.name()) + QStringLiteral(" saved settings.glm"),
+        QStringLiteral("Save Settings"),
+        QStringLiteral("Save the current settings for ") + mUnit.identity().name,
+        DeviceFileDialogs::safeFileName(mUnit.identity().name) + QStringLiteral(" saved settings.glm"),
         kSettingsFileType);
     if (path.isEmpty())
         return;
 
     QStringList lines{
         SettingsFile::headerLine(QString::fromLatin1(GlintarVersion::kShortVersion), GlintarVersion::kBuild),
-        SettingsFile::oneLine(mUnit.name()), SettingsFile::oneLine(mUnit.modelNumber()),
-        SettingsFile::oneLine(mUnit.swVersion())};
+        SettingsFile::oneLine(mUnit.identity().name), SettingsFile::oneLine(mUnit.identity().modelNumber),
+        SettingsFile::oneLine(mUnit.identity().swVersion)};
     for (int n = 0; n <= SettingsFile::kLastSavedControl; ++n) {
         const GLControlPtr &control = mUnit.GLControls()[static_cast<std::size_t>(n)];
         if (!control)
@@ -126,9 +127,10 @@ void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
     // take: the replay would cut into its own exchange.
-    if (mUnit.interfaceStatus() != 1 || mUnit.commControlState() == CommState::Firmware ||
-        mUnit.commControlState() == CommState::Closed) {
-        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + mUnit.name() +
+    if (mUnit.stateMachine().connection().interfaceStatus != 1 ||
+        mUnit.stateMachine().commControlState() == CommState::Firmware ||
+        mUnit.stateMachine().commControlState() == CommState::Closed) {
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("SettingsLoad() ") + mUnit.identity().name +
                                                 QStringLiteral(" is not ready for a settings load."));
         return;
     }
@@ -141,8 +143,9 @@ void GlintarFiles::SettingsLoad()
     // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
     // into the firmware update, by the time one returns.
     const auto goneDuringDialog = [this] {
-        return mUnit.commControlState() == CommState::Closed ||
-               mUnit.commControlState() == CommState::Firmware || mUnit.glintarStatus() == 2;
+        return mUnit.stateMachine().commControlState() == CommState::Closed ||
+               mUnit.stateMachine().commControlState() == CommState::Firmware ||
+               mUnit.stateMachine().connection().glintarStatus == 2;
     };
 
     const QString path =
@@ -166,13 +169,13 @@ void GlintarFiles::SettingsLoad()
     }
 
     const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, mUnit.modelNumber(), path); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(file, mUnit.identity().modelNumber, path); !refusal.isEmpty()) {
         dialogs->warn(refusal);
         if (!goneDuringDialog())
             mUnit.ResumeOperation();
         return;
     }
-    if (file.savedSwVersion.compare(mUnit.swVersion(), Qt::CaseInsensitive) != 0) {
+    if (file.savedSwVersion.compare(mUnit.identity().swVersion, Qt::CaseInsensitive) != 0) {
         const bool proceed = dialogs->askYesNo(
             QStringLiteral("The file ") + quoted(path) +
             QStringLiteral(
@@ -187,10 +190,10 @@ void GlintarFiles::SettingsLoad()
     }
 
     // No polling and no user change goes out while the queue is filled.
-    mUnit.GoToState(CommState::Idle);
-    if (file.savedName.compare(mUnit.name(), Qt::CaseInsensitive) != 0)
+    mUnit.stateMachine().GoToState(CommState::Idle);
+    if (file.savedName.compare(mUnit.identity().name, Qt::CaseInsensitive) != 0)
         mUnit.Rename(file.savedName);
 
     queueSettings(mUnit, file);
-    mUnit.GoToState(CommState::SendQueuedChange);
+    mUnit.stateMachine().GoToState(CommState::SendQueuedChange);
 }

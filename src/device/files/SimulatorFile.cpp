@@ -55,14 +55,18 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        mUnit.setModelNumber(parsed.modelNumber);
-        mUnit.setModelName(parsed.modelName);
-        mUnit.setName(parsed.name);
-        mUnit.setSwVersion(parsed.swVersion);
-        mUnit.setHwVersion(QStringLiteral("Simulated"));
-        mUnit.setSerialNumber(QStringLiteral("Simulated"));
+        GlintarIdentity identity = mUnit.identity();
+        identity.modelNumber = parsed.modelNumber;
+        identity.modelName = parsed.modelName;
+        identity.name = parsed.name;
+        identity.swVersion = parsed.swVersion;
+        identity.hwVersion = QStringLiteral("Simulated");
+        identity.serialNumber = QStringLiteral("Simulated");
+        mUnit.setIdentity(identity);
     }
-    mUnit.setMenuCount(parsed.menuCount);
+    GlintarStateMachine::Download download = mUnit.stateMachine().download();
+    download.menuCount = parsed.menuCount;
+    mUnit.stateMachine().setDownload(download);
     const std::weak_ptr<Glintar> self = mUnit.weak_from_this();
     for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
         const SimTextForm::Menu &source = parsed.menus[k];

@@ -44,7 +44,7 @@ std::shared_ptr<KBootTool> FirmwareSetup::makeKBootTool(App &app)
     env.kbootDeviceCount = [&app] {
         int count = 0;
         for (const auto &unit : app.connectedGlintars())
-            count += unit->kboot() ? 1 : 0;
+            count += unit->variant().kboot ? 1 : 0;
         return count;
     };
     env.rebuildList = [&app] { app.RebuildList(); };

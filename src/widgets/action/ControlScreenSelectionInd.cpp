@@ -75,7 +75,7 @@ void ControlScreenSelectionInd::Event_Open()
         mControlBox->setTitle(PlainText::caption(record->controlName));
     if (unit->myOculet())
         unit->myOculet()->setIndicator(this, this);
-    if (unit->simulated())
+    if (unit->variant().simulated)
         PlainText::setLabel(mLoading, QStringLiteral("Simulated Glintar"));
 }
 

@@ -498,7 +498,7 @@ void AudLevelStripBase::MyUpDownAdj_Open()
 void AudLevelStripBase::ValueField_LostFocus()
 {
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->glintarStatus() != 0)
+    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
         return;
     commitField();
 }

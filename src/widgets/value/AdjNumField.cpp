@@ -116,7 +116,7 @@ bool AdjNumField::ValueField_KeyDown(const QString &key)
 void AdjNumField::ValueField_LostFocus()
 {
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->glintarStatus() != 0)
+    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
         return;
     commit(false);
 }

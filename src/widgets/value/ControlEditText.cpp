@@ -85,7 +85,7 @@ bool ControlEditText::ControlStringField_KeyDown(const QString &key)
 void ControlEditText::ControlStringField_LostFocus()
 {
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->glintarStatus() != 0)
+    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
         return;
     userInput = false;
     commit();

@@ -238,7 +238,7 @@ void ControlSlider::commitField()
 void ControlSlider::ValueField_LostFocus()
 {
     const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->glintarStatus() != 0)
+    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
         return;
     commitField();
 }

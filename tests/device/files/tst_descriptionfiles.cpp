@@ -5,6 +5,7 @@
 #include "GlintarVersion.h"
 #include "device/files/MenuCacheFolder.h"
 #include "support/FileSizeLimitedChild.h"
+#include "support/UnitSetup.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,11 +24,13 @@ QString fixture(const QString &name)
 std::shared_ptr<Glintar> smallUnit(const QString &name = QStringLiteral("Studio A"))
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setModelNumber(QStringLiteral("GL-100"));
-    unit->setModelName(QStringLiteral("Glintar"));
-    unit->setName(name);
-    unit->setSwVersion(QStringLiteral("1.4"));
-    unit->setHwVersion(QStringLiteral("3"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.modelNumber = QStringLiteral("GL-100");
+        identity.modelName = QStringLiteral("Glintar");
+        identity.name = name;
+        identity.swVersion = QStringLiteral("1.4");
+        identity.hwVersion = QStringLiteral("3");
+    });
     unit->SetGLControl(2, makeControl(2, QStringLiteral("Gain \u00e9"), 4, 7));
     makeMenu(unit, QStringLiteral("Video"), {2});
     return unit;
@@ -55,7 +58,7 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("GL-100_1.4_3.cached.json"));
-    QVERIFY(smallUnit()->MenuCacheWrite(path));
+    QVERIFY(smallUnit()->files().MenuCacheWrite(path));
     const QByteArray bytes = readAll(path);
     QVERIFY(bytes.startsWith("{\"format\":1,"));
     QVERIFY(bytes.endsWith("}"));
@@ -65,10 +68,10 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
 
     // Read back into a real unit: model texts and the same menus and controls.
     auto back = Glintar::create(GlintarTest::plainContext(), nullptr);
-    back->setName(QStringLiteral("Other"));
-    QVERIFY(back->MenuCacheRead(path, false));
-    QVERIFY(!back->simulated());
-    QCOMPARE(back->name(), QStringLiteral("Other"));
+    GlintarTest::setUp(*back, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Other"); });
+    QVERIFY(back->files().MenuCacheRead(path, false));
+    QVERIFY(!back->variant().simulated);
+    QCOMPARE(back->identity().name, QStringLiteral("Other"));
     QCOMPARE(back->GLMenus().size(), 1);
     QCOMPARE(back->GLControls()[2]->controlName, QStringLiteral("Gain \u00e9"));
 }
@@ -78,7 +81,7 @@ void TestDescriptionFiles::replacesExistingFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.sim.json"));
     QVERIFY(writeAll(path, QByteArray(100000, 'z')));
-    QVERIFY(smallUnit()->MenuCacheWrite(path));
+    QVERIFY(smallUnit()->files().MenuCacheWrite(path));
     const QByteArray bytes = readAll(path);
     QVERIFY(!bytes.contains('z'));
     QVERIFY(nlohmann::json::accept(bytes.toStdString()));
@@ -91,14 +94,14 @@ void TestDescriptionFiles::failedWriteLeavesTarget()
     const QString path = dir.filePath(QStringLiteral("busy.cached.json"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.cached.json")));
     LogCapture log;
-    QVERIFY(!smallUnit()->MenuCacheWrite(path));
+    QVERIFY(!smallUnit()->files().MenuCacheWrite(path));
     QVERIFY(log.hasStart(QStringLiteral("_ERR: Could not write description file ") + path));
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0); // no stray temp file
 
     // No file at all writes nothing and opens no dialog.
     ScriptedDialogs dialogs;
-    QVERIFY(!smallUnit()->MenuCacheWrite(QString()));
+    QVERIFY(!smallUnit()->files().MenuCacheWrite(QString()));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -108,12 +111,12 @@ void TestDescriptionFiles::fullDiskKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("GL-100_1.4_3.cached.json"));
-    QVERIFY(smallUnit(QStringLiteral("Old name")).get()->MenuCacheWrite(path));
+    QVERIFY(smallUnit(QStringLiteral("Old name")).get()->files().MenuCacheWrite(path));
     const QByteArray before = readAll(path);
     const auto unit = smallUnit();
     const int result = FileSizeLimitedChild::run(64, [&] {
         LogCapture log;
-        if (unit->MenuCacheWrite(path))
+        if (unit->files().MenuCacheWrite(path))
             return 1;
         return log.hasStart(QStringLiteral("_ERR: Could not write description file ") + path) ? 0 : 2;
     });
@@ -136,7 +139,7 @@ void TestDescriptionFiles::fullDiskKeepsOldSimCopy()
         LogCapture log;
         auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         QString reason;
-        if (!unit->SimulatorLoad(sim, true, &reason))
+        if (!unit->files().SimulatorLoad(sim, true, &reason))
             return 1;
         return log.has(QStringLiteral("WARN: Sim file: JSON copy not written: ") + copy) ? 0 : 2;
     });
@@ -167,14 +170,14 @@ void TestDescriptionFiles::readFailures()
         QVERIFY(QFile::copy(fixture(file), path));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
-    QVERIFY(!unit->MenuCacheRead(path, true));
+    QVERIFY(!unit->files().MenuCacheRead(path, true));
     QVERIFY2(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
                      QStringLiteral(" failed to load.")),
              qPrintable(log.lines.join(QLatin1Char('\n'))));
     if (!ownLine.isEmpty())
         QVERIFY(log.has(ownLine));
     // The flag is set once the file could be opened.
-    QCOMPARE(unit->simulated(), QFile::exists(path));
+    QCOMPARE(unit->variant().simulated, QFile::exists(path));
 }
 
 void TestDescriptionFiles::rejectSetsFileAside()
@@ -184,9 +187,9 @@ void TestDescriptionFiles::rejectSetsFileAside()
     QVERIFY(QFile::copy(fixture(QStringLiteral("NoControl.cached.json")), path));
     QVERIFY(writeAll(path + QStringLiteral(".bad"), "older bad file"));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY(!unit->MenuCacheRead(path, false));
+    QVERIFY(!unit->files().MenuCacheRead(path, false));
     QCOMPARE(unit->GLMenus().size(), 1); // what loaded before the fault stays...
-    unit->MenuCacheReject(path);
+    unit->files().MenuCacheReject(path);
     QVERIFY(unit->GLMenus().isEmpty()); // ...until the file is set aside
     QVERIFY(
         std::none_of(unit->GLControls().begin(), unit->GLControls().end(), [](auto &c) { return bool(c); }));
@@ -217,7 +220,7 @@ void TestDescriptionFiles::simulatorSaveAsks()
     ScriptedDialogs dialogs;
     const QString path = dir.filePath(QStringLiteral("chosen.sim.json"));
     dialogs.savePath = cancel ? QString() : path;
-    QVERIFY(smallUnit(unitName)->SimulatorSave());
+    QVERIFY(smallUnit(unitName)->files().SimulatorSave());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Simulator File"));
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("Save Simulator file for ") + unitName);

@@ -2,6 +2,7 @@
 // description (and what it refuses, with which line), and the round trip between the two.
 
 #include "FilesTestSupport.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -14,12 +15,14 @@ namespace {
 std::shared_ptr<Glintar> threeMenuUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setModelNumber(QStringLiteral("GL-100"));
-    unit->setModelName(QStringLiteral("Glintar"));
-    unit->setName(QStringLiteral("Studio A"));
-    unit->setSwVersion(QStringLiteral("1.4"));
-    unit->setHwVersion(QStringLiteral("3"));
-    unit->setSerialNumber(QStringLiteral("000042"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.modelNumber = QStringLiteral("GL-100");
+        identity.modelName = QStringLiteral("Glintar");
+        identity.name = QStringLiteral("Studio A");
+        identity.swVersion = QStringLiteral("1.4");
+        identity.hwVersion = QStringLiteral("3");
+        identity.serialNumber = QStringLiteral("000042");
+    });
     unit->SetGLControl(0, makeControl(0, QStringLiteral("Gain"), 4, -12));
     unit->SetGLControl(1, makeControl(1, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam 1")));
     unit->SetGLControl(7, makeControl(7, QStringLiteral("Mode"), 3, 2));
@@ -83,7 +86,7 @@ private slots:
 void TestDeviceDescription::writerEmitsEveryMenuAndAll256Slots()
 {
     const auto unit = threeMenuUnit();
-    const nlohmann::ordered_json d = unit->JSON();
+    const nlohmann::ordered_json d = unit->files().JSON();
     QCOMPARE(d["menu"].size(), std::size_t(3));
     QCOMPARE(d["control"].size(), std::size_t(256));
     for (std::size_t i = 0; i < 256; ++i)
@@ -93,14 +96,14 @@ void TestDeviceDescription::writerEmitsEveryMenuAndAll256Slots()
     QCOMPARE(d["control"][0]["valueCurrent"].get<int>(), -12);
 
     auto bare = Glintar::create(GlintarTest::plainContext(), nullptr);
-    const nlohmann::ordered_json empty = bare->JSON();
+    const nlohmann::ordered_json empty = bare->files().JSON();
     QVERIFY(empty["menu"].is_array());
     QCOMPARE(empty["menu"].size(), std::size_t(0));
 }
 
 void TestDeviceDescription::writerKeepsKeyOrder()
 {
-    const std::string text = threeMenuUnit()->JSON().dump();
+    const std::string text = threeMenuUnit()->files().JSON().dump();
     QVERIFY(text.rfind(R"({"format":1,"modelNumber":"GL-100","modelName":"Glintar","name":"Studio A",)"
                        R"("swVersion":"1.4","hwVersion":"3","serialNumber":"000042","menu":[{"name":"Video",)"
                        R"("controlNumber":[0,255,1]})",
@@ -113,11 +116,13 @@ void TestDeviceDescription::writerNeverThrowsOnDeviceBytes()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     // A lone surrogate has no UTF-8 form.
-    unit->setName(QString(QChar(0xD800)) + QStringLiteral("x"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.name = QString(QChar(0xD800)) + QStringLiteral("x");
+    });
     unit->SetGLControl(3, makeControl(3, QString(QChar(0xDC00)), 4));
     std::string text;
     try {
-        text = unit->JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        text = unit->files().JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -153,7 +158,7 @@ void TestDeviceDescription::loaderChecks()
     d.merge_patch(json::parse(patch.toStdString()));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
-    QCOMPARE(unit->setJSON(d), false);
+    QCOMPARE(unit->files().setJSON(d), false);
     QVERIFY2(log.has(line), qPrintable(log.lines.join(QLatin1Char('\n'))));
     QCOMPARE(unit->GLMenus().size(), menus);
     QCOMPARE(int(std::count_if(unit->GLControls().begin(), unit->GLControls().end(),
@@ -177,23 +182,25 @@ void TestDeviceDescription::failuresPassedToCaller()
     json d = baseDescription();
     d.merge_patch(json::parse(patch.toStdString()));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QCOMPARE(unit->setJSON(d), false);
+    QCOMPARE(unit->files().setJSON(d), false);
 }
 
 void TestDeviceDescription::realUnitTakesOnlyModel()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setName(QStringLiteral("Mine"));
-    unit->setSwVersion(QStringLiteral("1.0"));
-    unit->setHwVersion(QStringLiteral("3"));
-    unit->setSerialNumber(QStringLiteral("S1"));
-    QVERIFY(unit->setJSON(baseDescription()));
-    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-100"));
-    QCOMPARE(unit->modelName(), QStringLiteral("Glintar"));
-    QCOMPARE(unit->name(), QStringLiteral("Mine"));
-    QCOMPARE(unit->swVersion(), QStringLiteral("1.0"));
-    QCOMPARE(unit->hwVersion(), QStringLiteral("3"));
-    QCOMPARE(unit->serialNumber(), QStringLiteral("S1"));
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.name = QStringLiteral("Mine");
+        identity.swVersion = QStringLiteral("1.0");
+        identity.hwVersion = QStringLiteral("3");
+        identity.serialNumber = QStringLiteral("S1");
+    });
+    QVERIFY(unit->files().setJSON(baseDescription()));
+    QCOMPARE(unit->identity().modelNumber, QStringLiteral("GL-100"));
+    QCOMPARE(unit->identity().modelName, QStringLiteral("Glintar"));
+    QCOMPARE(unit->identity().name, QStringLiteral("Mine"));
+    QCOMPARE(unit->identity().swVersion, QStringLiteral("1.0"));
+    QCOMPARE(unit->identity().hwVersion, QStringLiteral("3"));
+    QCOMPARE(unit->identity().serialNumber, QStringLiteral("S1"));
     // A real unit's values come from polling: the control stays dirty with no value.
     QVERIFY(unit->GLControls()[0]->dirty);
     QCOMPARE(unit->GLControls()[0]->controlValueCurrent, qint16(0));
@@ -202,12 +209,12 @@ void TestDeviceDescription::realUnitTakesOnlyModel()
 void TestDeviceDescription::simulatedUnitTakesIdentity()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setSimulated(true);
-    QVERIFY(unit->setJSON(baseDescription()));
-    QCOMPARE(unit->name(), QStringLiteral("From File"));
-    QCOMPARE(unit->swVersion(), QStringLiteral("9.9"));
-    QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
-    QCOMPARE(unit->serialNumber(), QStringLiteral("N/A"));
+    GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = true; });
+    QVERIFY(unit->files().setJSON(baseDescription()));
+    QCOMPARE(unit->identity().name, QStringLiteral("From File"));
+    QCOMPARE(unit->identity().swVersion, QStringLiteral("9.9"));
+    QCOMPARE(unit->identity().hwVersion, QStringLiteral("Simulated"));
+    QCOMPARE(unit->identity().serialNumber, QStringLiteral("N/A"));
     QVERIFY(!unit->GLControls()[0]->dirty);
     QCOMPARE(unit->GLControls()[0]->controlValueCurrent, qint16(5));
 }
@@ -217,16 +224,18 @@ void TestDeviceDescription::partialHeaderKeepsEarlierFields()
     json d = baseDescription();
     d.erase("swVersion");
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    unit->setSimulated(true);
-    unit->setHwVersion(QStringLiteral("old hw"));
-    unit->setSerialNumber(QStringLiteral("old sn"));
+    GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = true; });
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.hwVersion = QStringLiteral("old hw");
+        identity.serialNumber = QStringLiteral("old sn");
+    });
     LogCapture log;
-    QCOMPARE(unit->setJSON(d), false);
+    QCOMPARE(unit->files().setJSON(d), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Missing or broken header")));
-    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-100"));
-    QCOMPARE(unit->name(), QStringLiteral("From File"));
-    QCOMPARE(unit->hwVersion(), QStringLiteral("old hw"));
-    QCOMPARE(unit->serialNumber(), QStringLiteral("old sn"));
+    QCOMPARE(unit->identity().modelNumber, QStringLiteral("GL-100"));
+    QCOMPARE(unit->identity().name, QStringLiteral("From File"));
+    QCOMPARE(unit->identity().hwVersion, QStringLiteral("old hw"));
+    QCOMPARE(unit->identity().serialNumber, QStringLiteral("old sn"));
     QVERIFY(unit->GLMenus().isEmpty());
 }
 
@@ -234,12 +243,12 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
 {
     const auto source = threeMenuUnit();
     // 257 entries: the slots 0..255 load, then the first index past the table is refused.
-    nlohmann::ordered_json written = source->JSON();
+    nlohmann::ordered_json written = source->files().JSON();
     written["control"].push_back(written["control"][0]);
     auto copy = Glintar::create(GlintarTest::plainContext(), nullptr);
-    copy->setSimulated(true);
+    GlintarTest::setUp(*copy, [&](GlintarVariant &variant) { variant.simulated = true; });
     LogCapture log;
-    QCOMPARE(copy->setJSON(json::parse(written.dump())), false);
+    QCOMPARE(copy->files().setJSON(json::parse(written.dump())), false);
     QVERIFY(log.has(QStringLiteral("_ERR: glJSON() Invalid controlnumber! 256")));
 
     QCOMPARE(copy->GLMenus().size(), 3);
@@ -255,8 +264,8 @@ void TestDeviceDescription::roundTripIntoSimulatedUnit()
             QVERIFY(copy->GLControls()[i]->JSON() == source->GLControls()[i]->JSON());
     }
     // Written back, the copy describes the same unit apart from what a simulated unit reports.
-    nlohmann::ordered_json again = copy->JSON();
-    written = source->JSON();
+    nlohmann::ordered_json again = copy->files().JSON();
+    written = source->files().JSON();
     written["hwVersion"] = "Simulated";
     written["serialNumber"] = "N/A";
     QCOMPARE(again.dump(), written.dump());

@@ -5,6 +5,7 @@
 #include "FilesTestSupport.h"
 #include "device/files/SettingsFile.h"
 #include "device/files/SimTextForm.h"
+#include "support/UnitSetup.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -71,7 +72,7 @@ void TestFileMutations::descriptionSurvives()
     source->SetGLControl(9, makeControl(9, QStringLiteral("Mode"), 3, 1));
     source->GLControls()[9]->controlValueList = {QStringLiteral("A"), QStringLiteral("B")};
     makeMenu(source, QStringLiteral("Video"), {0, 254, 9});
-    const QByteArray good = QByteArray::fromStdString(source->JSON().dump());
+    const QByteArray good = QByteArray::fromStdString(source->files().JSON().dump());
     QRandomGenerator rng(99);
     LogCapture quiet; // thousands of expected failure lines
     for (int i = 0; i < 3000; ++i) {
@@ -79,12 +80,12 @@ void TestFileMutations::descriptionSurvives()
         if (d.is_discarded())
             continue;
         auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-        unit->setSimulated((i % 2) == 0);
-        (void)unit->setJSON(d); // a failure keeps what was stored, checked below
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = (i % 2) == 0; });
+        (void)unit->files().setJSON(d); // a failure keeps what was stored, checked below
         QVERIFY(unit->GLMenus().size() <= 256);
         for (qsizetype k = 0; k < unit->GLMenus().size(); ++k)
             QCOMPARE(unit->GLMenus()[k]->menuNumber, quint8(k));
-        (void)unit->JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        (void)unit->files().JSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
 }
 

@@ -69,7 +69,7 @@ void TestMenuCache::secondConnectionUsesCache()
         dir.filePath(QString::fromUtf8(d.modelNumber + "_" + d.swVersion + "_" + d.hwVersion) +
                      QStringLiteral(".cached.json"));
     QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(cacheFile).fileName()});
-    QVERIFY(!first.unit->cachedMenu());
+    QVERIFY(!first.unit->stateMachine().download().cachedMenu);
     const QByteArray written = readAll(cacheFile);
 
     UnitDescription second = d;
@@ -78,11 +78,11 @@ void TestMenuCache::secondConnectionUsesCache()
     const Connection next = connectUnit(f, second);
     QVERIFY(next.unit);
     QVERIFY(!askedForMenus(*next.emu));
-    QVERIFY(next.unit->cachedMenu());
+    QVERIFY(next.unit->stateMachine().download().cachedMenu);
     QCOMPARE(f.panel.builds, 2);
     // The unit keeps its own identity; only the model texts come from the file.
-    QCOMPARE(next.unit->name(), QStringLiteral("Unit 2"));
-    QCOMPARE(next.unit->serialNumber(), QStringLiteral("000002"));
+    QCOMPARE(next.unit->identity().name, QStringLiteral("Unit 2"));
+    QCOMPARE(next.unit->identity().serialNumber, QStringLiteral("000002"));
     QCOMPARE(next.unit->GLMenus().size(), first.unit->GLMenus().size());
     for (qsizetype k = 0; k < first.unit->GLMenus().size(); ++k) {
         QCOMPARE(next.unit->GLMenus()[k]->menuName, first.unit->GLMenus()[k]->menuName);

@@ -6,6 +6,7 @@
 #include "device/files/SettingsFile.h"
 #include "device/model/GLMenuPage.h"
 #include "support/FileSizeLimitedChild.h"
+#include "support/UnitSetup.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,11 +38,14 @@ struct LoadedUnit {
     FakePage page0, page1;
     LoadedUnit()
     {
-        unit->setName(QStringLiteral("Studio A"));
-        unit->setModelNumber(QStringLiteral("GL-100"));
-        unit->setSwVersion(QStringLiteral("1.4"));
-        unit->setInterfaceStatus(1);
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+            identity.name = QStringLiteral("Studio A");
+            identity.modelNumber = QStringLiteral("GL-100");
+            identity.swVersion = QStringLiteral("1.4");
+        });
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });
+        GlintarTest::setUp(*unit, CommState::Refresh);
         unit->SetGLControl(0, makeControl(0, QStringLiteral("Gain"), 4, -3));
         unit->SetGLControl(5, makeControl(5, QStringLiteral("Label"), 10, 0, QStringLiteral("Cam, str:1")));
         unit->SetGLControl(9, makeControl(9, QStringLiteral("Go"), 9, 1));
@@ -66,7 +70,7 @@ QByteArray settingsFile(const QStringList &lines)
 QStringList queueText(const Glintar &unit)
 {
     QStringList out;
-    for (const QByteArray &e : unit.userSetControlQueue()) {
+    for (const QByteArray &e : unit.link().userSetControlQueue()) {
         if (quint8(e.at(0)) == 0x1A)
             out << QStringLiteral("value %1 %2")
                        .arg(quint8(e.at(1)))
@@ -171,7 +175,7 @@ void TestSettingsFile::savesEveryControlUpTo200()
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
     QVERIFY(writeAll(dialogs.savePath, QByteArray(5000, 'z'))); // replaced whole
-    u.unit->SettingsSave();
+    u.unit->files().SettingsSave();
 
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Settings"));
@@ -191,7 +195,7 @@ void TestSettingsFile::saveCancelledWritesNothing()
     QTemporaryDir dir;
     LoadedUnit u;
     ScriptedDialogs dialogs;
-    u.unit->SettingsSave();
+    u.unit->files().SettingsSave();
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(QDir(dir.path()).isEmpty());
 }
@@ -209,7 +213,7 @@ void TestSettingsFile::saveOnFullDiskWarnsAndKeepsOldFile()
     QVERIFY(writeAll(dialogs.savePath, before));
     const int result = FileSizeLimitedChild::run(40, [&] {
         LogCapture log;
-        u.unit->SettingsSave();
+        u.unit->files().SettingsSave();
         if (dialogs.shown.size() != 2 || dialogs.shown[1].kind != QStringLiteral("warn"))
             return 1;
         if (dialogs.shown[1].text != QStringLiteral("The file \"s.glm\" could not be written."))
@@ -225,13 +229,14 @@ void TestSettingsFile::saveRoundTripsUnitTexts()
 {
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->setName(QStringLiteral("Caf\u00e9 \u20ac"));
+    GlintarTest::setUp(
+        *u.unit, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Caf\u00e9 \u20ac"); });
     u.unit->GLControls()[5]->controlString = QStringLiteral("\u00c3\u00a9 \u2713"); // no Windows-1252 form
     ScriptedDialogs dialogs;
     dialogs.savePath = dir.filePath(QStringLiteral("s.glm"));
-    u.unit->SettingsSave();
+    u.unit->files().SettingsSave();
     const SettingsFile::Contents c = SettingsFile::read(readAll(dialogs.savePath));
-    QCOMPARE(c.savedName, u.unit->name());
+    QCOMPARE(c.savedName, u.unit->identity().name);
     QVERIFY(c.controlLines.contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
 }
 
@@ -266,14 +271,14 @@ void TestSettingsFile::refusals()
     QFETCH(QString, message);
     QTemporaryDir dir;
     LoadedUnit u;
-    u.unit->GoToState(
-        CommState::AwaitRefresh); // any state: a refusal puts the unit back into its refresh loop
+    // any state: a refusal puts the unit back into its refresh loop
+    GlintarTest::setUp(*u.unit, CommState::AwaitRefresh);
     ScriptedDialogs dialogs;
     if (!file.isEmpty()) {
         dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
         QVERIFY(writeAll(dialogs.openPath, file));
     }
-    u.unit->SettingsLoad();
+    u.unit->files().SettingsLoad();
     QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("open"));
     QCOMPARE(dialogs.shown.at(0).title, QStringLiteral("Load a Glintar Settings File\u2026"));
     QCOMPARE(dialogs.shown.at(0).filter, QStringLiteral("Glintar Settings File"));
@@ -282,9 +287,9 @@ void TestSettingsFile::refusals()
         QCOMPARE(dialogs.shown.at(1).kind, kind);
         QCOMPARE(dialogs.shown.at(1).text, message);
     }
-    QCOMPARE(u.unit->commControlState(), CommState::Refresh);
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
-    QVERIFY(u.unit->messageQueue().isEmpty());
+    QCOMPARE(u.unit->stateMachine().commControlState(), CommState::Refresh);
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().messageQueue().isEmpty());
     QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
     QVERIFY(!u.unit->GLMenus()[0]->dirty && !u.unit->GLControls()[0]->dirty);
 }
@@ -303,12 +308,12 @@ void TestSettingsFile::queuesFileInOrder()
                       QStringLiteral("9,1"), QStringLiteral("5,str:x,str:y"), QStringLiteral("17"),
                       QStringLiteral("300,1"), QStringLiteral("42,3"), QStringLiteral("0,5.9")})));
     LogCapture log;
-    u.unit->SettingsLoad();
+    u.unit->files().SettingsLoad();
 
     QCOMPARE(queueText(*u.unit),
              (QStringList{u"value 200 7"_s, u"value 0 -20"_s, u"text 5 x,str:y"_s, u"value 0 5"_s}));
-    QCOMPARE(u.unit->commControlState(), CommState::SendQueuedChange);
-    QVERIFY(u.unit->messageQueue().isEmpty()); // names differ only in case: no rename
+    QCOMPARE(u.unit->stateMachine().commControlState(), CommState::SendQueuedChange);
+    QVERIFY(u.unit->link().messageQueue().isEmpty()); // names differ only in case: no rename
     // Every page waits out of view for the unit's answers; the do-it button is marked too.
     QCOMPARE(u.page0.top, GLMenu::kPageTopParked);
     QCOMPARE(u.page1.top, GLMenu::kPageTopParked);
@@ -343,13 +348,13 @@ void TestSettingsFile::renamesOnlyOnRealDifference()
     dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
     QVERIFY(writeAll(dialogs.openPath, settingsFile({kHeader, savedName, QStringLiteral("GL-100"),
                                                      QStringLiteral("1.4"), QStringLiteral("0,1")})));
-    u.unit->SettingsLoad();
-    QCOMPARE(u.unit->messageQueue().size(), renamed ? 1 : 0);
+    u.unit->files().SettingsLoad();
+    QCOMPARE(u.unit->link().messageQueue().size(), renamed ? 1 : 0);
     if (renamed)
-        QCOMPARE(u.unit->messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
-    QCOMPARE(u.unit->commControlState(),
-             CommState::SendQueuedChange);                // the replay state wins over the rename's
-    QCOMPARE(u.unit->name(), QStringLiteral("Studio A")); // the unit's answer renames it
+        QCOMPARE(u.unit->link().messageQueue().at(0), QByteArray("\x09Studio B", 9) + '\0');
+    QCOMPARE(u.unit->stateMachine().commControlState(),
+             CommState::SendQueuedChange);                         // the replay state wins over the rename's
+    QCOMPARE(u.unit->identity().name, QStringLiteral("Studio A")); // the unit's answer renames it
 }
 
 void TestSettingsFile::notReadyUnitIsLeftAlone_data()
@@ -365,13 +370,15 @@ void TestSettingsFile::notReadyUnitIsLeftAlone()
     QFETCH(int, interfaceStatus);
     QFETCH(int, state);
     LoadedUnit u;
-    u.unit->setInterfaceStatus(interfaceStatus);
-    u.unit->GoToState(CommState(state));
+    GlintarTest::setUp(*u.unit, [&](GlintarStateMachine::Connection &connection) {
+        connection.interfaceStatus = interfaceStatus;
+    });
+    GlintarTest::setUp(*u.unit, CommState(state));
     ScriptedDialogs dialogs;
     dialogs.openPath = QStringLiteral("/nonexistent.glm");
-    u.unit->SettingsLoad();
+    u.unit->files().SettingsLoad();
     QVERIFY(dialogs.shown.isEmpty());
-    QCOMPARE(u.unit->commControlState(), CommState(state));
+    QCOMPARE(u.unit->stateMachine().commControlState(), CommState(state));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -30,7 +30,7 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
 
     dialogs.savePath = dir.filePath(QStringLiteral("unit.glm"));
-    unit->SettingsSave();
+    unit->files().SettingsSave();
     const SettingsFile::Contents saved = SettingsFile::read(readAll(dialogs.savePath));
     QVERIFY(!saved.controlLines.isEmpty());
 
@@ -46,12 +46,12 @@ void TestSettingsReplay::restoresEveryValueInFileOrder()
     }
 
     dialogs.openPath = dialogs.savePath;
-    unit->SettingsLoad();
-    QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
+    unit->files().SettingsLoad();
+    QCOMPARE(unit->stateMachine().commControlState(), CommState::SendQueuedChange);
     emu->clearLogs();
     QVERIFY(StateFixture::stepUntil(*unit, [&] {
-                return unit->userSetControlQueue().isEmpty() &&
-                       unit->commControlState() == CommState::Refresh;
+                return unit->link().userSetControlQueue().isEmpty() &&
+                       unit->stateMachine().commControlState() == CommState::Refresh;
             }) > 0);
 
     // One set message per line, in the order of the file.

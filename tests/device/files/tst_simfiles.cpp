@@ -140,14 +140,14 @@ void TestSimFiles::textFormIsKnownByItsLayout()
     auto loaded = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
-    QCOMPARE(loaded->SimulatorLoad(file, false, &reason), textForm);
+    QCOMPARE(loaded->files().SimulatorLoad(file, false, &reason), textForm);
     QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("Unit.json.sim"))), textForm);
     if (!textForm) {
         QVERIFY(log.has(QStringLiteral("_ERR: Sim file: ") + QFileInfo(file).absoluteFilePath() +
                         QStringLiteral(" failed to load.")));
         QVERIFY(loaded->GLMenus().isEmpty());
-        QVERIFY(loaded->name() != QStringLiteral("Name"));
-        QVERIFY(loaded->serialNumber() != QStringLiteral("Simulated"));
+        QVERIFY(loaded->identity().name != QStringLiteral("Name"));
+        QVERIFY(loaded->identity().serialNumber != QStringLiteral("Simulated"));
     }
 }
 
@@ -228,14 +228,14 @@ void TestSimFiles::loadsTextFormAndWritesJsonCopy()
     for (int pass = 0; pass < 2; ++pass) { // a second load replaces the copy
         unit = Glintar::create(GlintarTest::plainContext(), nullptr);
         QString reason;
-        QVERIFY2(unit->SimulatorLoad(file, false, &reason), qPrintable(reason));
+        QVERIFY2(unit->files().SimulatorLoad(file, false, &reason), qPrintable(reason));
     }
-    QCOMPARE(unit->modelNumber(), QStringLiteral("GL-200"));
-    QCOMPARE(unit->modelName(), QStringLiteral("Glintar Demo"));
-    QCOMPARE(unit->name(), QStringLiteral("Demo Unit"));
-    QCOMPARE(unit->swVersion(), QStringLiteral("2.1"));
-    QCOMPARE(unit->hwVersion(), QStringLiteral("Simulated"));
-    QCOMPARE(unit->serialNumber(), QStringLiteral("Simulated"));
+    QCOMPARE(unit->identity().modelNumber, QStringLiteral("GL-200"));
+    QCOMPARE(unit->identity().modelName, QStringLiteral("Glintar Demo"));
+    QCOMPARE(unit->identity().name, QStringLiteral("Demo Unit"));
+    QCOMPARE(unit->identity().swVersion, QStringLiteral("2.1"));
+    QCOMPARE(unit->identity().hwVersion, QStringLiteral("Simulated"));
+    QCOMPARE(unit->identity().serialNumber, QStringLiteral("Simulated"));
 
     QCOMPARE(unit->GLMenus().size(), 2);
     QCOMPARE(unit->GLMenus()[1]->menuNumber, quint8(1));
@@ -273,14 +273,14 @@ void TestSimFiles::jsonCopyLoadsTheSamePanel()
     QTemporaryDir dir;
     const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
     auto fromText = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY(fromText->SimulatorLoad(file, false));
+    QVERIFY(fromText->files().SimulatorLoad(file, false));
     auto fromJson = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY(fromJson->SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
-    QVERIFY(fromJson->simulated());
-    QCOMPARE(fromJson->hwVersion(), QStringLiteral("Simulated"));
-    QCOMPARE(fromJson->serialNumber(), QStringLiteral("N/A"));
-    auto a = fromText->JSON();
-    auto b = fromJson->JSON();
+    QVERIFY(fromJson->files().SimulatorLoad(dir.filePath(QStringLiteral("Demo.json.sim")), false));
+    QVERIFY(fromJson->variant().simulated);
+    QCOMPARE(fromJson->identity().hwVersion, QStringLiteral("Simulated"));
+    QCOMPARE(fromJson->identity().serialNumber, QStringLiteral("N/A"));
+    auto a = fromText->files().JSON();
+    auto b = fromJson->files().JSON();
     a.erase("serialNumber");
     b.erase("serialNumber");
     QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
@@ -294,12 +294,12 @@ void TestSimFiles::bundledAudioIsItsTextFormConverted()
 {
     QTemporaryDir dir;
     auto fromText = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY(fromText->SimulatorLoad(copyFixture(dir, QStringLiteral("AudioText.sim")), false));
+    QVERIFY(fromText->files().SimulatorLoad(copyFixture(dir, QStringLiteral("AudioText.sim")), false));
     auto bundled = Glintar::create(GlintarTest::plainContext(), nullptr);
-    QVERIFY(bundled->SimulatorLoad(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"), false));
+    QVERIFY(bundled->files().SimulatorLoad(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"), false));
     QVERIFY(SimTextForm::isJsonForm(readAll(QStringLiteral(BUNDLED_SIMFILES "/Demo Audio.sim"))));
-    auto a = fromText->JSON();
-    auto b = bundled->JSON();
+    auto a = fromText->files().JSON();
+    auto b = bundled->files().JSON();
     a.erase("serialNumber"); // "Simulated" from the text form, "N/A" from a JSON-form unit
     b.erase("serialNumber");
     QCOMPARE(QString::fromStdString(b.dump()), QString::fromStdString(a.dump()));
@@ -328,7 +328,7 @@ void TestSimFiles::brokenFiles()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
-    QCOMPARE(unit->SimulatorLoad(file, false, &reason), loads);
+    QCOMPARE(unit->files().SimulatorLoad(file, false, &reason), loads);
     QCOMPARE(reason.isEmpty(), loads);
     QVERIFY2(log.hasStart(line), qPrintable(log.lines.join(QLatin1Char('\n'))));
     if (!loads)
@@ -350,7 +350,7 @@ void TestSimFiles::unwritableCopyKeepsUnit()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Demo.json.sim")));
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
-    QVERIFY(unit->SimulatorLoad(file, false));
+    QVERIFY(unit->files().SimulatorLoad(file, false));
     QCOMPARE(unit->GLMenus().size(), 2);
     QVERIFY(log.hasStart(QStringLiteral("WARN: Sim file: JSON copy not written: ")));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Demo.json.sim"))).isDir());
@@ -376,7 +376,7 @@ void TestSimFiles::bundledFilesLoad()
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QString reason;
-    QVERIFY2(unit->SimulatorLoad(copy, false, &reason),
+    QVERIFY2(unit->files().SimulatorLoad(copy, false, &reason),
              qPrintable(reason + QLatin1Char('\n') + log.lines.join(QLatin1Char('\n'))));
     QVERIFY(!unit->GLMenus().isEmpty());
     QVERIFY(!log.hasStart(QStringLiteral("WARN: Sim file truncated")));

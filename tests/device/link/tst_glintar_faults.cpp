@@ -7,6 +7,7 @@
 #include "device/Glintar.h"
 #include "device/link/RecordingHosts.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/UnitSetup.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ std::shared_ptr<Glintar> describedUnit(LinkFixture &f)
         menu->controlNumbers = {0, 1, 201, 2, 255};
         unit->AppendGLMenu(menu);
     }
-    unit->setMenuCount(2);
+    GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) { download.menuCount = 2; });
     return unit;
 }
 
@@ -123,7 +124,7 @@ private slots:
                     break;
                 }
             }
-            raw->GLCommControl();
+            raw->stateMachine().GLCommControl();
         }
 
         const QRegularExpression pattern(line);
@@ -135,9 +136,9 @@ private slots:
 
         QCOMPARE(weak.expired(), dropped);
         if (!dropped) {
-            QVERIFY(raw->commEnabled());
-            QVERIFY(raw->commControlState() != CommState::Closed);
-            QVERIFY(raw->glintarStatus() == 0);
+            QVERIFY(raw->stateMachine().connection().commEnabled);
+            QVERIFY(raw->stateMachine().commControlState() != CommState::Closed);
+            QVERIFY(raw->stateMachine().connection().glintarStatus == 0);
         }
     }
 
@@ -149,17 +150,24 @@ private slots:
         auto unit = describedUnit(f);
         for (int state = 0; state <= 52; ++state) {
             for (int type = 0; type <= 0xFF; ++type) {
-                unit->GoToState(CommState(state));
-                unit->setGlintarStatus(0);
-                unit->setControlDefReqNum(1);
-                unit->setMenuReqNumber(1);
-                unit->setControlValListItemReqNum(0);
-                unit->setMenuSelected(0);
-                unit->ReceiveData(framed(QByteArray(1, static_cast<char>(type))));
+                GlintarTest::setUp(*unit, CommState(state));
+                GlintarTest::setUp(*unit, [&](GlintarStateMachine::Connection &connection) {
+                    connection.glintarStatus = 0;
+                });
+                GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+                    download.controlDefReqNum = 1;
+                    download.menuReqNumber = 1;
+                    download.controlValListItemReqNum = 0;
+                    download.menuSelected = 0;
+                });
+                unit->link().ReceiveData(framed(QByteArray(1, static_cast<char>(type))));
                 // And with a module sub-code or a control-block length that claims too much.
-                unit->GoToState(CommState(state));
-                unit->setGlintarStatus(0);
-                unit->ReceiveData(framed(QByteArray::fromHex("00FF").prepend(static_cast<char>(type))));
+                GlintarTest::setUp(*unit, CommState(state));
+                GlintarTest::setUp(*unit, [&](GlintarStateMachine::Connection &connection) {
+                    connection.glintarStatus = 0;
+                });
+                unit->link().ReceiveData(
+                    framed(QByteArray::fromHex("00FF").prepend(static_cast<char>(type))));
             }
         }
         QVERIFY(f.host.listed(*unit));
@@ -185,12 +193,15 @@ private slots:
             QByteArray report = framed(body);
             if (i % 2 == 0)
                 report.append(QByteArray(64 - report.size(), '\0'));
-            unit->GoToState(CommState(kStates[random.bounded(int(std::size(kStates)))]));
-            unit->setGlintarStatus(0);
-            unit->setControlDefReqNum(random.bounded(6));
-            unit->setMenuReqNumber(random.bounded(2));
-            unit->setControlValListItemReqNum(random.bounded(2));
-            unit->ReceiveData(report);
+            GlintarTest::setUp(*unit, CommState(kStates[random.bounded(int(std::size(kStates)))]));
+            GlintarTest::setUp(
+                *unit, [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = 0; });
+            GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+                download.controlDefReqNum = random.bounded(6);
+                download.menuReqNumber = random.bounded(2);
+                download.controlValListItemReqNum = random.bounded(2);
+            });
+            unit->link().ReceiveData(report);
         }
         VorloCore::logLevel = 0;
         QVERIFY(f.host.listed(*unit));

@@ -7,6 +7,7 @@
 #include "device/Glintar.h"
 #include "device/link/RecordingHosts.h"
 #include "support/EmulatedHidBackend.h"
+#include "support/UnitSetup.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -56,22 +57,22 @@ private slots:
         QFETCH(QByteArray, queued);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->SendGLMsg(count, message);
-        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{queued});
+        p.unit->link().SendGLMsg(count, message);
+        QCOMPARE(p.unit->link().messageQueue(), QList<QByteArray>{queued});
     }
 
     void refusesWhatCannotBeFramed()
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->SendGLMsg(0, QByteArray(63, char(0x62)));
-        p.unit->SendGLMsg(63, hex("62"));
-        QVERIFY(p.unit->messageQueue().isEmpty());
+        p.unit->link().SendGLMsg(0, QByteArray(63, char(0x62)));
+        p.unit->link().SendGLMsg(63, hex("62"));
+        QVERIFY(p.unit->link().messageQueue().isEmpty());
         QCOMPARE(f.log.count(QStringLiteral("_ERR: SendGLMsg(): Message of 63 bytes is too long for one "
                                             "frame, not queued.")),
                  2);
-        p.unit->SendGLMsg(0, QByteArray(62, char(0x62)));
-        QCOMPARE(p.unit->messageQueue().size(), 1);
+        p.unit->link().SendGLMsg(0, QByteArray(62, char(0x62)));
+        QCOMPARE(p.unit->link().messageQueue().size(), 1);
     }
 
     void writesInOrderWithTheVariantsSpacing_data()
@@ -91,16 +92,16 @@ private slots:
         QFETCH(int, skip);
         LinkFixture f;
         Plugged p = started(f, product, pid);
-        p.unit->SendGLMsg(2, hex("1805"));
-        p.unit->SendGLMsg(0, hex("05"));
-        p.unit->SendGLMsg(0, hex("8040"));
+        p.unit->link().SendGLMsg(2, hex("1805"));
+        p.unit->link().SendGLMsg(0, hex("05"));
+        p.unit->link().SendGLMsg(0, hex("8040"));
 
         for (int i = 0; i < 3; ++i) {
-            p.unit->setCommSkip(-1);
-            QVERIFY(p.unit->PopMsgQueue());
-            QCOMPARE(p.unit->commSkip(), skip);
+            p.unit->link().setCommSkip(-1);
+            QVERIFY(p.unit->link().PopMsgQueue());
+            QCOMPARE(p.unit->link().commSkip(), skip);
         }
-        QVERIFY(!p.unit->PopMsgQueue());
+        QVERIFY(!p.unit->link().PopMsgQueue());
         QCOMPARE(p.emulator->frameLog(),
                  (QList<QByteArray>{hex("041805DF"), hex("0305F8"), hex("0480403C")}));
         for (const QByteArray &report : p.emulator->reportLog()) {
@@ -124,12 +125,13 @@ private slots:
         QFETCH(int, status);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->SendGLMsg(0, hex("05"));
-        p.unit->SendGLMsg(0, hex("07"));
-        p.unit->setSimulated(simulated);
-        p.unit->setGlintarStatus(status);
-        QVERIFY(p.unit->PopMsgQueue());
-        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("07")});
+        p.unit->link().SendGLMsg(0, hex("05"));
+        p.unit->link().SendGLMsg(0, hex("07"));
+        GlintarTest::setUp(*p.unit, [&](GlintarVariant &variant) { variant.simulated = simulated; });
+        GlintarTest::setUp(
+            *p.unit, [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = status; });
+        QVERIFY(p.unit->link().PopMsgQueue());
+        QCOMPARE(p.unit->link().messageQueue(), QList<QByteArray>{hex("07")});
         QVERIFY(p.emulator->frameLog().isEmpty());
     }
 
@@ -137,17 +139,18 @@ private slots:
     {
         LinkFixture f;
         auto sim = f.addUnit(nullptr);
-        sim->setSimulated(true);
+        GlintarTest::setUp(*sim, [&](GlintarVariant &variant) { variant.simulated = true; });
         sim->Startup();
-        sim->setName(QStringLiteral("Sim"));
-        sim->SendGLMsg(0, hex("0941"));
-        QVERIFY(sim->messageQueue().isEmpty());
+        GlintarTest::setUp(*sim, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Sim"); });
+        sim->link().SendGLMsg(0, hex("0941"));
+        QVERIFY(sim->link().messageQueue().isEmpty());
 
         Plugged p = started(f);
-        p.unit->setName(QStringLiteral("Gone"));
+        GlintarTest::setUp(*p.unit,
+                           [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Gone"); });
         p.unit->Close(false);
-        p.unit->SendGLMsg(0, hex("05"));
-        QVERIFY(p.unit->messageQueue().isEmpty());
+        p.unit->link().SendGLMsg(0, hex("05"));
+        QVERIFY(p.unit->link().messageQueue().isEmpty());
         // Each drop is logged once, at level 1.
         for (const QString &name : {QStringLiteral("Sim"), QStringLiteral("Gone")})
             QCOMPARE(f.log.count(QStringLiteral("INFO: SendGLMsg(): ") + name +
@@ -170,18 +173,19 @@ private slots:
         QFETCH(QString, line);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->setName(QStringLiteral("Studio A"));
+        GlintarTest::setUp(*p.unit,
+                           [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Studio A"); });
         if (errorText)
             p.emulator->setErrorText(QStringLiteral("Broken pipe"));
         else
             p.emulator->failWrites(0);
-        p.unit->SendGLMsg(0, hex("05"));
+        p.unit->link().SendGLMsg(0, hex("05"));
         std::weak_ptr<Glintar> weak = p.unit;
         Glintar *raw = p.unit.get();
-        auto link = p.unit->myHID();
+        auto link = p.unit->link().myHID();
         p.unit.reset();
 
-        QVERIFY(!raw->PopMsgQueue());
+        QVERIFY(!raw->link().PopMsgQueue());
         QVERIFY(f.logged(line));
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Studio A")));
         QVERIFY(link->writeError);
@@ -200,36 +204,37 @@ private slots:
         auto emulator = backend->addUnit(d);
         auto unit = f.addUnit(std::make_shared<GLHID>(backend->enumerate().front(), backend));
         unit->Startup();
-        unit->SendGLMsg(0, hex("1D0141424344454600")); // 9 bytes: an 11-byte frame
-        unit->SendGLMsg(2, hex("1805"));
+        unit->link().SendGLMsg(0, hex("1D0141424344454600")); // 9 bytes: an 11-byte frame
+        unit->link().SendGLMsg(2, hex("1805"));
 
-        QVERIFY(unit->PopMsgQueue());
+        QVERIFY(unit->link().PopMsgQueue());
         QVERIFY(f.logged(QStringLiteral("_ERR: PopMsgQueue(): Frame of 11 bytes does not fit the unit's "
                                         "report of 9 bytes, message dropped.")));
-        QCOMPARE(unit->messageQueue(), QList<QByteArray>{hex("1805")});
-        QCOMPARE(unit->myHID()->countWrites, 0);
-        QVERIFY(!unit->myHID()->writeError);
+        QCOMPARE(unit->link().messageQueue(), QList<QByteArray>{hex("1805")});
+        QCOMPARE(unit->link().myHID()->countWrites, 0);
+        QVERIFY(!unit->link().myHID()->writeError);
         QVERIFY(emulator->reportLog().isEmpty());
         QVERIFY(f.host.listed(*unit));
 
-        QVERIFY(unit->PopMsgQueue());
+        QVERIFY(unit->link().PopMsgQueue());
         QCOMPARE(emulator->frameLog(), QList<QByteArray>{hex("041805DF")});
-        QCOMPARE(unit->myHID()->countWrites, 1);
+        QCOMPARE(unit->link().myHID()->countWrites, 1);
     }
 
     void writeFailureOfTheUnitUnderUpdateKeepsIt()
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->setSerialNumber(QStringLiteral("SN7"));
+        GlintarTest::setUp(*p.unit,
+                           [&](GlintarIdentity &identity) { identity.serialNumber = QStringLiteral("SN7"); });
         f.firmware.target = QStringLiteral("SN7");
         p.emulator->failWrites(0);
-        p.unit->SendGLMsg(0, hex("56"));
-        QVERIFY(!p.unit->PopMsgQueue());
+        p.unit->link().SendGLMsg(0, hex("56"));
+        QVERIFY(!p.unit->link().PopMsgQueue());
         QCOMPARE(f.firmware.lostCommunication, 1);
         QVERIFY(f.host.listed(*p.unit));
-        QCOMPARE(p.unit->messageQueue(), QList<QByteArray>{hex("56")});
-        QCOMPARE(p.unit->commControlState(), CommState::Closed);
+        QCOMPARE(p.unit->link().messageQueue(), QList<QByteArray>{hex("56")});
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::Closed);
     }
 
     void readFailuresCloseAndRemove_data()
@@ -246,7 +251,7 @@ private slots:
         QFETCH(QString, line);
         LinkFixture f;
         Plugged p = started(f);
-        QVERIFY(!p.unit->HIDManager()); // nothing waiting yet: no harm
+        QVERIFY(!p.unit->link().HIDManager()); // nothing waiting yet: no harm
         QVERIFY(f.host.listed(*p.unit));
         if (unplug)
             p.backend->unplug(p.emulator);
@@ -256,7 +261,7 @@ private slots:
         Glintar *raw = p.unit.get();
         p.unit.reset();
 
-        QVERIFY(!raw->HIDManager());
+        QVERIFY(!raw->link().HIDManager());
         QVERIFY(f.logged(line));
         QVERIFY(weak.expired());
         QCOMPARE(f.host.calls.count(QStringLiteral("RemoveGlintar")), 2);
@@ -266,9 +271,9 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->myHID()->Close();
+        p.unit->link().myHID()->Close();
         // "Not connected!" is an error text like any other.
-        QVERIFY(!p.unit->HIDManager());
+        QVERIFY(!p.unit->link().HIDManager());
         QVERIFY(f.logged(QStringLiteral("_ERR: HIDManager(): USB Read Error: Not connected!")));
         QVERIFY(!f.host.listed(*p.unit));
     }
@@ -277,13 +282,13 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->SendGLMsg(0, hex("01"));
-        QVERIFY(p.unit->PopMsgQueue());
-        QVERIFY(p.unit->myHID()->inReadWait());
-        QVERIFY(p.unit->HIDManager());
-        QVERIFY(!p.unit->myHID()->inReadWait());
+        p.unit->link().SendGLMsg(0, hex("01"));
+        QVERIFY(p.unit->link().PopMsgQueue());
+        QVERIFY(p.unit->link().myHID()->inReadWait());
+        QVERIFY(p.unit->link().HIDManager());
+        QVERIFY(!p.unit->link().myHID()->inReadWait());
         QVERIFY(f.logged(QStringLiteral("DBUG: I Am Here")));
-        QVERIFY(!p.unit->HIDManager());
+        QVERIFY(!p.unit->link().HIDManager());
     }
 
     // Every bad report is logged and dropped; the unit runs on in its state.
@@ -312,11 +317,11 @@ private slots:
         QFETCH(QStringList, lines);
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->GoToState(CommState::Idle);
+        GlintarTest::setUp(*p.unit, CommState::Idle);
         p.emulator->injectFault(static_cast<Fault>(fault), 0x01);
-        p.unit->SendGLMsg(0, hex("01"));
-        QVERIFY(p.unit->PopMsgQueue());
-        QVERIFY(p.unit->HIDManager());
+        p.unit->link().SendGLMsg(0, hex("01"));
+        QVERIFY(p.unit->link().PopMsgQueue());
+        QVERIFY(p.unit->link().HIDManager());
         for (const QString &line : lines) {
             const QRegularExpression pattern(line);
             bool found = false;
@@ -325,8 +330,8 @@ private slots:
             QVERIFY2(found, qPrintable(line + QStringLiteral("\n in: ") + f.log.join(QLatin1Char('\n'))));
         }
         QVERIFY(!f.logged(QStringLiteral("DBUG: I Am Here")));
-        QCOMPARE(p.unit->commControlState(), CommState::Idle);
-        QVERIFY(p.unit->commEnabled());
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::Idle);
+        QVERIFY(p.unit->stateMachine().connection().commEnabled);
         QVERIFY(f.host.listed(*p.unit));
     }
 
@@ -334,11 +339,11 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->GoToState(CommState::AwaitRefresh);
-        p.unit->ReceiveData(hex("04190500"));
+        GlintarTest::setUp(*p.unit, CommState::AwaitRefresh);
+        p.unit->link().ReceiveData(hex("04190500"));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet Received, Bad Checksum 0 Should be: 222")));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 04190500")));
-        QCOMPARE(p.unit->commControlState(), CommState::AwaitRefresh);
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::AwaitRefresh);
     }
 
     // A frame whose fields run past the report: dropped, the waiting state untouched.
@@ -346,13 +351,14 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->GoToState(CommState::AwaitRefresh);
-        p.unit->setWaitCycleCount(7);
+        GlintarTest::setUp(*p.unit, CommState::AwaitRefresh);
+        GlintarTest::setUp(
+            *p.unit, [&](GlintarStateMachine::Connection &connection) { connection.waitCycleCount = 7; });
         p.emulator->sendRawReport(hex("041905DE")); // a value reply cut before its value
-        QVERIFY(p.unit->HIDManager());
+        QVERIFY(p.unit->link().HIDManager());
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: 041905DE")));
-        QCOMPARE(p.unit->commControlState(), CommState::AwaitRefresh);
-        QCOMPARE(p.unit->waitCycleCount(), 7);
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::AwaitRefresh);
+        QCOMPARE(p.unit->stateMachine().connection().waitCycleCount, 7);
         QVERIFY(f.host.listed(*p.unit));
     }
 
@@ -360,12 +366,13 @@ private slots:
     {
         LinkFixture f;
         Plugged p = started(f);
-        p.unit->GoToState(CommState::AwaitHeader);
-        p.unit->setGlintarStatus(2);
-        p.unit->ReceiveData(p.emulator->headerFrame());
+        GlintarTest::setUp(*p.unit, CommState::AwaitHeader);
+        GlintarTest::setUp(
+            *p.unit, [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = 2; });
+        p.unit->link().ReceiveData(p.emulator->headerFrame());
         QVERIFY(f.logged(QStringLiteral("CRIT: Received mesage after death?")));
-        QCOMPARE(p.unit->commControlState(), CommState::AwaitHeader);
-        QVERIFY(p.unit->modelNumber().isEmpty());
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::AwaitHeader);
+        QVERIFY(p.unit->identity().modelNumber.isEmpty());
     }
 
     void pollingTimer()

@@ -7,6 +7,7 @@
 #include "support/EmulatedHidBackend.h"
 #include "support/LogCapture.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 
@@ -25,12 +26,12 @@ private slots:
         auto b = Glintar::create(GlintarTest::plainContext(), nullptr);
         QVERIFY(!a->id().isEmpty());
         QVERIFY(a->id() != b->id());
-        QCOMPARE(a->name(), QStringLiteral("Loading") + QChar(0x2026));
-        QCOMPARE(a->kernelVersion().size(), 5);
-        QCOMPARE(a->commPeriod(), 1);
-        QCOMPARE(a->bootProgress(), -1);
-        QCOMPARE(a->commControlState(), CommState::Inactive);
-        QVERIFY(!a->commEnabled());
+        QCOMPARE(a->identity().name, QStringLiteral("Loading") + QChar(0x2026));
+        QCOMPARE(a->identity().kernelVersion.size(), 5);
+        QCOMPARE(a->stateMachine().connection().commPeriod, 1);
+        QCOMPARE(a->stateMachine().connection().bootProgress, -1);
+        QCOMPARE(a->stateMachine().commControlState(), CommState::Inactive);
+        QVERIFY(!a->stateMachine().connection().commEnabled);
         for (const auto &c : a->GLControls())
             QVERIFY(!c);
         QVERIFY(a->GLMenus().isEmpty());
@@ -71,17 +72,17 @@ private slots:
         p.unit->Startup();
 
         QVERIFY(f.logged(QStringLiteral("INFO: GL Start: %1 pid: %2").arg(product).arg(pid)));
-        QCOMPARE(p.unit->USBCommVersion(), variant);
-        QCOMPARE(p.unit->commPeriod(), period);
-        QCOMPARE(p.unit->waitCycleTimeOut(), timeOut);
-        QCOMPARE(p.unit->hasWrenlet(), wrenlet);
-        QVERIFY(!p.unit->kboot());
-        QCOMPARE(p.unit->loadTimeStartTicks(), 4321);
+        QCOMPARE(p.unit->variant().USBCommVersion, variant);
+        QCOMPARE(p.unit->stateMachine().connection().commPeriod, period);
+        QCOMPARE(p.unit->stateMachine().connection().waitCycleTimeOut, timeOut);
+        QCOMPARE(p.unit->variant().hasWrenlet, wrenlet);
+        QVERIFY(!p.unit->variant().kboot);
+        QCOMPARE(p.unit->stateMachine().connection().loadTimeStartTicks, 4321);
         QCOMPARE(p.emulator->openCount(), 1);
-        QCOMPARE(p.unit->commControlState(), CommState::RequestWrenletHeader);
-        QVERIFY(p.unit->commEnabled());
-        QCOMPARE(p.unit->glintarStatus(), 0);
-        QCOMPARE(p.unit->interfaceStatus(), 0);
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::RequestWrenletHeader);
+        QVERIFY(p.unit->stateMachine().connection().commEnabled);
+        QCOMPARE(p.unit->stateMachine().connection().glintarStatus, 0);
+        QCOMPARE(p.unit->stateMachine().connection().interfaceStatus, 0);
         QVERIFY(f.panel.last);
         QVERIFY(!f.panel.last->visible);
         QCOMPARE(p.unit->menuContainer(), std::static_pointer_cast<UnitPanel>(f.panel.last));
@@ -92,13 +93,13 @@ private slots:
         LinkFixture f;
         Plugged p = f.plug(QStringLiteral("Kinetis Bootloader"), 0x0073);
         p.unit->Startup();
-        QCOMPARE(p.unit->USBCommVersion(), 8);
-        QCOMPARE(p.unit->name(), QStringLiteral("Kinetis Bootloader"));
-        QVERIFY(p.unit->kboot());
-        QCOMPARE(p.unit->commPeriod(), 2);
-        QCOMPARE(p.unit->waitCycleTimeOut(), 100);
-        QVERIFY(p.unit->commEnabled());
-        QCOMPARE(p.unit->commControlState(), CommState::Inactive);
+        QCOMPARE(p.unit->variant().USBCommVersion, 8);
+        QCOMPARE(p.unit->identity().name, QStringLiteral("Kinetis Bootloader"));
+        QVERIFY(p.unit->variant().kboot);
+        QCOMPARE(p.unit->stateMachine().connection().commPeriod, 2);
+        QCOMPARE(p.unit->stateMachine().connection().waitCycleTimeOut, 100);
+        QVERIFY(p.unit->stateMachine().connection().commEnabled);
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::Inactive);
         QCOMPARE(p.emulator->openCount(), 0);
     }
 
@@ -106,13 +107,13 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->setSimulated(true);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = true; });
         unit->Startup();
-        QCOMPARE(unit->USBCommVersion(), 3);
-        QCOMPARE(unit->commPeriod(), 1);
-        QCOMPARE(unit->waitCycleTimeOut(), 200);
-        QVERIFY(!unit->commEnabled());
-        QCOMPARE(unit->commControlState(), CommState::Inactive);
+        QCOMPARE(unit->variant().USBCommVersion, 3);
+        QCOMPARE(unit->stateMachine().connection().commPeriod, 1);
+        QCOMPARE(unit->stateMachine().connection().waitCycleTimeOut, 200);
+        QVERIFY(!unit->stateMachine().connection().commEnabled);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Inactive);
         QVERIFY(f.panel.last && !f.panel.last->visible);
         for (const QString &line : f.log)
             QVERIFY2(!line.contains(QStringLiteral("GL Start")), qPrintable(line));
@@ -165,8 +166,10 @@ private slots:
         f.firmware.target = target;
         Plugged p = f.plug(QStringLiteral("Glintar 3.0"), 0x800);
         p.unit->Startup();
-        p.unit->setName(QStringLiteral("Studio A"));
-        p.unit->setSerialNumber(serial);
+        GlintarTest::setUp(*p.unit, [&](GlintarIdentity &identity) {
+            identity.name = QStringLiteral("Studio A");
+            identity.serialNumber = serial;
+        });
         auto info = std::make_shared<LinkTest::RecordingWindow>();
         auto console = std::make_shared<LinkTest::RecordingWindow>();
         p.unit->setGetInfoWindow(info);
@@ -176,10 +179,10 @@ private slots:
         p.unit->Close(remove);
 
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Studio A")));
-        QVERIFY(!p.unit->commEnabled());
-        QCOMPARE(p.unit->glintarStatus(), 2);
-        QCOMPARE(p.unit->interfaceStatus(), 3);
-        QCOMPARE(p.unit->commControlState(), CommState::Closed);
+        QVERIFY(!p.unit->stateMachine().connection().commEnabled);
+        QCOMPARE(p.unit->stateMachine().connection().glintarStatus, 2);
+        QCOMPARE(p.unit->stateMachine().connection().interfaceStatus, 3);
+        QCOMPARE(p.unit->stateMachine().commControlState(), CommState::Closed);
         QCOMPARE(p.emulator->closeCount(), 1);
         QCOMPARE(f.panel.last->closes, 1);
         QCOMPARE(info->closes, 1);
@@ -225,11 +228,11 @@ private slots:
     {
         LinkFixture f;
         auto unit = f.addUnit(nullptr);
-        unit->setSimulated(true);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.simulated = true; });
         unit->Startup();
         unit->Close(true);
         QVERIFY(f.host.registry.isEmpty());
-        QCOMPARE(unit->commControlState(), CommState::Closed);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Closed);
     }
 
     // A service the context was not given does nothing, and says so once at level 2 (a

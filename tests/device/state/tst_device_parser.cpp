@@ -6,6 +6,7 @@
 #include "device/GLProtocol.h"
 #include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,38 +42,38 @@ QByteArray selectionReport()
 QString field(const Glintar &u, const QString &key)
 {
     if (key == QStringLiteral("protocolVersion"))
-        return QString::number(u.protocolVersion());
+        return QString::number(u.variant().protocolVersion);
     if (key == QStringLiteral("modelNumber"))
-        return u.modelNumber();
+        return u.identity().modelNumber;
     if (key == QStringLiteral("modelName"))
-        return u.modelName();
+        return u.identity().modelName;
     if (key == QStringLiteral("name"))
-        return u.name();
+        return u.identity().name;
     if (key == QStringLiteral("swVersion"))
-        return u.swVersion();
+        return u.identity().swVersion;
     if (key == QStringLiteral("serialNumber"))
-        return u.serialNumber();
+        return u.identity().serialNumber;
     if (key == QStringLiteral("kernelFast"))
-        return u.kernelFast();
+        return u.identity().kernelFast;
     if (key == QStringLiteral("menuCount"))
-        return QString::number(u.menuCount());
+        return QString::number(u.stateMachine().download().menuCount);
     if (key == QStringLiteral("menus"))
         return QString::number(u.GLMenus().size());
     if (key == QStringLiteral("oculet"))
         return u.myOculet() ? QStringLiteral("yes") : QStringLiteral("no");
     if (key == QStringLiteral("bootProgress"))
-        return QString::number(u.bootProgress());
+        return QString::number(u.stateMachine().connection().bootProgress);
     if (key == QStringLiteral("inKernel"))
-        return u.inKernel() ? QStringLiteral("yes") : QStringLiteral("no");
+        return u.variant().inKernel ? QStringLiteral("yes") : QStringLiteral("no");
     if (key == QStringLiteral("wrenlet"))
-        return u.wrenletSerialNumber() + QStringLiteral("|") + u.wrenletSWVersion() + QStringLiteral("|") +
-               u.wrenletHWVersion();
+        return u.identity().wrenletSerialNumber + QStringLiteral("|") + u.identity().wrenletSWVersion +
+               QStringLiteral("|") + u.identity().wrenletHWVersion;
     if (key == QStringLiteral("controlDefReqNum"))
-        return QString::number(u.controlDefReqNum());
+        return QString::number(u.stateMachine().download().controlDefReqNum);
     if (key == QStringLiteral("waitCycleCount"))
-        return QString::number(u.waitCycleCount());
+        return QString::number(u.stateMachine().connection().waitCycleCount);
     if (key == QStringLiteral("cachedMenu"))
-        return u.cachedMenu() ? QStringLiteral("yes") : QStringLiteral("no");
+        return u.stateMachine().download().cachedMenu ? QStringLiteral("yes") : QStringLiteral("no");
     return QStringLiteral("?");
 }
 
@@ -290,13 +291,14 @@ private slots:
         auto unit = f.bareUnit();
         if (setup.startsWith(QStringLiteral("target=")))
             f.firmware.target = setup.mid(7);
-        unit->GoToState(CommState(state));
-        unit->setWaitCycleCount(33);
+        GlintarTest::setUp(*unit, CommState(state));
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.waitCycleCount = 33; });
         f.log.clear();
 
-        unit->ReceiveData(report(frame));
+        unit->link().ReceiveData(report(frame));
 
-        QCOMPARE(unit->commControlState(), CommState(next));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(next));
         if (line == QStringLiteral("-"))
             QCOMPARE(f.log, QStringList());
         else if (!line.isEmpty())
@@ -313,12 +315,12 @@ private slots:
     {
         StateFixture f;
         auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(std::nullopt, nullptr));
-        unit->myHID()->countWrites = 5;
-        unit->myHID()->countReads = 3;
-        unit->GoToState(CommState::Refresh);
-        unit->ReceiveData(report(makeFrame(0x5D)));
-        QCOMPARE(unit->commControlState(), CommState::Idle);
-        QVERIFY(!unit->myHID()->inReadWait());
+        unit->link().myHID()->countWrites = 5;
+        unit->link().myHID()->countReads = 3;
+        GlintarTest::setUp(*unit, CommState::Refresh);
+        unit->link().ReceiveData(report(makeFrame(0x5D)));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Idle);
+        QVERIFY(!unit->link().myHID()->inReadWait());
     }
 
     // A version reply for a unit whose cache file exists turns to the cache, with a ten-step count.
@@ -331,30 +333,31 @@ private slots:
         QVERIFY(cache.open(QIODevice::WriteOnly));
         cache.close();
         auto unit = f.bareUnit();
-        unit->setModelNumber(QStringLiteral("X1"));
-        unit->GoToState(CommState::AwaitVersion);
-        unit->ReceiveData(
+        GlintarTest::setUp(*unit,
+                           [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("X1"); });
+        GlintarTest::setUp(*unit, CommState::AwaitVersion);
+        unit->link().ReceiveData(
             report(makeFrame(0x08, textField("1.0") + textField("3") + textField("") + textField(""))));
-        QCOMPARE(unit->commControlState(), CommState::LoadCache);
-        QCOMPARE(unit->waitCycleCount(), qint64(10));
-        QVERIFY(unit->cachedMenu());
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::LoadCache);
+        QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(10));
+        QVERIFY(unit->stateMachine().download().cachedMenu);
     }
 
     void menuHeadersFillTheRequestedMenu()
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::AwaitMenuCount);
-        unit->ReceiveData(report(makeFrame(0x11, "\x03")));
-        QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
+        GlintarTest::setUp(*unit, CommState::AwaitMenuCount);
+        unit->link().ReceiveData(report(makeFrame(0x11, "\x03")));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::RequestMenuHeader);
 
         // Menu index 0: number 5 whatever was asked, entries 0, 200, 201 and 7.
-        unit->GoToState(CommState::AwaitMenuHeader);
-        unit->ReceiveData(
+        GlintarTest::setUp(*unit, CommState::AwaitMenuHeader);
+        unit->link().ReceiveData(
             report(makeFrame(0x13, QByteArray("\x05\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
         QVERIFY(f.logged(QStringLiteral("INFO: Menu Header Response: #: 5 Video ControlCount: 4")));
-        QCOMPARE(unit->commControlState(), CommState::RequestMenuHeader);
-        QCOMPARE(unit->menuReqNumber(), qint64(1));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::RequestMenuHeader);
+        QCOMPARE(unit->stateMachine().download().menuReqNumber, qint64(1));
         const GLMenu &video = *unit->GLMenus().at(0);
         QCOMPARE(video.menuNumber, quint8(5));
         QCOMPARE(video.controlNumbers, (QList<qint64>{0, 200, 201, 7}));
@@ -365,18 +368,18 @@ private slots:
 
         // Menu 1 lists control 7 again: its record is replaced. Its name sits at offset 4 + n.
         const GLControlPtr first7 = unit->GLControls()[7];
-        unit->GoToState(CommState::AwaitMenuHeader);
-        unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x01\x01\x07", 3) + textField("Audio"))));
+        GlintarTest::setUp(*unit, CommState::AwaitMenuHeader);
+        unit->link().ReceiveData(report(makeFrame(0x13, QByteArray("\x01\x01\x07", 3) + textField("Audio"))));
         QVERIFY(unit->GLControls()[7] != first7);
         QCOMPARE(unit->GLMenus().at(1)->menuName, QStringLiteral("Audio"));
 
         // The last menu, with no entries: name at offset 4, then the definitions start at -1.
-        unit->GoToState(CommState::AwaitMenuHeader);
-        unit->ReceiveData(report(makeFrame(0x13, QByteArray("\x02\x00", 2) + textField("Empty"))));
+        GlintarTest::setUp(*unit, CommState::AwaitMenuHeader);
+        unit->link().ReceiveData(report(makeFrame(0x13, QByteArray("\x02\x00", 2) + textField("Empty"))));
         QCOMPARE(unit->GLMenus().at(2)->menuName, QStringLiteral("Empty"));
         QVERIFY(unit->GLMenus().at(2)->controlNumbers.isEmpty());
-        QCOMPARE(unit->commControlState(), CommState::NextControlDef);
-        QCOMPARE(unit->controlDefReqNum(), qint64(-1));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::NextControlDef);
+        QCOMPARE(unit->stateMachine().download().controlDefReqNum, qint64(-1));
     }
 
     // A header whose entries run past the report is dropped whole: nothing half stored.
@@ -385,12 +388,12 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetGLMenus({std::make_shared<GLMenu>()});
-        unit->setMenuCount(1);
-        unit->GoToState(CommState::AwaitMenuHeader);
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) { download.menuCount = 1; });
+        GlintarTest::setUp(*unit, CommState::AwaitMenuHeader);
         QByteArray payload("\x00\xFF", 2);
         payload.append(QByteArray(58, '\x03'));
-        unit->ReceiveData(makeFrame(0x13, payload));
-        QCOMPARE(unit->commControlState(), CommState::AwaitMenuHeader);
+        unit->link().ReceiveData(makeFrame(0x13, payload));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::AwaitMenuHeader);
         QVERIFY(unit->GLMenus().at(0)->controlNumbers.isEmpty());
         QVERIFY(!unit->GLControls()[3]);
         QVERIFY(f.loggedStart(QStringLiteral("_ERR: Bad Packet: ")));
@@ -434,44 +437,51 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetGLMenus({std::make_shared<GLMenu>()});
-        unit->setMenuCount(1);
-        unit->setMenuReqNumber(0);
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+            download.menuCount = 1;
+            download.menuReqNumber = 0;
+        });
         auto c = std::make_shared<GLControl>();
         c->controlValueListCount = 1;
         c->controlValueList.resize(1);
         c->controlString = QStringLiteral("old");
         unit->SetGLControl(0, c);
         unit->SetGLControl(1, c);
-        unit->setControlDefReqNum(0);
-        unit->setControlValListItemReqNum(0);
-        for (auto store :
-             {&Glintar::setModelNumber, &Glintar::setModelName, &Glintar::setName, &Glintar::setSwVersion})
-            ((*unit).*store)(QStringLiteral("old"));
-        unit->GoToState(CommState(state));
-        unit->setWaitCycleCount(7);
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+            download.controlDefReqNum = 0;
+            download.controlValListItemReqNum = 0;
+        });
+        GlintarTest::setUp(*unit, [](GlintarIdentity &identity) {
+            for (QString *text :
+                 {&identity.modelNumber, &identity.modelName, &identity.name, &identity.swVersion})
+                *text = QStringLiteral("old");
+        });
+        GlintarTest::setUp(*unit, CommState(state));
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.waitCycleCount = 7; });
         const auto snapshot = [&] {
-            return QStringList{unit->modelNumber(),
-                               unit->modelName(),
-                               unit->name(),
-                               unit->swVersion(),
-                               unit->kernelFast(),
-                               unit->serialNumber(),
-                               unit->wrenletHWVersion(),
+            return QStringList{unit->identity().modelNumber,
+                               unit->identity().modelName,
+                               unit->identity().name,
+                               unit->identity().swVersion,
+                               unit->identity().kernelFast,
+                               unit->identity().serialNumber,
+                               unit->identity().wrenletHWVersion,
                                c->controlName,
                                c->controlUnitName,
                                c->controlString,
                                c->controlValueList.value(0),
                                unit->GLMenus().at(0)->menuName,
                                QString::number(unit->GLMenus().at(0)->controlCount),
-                               unit->inKernel() ? u"kernel"_s : u"-"_s};
+                               unit->variant().inKernel ? u"kernel"_s : u"-"_s};
         };
         const QStringList before = snapshot();
 
-        unit->ReceiveData(packet);
+        unit->link().ReceiveData(packet);
 
         QCOMPARE(snapshot(), before);
-        QCOMPARE(unit->commControlState(), CommState(state));
-        QCOMPARE(unit->waitCycleCount(), qint64(7));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(state));
+        QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(7));
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Packet: ") + GLFrame::hexString(packet)));
     }
 
@@ -496,13 +506,14 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetGLControl(9, std::make_shared<GLControl>());
-        unit->setControlDefReqNum(9);
-        unit->GoToState(CommState::AwaitControlDef);
+        GlintarTest::setUp(*unit,
+                           [&](GlintarStateMachine::Download &download) { download.controlDefReqNum = 9; });
+        GlintarTest::setUp(*unit, CommState::AwaitControlDef);
         // Bytes 2 and 3 unused, then name, min, max, default, code, unused, decimals, unit, count.
         const QByteArray payload = QByteArray("\x63\x63", 2) + textField("Gain") + beShort(-300) +
                                    beShort(300) + beShort(-2) + QByteArray(1, char(pui)) +
                                    QByteArray("\x09\x02", 2) + textField("dB") + QByteArray("\x03", 1);
-        unit->ReceiveData(report(makeFrame(0x15, payload)));
+        unit->link().ReceiveData(report(makeFrame(0x15, payload)));
         const GLControl &c = *unit->GLControls()[9];
         QCOMPARE(c.controlName, QStringLiteral("Gain"));
         QCOMPARE(c.controlValueMin, qint16(-300));
@@ -515,7 +526,7 @@ private slots:
         QCOMPARE(c.controlValueListCount, quint8(3));
         QCOMPARE(c.controlValueList.size(), 3);
         QCOMPARE(c.controlType, qint64(type));
-        QCOMPARE(unit->commControlState(), CommState(next));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(next));
         QVERIFY(f.logged(QStringLiteral("INFO: Control Def Received")));
     }
 
@@ -527,14 +538,16 @@ private slots:
         c->controlValueListCount = 3;
         c->controlValueList.resize(3);
         unit->SetGLControl(4, c);
-        unit->setControlDefReqNum(4);
-        unit->setControlValListItemReqNum(0);
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+            download.controlDefReqNum = 4;
+            download.controlValListItemReqNum = 0;
+        });
         QList<CommState> states;
         for (const char *item : {"Low", "Mid", "High"}) {
-            unit->GoToState(CommState::AwaitValueListItem);
+            GlintarTest::setUp(*unit, CommState::AwaitValueListItem);
             // The item numbers in the reply are not looked at.
-            unit->ReceiveData(report(makeFrame(0x17, QByteArray("\x04\x09", 2) + textField(item))));
-            states << unit->commControlState();
+            unit->link().ReceiveData(report(makeFrame(0x17, QByteArray("\x04\x09", 2) + textField(item))));
+            states << unit->stateMachine().commControlState();
         }
         QCOMPARE(states, (QList<CommState>{CommState::RequestValueListItem, CommState::RequestValueListItem,
                                            CommState::NextControlDef}));
@@ -602,26 +615,29 @@ private slots:
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->SetGLControl(3, c);
-        unit->setControlDefReqNum(setup.contains(QStringLiteral("other")) ? 4 : 3);
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+            download.controlDefReqNum = setup.contains(QStringLiteral("other")) ? 4 : 3;
+        });
         if (setup.contains(QStringLiteral("other")))
             unit->SetGLControl(4, std::make_shared<GLControl>());
         if (setup.contains(QStringLiteral("queue")))
             unit->SetControl(3, 1, QVariant(), 0);
         if (setup.contains(QStringLiteral("oculet")))
             unit->setMyOculet(std::make_shared<Oculet>());
-        unit->GoToState(CommState(state));
-        unit->setWaitCycleCount(9);
+        GlintarTest::setUp(*unit, CommState(state));
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.waitCycleCount = 9; });
 
-        unit->ReceiveData(report(makeFrame(0x19, payload)));
+        unit->link().ReceiveData(report(makeFrame(0x19, payload)));
 
-        QCOMPARE(unit->commControlState(), CommState(next));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(next));
         QCOMPARE(c->controlValueCurrent, qint16(value));
         QCOMPARE(c->controlEnabled, enabled);
         QCOMPARE(c->controlDisplay, qint64(display));
         QCOMPARE(view.updates, redraws);
         QVERIFY(!c->dirty); // every reply for the control clears it
         // The download keeps its wait count; every other handled reply starts afresh.
-        QCOMPARE(unit->waitCycleCount(), qint64(state == 20 ? 9 : 0));
+        QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(state == 20 ? 9 : 0));
         if (setup.contains(QStringLiteral("other")))
             QVERIFY(f.logged(QStringLiteral("_ERR: Received bogus Control Value on initial request.")));
         if (state == 22)
@@ -667,19 +683,21 @@ private slots:
 
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->setProtocolVersion(quint8(protocol));
+        GlintarTest::setUp(*unit,
+                           [&](GlintarVariant &variant) { variant.protocolVersion = quint8(protocol); });
         auto c = std::make_shared<GLControl>();
         c->controlNumber = 2;
         c->controlString = QStringLiteral("Old");
         CountingView view;
         c->controlInstances.append(GLControlContainerRef(&view));
         unit->SetGLControl(2, c);
-        unit->setControlDefReqNum(2);
-        unit->GoToState(CommState(state));
+        GlintarTest::setUp(*unit,
+                           [&](GlintarStateMachine::Download &download) { download.controlDefReqNum = 2; });
+        GlintarTest::setUp(*unit, CommState(state));
 
-        unit->ReceiveData(report(makeFrame(0x1C, payload)));
+        unit->link().ReceiveData(report(makeFrame(0x1C, payload)));
 
-        QCOMPARE(unit->commControlState(), CommState(next));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(next));
         QCOMPARE(c->controlString, text);
         QCOMPARE(c->controlDisplay, qint64(display));
         QCOMPARE(view.updates, redraws);
@@ -693,9 +711,9 @@ private slots:
         auto unit = f.bareUnit();
         unit->SetGLControl(2, std::make_shared<GLControl>());
         unit->SetControl(2, QVariant(), QStringLiteral("next"), 0);
-        unit->GoToState(CommState::AwaitQueuedChange);
-        unit->ReceiveData(report(makeFrame(0x1C, QByteArray("\x02", 1) + textField("x"))));
-        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
+        GlintarTest::setUp(*unit, CommState::AwaitQueuedChange);
+        unit->link().ReceiveData(report(makeFrame(0x1C, QByteArray("\x02", 1) + textField("x"))));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged(QStringLiteral("DBUG: Changed Value for Control: 2")));
     }
 
@@ -714,21 +732,21 @@ private slots:
         menu->controlNumbers = {1};
         unit->SetGLMenus({menu});
 
-        unit->GoToState(CommState::AwaitRefresh);
-        unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x09", 1) + beShort(1))));
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::AwaitRefresh);
+        unit->link().ReceiveData(report(makeFrame(0x19, QByteArray("\x09", 1) + beShort(1))));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QVERIFY(menu->dirty);
 
         // Pages hidden: the control is clean, the menu is not asked.
-        unit->GoToState(CommState::AwaitRefresh);
-        unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
+        GlintarTest::setUp(*unit, CommState::AwaitRefresh);
+        unit->link().ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
         QVERIFY(!c->dirty);
         QVERIFY(menu->dirty);
 
         // Pages visible: even a reply in an unexpected state lets the clean menu come into view.
         panel->tabsVisible = true;
-        unit->GoToState(CommState::Refresh);
-        unit->ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
+        GlintarTest::setUp(*unit, CommState::Refresh);
+        unit->link().ReceiveData(report(makeFrame(0x19, QByteArray("\x01", 1) + beShort(1))));
         QVERIFY(f.logged(QStringLiteral("_ERR: Unexpected Control Value Received, current CCS:21")));
         QVERIFY(!menu->dirty);
     }
@@ -739,23 +757,24 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::AwaitInitialSelection);
-        unit->ReceiveData(report(makeFrame(0x41, selectionReport())));
+        GlintarTest::setUp(*unit, CommState::AwaitInitialSelection);
+        unit->link().ReceiveData(report(makeFrame(0x41, selectionReport())));
         QCOMPARE(f.companion.oculets.size(), 1);
         QCOMPARE(f.companion.oculets.at(0)->blocks, QList<QByteArray>{selectionReport()});
 
-        unit->GoToState(CommState::AwaitSelection);
+        GlintarTest::setUp(*unit, CommState::AwaitSelection);
         const QByteArray shortReport = controlBlock(1, 1, 2, QByteArray(3, '\x01'));
-        unit->ReceiveData(report(makeFrame(0x41, shortReport)));
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        unit->link().ReceiveData(report(makeFrame(0x41, shortReport)));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 1);
         QVERIFY(f.logged(QStringLiteral("_ERR: Short selection report ignored, length: 8")));
 
-        unit->GoToState(CommState::AwaitUserChange);
-        unit->setWaitCycleCount(12);
-        unit->ReceiveData(report(makeFrame(0x41, selectionReport())));
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
-        QCOMPARE(unit->waitCycleCount(), qint64(0));
+        GlintarTest::setUp(*unit, CommState::AwaitUserChange);
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.waitCycleCount = 12; });
+        unit->link().ReceiveData(report(makeFrame(0x41, selectionReport())));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
+        QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(0));
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 2);
     }
 
@@ -765,11 +784,11 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::AwaitInitialSelection);
+        GlintarTest::setUp(*unit, CommState::AwaitInitialSelection);
         QByteArray block = selectionReport();
         block[0] = char(200);
-        unit->ReceiveData(report(makeFrame(0x41, block)));
-        QCOMPARE(unit->commControlState(), CommState::Idle);
+        unit->link().ReceiveData(report(makeFrame(0x41, block)));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Idle);
         QVERIFY(f.logged(QStringLiteral("_ERR: Bad Control Block Data Checksum, entering IDLE")));
         QVERIFY(!unit->myOculet());
     }
@@ -778,15 +797,15 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::Refresh);
         const QByteArray out = report(makeFrame(0x62, "OK"));
-        unit->ReceiveData(out);
+        unit->link().ReceiveData(out);
         QVERIFY(f.loggedStart(QStringLiteral("DBUG: rcv console: 05624F4B")));
         auto console = std::make_shared<Console>();
         unit->setMyConsoleWindow(console);
-        unit->ReceiveData(out);
+        unit->link().ReceiveData(out);
         QCOMPARE(console->packets, QList<QByteArray>{out});
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "device/GLFrame.h"
 #include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -106,7 +107,9 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
     unit.ClearGLMenus();
     unit.ClearGLControls();
     const int menus = rng.bounded(4);
-    unit.setMenuCount(quint8(rng.bounded(2) ? menus : rng.bounded(256)));
+    GlintarTest::setUp(unit, [&](GlintarStateMachine::Download &download) {
+        download.menuCount = quint8(rng.bounded(2) ? menus : rng.bounded(256));
+    });
     for (int m = 0; m < menus; ++m) {
         auto menu = std::make_shared<GLMenu>();
         for (int i = rng.bounded(6); i > 0; --i) {
@@ -123,11 +126,14 @@ void randomModel(Glintar &unit, QRandomGenerator &rng, Console *console)
         }
         unit.AppendGLMenu(rng.bounded(8) ? menu : nullptr);
     }
-    unit.setMenuReqNumber(rng.bounded(6) - 1);
-    unit.setControlDefReqNum(rng.bounded(260) - 2);
-    unit.setControlValListItemReqNum(rng.bounded(6) - 1);
-    unit.setMenuSelected(rng.bounded(5) - 1);
-    unit.setProtocolVersion(quint8(rng.bounded(5)));
+    GlintarTest::setUp(unit, [&](GlintarStateMachine::Download &download) {
+        download.menuReqNumber = rng.bounded(6) - 1;
+        download.controlDefReqNum = rng.bounded(260) - 2;
+        download.controlValListItemReqNum = rng.bounded(6) - 1;
+        download.menuSelected = rng.bounded(5) - 1;
+    });
+    GlintarTest::setUp(unit,
+                       [&](GlintarVariant &variant) { variant.protocolVersion = quint8(rng.bounded(5)); });
     unit.setMyOculet(rng.bounded(2) ? std::make_shared<Oculet>() : nullptr);
     unit.setMyConsoleWindow(
         rng.bounded(2) ? std::shared_ptr<UnitConsole>(std::shared_ptr<UnitConsole>{}, console) : nullptr);
@@ -155,7 +161,7 @@ private slots:
         for (int i = 0; i < 60000; ++i) {
             if (i % 50 == 0)
                 randomModel(*unit, rng, &console);
-            unit->GoToState(CommState(kStates.at(rng.bounded(kStates.size()))));
+            GlintarTest::setUp(*unit, CommState(kStates.at(rng.bounded(kStates.size()))));
 
             QByteArray packet;
             switch (rng.bounded(3)) {
@@ -203,19 +209,19 @@ private slots:
             if (good)
                 ++parsed;
             const bool unterminated = good && textRunsPastFrame(packet);
-            const CommState stateBefore = unit->commControlState();
-            const QString nameBefore = unit->name();
-            const QString serialBefore = unit->serialNumber();
-            unit->ReceiveData(packet);
+            const CommState stateBefore = unit->stateMachine().commControlState();
+            const QString nameBefore = unit->identity().name;
+            const QString serialBefore = unit->identity().serialNumber;
+            unit->link().ReceiveData(packet);
             if (unterminated) {
-                QCOMPARE(unit->commControlState(), stateBefore);
-                QCOMPARE(unit->name(), nameBefore);
-                QCOMPARE(unit->serialNumber(), serialBefore);
+                QCOMPARE(unit->stateMachine().commControlState(), stateBefore);
+                QCOMPARE(unit->identity().name, nameBefore);
+                QCOMPARE(unit->identity().serialNumber, serialBefore);
                 ++unterminatedSeen;
             }
 
             QVERIFY(unit->GLMenus().size() <= 255);
-            QVERIFY(unit->glintarStatus() == 0);
+            QVERIFY(unit->stateMachine().connection().glintarStatus == 0);
             if (f.log.size() > 1000)
                 f.log.clear();
         }

@@ -3,6 +3,7 @@
 
 #include "device/GLProtocol.h"
 #include "support/StateFixture.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 
@@ -36,8 +37,8 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(7, value, text, flag);
-        QCOMPARE(unit->userSetControlQueue().size(), 1);
-        const QByteArray body = unit->userSetControlQueue().first();
+        QCOMPARE(unit->link().userSetControlQueue().size(), 1);
+        const QByteArray body = unit->link().userSetControlQueue().first();
         QCOMPARE(body.size(), 40);
         QCOMPARE(body.left(5), QByteArray::fromHex("1A07") + head);
         QCOMPARE(body.mid(5), QByteArray(35, '\0'));
@@ -65,7 +66,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(4, QVariant(), QVariant(text), 0);
-        const QByteArray body = unit->userSetControlQueue().value(0);
+        const QByteArray body = unit->link().userSetControlQueue().value(0);
         QCOMPARE(body.size(), 40);
         QCOMPARE(body.left(2), QByteArray::fromHex("1D04"));
         QCOMPARE(body.mid(2, sent.size()), sent);
@@ -78,7 +79,7 @@ private slots:
         StateFixture f;
         auto unit = f.bareUnit();
         unit->SetControl(1, QVariant(), QVariant(), 0);
-        QVERIFY(unit->userSetControlQueue().isEmpty());
+        QVERIFY(unit->link().userSetControlQueue().isEmpty());
         QVERIFY(f.logged(QStringLiteral("_ERR: SetControl() No valid value or valueString.")));
     }
 
@@ -87,26 +88,27 @@ private slots:
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        QVERIFY(!unit->PopUserSetCntlQueue());
+        QVERIFY(!unit->link().PopUserSetCntlQueue());
         unit->SetControl(1, 10, QVariant(), 0);
         unit->SetControl(1, 11, QVariant(), 0);
-        unit->QueueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
-        QVERIFY(unit->PopUserSetCntlQueue());
-        QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->messageQueue().first().left(4), QByteArray::fromHex("1A01000A"));
-        unit->ClearUserSetCntlQueue();
+        unit->link().QueueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
+        QVERIFY(unit->link().PopUserSetCntlQueue());
+        QCOMPARE(unit->link().messageQueue().size(), 1);
+        QCOMPARE(unit->link().messageQueue().first().left(4), QByteArray::fromHex("1A01000A"));
+        unit->link().ClearUserSetCntlQueue();
         unit->SetControl(2, 1, QVariant(), 0);
-        QCOMPARE(unit->userSetControlQueue().size(), 1);
-        QCOMPARE(unit->userSetControlQueue().first().left(2), QByteArray::fromHex("1A02"));
-        QCOMPARE(unit->messageQueue().size(), 1);
-        QCOMPARE(unit->commControlState(), CommState::Inactive);
+        QCOMPARE(unit->link().userSetControlQueue().size(), 1);
+        QCOMPARE(unit->link().userSetControlQueue().first().left(2), QByteArray::fromHex("1A02"));
+        QCOMPARE(unit->link().messageQueue().size(), 1);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Inactive);
     }
 
     void setAllToDefault()
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->setModelName(QStringLiteral("GL-Model"));
+        GlintarTest::setUp(
+            *unit, [&](GlintarIdentity &identity) { identity.modelName = QStringLiteral("GL-Model"); });
         const auto control = [&](int n, int pui, bool modifiable, int type, int def) {
             auto c = std::make_shared<GLControl>();
             c->controlNumber = quint8(n);
@@ -125,17 +127,18 @@ private slots:
         menu->dirty = false;
         unit->SetGLMenus({menu});
         unit->SetControl(1, 1, QVariant(), 0); // waiting already: stays ahead
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::Refresh);
 
         unit->SetAllToDefault();
 
-        QCOMPARE(unit->userSetControlQueue().size(), 3);
-        QCOMPARE(unit->userSetControlQueue().at(0).left(2), QByteArray::fromHex("1A01"));
-        QCOMPARE(unit->userSetControlQueue().at(1).left(5), QByteArray::fromHex("1A03FFFB00"));
-        QCOMPARE(unit->userSetControlQueue().at(2).left(11), QByteArray::fromHex("1D09") + "GL-Model" + '\0');
+        QCOMPARE(unit->link().userSetControlQueue().size(), 3);
+        QCOMPARE(unit->link().userSetControlQueue().at(0).left(2), QByteArray::fromHex("1A01"));
+        QCOMPARE(unit->link().userSetControlQueue().at(1).left(5), QByteArray::fromHex("1A03FFFB00"));
+        QCOMPARE(unit->link().userSetControlQueue().at(2).left(11),
+                 QByteArray::fromHex("1D09") + "GL-Model" + '\0');
         QVERIFY(unit->GLControls()[3]->dirty && unit->GLControls()[7]->dirty && unit->GLControls()[9]->dirty);
         QVERIFY(menu->dirty);
-        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::SendQueuedChange);
         QVERIFY(f.logged(QStringLiteral("INFO: Setting all controls to default values.")));
     }
 
@@ -179,21 +182,21 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::Refresh);
         unit->Rename(name);
-        QCOMPARE(unit->commControlState(), CommState::AwaitRenameHeader);
-        QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
-        QVERIFY(unit->userSetControlQueue().isEmpty());
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::AwaitRenameHeader);
+        QCOMPARE(unit->link().messageQueue(), QList<QByteArray>{message});
+        QVERIFY(unit->link().userSetControlQueue().isEmpty());
     }
 
     void selectionRequest()
     {
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::Refresh);
         unit->SendOculetSelectionReq();
-        QCOMPARE(unit->messageQueue(), QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        QCOMPARE(unit->link().messageQueue(), QList<QByteArray>{QByteArray::fromHex("4005010101F8")});
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
     }
 
     // --- firmware hand-over ---
@@ -211,12 +214,13 @@ private slots:
         QFETCH(QByteArray, message);
         StateFixture f;
         auto unit = f.bareUnit();
-        unit->setHasWrenlet(wrenlet);
-        unit->setName(QStringLiteral("Rack 2"));
-        unit->GoToState(CommState::Firmware);
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.hasWrenlet = wrenlet; });
+        GlintarTest::setUp(*unit,
+                           [&](GlintarIdentity &identity) { identity.name = QStringLiteral("Rack 2"); });
+        GlintarTest::setUp(*unit, CommState::Firmware);
         unit->GoToKernel();
-        QCOMPARE(unit->messageQueue(), QList<QByteArray>{message});
-        QCOMPARE(unit->commControlState(), CommState::Firmware);
+        QCOMPARE(unit->link().messageQueue(), QList<QByteArray>{message});
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Firmware);
         QVERIFY(f.logged(QStringLiteral("INFO: GL.GoToKernel() Rack 2")));
     }
 
@@ -226,7 +230,9 @@ private slots:
         auto unit = f.bareUnit();
         QVERIFY(!unit->KernelVersionGood());
         QVERIFY(f.logged(QStringLiteral("_ERR: Glintar is not in Kernel!")));
-        unit->setInKernel(true); // the kernel version text is not looked at, not even the initial one
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) {
+            variant.inKernel = true;
+        }); // the kernel version text is not looked at, not even the initial one
         QVERIFY(unit->KernelVersionGood());
         QVERIFY(f.logged(QStringLiteral("INFO: Kernel version doesn't matter on Windows.")));
     }
@@ -247,10 +253,11 @@ private slots:
         StateFixture f;
         f.firmware.state = updateState;
         auto unit = f.bareUnit();
-        unit->setKboot(true);
-        unit->setCommEnabled(true);
-        unit->GLCommControl();
-        QCOMPARE(unit->commControlState(), CommState(state));
+        GlintarTest::setUp(*unit, [&](GlintarVariant &variant) { variant.kboot = true; });
+        GlintarTest::setUp(
+            *unit, [&](GlintarStateMachine::Connection &connection) { connection.commEnabled = true; });
+        unit->stateMachine().GLCommControl();
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(state));
         QCOMPARE(f.firmware.calls, calls);
     }
 
@@ -260,14 +267,16 @@ private slots:
         auto unit = f.bareUnit();
         auto panel = std::make_shared<PanelView>();
         unit->setMenuContainer(panel);
-        unit->setModelNumber(QStringLiteral("KERNEL"));
-        unit->GoToState(CommState::Idle);
+        GlintarTest::setUp(
+            *unit, [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("KERNEL"); });
+        GlintarTest::setUp(*unit, CommState::Idle);
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState(), CommState::Idle);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Idle);
         QVERIFY(!panel->enabled);
-        unit->setModelNumber(QStringLiteral("X1"));
+        GlintarTest::setUp(*unit,
+                           [&](GlintarIdentity &identity) { identity.modelNumber = QStringLiteral("X1"); });
         unit->ResumeOperation();
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QVERIFY(panel->enabled);
     }
 

@@ -3,6 +3,7 @@
 
 #include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QTest>
 
@@ -42,7 +43,7 @@ struct Running {
             unit->SetGLControl(n, c);
         }
         unit->SetGLMenus({menu});
-        unit->GoToState(CommState::Refresh);
+        GlintarTest::setUp(*unit, CommState::Refresh);
         emu->clearLogs();
     }
     // Steps until n more requests went out (or maxSteps).
@@ -64,12 +65,12 @@ private slots:
     void periodFourActsOnEverySecondCall()
     {
         Running r({0}, {}, 4);
-        r.unit->GoToState(CommState::Inactive); // nothing to do
-        r.unit->setCommSkip(0);
-        r.unit->GLCommControl();
-        QCOMPARE(r.unit->commSkip(), qint64(1));
-        r.unit->GLCommControl();
-        QCOMPARE(r.unit->commSkip(), qint64(0));
+        GlintarTest::setUp(*r.unit, CommState::Inactive); // nothing to do
+        r.unit->link().setCommSkip(0);
+        r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->link().commSkip(), qint64(1));
+        r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->link().commSkip(), qint64(0));
     }
 
     // Layout codes are skipped, the walk wraps to position 0 without looking at it first, and a
@@ -80,9 +81,9 @@ private slots:
         QCOMPARE(r.next(2), (QStringList{u"1805"_s, u"1807"_s}));
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::Refresh) > 0);
         r.f.companion.pending = "hello";
-        r.unit->GLCommControl(); // wraps to position 0: 255
-        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
-        QCOMPARE(r.unit->menuRefreshControlIndex(), qint64(0));
+        r.unit->stateMachine().GLCommControl(); // wraps to position 0: 255
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::Refresh);
+        QCOMPARE(r.unit->stateMachine().download().menuRefreshControlIndex, qint64(0));
         QCOMPARE(r.f.companion.received, QList<QByteArray>{"hello"});
         QCOMPARE(r.next(1), QStringList{u"1805"_s});
         QVERIFY(r.f.logged(QStringLiteral("DBUG: Menu Refresh Request - Menu: Main (0)")));
@@ -106,10 +107,11 @@ private slots:
     {
         QFETCH(int, selected);
         Running r({});
-        r.unit->setMenuSelected(selected);
+        GlintarTest::setUp(
+            *r.unit, [&](GlintarStateMachine::Download &download) { download.menuSelected = selected; });
         for (int i = 0; i < 20; ++i)
-            r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
+            r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(r.emu->frameLog().size(), 0);
     }
 
@@ -130,13 +132,13 @@ private slots:
         Running r({1});
         r.emu->setReplyFrames(0x18, {}); // the poll stays unanswered
         r.next(1);
-        QCOMPARE(r.unit->commControlState(), CommState::AwaitRefresh);
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::AwaitRefresh);
         r.f.companion.pending = "frame";
         for (int i = 0; i < 50; ++i)
-            r.unit->GLCommControl();
+            r.unit->stateMachine().GLCommControl();
         QVERIFY(r.f.companion.received.isEmpty());
         StateFixture::stepUntilState(*r.unit, CommState::Refresh);
-        r.unit->GLCommControl();
+        r.unit->stateMachine().GLCommControl();
         QCOMPARE(r.f.companion.received, QList<QByteArray>{"frame"});
     }
 
@@ -149,9 +151,9 @@ private slots:
         r.emu->description().hasSelectionBlock = true;
         QCOMPARE(r.next(4), (QStringList{u"1802"_s, u"4005010101f8"_s, u"1801"_s, u"4005010101f8"_s}));
         r.unit->setMyOculet(nullptr);
-        r.unit->GoToState(CommState::RequestSelection);
-        r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState(), CommState::RequestSelection);
+        GlintarTest::setUp(*r.unit, CommState::RequestSelection);
+        r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::RequestSelection);
     }
 
     // The change that timed out is not sent again; the next one goes out with a full wait; with
@@ -171,52 +173,56 @@ private slots:
         r.emu->injectFault(Fault::NoAnswer, 0x1A);
         r.unit->SetControl(1, 5, QVariant(), 0);
         r.unit->SetControl(1, 6, QVariant(), 0);
-        r.unit->GoToState(CommState::SendUserChange);
+        GlintarTest::setUp(*r.unit, CommState::SendUserChange);
         QCOMPARE(r.next(1), QStringList{u"1a010005"_s});
-        QCOMPARE(r.unit->commControlState(), CommState::AwaitUserChange);
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::AwaitUserChange);
         QVERIFY(StateFixture::stepUntilState(*r.unit, CommState::SendUserChange) > 0);
         QVERIFY(r.f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 47")));
         QCOMPARE(r.next(1), QStringList{u"1a010006"_s});
-        QCOMPARE(r.unit->waitCycleCount(), qint64(0));
-        QVERIFY(StateFixture::stepUntil(
-                    *r.unit, [&] { return r.unit->commControlState() != CommState::AwaitUserChange; }) > 0);
-        QCOMPARE(r.unit->commControlState(), link ? CommState::RequestSelection : CommState::Refresh);
+        QCOMPARE(r.unit->stateMachine().connection().waitCycleCount, qint64(0));
+        QVERIFY(StateFixture::stepUntil(*r.unit, [&] {
+                    return r.unit->stateMachine().commControlState() != CommState::AwaitUserChange;
+                }) > 0);
+        QCOMPARE(r.unit->stateMachine().commControlState(),
+                 link ? CommState::RequestSelection : CommState::Refresh);
 
-        r.unit->GoToState(CommState::SendQueuedChange); // handed over empty
-        r.unit->GLCommControl();
-        QCOMPARE(r.unit->commControlState(), link ? CommState::RequestSelection : CommState::Refresh);
+        GlintarTest::setUp(*r.unit, CommState::SendQueuedChange); // handed over empty
+        r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->stateMachine().commControlState(),
+                 link ? CommState::RequestSelection : CommState::Refresh);
     }
 
     // The download scan: state 14 finds the next listed number, one step per number past the last.
     void definitionScan()
     {
         Running r({37});
-        r.unit->setControlDefReqNum(-1);
-        r.unit->GoToState(CommState::NextControlDef);
-        r.unit->GLCommControl();
-        QCOMPARE(r.unit->controlDefReqNum(), qint64(37));
-        QCOMPARE(r.unit->commControlState(), CommState::RequestControlDef);
+        GlintarTest::setUp(*r.unit,
+                           [&](GlintarStateMachine::Download &download) { download.controlDefReqNum = -1; });
+        GlintarTest::setUp(*r.unit, CommState::NextControlDef);
+        r.unit->stateMachine().GLCommControl();
+        QCOMPARE(r.unit->stateMachine().download().controlDefReqNum, qint64(37));
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::RequestControlDef);
         QVERIFY(r.f.logged(QStringLiteral("DBUG: Requesting Next Control #: 37")));
 
-        r.unit->GoToState(CommState::NextControlDef);
+        GlintarTest::setUp(*r.unit, CommState::NextControlDef);
         int steps = 0;
-        while (r.unit->commControlState() == CommState::NextControlDef && steps < 1000) {
-            r.unit->GLCommControl();
+        while (r.unit->stateMachine().commControlState() == CommState::NextControlDef && steps < 1000) {
+            r.unit->stateMachine().GLCommControl();
             ++steps;
         }
         QCOMPARE(steps, 201 - 37);
-        QCOMPARE(r.unit->commControlState(), CommState::Refresh);
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(r.f.panel.builds, 1);
-        QCOMPARE(r.unit->GetLastCntlNum(), 37);
+        QCOMPARE(r.unit->stateMachine().GetLastCntlNum(), 37);
     }
 
     // A unit put in state 1 by the parser asks for presence on every acting step and stays idle.
     void idleSendsPresence()
     {
         Running r({1});
-        r.unit->GoToState(CommState::Idle);
+        GlintarTest::setUp(*r.unit, CommState::Idle);
         QCOMPARE(r.next(3), (QStringList{u"01"_s, u"01"_s, u"01"_s}));
-        QCOMPARE(r.unit->commControlState(), CommState::Idle);
+        QCOMPARE(r.unit->stateMachine().commControlState(), CommState::Idle);
         QVERIFY(r.f.logged(QStringLiteral("DBUG: I Am Here")));
     }
 };

@@ -5,6 +5,7 @@
 
 #include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -92,7 +93,7 @@ private slots:
         f.clock.now = 1000;
         auto unit = f.plugIn(d, &emu);
         QVERIFY(unit);
-        QCOMPARE(unit->commControlState(), CommState::RequestWrenletHeader);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::RequestWrenletHeader);
         f.clock.now = 1000 + 37;
 
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
@@ -101,13 +102,13 @@ private slots:
             f.logged(QStringLiteral("INFO: Unit 1 - All Control Defs received. Wait Timeouts: 0in: 37ticks")),
             qPrintable(f.log.filter(QStringLiteral("All Control")).join(QLatin1Char('\n'))));
         QCOMPARE(f.panel.builds, 1);
-        QCOMPARE(unit->protocolVersion(), quint8(expectProtocol));
+        QCOMPARE(unit->variant().protocolVersion, quint8(expectProtocol));
         QCOMPARE(bool(unit->myOculet()), selection);
         if (module)
-            QCOMPARE(unit->wrenletSerialNumber(), QStringLiteral("W0001"));
+            QCOMPARE(unit->identity().wrenletSerialNumber, QStringLiteral("W0001"));
 
         // What the download stored.
-        QCOMPARE(unit->name(), QStringLiteral("Unit 1"));
+        QCOMPARE(unit->identity().name, QStringLiteral("Unit 1"));
         QCOMPARE(unit->GLMenus().size(), 2);
         QCOMPARE(unit->GLMenus().at(0)->controlNumbers, (QList<qint64>{0, 1, 201, 2, 3}));
         QCOMPARE(unit->GLControls()[1]->controlValueList, (QStringList{u"HDMI"_s, u"SDI"_s, u"VGA"_s}));
@@ -140,15 +141,15 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto b = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*b, CommState::LoadCache) > 0);
-        QVERIFY(b->cachedMenu());
+        QVERIFY(b->stateMachine().download().cachedMenu);
         int inCache = 0;
         QVERIFY(StateFixture::stepUntil(*b, [&] {
                     ++inCache;
-                    return b->commControlState() != CommState::LoadCache;
+                    return b->stateMachine().commControlState() != CommState::LoadCache;
                 }) > 0);
-        QCOMPARE(b->commControlState(), CommState::Refresh);
+        QCOMPARE(b->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(inCache, 11);
-        QCOMPARE(b->glintarStatus(), qint64(0));
+        QCOMPARE(b->stateMachine().connection().glintarStatus, qint64(0));
         QCOMPARE(wire(*emu), identification());
         QCOMPARE(f.panel.builds, 2);
         QCOMPARE(b->GLMenus().size(), 2);
@@ -172,7 +173,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu), identification() + kSampleDownload);
-        QVERIFY(!unit->cachedMenu());
+        QVERIFY(!unit->stateMachine().download().cachedMenu);
         QCOMPARE(unit->GLMenus().size(), 2);
     }
 
@@ -209,8 +210,8 @@ private slots:
         // Nothing to poll: the refresh loop requests nothing and stays put.
         emu->clearLogs();
         for (int i = 0; i < 100; ++i)
-            unit->GLCommControl();
-        QCOMPARE(unit->commControlState(), CommState::Refresh);
+            unit->stateMachine().GLCommControl();
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(emu->frameLog().size(), 0);
     }
 
@@ -224,10 +225,10 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, 0x05);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitHeader) > 0);
-        QVERIFY(unit->myHID()->inReadWait());
+        QVERIFY(unit->link().myHID()->inReadWait());
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::RequestHeader) > 0);
         QVERIFY(f.logged(QStringLiteral("_ERR: Timed out while waiting on CCS: 6")));
-        QVERIFY(!unit->myHID()->inReadWait()); // discovery may run again
+        QVERIFY(!unit->link().myHID()->inReadWait()); // discovery may run again
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         QCOMPARE(wire(*emu),
                  (QStringList{u"8040"_s, u"60"_s, u"05"_s, u"05"_s, kProbe, u"07"_s} + kSampleDownload));
@@ -249,7 +250,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(d, &emu);
         emu->injectFault(Fault::NoAnswer, moduleKey(0x40));
-        QCOMPARE(unit->waitCycleTimeOut(), qint64(50));
+        QCOMPARE(unit->stateMachine().connection().waitCycleTimeOut, qint64(50));
         const int calls =
             StateFixture::stepUntil(*unit, [&] { return f.loggedStart(QStringLiteral("_ERR: Timed out")); });
         // 1 send, 15 skipped, then 51 counted waits, each followed by one skipped call.
@@ -286,13 +287,13 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState(atState)) > 0);
         f.backend->unplug(emu);
         QVERIFY(StateFixture::stepUntil(
-                    *unit, [&] { return !unit->commEnabled(); }, 100) > 0);
-        QCOMPARE(unit->commControlState(), CommState::Closed);
+                    *unit, [&] { return !unit->stateMachine().connection().commEnabled; }, 100) > 0);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Closed);
         QVERIFY(!f.host.listed(*unit));
         QVERIFY(f.logged(QStringLiteral("_ERR: HIDManager(): USB Read Error: No such device")));
         QVERIFY(f.logged(QStringLiteral("INFO: Closing connection to Unit 1")));
         for (int i = 0; i < 20; ++i)
-            unit->GLCommControl(); // a closed unit does nothing
+            unit->stateMachine().GLCommControl(); // a closed unit does nothing
 
         // Plugged back in: a new unit object that completes normally.
         std::shared_ptr<UnitEmulator> again;
@@ -327,11 +328,12 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QVERIFY(StateFixture::stepUntil(*unit,
-                                        [&] { return unit->commControlState() == CommState::Refresh; }) > 0);
+        QVERIFY(StateFixture::stepUntil(*unit, [&] {
+                    return unit->stateMachine().commControlState() == CommState::Refresh;
+                }) > 0);
         emu->clearLogs();
         unit->SetAllToDefault();
-        QCOMPARE(unit->commControlState(), CommState::SendQueuedChange);
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::SendQueuedChange);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitRefresh) > 0);
         QCOMPARE(wire(*emu).mid(0, 5),
                  (QStringList{u"1a000000"_s, u"1a010000"_s, u"1d02476c"_s, u"1d04476c"_s, u"1a050000"_s}));
@@ -357,7 +359,7 @@ private slots:
                                                                   .toHex()) +
                                               QStringLiteral("00"),
                                           u"05"_s}));
-        QCOMPARE(unit->name(), QStringLiteral("Booth"));
+        QCOMPARE(unit->identity().name, QStringLiteral("Booth"));
         QVERIFY(f.logged(QStringLiteral("INFO: New GL Name Accepted")));
         QVERIFY(f.logged(QStringLiteral("DBUG: Rename Header Req")));
     }
@@ -371,7 +373,7 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        unit->GoToState(CommState::Firmware);
+        GlintarTest::setUp(*unit, CommState::Firmware);
         unit->GoToKernel();
         std::weak_ptr<Glintar> weak = unit;
         Glintar *raw = unit.get();
@@ -390,11 +392,11 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         emu->sendKernelHeader();
-        unit->GLCommControl();
-        QCOMPARE(unit->commControlState(), CommState::Firmware);
-        QCOMPARE(unit->modelNumber(), QStringLiteral("Kernel"));
+        unit->stateMachine().GLCommControl();
+        QCOMPARE(unit->stateMachine().commControlState(), CommState::Firmware);
+        QCOMPARE(unit->identity().modelNumber, QStringLiteral("Kernel"));
         QVERIFY(f.firmware.calls.contains(QStringLiteral("TargetReacquired")));
-        unit->GLCommControl();
+        unit->stateMachine().GLCommControl();
         QVERIFY(f.firmware.calls.contains(QStringLiteral("Manager")));
     }
 };

@@ -145,7 +145,7 @@ void tst_ActionPad::quickClickSendsTheReleaseOnly()
     QTest::mouseClick(rig.padWidget->Action2D(ControlAction2D::kRight), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(queued(*rig.unit), QStringList{pad(200, 1, 0)});
     // The bytes: [1A][C8][01][00][08], five and no more.
-    QCOMPARE(rig.unit->userSetControlQueue().first(), QByteArray::fromHex("1ac8010008"));
+    QCOMPARE(rig.unit->link().userSetControlQueue().first(), QByteArray::fromHex("1ac8010008"));
 }
 
 void tst_ActionPad::releaseDropsOnlyOwnRepeats()
@@ -159,11 +159,11 @@ void tst_ActionPad::releaseDropsOnlyOwnRepeats()
     const QByteArray otherPad = QByteArray::fromHex("1a09080308");
     const QByteArray ownLeft = QByteArray::fromHex("1ac8020208");
     for (const QByteArray &entry : {slider, otherPad, ownLeft})
-        rig.unit->QueueUserSetControl(entry);
+        rig.unit->link().QueueUserSetControl(entry);
     PictureButton *up = rig.padWidget->Action2D(ControlAction2D::kUp);
     rig.press(up);
     rig.timers.advance(600);
-    rig.unit->QueueUserSetControl(doIt);
+    rig.unit->link().QueueUserSetControl(doIt);
     rig.timers.advance(100);
     rig.release(up);
     QCOMPARE(queued(*rig.unit), (QStringList{u"1a07002a00"_s, u"1a09080308"_s, u"1ac8020208"_s,
@@ -219,7 +219,7 @@ void tst_ActionPad::abandonedPressRunsTheRelease()
 void tst_ActionPad::limitButtonsAndDefault()
 {
     PadRig rig;
-    rig.unit->QueueUserSetControl(QByteArray::fromHex("1a07002a00"));
+    rig.unit->link().QueueUserSetControl(QByteArray::fromHex("1a07002a00"));
     for (const int code : {16, 17, 18, 19}) {
         PictureButton *b = rig.padWidget->ExtraAction2D(code);
         rig.press(b);
@@ -230,7 +230,7 @@ void tst_ActionPad::limitButtonsAndDefault()
     }
     QCOMPARE(queued(*rig.unit), (QStringList{u"1a07002a00"_s, pad(200, 16, 0), pad(200, 17, 0),
                                              pad(200, 18, 0), pad(200, 19, 0)}));
-    rig.unit->ClearUserSetCntlQueue();
+    rig.unit->link().ClearUserSetCntlQueue();
     QTest::mouseClick(rig.padWidget->Default(20), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(queued(*rig.unit), QStringList{pad(200, 20, 0)});
     QCOMPARE(rig.padWidget->activeButton, qint64(19)); // left as it was

@@ -53,7 +53,7 @@ void tst_DoIts::doItPressesAndDrawing()
     // A click on the lamp is the button's too.
     QTest::mouseClick(w->Indicator(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(queued(*rig.unit), QStringList(2, QStringLiteral("1ac8000000")));
-    QCOMPARE(rig.unit->userSetControlQueue().first().size(), 5);
+    QCOMPARE(rig.unit->link().userSetControlQueue().first().size(), 5);
     // The lamp's pixels: its fill, a dark top-left and a light bottom-right edge.
     const QImage img = w->Indicator()->grab().toImage();
     QCOMPARE(img.pixel(12, 12) & 0xFFFFFF, 0x00BB00u);

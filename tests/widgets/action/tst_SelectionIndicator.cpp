@@ -3,6 +3,7 @@
 // states, which of two indicators the link redraws, and a report that arrives on a hidden page.
 
 #include "support/PanelFixture.h"
+#include "support/UnitSetup.h"
 #include "support/ValueWidgetRig.h"
 
 #include "widgets/action/ControlScreenSelectionInd.h"
@@ -254,7 +255,7 @@ void tst_SelectionIndicator::labelStates()
     {
         // A simulated unit has no link: its label says so, for good.
         IndicatorRig rig(false);
-        rig.unit->setSimulated(true);
+        GlintarTest::setUp(*rig.unit, [&](GlintarVariant &variant) { variant.simulated = true; });
         auto *w = rig.place<ControlScreenSelectionInd>(0);
         QCOMPARE(w->LoadingStatic()->text(), QStringLiteral("Simulated Glintar"));
         w->SpecialUpdateDisplay();
@@ -316,7 +317,7 @@ void tst_SelectionIndicator::selectingTheUnitDrawsTheLastReport()
     unit->setMyOculet(link);
     PanelFixture::addControl(*unit, 0, 23, QStringLiteral("Selection"));
     PanelFixture::addMenu(*unit, QStringLiteral("Selection"), {0});
-    unit->setMenuSelected(0);
+    GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) { download.menuSelected = 0; });
     unit->BuildInterface();
     auto *w =
         qobject_cast<ControlScreenSelectionInd *>(unit->GLControls()[0]->controlInstances.first().object());

@@ -2,6 +2,7 @@
 // word lights, the exact entries every fader move, arrow step, Default, typed value and toggle
 // queues, the edit guard, the scale ticks, and strips whose assignment control is missing.
 
+#include "support/UnitSetup.h"
 #include "support/ValueWidgetRig.h"
 
 #include "core/VorloCoreGUI.h"
@@ -325,7 +326,9 @@ void tst_AudioStrips::toggleMessages()
     QFETCH(QString, toggle);
     QFETCH(int, value);
     StripRig rig(buses);
-    rig.unit->setGlintarStatus(1); // no state of the unit is tested
+    GlintarTest::setUp(*rig.unit, [&](GlintarStateMachine::Connection &connection) {
+        connection.glintarStatus = 1;
+    }); // no state of the unit is tested
     ToggleButton *t = toggle == QLatin1String("T")   ? rig.strip->OutputTie()
                       : toggle == QLatin1String("I") ? rig.strip->NewInvertButton()
                                                      : rig.strip->OutputBusAssign(toggle.toInt());
@@ -446,8 +449,9 @@ void tst_AudioStrips::commitRules()
     field->clearFocus();
     QCOMPARE(queued(*rig.unit), QStringList{setValue(40, -182)});
     // While a cached menu loads, leaving sends nothing and keeps the text; Return still commits.
-    rig.unit->ClearUserSetCntlQueue();
-    rig.unit->setGlintarStatus(1);
+    rig.unit->link().ClearUserSetCntlQueue();
+    GlintarTest::setUp(*rig.unit,
+                       [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = 1; });
     rig.type(QStringLiteral("3"));
     field->clearFocus();
     QVERIFY(queued(*rig.unit).isEmpty());

@@ -1,6 +1,7 @@
 // The slider widget on a real (link-less) unit: what it shows, the default mark it paints, and
 // the set-value messages the user's edits queue.
 
+#include "support/UnitSetup.h"
 #include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
@@ -339,7 +340,8 @@ void tst_ControlSlider::focusLossPolicy()
     QFETCH(bool, sends);
     Rig r(0, 0, 100, 10);
     QVERIFY(r.activate());
-    r.unit->setGlintarStatus(status);
+    GlintarTest::setUp(
+        *r.unit, [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = status; });
     r.typeInto(QStringLiteral("33"));
     QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
     QApplication::sendEvent(r.field(), &out);
@@ -378,7 +380,7 @@ void tst_ControlSlider::defaultButtonSendsUnclamped()
     QVERIFY(r.w->userInput);
     // From the field, the click first takes the focus, which commits the field (raw 10 as
     // shown), and then sends the default.
-    r.unit->ClearUserSetCntlQueue();
+    r.unit->link().ClearUserSetCntlQueue();
     r.w->userInput = false;
     r.report(7, 10);
     QTest::mouseClick(r.field(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -427,7 +429,7 @@ void tst_ControlSlider::heldArrowRepeatsTheSameValue()
     QTest::mouseRelease(pair->Up(), Qt::LeftButton, {}, QPoint(7, 7));
     QCOMPARE(queued(*r.unit), QStringList(4, msg(7, 11)));
     // A unit that answers meanwhile moves the starting point.
-    r.unit->ClearUserSetCntlQueue();
+    r.unit->link().ClearUserSetCntlQueue();
     QTest::mousePress(pair->Down(), Qt::LeftButton, {}, QPoint(7, 7));
     r.timers.advance(500);
     r.report(7, 30);

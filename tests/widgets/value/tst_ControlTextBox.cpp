@@ -53,7 +53,7 @@ void tst_ControlTextBox::showsTheListEntry()
     else
         QVERIFY2(log.size() == 1 && log.first().endsWith(logged), qPrintable(log.join(QLatin1Char('\n'))));
     // It never asks the unit for anything, and nothing can be typed into it.
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
     QVERIFY(w->ValueField()->isReadOnly());
     VorloCore::setDebugLogSink({});
 }

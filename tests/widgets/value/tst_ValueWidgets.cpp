@@ -1,6 +1,7 @@
 // The check box, pull-down, number display, adjustable number fields and text entry on a real
 // (link-less) unit: what each shows, and the exact entries the user's actions queue.
 
+#include "support/UnitSetup.h"
 #include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueTextField.h"
@@ -124,14 +125,14 @@ void tst_ValueWidgets::checkBox()
     QCOMPARE(w->ControlBox()->title(), QStringLiteral("Mute"));
     QCOMPARE(w->CheckBox()->text(), QStringLiteral("On"));
     QCOMPARE(w->CheckBox()->isChecked(), ticked);
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
     // Two clicks before an answer, the second released outside the box: two identical entries,
     // and the box itself does not change.
     QTest::mouseClick(w->CheckBox(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mousePress(w->CheckBox(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(w->CheckBox(), Qt::LeftButton, {}, QPoint(400, 300));
-    QCOMPARE(u.unit->userSetControlQueue().size(), 2);
-    for (const QByteArray &e : u.unit->userSetControlQueue())
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), 2);
+    for (const QByteArray &e : u.unit->link().userSetControlQueue())
         QCOMPARE(hexOf(e), asks); // exactly five bytes
     QCOMPARE(w->CheckBox()->isChecked(), ticked);
     QVERIFY(!w->userInput);
@@ -172,14 +173,14 @@ void tst_ValueWidgets::pullDownRowsAndPick()
     QCOMPARE(p->itemText(0), QStringLiteral("HDMI"));
     QCOMPARE(p->itemText(1), QString());
     QCOMPARE(p->currentIndex(), 2);
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
     // Press, then pick row 1.
     QVERIFY(!w->PopupMenu_MouseDown(3, 3));
     QVERIFY(w->userInput);
     p->setCurrentIndex(1);
     p->hidePopup();
-    QCOMPARE(u.unit->userSetControlQueue().size(), 1);
-    QCOMPARE(hexOf(u.unit->userSetControlQueue().first()), QStringLiteral("1a11000100"));
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), 1);
+    QCOMPARE(hexOf(u.unit->link().userSetControlQueue().first()), QStringLiteral("1a11000100"));
     QVERIFY(!w->userInput);
     // A refresh that moves the selection sends nothing; a value naming no row selects none.
     u.report(17, 0);
@@ -189,7 +190,7 @@ void tst_ValueWidgets::pullDownRowsAndPick()
     u.report(17, -3, false);
     QCOMPARE(p->currentIndex(), -1);
     QVERIFY(!w->ControlBox()->isEnabled());
-    QCOMPARE(u.unit->userSetControlQueue().size(), 1);
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), 1);
 }
 
 void tst_ValueWidgets::pullDownLongAndEmptyLists()
@@ -231,7 +232,7 @@ void tst_ValueWidgets::pullDownSendsOnlyAfterAPress()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w->PopupMenu(), &wheel);
     QCOMPARE(w->PopupMenu()->currentIndex(), 1);
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
     u.report(4, 0);
     QCOMPARE(w->PopupMenu()->currentIndex(), 0);
 }
@@ -262,7 +263,7 @@ void tst_ValueWidgets::pullDownDismissedListFollowsTheUnitAgain()
     w->PopupMenu()->setCurrentIndex(1);
     w->PopupMenu()->hidePopup();
     QVERIFY(!w->userInput);
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
 }
 
 // ---- number display ----------------------------------------------------------------------
@@ -300,7 +301,7 @@ void tst_ValueWidgets::numField()
     u.report(8, raw, false);
     QVERIFY2(w->ValueField()->text().startsWith(text), qPrintable(w->ValueField()->text()));
     QVERIFY(!w->ControlBox()->isEnabled());
-    QVERIFY(u.unit->userSetControlQueue().isEmpty());
+    QVERIFY(u.unit->link().userSetControlQueue().isEmpty());
 }
 
 // ---- adjustable number fields ------------------------------------------------------------
@@ -338,7 +339,7 @@ void tst_ValueWidgets::adjCommit()
     r.type(typed);
     QTest::keyClick(r.w->ValueField(), Qt::Key_Return);
     QCOMPARE(queued(*r.unit), QStringList{setValue(5, raw)});
-    QCOMPARE(r.unit->userSetControlQueue().first().size(), 40);
+    QCOMPARE(r.unit->link().userSetControlQueue().first().size(), 40);
     QCOMPARE(r.w->ValueField()->text(), shown);
     QVERIFY(!r.w->userInput);
 }
@@ -371,11 +372,12 @@ void tst_ValueWidgets::adjFocusLoss()
     r.w->ValueField()->clearFocus();
     QCOMPARE(queued(*r.unit), QStringList{setValue(5, 1)});
     // Not while the unit loads its cached menus: the typed text stays and stays guarded.
-    r.unit->ClearUserSetCntlQueue();
-    r.unit->setGlintarStatus(1);
+    r.unit->link().ClearUserSetCntlQueue();
+    GlintarTest::setUp(*r.unit,
+                       [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = 1; });
     r.type(QStringLiteral("2"));
     r.w->ValueField()->clearFocus();
-    QVERIFY(r.unit->userSetControlQueue().isEmpty());
+    QVERIFY(r.unit->link().userSetControlQueue().isEmpty());
     r.report(5, 60);
     QCOMPARE(r.w->ValueField()->text(), QStringLiteral("2"));
     QVERIFY(r.w->userInput);
@@ -491,7 +493,8 @@ void tst_ValueWidgets::editTextCommit()
     QTest::keyClick(w->ControlStringField(), Qt::Key_Backspace);
     QTest::keyClicks(w->ControlStringField(), typed);
     if (how == 3)
-        u.unit->setGlintarStatus(1);
+        GlintarTest::setUp(
+            *u.unit, [&](GlintarStateMachine::Connection &connection) { connection.glintarStatus = 1; });
     if (how == 0)
         QTest::keyClick(w->ControlStringField(), Qt::Key_Return);
     else if (how == 1)
@@ -541,8 +544,8 @@ void tst_ValueWidgets::editTextLongTextIsCutAtACharacter()
     }
     QCOMPARE(w->ControlStringField()->text().size(), 19);
     QTest::keyClick(w->ControlStringField(), Qt::Key_Return);
-    QCOMPARE(u.unit->userSetControlQueue().size(), 1);
-    const QByteArray m = u.unit->userSetControlQueue().first();
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), 1);
+    const QByteArray m = u.unit->link().userSetControlQueue().first();
     QCOMPARE(m.size(), 40);
     QCOMPARE(m.mid(2, 37), QString(12, QChar(0x20AC)).toUtf8() + QByteArray(1, '\0'));
     VorloCore::setDebugLogSink({});

@@ -1,0 +1,46 @@
+#pragma once
+// Puts a unit into the state a test starts from, the one way tests do it. `edit` gets a copy of
+// one of the unit's value structs, picked by its parameter type (the identity, the variant, or
+// the state machine's connection or download counters), and the copy is written back whole:
+//
+//     GlintarTest::setUp(*unit, [](GlintarIdentity &identity) { identity.name = u"A"_s; });
+//
+// A CommState puts the state machine into that state for the next step.
+
+#include "device/CommState.h"
+#include "device/Glintar.h"
+
+#include <type_traits>
+
+namespace GlintarTest {
+
+template <class Edit> void setUp(Glintar &unit, Edit &&edit)
+{
+    if constexpr (std::is_invocable_v<Edit, GlintarIdentity &>) {
+        GlintarIdentity identity = unit.identity();
+        edit(identity);
+        unit.setIdentity(identity);
+    } else if constexpr (std::is_invocable_v<Edit, GlintarVariant &>) {
+        GlintarVariant variant = unit.variant();
+        edit(variant);
+        unit.setVariant(variant);
+    } else if constexpr (std::is_invocable_v<Edit, GlintarStateMachine::Connection &>) {
+        GlintarStateMachine::Connection connection = unit.stateMachine().connection();
+        edit(connection);
+        unit.stateMachine().setConnection(connection);
+    } else {
+        static_assert(std::is_invocable_v<Edit, GlintarStateMachine::Download &>,
+                      "setUp edits a GlintarIdentity, a GlintarVariant, or the state machine's "
+                      "Connection or Download");
+        GlintarStateMachine::Download download = unit.stateMachine().download();
+        edit(download);
+        unit.stateMachine().setDownload(download);
+    }
+}
+
+inline void setUp(Glintar &unit, CommState state)
+{
+    unit.stateMachine().GoToState(state);
+}
+
+} // namespace GlintarTest
