@@ -19,6 +19,7 @@
 #include <ctime>
 #include <vector>
 
+using namespace fw;
 using namespace FramewickTest;
 
 namespace {

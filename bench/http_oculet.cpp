@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace fw;
+
 namespace {
 
 class StillPage : public OculetPageHost {

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <stdexcept>
 
+namespace fw {
+
 namespace {
 constexpr int kHeartbeatMs = 25;
 constexpr int kHttpPort = 5201;
@@ -201,3 +203,5 @@ QList<ScreenInfo> App::Screens() const
 {
     return mEnv.screens();
 }
+
+} // namespace fw

@@ -16,11 +16,14 @@
 #include <memory>
 #include <optional>
 
+class InputState;
+struct ScreenInfo;
+
+namespace fw {
+
 class Framewick;
 class FramewickIPC;
-class InputState;
 class OutputControlWindow;
-struct ScreenInfo;
 
 class App : public QObject {
     Q_OBJECT
@@ -100,3 +103,5 @@ private:
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };
+
+} // namespace fw

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace fw {
+
 BevelButton::BevelButton(int index, const QString &caption, QWidget *parent)
     : QPushButton(caption, parent), mIndex(index)
 {
@@ -42,3 +44,5 @@ void BevelButton::mouseMoveEvent(QMouseEvent *event)
     // The pressed look follows Value only, not whether the pointer is still over the button.
     event->accept();
 }
+
+} // namespace fw

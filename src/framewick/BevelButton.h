@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+namespace fw {
+
 class BevelButton : public QPushButton {
     Q_OBJECT
 
@@ -28,3 +30,5 @@ private:
     int mIndex;
     bool mValue = false;
 };
+
+} // namespace fw

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace fw {
+
 namespace FrameItems {
 
 namespace {
@@ -216,3 +218,5 @@ void paint(const std::vector<Item> &items, QImage &content, QImage &mask, const 
 }
 
 } // namespace FrameItems
+
+} // namespace fw

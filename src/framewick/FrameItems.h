@@ -13,6 +13,8 @@
 #include <QString>
 #include <vector>
 
+namespace fw {
+
 namespace FrameItems {
 
 enum class Picture { Content, Mask };
@@ -47,3 +49,5 @@ struct Item {
 void paint(const std::vector<Item> &items, QImage &content, QImage &mask, const QRegion &area);
 
 } // namespace FrameItems
+
+} // namespace fw

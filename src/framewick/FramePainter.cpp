@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace fw {
+
 namespace FramePainter {
 
 namespace {
@@ -171,3 +173,5 @@ void line(QImage &picture, const QRect &clip, double fx1, double fy1, double fx2
 }
 
 } // namespace FramePainter
+
+} // namespace fw

@@ -19,6 +19,8 @@
 #include <QRect>
 #include <QRgb>
 
+namespace fw {
+
 namespace FramePainter {
 
 void fill(QImage &picture, const QRect &clip, double x, double y, double width, double height, QRgb color);
@@ -47,3 +49,5 @@ inline void line(QImage &picture, double x1, double y1, double x2, double y2, QR
 [[nodiscard]] qint64 snap(double value);
 
 } // namespace FramePainter
+
+} // namespace fw

@@ -18,6 +18,8 @@
 #include <limits>
 #include <optional>
 
+namespace fw {
+
 namespace {
 
 constexpr double kAlpha = 0.85;
@@ -569,3 +571,5 @@ void Framewick::dragWhole(qint64 &x, qint64 &y)
         a.cropRight = Width();
     }
 }
+
+} // namespace fw

@@ -17,6 +17,8 @@
 #include <QtGlobal>
 #include <vector>
 
+namespace fw {
+
 class App;
 
 class Framewick : public MyOverlay {
@@ -97,3 +99,5 @@ private:
     int mMeasuredHeight = 0;
     QRect mMeasuredBounds;
 };
+
+} // namespace fw

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+namespace fw {
+
 FramewickEnvironment FramewickEnvironment::forThisMachine(FramewickIPC *ipc, InputState *input)
 {
     FramewickEnvironment env;
@@ -16,3 +18,5 @@ FramewickEnvironment FramewickEnvironment::forThisMachine(FramewickIPC *ipc, Inp
     env.prefsName = QStringLiteral("com.vorlo.framewick");
     return env;
 }
+
+} // namespace fw

@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 
-class FramewickIPC;
 class InputState;
+
+namespace fw {
+
+class FramewickIPC;
 class TimerEngine;
 
 struct FramewickEnvironment {
@@ -28,3 +31,5 @@ struct FramewickEnvironment {
     // The live screens, a real timer and QCoreApplication::exit; ipc and input stay to be given.
     static FramewickEnvironment forThisMachine(FramewickIPC *ipc, InputState *input);
 };
+
+} // namespace fw

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace fw {
+
 namespace {
 constexpr char kHead[] = {0x01, 0x01};
 
@@ -104,3 +106,5 @@ void FramewickIPC::SendAppShowPrefsWindow()
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Sending Busy"));
     SendGLIPCMsg(payloadOf(0xF5));
 }
+
+} // namespace fw

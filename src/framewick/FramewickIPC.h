@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace fw {
+
 class App;
 
 class FramewickIPC {
@@ -56,3 +58,5 @@ protected:
     // Writes one whole frame to the talker. Only SendGLIPCMsg calls it, after hasTalker().
     virtual void writeFrame(const QByteArray &frame) = 0;
 };
+
+} // namespace fw

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+namespace fw {
+
 QByteArray framewickPlatform(const QByteArray &configured, const QByteArray &display)
 {
     // A platform without a screen of its own (the test suite's offscreen) is a choice to keep off
@@ -47,3 +49,5 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
         started(app);
     return qtApp.exec();
 }
+
+} // namespace fw

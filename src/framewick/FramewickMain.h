@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <functional>
 
+namespace fw {
+
 class App;
 class FramewickIPC;
 
@@ -22,3 +24,5 @@ void prepareFramewickPlatform();
 // display is named, as the overlay needs it, but a screenless platform (offscreen, minimal)
 // that was asked for stays, so that a run meant to be headless never opens a window anywhere.
 QByteArray framewickPlatform(const QByteArray &configured, const QByteArray &display);
+
+} // namespace fw

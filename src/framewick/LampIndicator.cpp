@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace fw {
+
 LampIndicator::LampIndicator(int index, QWidget *parent) : QWidget(parent), mIndex(index)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -21,3 +23,5 @@ void LampIndicator::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0x87, 0x87, 0x87));
     painter.fillRect(rect().adjusted(1, 1, -1, -1), mFill);
 }
+
+} // namespace fw

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace fw {
+
 class LampIndicator : public QWidget {
     Q_OBJECT
 
@@ -21,3 +23,5 @@ private:
     int mIndex;
     QColor mFill = QColor(0xE5, 0xE5, 0xE5);
 };
+
+} // namespace fw

@@ -2,6 +2,8 @@
 
 #include "core/VorloCore.h"
 
+namespace fw {
+
 void LoggingFramewickIPC::Init()
 {
     VorloCore::Log(VorloCore::kError, QStringLiteral("No IPC link to Glintar Control in this build"));
@@ -18,3 +20,5 @@ void LoggingFramewickIPC::writeFrame(const QByteArray &frame)
     VorloCore::Log(VorloCore::kError, QStringLiteral("No IPC link: frame dropped: ") +
                                           QString::fromLatin1(frame.toHex().toUpper()));
 }
+
+} // namespace fw

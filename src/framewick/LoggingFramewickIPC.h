@@ -4,6 +4,8 @@
 
 #include "framewick/FramewickIPC.h"
 
+namespace fw {
+
 class LoggingFramewickIPC : public FramewickIPC {
 public:
     void Init() override;
@@ -14,3 +16,5 @@ public:
 protected:
     void writeFrame(const QByteArray &frame) override;
 };
+
+} // namespace fw

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace fw {
+
 ModeTimer::ModeTimer(std::unique_ptr<TimerEngine> engine, std::function<void()> action)
     : mEngine(std::move(engine)), mAction(std::move(action))
 {
@@ -42,3 +44,5 @@ void ModeTimer::fired()
     if (mAction)
         mAction();
 }
+
+} // namespace fw

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace fw {
+
 class ModeTimer {
 public:
     // Takes the engine (the clock); the action runs on each firing.
@@ -33,3 +35,5 @@ private:
     int mRunMode = 0;
     bool mEnabled = true;
 };
+
+} // namespace fw

@@ -4,6 +4,8 @@
 
 #include "platform/overlay/OverlayWindow.h"
 
+namespace fw {
+
 class MyOverlay : public OverlayWindow {
     Q_OBJECT
 
@@ -13,3 +15,5 @@ public:
     virtual void Init() {}
     virtual void Refresh() {}
 };
+
+} // namespace fw

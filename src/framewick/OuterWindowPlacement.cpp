@@ -2,6 +2,8 @@
 
 #include "platform/overlay/WindowExtents.h"
 
+namespace fw {
+
 OuterWindowPlacement::OuterWindowPlacement(WindowExtents &window) : mWindow(window) {}
 
 QString OuterWindowPlacement::title() const
@@ -70,3 +72,5 @@ void OuterWindowPlacement::setTrueHeight(int value)
     const int frame = trueHeight() - mWindow.contentRect().height();
     mWindow.setContentSize(mWindow.contentRect().width(), value - frame);
 }
+
+} // namespace fw

@@ -9,6 +9,8 @@
 
 class WindowExtents;
 
+namespace fw {
+
 class OuterWindowPlacement : public WindowPlacement {
 public:
     explicit OuterWindowPlacement(WindowExtents &window);
@@ -33,3 +35,5 @@ public:
 private:
     WindowExtents &mWindow;
 };
+
+} // namespace fw

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace fw {
+
 class OutputControlWindow : public QWidget {
     Q_OBJECT
 
@@ -13,3 +15,5 @@ public:
     // Brings the controls in line with the selection state; does nothing here.
     virtual void UpdateControls() {}
 };
+
+} // namespace fw

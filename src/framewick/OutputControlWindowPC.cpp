@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+namespace fw {
+
 namespace {
 constexpr int kWidth = 724;
 constexpr int kHeight = 62;
@@ -393,3 +395,5 @@ void OutputControlWindowPC::closeEvent(QCloseEvent *event)
     event->accept();
     Event_Close();
 }
+
+} // namespace fw

@@ -11,14 +11,17 @@
 #include <array>
 #include <memory>
 
-class App;
-class BevelButton;
-class LampIndicator;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+
+namespace fw {
+
+class App;
+class BevelButton;
+class LampIndicator;
 
 class OutputControlWindowPC : public OutputControlWindow {
     Q_OBJECT
@@ -98,3 +101,5 @@ private:
     // Until the window is framed its outer rectangle is only its content: nothing is saved.
     bool mFramed = false;
 };
+
+} // namespace fw

@@ -1,5 +1,7 @@
 #include "framewick/QtTimerEngine.h"
 
+namespace fw {
+
 QtTimerEngine::QtTimerEngine()
 {
     mTimer.setSingleShot(true);
@@ -19,3 +21,5 @@ void QtTimerEngine::stop()
 {
     mTimer.stop();
 }
+
+} // namespace fw

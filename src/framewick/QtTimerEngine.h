@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+namespace fw {
+
 class QtTimerEngine : public TimerEngine {
 public:
     QtTimerEngine();
@@ -15,3 +17,5 @@ private:
     QTimer mTimer;
     std::function<void()> mFire;
 };
+
+} // namespace fw

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+namespace fw {
+
 struct SelectionReport {
     qint64 cropLeft = 0;
     qint64 cropRight = 0;
@@ -18,3 +20,5 @@ struct SelectionReport {
 
     friend bool operator==(const SelectionReport &, const SelectionReport &) = default;
 };
+
+} // namespace fw

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace fw {
+
 class TimerEngine {
 public:
     virtual ~TimerEngine() = default;
@@ -12,3 +14,5 @@ public:
     // Disarms the engine; nothing fires afterwards until the next start().
     virtual void stop() = 0;
 };
+
+} // namespace fw

@@ -26,6 +26,8 @@
 #include <cstring>
 #include <unistd.h>
 
+using namespace fw;
+
 namespace {
 
 void say(const QString &line)

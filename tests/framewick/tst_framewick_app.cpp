@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+using namespace fw;
 using namespace FramewickTest;
 
 class TestFramewickApp : public QObject {

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace fw;
 using namespace FramewickTest;
 
 namespace {

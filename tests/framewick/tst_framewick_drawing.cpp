@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace fw;
 using namespace FramewickTest;
 
 namespace {

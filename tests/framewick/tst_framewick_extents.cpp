@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+using namespace fw;
 using namespace FramewickTest;
 
 class TestFramewickExtents : public QObject {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <functional>
 
+using namespace fw;
 using namespace FramewickTest;
 
 namespace {

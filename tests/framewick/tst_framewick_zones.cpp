@@ -9,6 +9,7 @@
 #include <QTest>
 #include <limits>
 
+using namespace fw;
 using namespace FramewickTest;
 
 namespace {

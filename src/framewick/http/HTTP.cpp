@@ -1,5 +1,7 @@
 #include "framewick/http/HTTP.h"
 
+namespace fw {
+
 HTTP::HTTP(OculetPageHost &host, quint16 port) : server(port), wOculet(host) {}
 
 void HTTP::Init()
@@ -8,3 +10,5 @@ void HTTP::Init()
     server.AddURL(QStringLiteral("/oculet"), &wOculet);
     (void)server.Listen();
 }
+
+} // namespace fw

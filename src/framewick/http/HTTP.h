@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace fw {
+
 class OculetPageHost;
 
 class HTTP {
@@ -20,3 +22,5 @@ public:
     HTTPServerSocket server;
     OculetHTTP wOculet;
 };
+
+} // namespace fw

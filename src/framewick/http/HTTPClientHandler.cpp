@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace fw {
+
 HTTPClientHandler::HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &parent, Timing timing,
                                      HTTPRequestParser::Limits limits, Buffers buffers)
     : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mSocket(socket),
@@ -178,3 +180,5 @@ void HTTPClientHandler::finish()
     emit finished(this);
     deleteLater();
 }
+
+} // namespace fw

@@ -15,9 +15,12 @@
 #include <QObject>
 #include <QPointer>
 
-class HTTPServerSocket;
 class QTcpSocket;
 class QTimer;
+
+namespace fw {
+
+class HTTPServerSocket;
 
 class HTTPClientHandler : public QObject {
     Q_OBJECT
@@ -81,3 +84,5 @@ private:
     bool mClosing = false;
     bool mFinished = false;
 };
+
+} // namespace fw

@@ -1,5 +1,7 @@
 #include "framewick/http/HTTPRequestContext.h"
 
+namespace fw {
+
 const QByteArray HTTPRequestContext::kNotFoundPage = QByteArrayLiteral(
     "<html><head><title>404: File Not Found</title></head><body><h2>404: File Not Found</h2><p>The "
     "requested URL could not be found. Please check your request and try again.</p><hr "
@@ -152,3 +154,5 @@ QByteArray HTTPRequestContext::header(const QByteArray &name) const
     }
     return {};
 }
+
+} // namespace fw

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace fw {
+
 class HTTPRequestContext {
 public:
     // The body of an answer nothing has written: 245 bytes.
@@ -57,3 +59,5 @@ private:
     QHash<QByteArray, QByteArray> mVariables; // keys lower-cased
     bool mUnused = true;
 };
+
+} // namespace fw

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace fw {
+
 namespace {
 
 bool digitsOnly(const QByteArray &text)
@@ -95,3 +97,5 @@ HTTPRequestParser::Result HTTPRequestParser::next()
     result.context = std::move(context);
     return result;
 }
+
+} // namespace fw

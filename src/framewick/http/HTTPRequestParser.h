@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <memory>
 
+namespace fw {
+
 class HTTPRequestParser {
 public:
     struct Limits {
@@ -58,3 +60,5 @@ private:
     // searched again from its first byte at each piece.
     qsizetype mScanFrom = 0;
 };
+
+} // namespace fw

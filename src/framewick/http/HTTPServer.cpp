@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <array>
 
+namespace fw {
+
 namespace {
 
 // The upper half of Mac OS Roman (0x80 to 0xFF) as Unicode code points.
@@ -151,3 +153,5 @@ std::shared_ptr<HTTPSession> FindSession(qint64 id)
 }
 
 } // namespace HTTPServer
+
+} // namespace fw

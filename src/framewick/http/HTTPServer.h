@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace fw {
+
 // One server-side session: an identifier from 100 to 999999 and named values (names compared
 // without regard to case). Sessions never expire.
 class HTTPSession {
@@ -45,3 +47,5 @@ std::shared_ptr<HTTPSession> CreateSession();
 [[nodiscard]] std::shared_ptr<HTTPSession> FindSession(qint64 id);
 
 } // namespace HTTPServer
+
+} // namespace fw

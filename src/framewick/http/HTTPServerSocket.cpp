@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <stdexcept>
 
+namespace fw {
+
 const QByteArray HTTPServerSocket::kServerErrorPage = QByteArrayLiteral(
     "<html><head><title>500: Internal Server Error</title></head><body><h2>500: Internal Server "
     "Error</h2><p>The requested URL encountered an unhandled exception can cannot continue. Please "
@@ -194,3 +196,5 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
         context.StatusCode = 500;
     }
 }
+
+} // namespace fw

@@ -20,6 +20,8 @@
 
 class QTcpServer;
 
+namespace fw {
+
 class HTTPServerSocket : public QObject {
     Q_OBJECT
 public:
@@ -70,3 +72,5 @@ private:
     QList<QPointer<HTTPClientHandler>> mSocketPool;
     QHash<QString, Target> mURLs; // keys lower-cased
 };
+
+} // namespace fw

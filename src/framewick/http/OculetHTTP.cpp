@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace fw {
+
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -115,3 +117,5 @@ void OculetHTTP::HandleRequest(HTTPRequestContext &context)
                                          .arg(left)
                                          .arg(right));
 }
+
+} // namespace fw

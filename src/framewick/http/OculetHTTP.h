@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace fw {
+
 class OculetPageHost;
 
 class OculetHTTP : public HTTPRequestHandler {
@@ -24,3 +26,5 @@ public:
 private:
     OculetPageHost &mHost;
 };
+
+} // namespace fw

@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <optional>
 
+namespace fw {
+
 class OculetPageHost {
 public:
     enum class Edge { Top, Bottom, Left, Right };
@@ -21,3 +23,5 @@ public:
     // Sends the selection (the four edges and the current aspect) to Glintar Control.
     virtual void SendSelection() = 0;
 };
+
+} // namespace fw

@@ -4,6 +4,8 @@
 #include "framewick/App.h"
 #include "framewick/FramewickIPC.h"
 
+namespace fw {
+
 qint64 &AppOculetPageHost::field(Edge which) const
 {
     switch (which) {
@@ -41,3 +43,5 @@ void AppOculetPageHost::SendSelection()
 {
     mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
 }
+
+} // namespace fw

@@ -5,6 +5,8 @@
 
 #include "framewick/http/OculetPageHost.h"
 
+namespace fw {
+
 class App;
 
 class AppOculetPageHost final : public OculetPageHost {
@@ -21,3 +23,5 @@ private:
 
     App &mApp;
 };
+
+} // namespace fw

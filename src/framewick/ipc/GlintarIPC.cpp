@@ -12,6 +12,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+namespace fw {
+
 namespace CB = ControlBlock;
 using VorloCore::Log;
 
@@ -276,3 +278,5 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
         return;
     }
 }
+
+} // namespace fw

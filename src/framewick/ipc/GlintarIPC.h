@@ -24,10 +24,13 @@
 #include <memory>
 #include <optional>
 
-class App;
-class HTTP;
 class QLocalServer;
 class QLocalSocket;
+
+namespace fw {
+
+class App;
+class HTTP;
 class AppOculetPageHost;
 
 class GlintarIPC final : public QObject, public FramewickIPC {
@@ -104,3 +107,5 @@ private:
     std::unique_ptr<AppOculetPageHost> mPageHost;
     std::unique_ptr<HTTP> mHttp;
 };
+
+} // namespace fw

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+using namespace fw;
 using namespace Qt::StringLiterals;
 
 using Kind = HTTPRequestParser::Kind;

@@ -13,8 +13,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+
+using namespace fw;
 
 namespace {
 
@@ -104,7 +107,8 @@ class TestHttpServer : public QObject {
         return socket;
     }
 
-    // Sends the bytes and reads until `expected` bytes came (or a second passed).
+    // Sends the bytes and reads until `expected` bytes came (or ten seconds passed). It returns
+    // as soon as the bytes are there, so the generous limit only counts on a loaded machine.
     QByteArray exchange(QTcpSocket &socket, const QByteArray &bytes, qsizetype expected)
     {
         if (!bytes.isEmpty())
@@ -112,11 +116,26 @@ class TestHttpServer : public QObject {
         QByteArray got;
         QElapsedTimer t;
         t.start();
-        while (got.size() < expected && t.elapsed() < 1000) {
+        while (got.size() < expected && t.elapsed() < 10'000) {
             QTest::qWait(5);
             got += socket.readAll();
         }
         return got;
+    }
+
+    // Writes one piece and waits until the server's end of the connection (the oldest) has
+    // announced it, so its handler has taken the piece before the next one is written.
+    [[nodiscard]] bool deliver(QTcpSocket &socket, const QByteArray &piece)
+    {
+        HTTPClientHandler *handler = mHttp->server.Socket(0);
+        auto *serverEnd = handler ? handler->findChild<QTcpSocket *>() : nullptr;
+        if (!serverEnd)
+            return false;
+        QSignalSpy announced(serverEnd, &QTcpSocket::readyRead);
+        socket.write(piece);
+        return socket.waitForBytesWritten(5000) &&
+               QTest::qWaitFor([&] { return !announced.isEmpty() && serverEnd->bytesAvailable() == 0; },
+                               5000);
     }
 
     bool waitClosed(QTcpSocket &socket, int ms)
@@ -274,10 +293,8 @@ private slots:
         QCOMPARE(exchange(*c, get("/oculet?top=1") + get("/oculet?top=2"), one.size() + two.size()),
                  one + two);
         const QByteArray req = get("/oculet?top=1");
-        c->write(req.left(5));
-        QTest::qWait(20);
-        c->write(req.mid(5, 10));
-        QTest::qWait(20);
+        QVERIFY(deliver(*c, req.left(5)));
+        QVERIFY(deliver(*c, req.mid(5, 10)));
         QCOMPARE(exchange(*c, req.mid(15), one.size()), one);
         QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
     }
@@ -364,17 +381,26 @@ private slots:
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
     {
         // 50 idle connections and a slow sender; a normal request must still be answered.
+        const int most = mHttp->server.MaximumSocketsConnected;
         std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        const auto closedByServer = [&crowd] {
+            return std::count_if(crowd.begin(), crowd.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
         for (int i = 0; i < 50; ++i) {
             auto s = connectClient();
             QVERIFY(s);
             crowd.push_back(std::move(s));
-            QTest::qWait(1);
+            // Once full, the server has taken each new connection when an idle one has gone.
+            const qsizetype beyond = std::max<qsizetype>(0, qsizetype(crowd.size()) - most);
+            QTRY_COMPARE(closedByServer(), beyond);
         }
         auto slow = connectClient();
         QVERIFY(slow);
         slow->write("GET /ocu");
-        QTest::qWait(20);
+        // The slow sender was taken too: one more idle connection went for it.
+        QTRY_COMPARE(closedByServer(), qsizetype(crowd.size()) + 1 - most);
         QVERIFY(mHttp->server.SocketCount() <= 10);
         QElapsedTimer t;
         t.start();

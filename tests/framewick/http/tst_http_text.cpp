@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace fw;
+
 class TestHttpText : public QObject {
     Q_OBJECT
 private slots:

@@ -269,15 +269,14 @@ private slots:
         QVERIFY(start());
         mPeer->send(reportFrame(100, 900, 50, 600, 2));
         QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
-        // A page without variables changes nothing and sends nothing.
-        QTest::qWait(100);
-        QVERIFY(mPeer->frames().isEmpty());
         // Left and right are desktop x coordinates; the main screen starts at 0.
         QVERIFY(
             get(mPort, "/oculet?left=20&right=1e300").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
         QVERIFY(mPeer->waitForFrames(1));
-        // The report's aspect 2 goes out with the page's edges (right wraps to its low 16 bits).
-        QCOMPARE(mPeer->frames().first(), CB::selection(20, 9223372036854775807LL, 50, 600, 2));
+        // The pages without variables above sent nothing (the link keeps its order, so anything
+        // they sent would come first), and the report's aspect 2 goes out with this page's edges
+        // (right wraps to its low 16 bits).
+        QCOMPARE(mPeer->frames(), QList<QByteArray>{CB::selection(20, 9223372036854775807LL, 50, 600, 2)});
         // Bad and short frames change nothing; the program runs on.
         mPeer->send(QByteArray::fromHex("040606F0"));
         mPeer->send(reportFrame(1, 2, 3, 4, 0).left(19));

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <memory>
 
+using namespace fw;
 using namespace FramewickTest;
 namespace CB = ControlBlock;
 

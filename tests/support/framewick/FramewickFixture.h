@@ -30,13 +30,13 @@ public:
     explicit FramewickFixture(bool realTimer = false)
     {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        FramewickEnvironment env;
+        fw::FramewickEnvironment env;
         env.ipc = &ipc;
         env.input = &input;
         env.screens = [this] { return screens; };
-        env.makeTimer = [this, realTimer]() -> std::unique_ptr<TimerEngine> {
+        env.makeTimer = [this, realTimer]() -> std::unique_ptr<fw::TimerEngine> {
             if (realTimer)
-                return std::make_unique<QtTimerEngine>();
+                return std::make_unique<fw::QtTimerEngine>();
             auto engine = std::make_unique<ManualTimerEngine>();
             timer = engine.get();
             return engine;
@@ -46,7 +46,7 @@ public:
             quitCode = code;
         };
         env.prefsName = QStringLiteral("com.vorlo.framewick");
-        app = std::make_unique<App>(std::move(env));
+        app = std::make_unique<fw::App>(std::move(env));
     }
 
     ~FramewickFixture()
@@ -69,11 +69,10 @@ public:
     void report(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect, qint64 width = 1920,
                 qint64 height = 1080, quint8 registers = 0)
     {
-        app->ReceiveSelectionReport(
-            SelectionReport{left, right, top, bottom, aspect, width, height, 0, registers});
+        app->ReceiveSelectionReport({left, right, top, bottom, aspect, width, height, 0, registers});
     }
 
-    Framewick &frame() const { return *app->myFramewick; }
+    fw::Framewick &frame() const { return *app->myFramewick; }
 
     QTemporaryDir home;
     RecordingFramewickIPC ipc;
@@ -82,7 +81,7 @@ public:
     ManualTimerEngine *timer = nullptr;
     int quits = 0;
     int quitCode = -1;
-    std::unique_ptr<App> app;
+    std::unique_ptr<fw::App> app;
 };
 
 } // namespace FramewickTest

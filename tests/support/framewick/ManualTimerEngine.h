@@ -7,7 +7,7 @@
 
 namespace FramewickTest {
 
-class ManualTimerEngine : public TimerEngine {
+class ManualTimerEngine : public fw::TimerEngine {
 public:
     void start(int milliseconds, std::function<void()> fire) override
     {

@@ -8,7 +8,7 @@
 
 namespace FramewickTest {
 
-class RecordingFramewickIPC : public FramewickIPC {
+class RecordingFramewickIPC : public fw::FramewickIPC {
 public:
     void Init() override { ++initCalls; }
     void InitHTTP(int port) override { httpPort = port; }
