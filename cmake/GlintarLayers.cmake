@@ -1,7 +1,7 @@
 # The layers of src/, lowest first: the one place the link order is written. src/CMakeLists.txt
 # adds the folders in this order and the include check (tests/include_order) reads it.
 # A file may include its own folder and any folder of a lower layer. Folders that share a layer
-# (written together, comma-separated) never reach each other. A nested folder (panel/base,
+# (written together, comma-separated) never reach each other. A nested folder (core/gui, panel/base,
 # widgets/blocks, update/window) is a layer of its own; its parent folder's other files sit in
 # the parent's layer.
 # The executables' own files at the root of src/ may include any layer but Framewick's.
@@ -10,6 +10,7 @@ set(GLINTAR_LAYERS
   core
   ipc
   device
+  core/gui
   panel/base
   widgets/blocks
   "widgets/value,widgets/audio,widgets/action"

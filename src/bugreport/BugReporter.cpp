@@ -1,7 +1,7 @@
 #include "bugreport/BugReporter.h"
 
 #include "bugreport/BugReporterConfiguration.h"
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 
 #include <GlintarVersion.h>
 

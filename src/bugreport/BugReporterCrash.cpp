@@ -3,8 +3,8 @@
 #include "bugreport/BugReporter.h"
 
 #include "bugreport/BugReporterConfiguration.h"
-#include "core/PlainText.h"
 #include "core/VorloCore.h"
+#include "core/gui/PlainText.h"
 #include "platform/crash/CrashExit.h"
 #include "platform/crash/FatalSignalHandler.h"
 #include "platform/crash/GlobalExceptionHandler.h"

@@ -3,9 +3,9 @@
 #include "bugreport/BugReporter.h"
 
 #include "bugreport/BugReporterConfiguration.h"
-#include "core/PlainText.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
+#include "core/gui/PlainText.h"
 #include "platform/crash/CaughtException.h"
 
 #include <QComboBox>

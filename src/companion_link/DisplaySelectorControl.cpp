@@ -2,7 +2,7 @@
 
 #include "companion_link/FramewickIPC.h"
 #include "core/VorloCore.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "core/MemoryBlockOperations.h"
 #include "core/PrefManager.h"
 #include "core/VorloCore.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "ipc/PeerCheck.h"

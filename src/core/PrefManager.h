@@ -46,7 +46,7 @@ QString PrefFilePath();
 
 // Window positions: five keys per window, name + "-win-top", "-win-left", "-win-width",
 // "-win-height", "-win-screen", decimal integers. An empty name stands for the window's title.
-// The real-window forms taking a QWidget are in PrefManagerWindows.h.
+// The real-window forms taking a QWidget are in core/gui/PrefManagerWindows.h.
 
 // Stores top, left, (with saveSize) width and height, then the screen index of the window.
 void SetWindowPosition(WindowPlacement &window, bool saveSize, const QString &name,

@@ -1,6 +1,6 @@
 #include "framewick/FramewickEnvironment.h"
 
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "framewick/QtTimerEngine.h"
 
 #include <QCoreApplication>

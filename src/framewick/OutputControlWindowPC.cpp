@@ -2,8 +2,8 @@
 
 #include "GlintarVersion.h"
 #include "core/PrefManager.h"
-#include "core/PrefManagerWindows.h"
 #include "core/ScreenInfo.h"
+#include "core/gui/PrefManagerWindows.h"
 #include "framewick/App.h"
 #include "framewick/BevelButton.h"
 #include "framewick/Framewick.h"

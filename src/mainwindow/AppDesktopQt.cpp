@@ -1,7 +1,7 @@
 #include "mainwindow/AppDesktopQt.h"
 
 #include "app/MenuCommandTarget.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 
 #include <QApplication>
 #include <QWidget>

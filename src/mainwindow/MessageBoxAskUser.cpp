@@ -1,6 +1,6 @@
 #include "mainwindow/MessageBoxAskUser.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "mainwindow/QPainterRowCanvas.h"
 
-#include "core/DesignFont.h"
+#include "core/gui/DesignFont.h"
 #include "mainwindow/Pictures.h"
 
 #include <QFontDatabase>

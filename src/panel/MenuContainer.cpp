@@ -1,7 +1,7 @@
 #include "panel/MenuContainer.h"
 
-#include "core/DesignFont.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "panel/MenuIcons.h"

@@ -1,6 +1,6 @@
 #include "windows/HidingWindow.h"
 
-#include "core/WindowMenu.h"
+#include "core/gui/WindowMenu.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>

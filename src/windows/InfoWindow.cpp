@@ -1,6 +1,6 @@
 #include "windows/InfoWindow.h"
 
-#include "core/WindowMenu.h"
+#include "core/gui/WindowMenu.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
 

@@ -1,10 +1,10 @@
 #include "core/PrefManager.h"
-#include "core/PrefManagerWindows.h"
 #include "core/VorloCore.h"
-#include "core/VorloCoreGUI.h"
-#include "core/WindowExtensions.h"
-#include "core/WindowMenu.h"
-#include "core/WindowMenuItem.h"
+#include "core/gui/PrefManagerWindows.h"
+#include "core/gui/VorloCoreGUI.h"
+#include "core/gui/WindowExtensions.h"
+#include "core/gui/WindowMenu.h"
+#include "core/gui/WindowMenuItem.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,6 +6,8 @@ set(cases
   "core/VorloCore.h|#include <app/App.h>"
   "core/WholeFile.cpp|#include \"../mainwindow/MainWindow.h\""
   "ipc/PeerCheck.cpp|#include \"src/app/App.h\""
+  "core/PrefManager.cpp|#include \"core/gui/PlainText.h\""
+  "device/Glintar.cpp|#include \"core/gui/WindowMenu.h\""
 )
 set(failures 0)
 foreach(case IN LISTS cases)

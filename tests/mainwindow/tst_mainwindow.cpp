@@ -5,7 +5,7 @@
 
 #include "app/AppMenuItems.h"
 #include "core/PrefManager.h"
-#include "core/WindowMenu.h"
+#include "core/gui/WindowMenu.h"
 #include "device/Glintar.h"
 #include "mainwindow/GLListBox.h"
 #include "mainwindow/MainMenu.h"

@@ -3,7 +3,7 @@
 // ("Bass & Treble" would lose its "&" and make T an Alt key). One row per presentation code of
 // the builder's table, so a widget that replaces a placeholder is held to the same rule.
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "support/PanelFixture.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 // and the console's bodies for each input, read off the unit's send queue.
 #include "core/PrefManager.h"
 #include "core/VorloCore.h"
-#include "core/WindowMenu.h"
-#include "core/WindowMenuItem.h"
+#include "core/gui/WindowMenu.h"
+#include "core/gui/WindowMenuItem.h"
 #include "device/Glintar.h"
 #include "device/files/MenuCacheFolder.h"
 #include "platform/picturebutton/PictureButton.h"

@@ -1,7 +1,7 @@
 #include "firmware/window/LoadSoftwareWindow.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "firmware/ProgramFirmware.h"
 
 #include <QCloseEvent>

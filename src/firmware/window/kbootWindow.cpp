@@ -1,10 +1,10 @@
 #include "firmware/window/kbootWindow.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
-#include "core/WindowMenu.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
+#include "core/gui/WindowMenu.h"
 #include "firmware/FirmwareTemp.h"
 #include "firmware/KBootTool.h"
 

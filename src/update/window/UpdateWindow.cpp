@@ -1,7 +1,7 @@
 #include "update/window/UpdateWindow.h"
 
-#include "core/PlainText.h"
 #include "core/VorloCore.h"
+#include "core/gui/PlainText.h"
 #include "update/CurlTransfer.h"
 #include "update/MessageSink.h"
 #include "update/UpdaterEngine.h"

@@ -1,7 +1,7 @@
 #include "widgets/action/ControlAction2D.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/action/ActionPictures.h"

@@ -1,6 +1,6 @@
 #include "widgets/action/ControlDoIt.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/blocks/ButtonFace.h"

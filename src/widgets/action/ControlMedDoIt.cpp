@@ -1,8 +1,8 @@
 #include "widgets/action/ControlMedDoIt.h"
 #include "widgets/blocks/ControlBox.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "widgets/action/ControlDoIt.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "widgets/action/ControlMedFullCent.h"
 #include "widgets/blocks/ControlBox.h"
 
-#include "core/DesignFont.h"
+#include "core/gui/DesignFont.h"
 #include "device/Glintar.h"
 #include "device/UnitOculet.h"
 #include "widgets/action/ActionPictures.h"

@@ -1,7 +1,7 @@
 #include "widgets/action/ControlScreenSelectionInd.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/action/SelectionPicture.h"
 #include "widgets/blocks/ControlBox.h"

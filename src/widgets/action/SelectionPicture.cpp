@@ -1,6 +1,6 @@
 #include "widgets/action/SelectionPicture.h"
 
-#include "core/DesignFont.h"
+#include "core/gui/DesignFont.h"
 #include "device/UnitOculet.h"
 
 #include <QFont>

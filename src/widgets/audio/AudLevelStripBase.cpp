@@ -1,7 +1,7 @@
 #include "widgets/audio/AudLevelStripBase.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/blocks/ButtonFace.h"

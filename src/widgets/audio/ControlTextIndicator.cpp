@@ -1,6 +1,6 @@
 #include "widgets/audio/ControlTextIndicator.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/DisplayState.h"
 

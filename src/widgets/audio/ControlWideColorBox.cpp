@@ -1,7 +1,7 @@
 #include "widgets/audio/ControlWideColorBox.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/LampColors.h"
 #include "widgets/blocks/OvalShape.h"

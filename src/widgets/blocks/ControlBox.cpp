@@ -1,6 +1,6 @@
 #include "widgets/blocks/ControlBox.h"
 
-#include "core/DesignFont.h"
+#include "core/gui/DesignFont.h"
 
 #include <QGroupBox>
 

@@ -1,7 +1,7 @@
 #include "widgets/blocks/ToggleButton.h"
 
-#include "core/DesignFont.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/VorloCoreGUI.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "widgets/value/ControlCheckBox.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"

@@ -1,6 +1,6 @@
 #include "widgets/value/ControlEditText.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/DisplayState.h"

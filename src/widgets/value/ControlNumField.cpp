@@ -1,6 +1,6 @@
 #include "widgets/value/ControlNumField.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/ValueText.h"

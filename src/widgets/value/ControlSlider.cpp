@@ -1,7 +1,7 @@
 #include "widgets/value/ControlSlider.h"
 
-#include "core/DesignFont.h"
-#include "core/PlainText.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"

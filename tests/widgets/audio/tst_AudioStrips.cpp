@@ -5,7 +5,7 @@
 #include "support/UnitSetup.h"
 #include "support/ValueWidgetRig.h"
 
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/audio/ControlAudLevel.h"
 #include "widgets/audio/ControlAudLevel2.h"

@@ -1,8 +1,8 @@
 // The toggle's states, colours, caption position and background colours, read back from
 // rendered images.
 
-#include "core/DesignFont.h"
-#include "core/VorloCoreGUI.h"
+#include "core/gui/DesignFont.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "widgets/blocks/ToggleButton.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
-#include "core/WindowMenuItem.h"
+#include "core/gui/WindowMenuItem.h"
 
-#include "core/PlainText.h"
+#include "core/gui/PlainText.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "core/VorloCoreGUI.h"
+#include "core/gui/VorloCoreGUI.h"
 
 #include "core/ScreenGeometry.h"
 

@@ -1,8 +1,8 @@
-#include "core/PrefManagerWindows.h"
+#include "core/gui/PrefManagerWindows.h"
 
 #include "core/PrefManager.h"
-#include "core/VorloCoreGUI.h"
-#include "core/WidgetPlacement.h"
+#include "core/gui/VorloCoreGUI.h"
+#include "core/gui/WidgetPlacement.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "core/WindowExtensions.h"
+#include "core/gui/WindowExtensions.h"
 
 #include "core/ScreenGeometry.h"
-#include "core/VorloCoreGUI.h"
-#include "core/WidgetPlacement.h"
+#include "core/gui/VorloCoreGUI.h"
+#include "core/gui/WidgetPlacement.h"
 
 #include <QWidget>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "core/WidgetPlacement.h"
+#include "core/gui/WidgetPlacement.h"
 
-#include "core/WindowExtensions.h"
+#include "core/gui/WindowExtensions.h"
 
 #include <QWidget>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "core/WindowMenu.h"
+#include "core/gui/WindowMenu.h"
 
-#include "core/WindowMenuItem.h"
+#include "core/gui/WindowMenuItem.h"
 
 #include <QMenu>
 #include <QPointer>
