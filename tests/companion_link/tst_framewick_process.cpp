@@ -85,25 +85,29 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("missingExecutable");
         QTest::addColumn<QString>("logLine");
+        // The connect time-out: the real child that exits by itself gets room to do so on a
+        // loaded machine; the one that never connects is stopped at the time-out its log names.
+        QTest::addColumn<int>("connectTimeoutMs");
         QTest::newRow("missing executable")
-            << QString() << true
-            << QStringLiteral("_ERR: Framewick could not be started, no executable at: ");
+            << QString() << true << QStringLiteral("_ERR: Framewick could not be started, no executable at: ")
+            << 400;
         QTest::newRow("exit before connecting")
             << QStringLiteral("exit-early") << false
-            << QStringLiteral("_ERR: Framewick ended before it connected, exit code 3");
+            << QStringLiteral("_ERR: Framewick ended before it connected, exit code 3") << 20000;
         QTest::newRow("never connects")
             << QStringLiteral("never-connect") << false
-            << QStringLiteral("_ERR: Framewick did not connect within 0.4 s, stopped");
+            << QStringLiteral("_ERR: Framewick did not connect within 0.4 s, stopped") << 400;
     }
     void failed_starts_return_to_3()
     {
         QFETCH(QString, script);
         QFETCH(bool, missingExecutable);
         QFETCH(QString, logLine);
+        QFETCH(int, connectTimeoutMs);
         Rig rig(script);
         if (missingExecutable)
             rig.env.executable = rig.dir.path() + QStringLiteral("/Framewick/Framewick");
-        rig.env.connectTimeoutMs = 400;
+        rig.env.connectTimeoutMs = connectTimeoutMs;
         FramewickIPC &link = rig.make();
         link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
         if (missingExecutable)
