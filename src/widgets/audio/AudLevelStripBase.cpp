@@ -4,6 +4,7 @@
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
+#include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ButtonFace.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ToggleButton.h"
@@ -478,16 +479,7 @@ bool AudLevelStripBase::DefaultButton_MouseDown(int, int)
 
 void AudLevelStripBase::MyUpDownAdj_ValueChange(int delta)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    userInput = true;
-    // From what the field shows now; the fader and the field wait for the unit's answer.
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Step(raw, delta);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    sendLevel(raw);
-    userInput = false;
+    ValueWidgets::ArrowStep(*this, *mValueField, delta, [this](qint64 raw) { sendLevel(raw); });
 }
 
 void AudLevelStripBase::MyUpDownAdj_Open()

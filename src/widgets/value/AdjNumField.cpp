@@ -3,6 +3,7 @@
 #include "core/gui/DesignFont.h"
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
@@ -124,12 +125,9 @@ void AdjNumField::ValueField_LostFocus()
 void AdjNumField::MyUpDown1_ValueChange(int delta)
 {
     const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
+    if (!unit)
         return;
-    userInput = true;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(ValueText::Step(raw, delta), record->controlValueMin, record->controlValueMax);
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
-    userInput = false;
+    ValueWidgets::ArrowStep(*this, *mValueField, delta, [this, &unit](qint64 raw) {
+        unit->SetControl(int(controlNumber), QVariant(raw), QVariant(control()->controlString), 0);
+    });
 }
