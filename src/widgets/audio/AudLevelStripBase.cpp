@@ -179,11 +179,8 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
 
 AudLevelStripBase::~AudLevelStripBase()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone
-    // strip.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
+    // Nor may the fader reach the strip.
     mSlider->removeEventFilter(this);
     mSlider->disconnect(this);
 }

@@ -56,10 +56,7 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::Bl
 
 AdjNumField::~AdjNumField()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone widget.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
 }
 
 void AdjNumField::Event_Open()

@@ -129,11 +129,7 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
 
 ControlSlider::~ControlSlider()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone
-    // widget.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
 }
 
 // ---- opening and display -----------------------------------------------------------------
