@@ -132,8 +132,8 @@ void measureScreen(int width, int height)
         std::printf("  %s\n", c.name);
         const Split whole = timeRounds(
             [&](int i) {
-                a.cropLeft = left + i % 50;
-                a.cropRight = right - i % 70;
+                a.selection.cropLeft = left + i % 50;
+                a.selection.cropRight = right - i % 70;
             },
             [&] { frame.DrawFrameWhole(); }, [&] { frame.UpdateWhole(); });
         print("whole redraw (reference)", whole);
@@ -141,17 +141,17 @@ void measureScreen(int width, int height)
             [&](int i) {
                 // The selection jumps between two places apart, as a report can move it.
                 const qint64 shift = i % 2 == 0 ? 0 : 200 * s;
-                a.cropLeft = left + shift;
-                a.cropRight = right - shift;
-                a.cropTop = top + shift;
-                a.cropBottom = bottom - shift;
+                a.selection.cropLeft = left + shift;
+                a.selection.cropRight = right - shift;
+                a.selection.cropTop = top + shift;
+                a.selection.cropBottom = bottom - shift;
             },
             [&] { frame.DrawFrame(); }, [&] { frame.Update(); });
         print("single redraw, jump", single);
-        a.cropLeft = left;
-        a.cropRight = right;
-        a.cropTop = top;
-        a.cropBottom = bottom;
+        a.selection.cropLeft = left;
+        a.selection.cropRight = right;
+        a.selection.cropTop = top;
+        a.selection.cropBottom = bottom;
         frame.DrawFrame();
         frame.Update();
         const Step corner = dragStep(f, QPoint(static_cast<int>(right) - 2, static_cast<int>(bottom) - 2),

@@ -84,7 +84,7 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
     mUnits.setPanel(&mPanels);
 
     // The secondary windows reach App through these, once it is whole.
-    SecondaryWindows::Environment windows;
+    WindowsEnvironment windows;
     windows.isQuitting = [this] { return mRunning && mRunning->isQuitting(); };
     windows.companion = env.companion;
     windows.cacheFolder = [this] { return mRunning ? mRunning->cacheFolderItem : QString(); };

@@ -30,13 +30,16 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
                                                   QString::number(copy.size()));
             return;
         }
-        cropLeft = CB::shortAt(copy, CB::kLeftAt);
-        cropRight = CB::shortAt(copy, CB::kRightAt);
-        cropTop = CB::shortAt(copy, CB::kTopAt);
-        cropBottom = CB::shortAt(copy, CB::kBottomAt);
-        aspect = CB::byteAt(copy, CB::kAspectAt);
-        screenWidth = CB::shortAt(copy, CB::kVideoWidthAt);
-        screenHeight = CB::shortAt(copy, CB::kVideoHeightAt);
+        {
+            const SelectionReport r = CB::readSelectionReport(copy);
+            cropLeft = r.cropLeft;
+            cropRight = r.cropRight;
+            cropTop = r.cropTop;
+            cropBottom = r.cropBottom;
+            aspect = r.aspect;
+            screenWidth = r.screenWidth;
+            screenHeight = r.screenHeight;
+        }
         // The unit repeats its report after every refresh; only a change costs a redraw.
         if (copy != mLastSelectionCB) {
             if (SelectionIndicatorView *view = indicator())
@@ -71,7 +74,15 @@ SelectionIndicatorView *Oculet::indicator() const
 
 SelectionReport Oculet::lastReport() const
 {
-    return {cropLeft, cropRight, cropTop, cropBottom, aspect, screenWidth, screenHeight};
+    SelectionReport r;
+    r.cropLeft = cropLeft;
+    r.cropRight = cropRight;
+    r.cropTop = cropTop;
+    r.cropBottom = cropBottom;
+    r.aspect = aspect;
+    r.screenWidth = screenWidth;
+    r.screenHeight = screenHeight;
+    return r;
 }
 
 void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 selectionAspect)

@@ -6,12 +6,58 @@ namespace GLReply {
 
 namespace {
 
-// The frame readers throw GLFrame::MalformedFrame on a field past the frame's end; this is the
-// one place that turns it into "malformed".
-template <typename Fn> auto decodeWith(Fn &&fn) -> std::optional<decltype(fn())>
+// The fields of a reply, read in order from a place in the frame through GLFrame's bounded
+// readers: a field past the frame's end, or a text without its 0x00 inside the payload, throws
+// GLFrame::MalformedFrame.
+class FieldReader {
+public:
+    FieldReader(const QByteArray &frame, int at) : mFrame(frame), mAt(at) {}
+
+    FieldReader &byte(quint8 &value)
+    {
+        mAt = GLFrame::GetByte(mAt, mFrame, value);
+        return *this;
+    }
+    // A byte nobody reads (still bound-checked).
+    FieldReader &skip()
+    {
+        quint8 unused = 0;
+        return byte(unused);
+    }
+    FieldReader &shortValue(qint16 &value)
+    {
+        mAt = GLFrame::GetShort(mAt, mFrame, value);
+        return *this;
+    }
+    FieldReader &text(QString &value)
+    {
+        mAt = GLFrame::GetFrameText(mAt, mFrame, value);
+        return *this;
+    }
+    // For fields at fixed places rather than after the one before.
+    FieldReader &seek(int at)
+    {
+        mAt = at;
+        return *this;
+    }
+
+private:
+    const QByteArray &mFrame;
+    int mAt;
+};
+
+// Where the fields of every reply begin: after the length byte and the message code.
+constexpr int kFirstField = 2;
+
+// Reads a reply of type R by read(fields, r), the fields from kFirstField. The one place that
+// turns MalformedFrame into "malformed" (nullopt).
+template <typename R, typename Read> std::optional<R> decodeFields(const QByteArray &frame, Read &&read)
 {
     try {
-        return fn();
+        R r{};
+        FieldReader fields(frame, kFirstField);
+        read(fields, r);
+        return r;
     } catch (const GLFrame::MalformedFrame &) {
         return std::nullopt;
     }
@@ -21,140 +67,90 @@ template <typename Fn> auto decodeWith(Fn &&fn) -> std::optional<decltype(fn())>
 
 std::optional<SystemInfo> decodeSystemInfo(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        SystemInfo r;
-        GLFrame::GetByte(2, frame, r.protocolVersion);
-        return r;
-    });
+    return decodeFields<SystemInfo>(frame, [](FieldReader &f, SystemInfo &r) { f.byte(r.protocolVersion); });
 }
 
 std::optional<Header> decodeHeader(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        Header r;
-        int p = GLFrame::GetFrameText(2, frame, r.modelNumber);
-        p = GLFrame::GetFrameText(p, frame, r.modelName);
-        GLFrame::GetFrameText(p, frame, r.name);
-        return r;
-    });
+    return decodeFields<Header>(
+        frame, [](FieldReader &f, Header &r) { f.text(r.modelNumber).text(r.modelName).text(r.name); });
 }
 
 std::optional<Version> decodeVersion(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        Version r;
-        int p = GLFrame::GetFrameText(2, frame, r.swVersion);
-        p = GLFrame::GetFrameText(p, frame, r.hwVersion);
-        p = GLFrame::GetFrameText(p, frame, r.serialNumber);
-        GLFrame::GetFrameText(p, frame, r.fourth);
-        return r;
+    return decodeFields<Version>(frame, [](FieldReader &f, Version &r) {
+        f.text(r.swVersion).text(r.hwVersion).text(r.serialNumber).text(r.fourth);
     });
 }
 
 std::optional<MenuCount> decodeMenuCount(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        MenuCount r;
-        GLFrame::GetByte(2, frame, r.count);
-        return r;
-    });
+    return decodeFields<MenuCount>(frame, [](FieldReader &f, MenuCount &r) { f.byte(r.count); });
 }
 
 std::optional<MenuHeader> decodeMenuHeader(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        MenuHeader r;
+    return decodeFields<MenuHeader>(frame, [](FieldReader &f, MenuHeader &r) {
+        // n entries follow the count byte, each read within the frame: a count beyond it is malformed.
         quint8 n = 0;
-        GLFrame::GetByte(2, frame, r.menuNumber);
-        GLFrame::GetByte(3, frame, n);
+        f.byte(r.menuNumber).byte(n);
         r.entries.reserve(n);
-        for (int i = 4; i <= 3 + n; ++i) {
+        for (int i = 0; i < n; ++i) {
             quint8 v = 0;
-            GLFrame::GetByte(i, frame, v);
+            f.byte(v);
             r.entries.append(v);
         }
-        GLFrame::GetFrameText(4 + n, frame, r.menuName);
-        return r;
+        f.text(r.menuName);
     });
 }
 
 std::optional<ControlDef> decodeControlDef(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        ControlDef r;
-        quint8 unused = 0;
-        int p = GLFrame::GetByte(2, frame, unused);
-        p = GLFrame::GetByte(p, frame, unused);
-        p = GLFrame::GetFrameText(p, frame, r.name);
-        p = GLFrame::GetShort(p, frame, r.minimum);
-        p = GLFrame::GetShort(p, frame, r.maximum);
-        p = GLFrame::GetShort(p, frame, r.defaultValue);
-        p = GLFrame::GetByte(p, frame, r.pui);
-        p = GLFrame::GetByte(p, frame, unused);
-        p = GLFrame::GetByte(p, frame, r.decimals);
-        p = GLFrame::GetFrameText(p, frame, r.unitName);
-        GLFrame::GetByte(p, frame, r.listCount);
-        return r;
+    return decodeFields<ControlDef>(frame, [](FieldReader &f, ControlDef &r) {
+        f.skip().skip().text(r.name);
+        f.shortValue(r.minimum).shortValue(r.maximum).shortValue(r.defaultValue);
+        f.byte(r.pui).skip().byte(r.decimals).text(r.unitName).byte(r.listCount);
     });
 }
 
 std::optional<ValueListItem> decodeValueListItem(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        ValueListItem r;
-        quint8 unused = 0;
-        int p = GLFrame::GetByte(2, frame, unused);
-        p = GLFrame::GetByte(p, frame, unused);
-        GLFrame::GetFrameText(p, frame, r.item);
-        return r;
-    });
+    return decodeFields<ValueListItem>(
+        frame, [](FieldReader &f, ValueListItem &r) { f.skip().skip().text(r.item); });
 }
 
 std::optional<Value> decodeValue(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        Value r;
+    return decodeFields<Value>(frame, [&frame](FieldReader &f, Value &r) {
+        f.byte(r.control).shortValue(r.value);
         quint8 length = 0;
-        const int p = GLFrame::GetShort(GLFrame::GetByte(2, frame, r.control), frame, r.value);
-        GLFrame::GetByte(0, frame, length);
+        FieldReader(frame, 0).byte(length);
         // The status byte is there only in a 7-byte frame: 0 enabled, 1 disabled, others enabled.
         if (length == 7)
-            GLFrame::GetByte(p, frame, r.status);
+            f.byte(r.status);
         r.enabled = !(length == 7 && r.status == 1);
-        return r;
     });
 }
 
 std::optional<String> decodeString(const QByteArray &frame, bool hasDisplayByte)
 {
-    return decodeWith([&] {
-        String r;
-        int p = GLFrame::GetByte(2, frame, r.control);
-        p = GLFrame::GetFrameText(p, frame, r.text);
+    return decodeFields<String>(frame, [hasDisplayByte](FieldReader &f, String &r) {
+        f.byte(r.control).text(r.text);
         // The frame's length is not looked at: the protocol version says whether the byte exists.
         if (hasDisplayByte)
-            GLFrame::GetByte(p, frame, r.display);
-        return r;
+            f.byte(r.display);
     });
 }
 
 std::optional<SRecordAck> decodeSRecordAck(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        SRecordAck r;
-        GLFrame::GetByte(2, frame, r.status);
-        return r;
-    });
+    return decodeFields<SRecordAck>(frame, [](FieldReader &f, SRecordAck &r) { f.byte(r.status); });
 }
 
 std::optional<KernelHeader> decodeKernelHeader(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        KernelHeader r;
-        int p = GLFrame::GetFrameText(2, frame, r.kernelVersion);
-        p = GLFrame::GetFrameText(p, frame, r.hwVersion);
-        GLFrame::GetFrameText(p, frame, r.serialNumber);
-        return r;
+    return decodeFields<KernelHeader>(frame, [](FieldReader &f, KernelHeader &r) {
+        f.text(r.kernelVersion).text(r.hwVersion).text(r.serialNumber);
     });
 }
 
@@ -165,36 +161,26 @@ quint8 blockByte(const QByteArray &block, int i)
 
 std::optional<ControlBlock> decodeControlBlock(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        ControlBlock r;
-        GLFrame::GetByte(2, frame, r.length);
+    return decodeFields<ControlBlock>(frame, [&frame](FieldReader &f, ControlBlock &r) {
+        f.byte(r.length);
         const int n = r.length;
         r.block = frame.mid(2, n);
         if (r.block.size() < n)
             r.block.append(QByteArray(n - r.block.size(), '\0'));
         r.checksumGood = n >= 2 && GLFrame::checksumOf(r.block.left(n - 1)) == blockByte(r.block, n - 1);
-        return r;
     });
 }
 
 std::optional<quint8> decodeModuleSubCode(const QByteArray &frame)
 {
-    return decodeWith([&] {
-        quint8 subCode = 0;
-        GLFrame::GetByte(2, frame, subCode);
-        return subCode;
-    });
+    return decodeFields<quint8>(frame, [](FieldReader &f, quint8 &subCode) { f.byte(subCode); });
 }
 
 std::optional<ModuleHeader> decodeModuleHeader(const QByteArray &frame)
 {
-    return decodeWith([&] {
+    return decodeFields<ModuleHeader>(frame, [](FieldReader &f, ModuleHeader &r) {
         // Three 16-byte slots at fixed places, each a text ended by 0x00.
-        ModuleHeader r;
-        GLFrame::GetFrameText(3, frame, r.serialNumber);
-        GLFrame::GetFrameText(19, frame, r.swVersion);
-        GLFrame::GetFrameText(35, frame, r.hwVersion);
-        return r;
+        f.seek(3).text(r.serialNumber).seek(19).text(r.swVersion).seek(35).text(r.hwVersion);
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A unit's screen-selection link (Oculet) and the indicator widget it redraws, as the device link
 // sees them; made by the companion link, kept by the unit. Every method runs on the GUI thread.
+#include "ipc/SelectionReport.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,17 +14,6 @@ public:
     virtual ~SelectionIndicatorView() = default;
     // Redraws the picture from the link's last report.
     virtual void SpecialUpdateDisplay() = 0;
-};
-
-// The selection the unit reported last (Oculet fields), all 0 before the first report.
-struct SelectionReport {
-    qint64 cropLeft = 0;
-    qint64 cropRight = 0;
-    qint64 cropTop = 0;
-    qint64 cropBottom = 0;
-    qint64 aspect = 0; // 0 "4:3", 1 "Manual", 2 "16:9"
-    qint64 screenWidth = 0;
-    qint64 screenHeight = 0;
 };
 
 // A unit's screen-selection link (Oculet). Keeps only a non-owning reference to its unit.
@@ -45,7 +36,8 @@ public:
     }
     // The registered indicator, or nullptr when none is (or it has been deleted).
     [[nodiscard]] virtual SelectionIndicatorView *indicator() const { return nullptr; }
-    // The last report's fields.
+    // The selection the unit reported last (Oculet fields), all 0 before the first report; the
+    // register bytes are not kept (0).
     [[nodiscard]] virtual SelectionReport lastReport() const { return {}; }
     // Oculet.SendSelection: queues a selection control block (0x40) for the unit.
     virtual void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect)

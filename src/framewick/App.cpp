@@ -50,7 +50,7 @@ void App::Event_Open()
     VorloCore::logLevel = GlintarVersion::kIsRelease ? VorloCore::kError : VorloCore::kInfo;
     PrefManager::InitPrefs(mEnv.prefsName);
     ReadPrefs();
-    aspect = -1;
+    selection.aspect = -1;
     outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
     mEnv.ipc->Init();
     mEnv.ipc->InitHTTP(kHttpPort);
@@ -152,13 +152,7 @@ void App::ReceiveSelectionReport(const SelectionReport &report, const QByteArray
 
     if (!myFramewick || myFramewick->status != 0)
         return; // the user holds the frame: the release sends the new selection anyway
-    cropLeft = report.cropLeft;
-    cropRight = report.cropRight;
-    cropTop = report.cropTop;
-    cropBottom = report.cropBottom;
-    aspect = report.aspect;
-    screenWidth = report.screenWidth;
-    screenHeight = report.screenHeight;
+    selection = report;
     QByteArray registers;
     registers.append(static_cast<char>(report.register0));
     registers.append(static_cast<char>(report.register1));

@@ -7,7 +7,7 @@
 // writer applies its own rules.
 
 #include "framewick/FramewickEnvironment.h"
-#include "framewick/SelectionReport.h"
+#include "ipc/SelectionReport.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -72,16 +72,11 @@ public:
     [[nodiscard]] InputState &input() const { return *mEnv.input; }
     [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }
 
-    // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner.
-    qint64 cropLeft = 0;
-    qint64 cropRight = 0;
-    qint64 cropTop = 0;
-    qint64 cropBottom = 0;
-    // -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9".
-    qint64 aspect = 0;
-    // The video size the unit receives; 0 until the first report.
-    qint64 screenWidth = 0;
-    qint64 screenHeight = 0;
+    // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
+    // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
+    // until the first report; the register bytes as last reported (the control window reads them
+    // from activeRegister).
+    SelectionReport selection;
     // The lit memory registers as last reported (two bytes), none before the first report.
     std::optional<QByteArray> activeRegister;
     QColor frameColor = QColor(0, 0, 0);

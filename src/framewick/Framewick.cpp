@@ -137,14 +137,14 @@ void Framewick::DrawFrameWhole()
 
 void Framewick::drawFrame(bool whole)
 {
-    const qint64 left = held(mApp.cropLeft), right = held(mApp.cropRight);
-    const qint64 top = held(mApp.cropTop), bottom = held(mApp.cropBottom);
+    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight);
+    const qint64 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
     if (left + right + top + bottom == 0)
         return; // nothing selected yet
 
     colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
     colorInactive = mApp.frameColor;
-    const bool manual = mApp.aspect == 1;
+    const bool manual = mApp.selection.aspect == 1;
     const double L = static_cast<double>(left - 1);
     const double T = static_cast<double>(top - 1);
     const double W = static_cast<double>(right - left + 2);
@@ -178,7 +178,8 @@ void Framewick::drawFrame(bool whole)
     const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
                                  ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
                                  : overlayContent.size();
-    const bool warn = mApp.screenWidth != screenSize.width() || mApp.screenHeight != screenSize.height();
+    const bool warn = mApp.selection.screenWidth != screenSize.width() ||
+                      mApp.selection.screenHeight != screenSize.height();
     QString text;
     QFont font;
     warningWidth = warningHeight = 0;
@@ -186,8 +187,8 @@ void Framewick::drawFrame(bool whole)
         text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
                    .arg(screenSize.width())
                    .arg(screenSize.height())
-                   .arg(mApp.screenWidth)
-                   .arg(mApp.screenHeight);
+                   .arg(mApp.selection.screenWidth)
+                   .arg(mApp.selection.screenHeight);
         font.setBold(true);
         font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
         if (text != mMeasuredText || font != mMeasuredFont) {
@@ -288,8 +289,8 @@ void Framewick::drawFrame(bool whole)
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
 {
-    const qint64 left = held(mApp.cropLeft), right = held(mApp.cropRight), top = held(mApp.cropTop),
-                 bottom = held(mApp.cropBottom);
+    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight),
+                 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
     if (x < left + 4 && y < top + 4)
         return 1;
     if (x > right - 4 && y < top + 4)
@@ -298,7 +299,7 @@ int Framewick::GetLocation(qint64 x, qint64 y) const
         return 6;
     if (x > right - 4 && y > bottom - 4)
         return 8;
-    if (mApp.aspect != 1)
+    if (mApp.selection.aspect != 1)
         return 9;
     const double midX = left + (right - left) / 2.0;
     const double midY = top + (bottom - top) / 2.0;
@@ -320,14 +321,14 @@ void Framewick::SelectionOpen(qint64 x, qint64 y)
     moveX = true;
     moveY = true;
     // Edges from outside are held to the int range before the drag does arithmetic on them.
-    mApp.cropLeft = held(mApp.cropLeft);
-    mApp.cropRight = held(mApp.cropRight);
-    mApp.cropTop = held(mApp.cropTop);
-    mApp.cropBottom = held(mApp.cropBottom);
-    previousCropLeft = mApp.cropLeft;
-    previousCropRight = mApp.cropRight;
-    previousCropTop = mApp.cropTop;
-    previousCropBottom = mApp.cropBottom;
+    mApp.selection.cropLeft = held(mApp.selection.cropLeft);
+    mApp.selection.cropRight = held(mApp.selection.cropRight);
+    mApp.selection.cropTop = held(mApp.selection.cropTop);
+    mApp.selection.cropBottom = held(mApp.selection.cropBottom);
+    previousCropLeft = mApp.selection.cropLeft;
+    previousCropRight = mApp.selection.cropRight;
+    previousCropTop = mApp.selection.cropTop;
+    previousCropBottom = mApp.selection.cropBottom;
     const int zone = GetLocation(x, y);
     AppCursor::set(cursorFor(zone));
     activeHandle = zone;
@@ -340,7 +341,8 @@ void Framewick::SelectionClose()
     activeHandle = 0;
     DrawFrame();
     Update();
-    mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
+    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
+                             mApp.selection.cropBottom, mApp.selection.aspect);
     status = 0;
 }
 
@@ -377,7 +379,7 @@ void Framewick::Refresh()
         Init();
         return;
     }
-    if (mApp.screenHeight == 0 || mApp.screenWidth == 0) {
+    if (mApp.selection.screenHeight == 0 || mApp.selection.screenWidth == 0) {
         // Before the first report the video size is simply not known yet.
         if (!mApp.selectionReportApplied)
             return;
@@ -423,100 +425,102 @@ void Framewick::dragCorner(qint64 dx, qint64 dy)
     const int zone = activeHandle;
     const bool leftCorner = zone == 1 || zone == 6;
     const bool topCorner = zone == 1 || zone == 3;
-    const int h = minimumHeight(a.aspect);
+    const int h = minimumHeight(a.selection.aspect);
 
     if (leftCorner)
-        a.cropLeft = previousCropLeft - dx;
+        a.selection.cropLeft = previousCropLeft - dx;
     else
-        a.cropRight = previousCropRight - dx;
+        a.selection.cropRight = previousCropRight - dx;
 
     std::optional<double> ratio;
-    if (a.aspect == 0)
+    if (a.selection.aspect == 0)
         ratio = 0.75;
-    else if (a.aspect == 2)
+    else if (a.selection.aspect == 2)
         ratio = 0.5625;
-    else if (a.aspect == 1 && a.input().shiftKey() && previousCropRight != previousCropLeft)
+    else if (a.selection.aspect == 1 && a.input().shiftKey() && previousCropRight != previousCropLeft)
         ratio = static_cast<double>(previousCropBottom - previousCropTop) /
                 static_cast<double>(previousCropRight - previousCropLeft);
 
     auto minimumWidth = [&] {
         if (leftCorner) {
-            if (a.cropRight < a.cropLeft + kMinimumWidth)
-                a.cropLeft = a.cropRight - kMinimumWidth;
-        } else if (a.cropRight - kMinimumWidth < a.cropLeft) {
-            a.cropRight = a.cropLeft + kMinimumWidth;
+            if (a.selection.cropRight < a.selection.cropLeft + kMinimumWidth)
+                a.selection.cropLeft = a.selection.cropRight - kMinimumWidth;
+        } else if (a.selection.cropRight - kMinimumWidth < a.selection.cropLeft) {
+            a.selection.cropRight = a.selection.cropLeft + kMinimumWidth;
         }
     };
 
-    if (ratio && a.aspect != 1) {
+    if (ratio && a.selection.aspect != 1) {
         // A fixed aspect holds the width to its minimum before the height is derived from it, so
         // it keeps its ratio and the frame never turns inside out.
         minimumWidth();
-        const qint64 width = a.cropRight - a.cropLeft;
+        const qint64 width = a.selection.cropRight - a.selection.cropLeft;
         if (width == kMinimumWidth) {
             // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
             // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
             if (topCorner)
-                a.cropTop = a.cropBottom - h;
+                a.selection.cropTop = a.selection.cropBottom - h;
             else
-                a.cropBottom = a.cropTop + h;
+                a.selection.cropBottom = a.selection.cropTop + h;
         } else if (topCorner) {
-            a.cropTop = toEdge(static_cast<double>(a.cropBottom) - static_cast<double>(width) * *ratio);
+            a.selection.cropTop =
+                toEdge(static_cast<double>(a.selection.cropBottom) - static_cast<double>(width) * *ratio);
         } else {
-            a.cropBottom = toEdge(static_cast<double>(a.cropTop) + static_cast<double>(width) * *ratio);
+            a.selection.cropBottom =
+                toEdge(static_cast<double>(a.selection.cropTop) + static_cast<double>(width) * *ratio);
         }
     } else {
         // Manual and no aspect yet: the horizontal edge is set first, with Shift from the dragged
         // width and the mouse-down ratio, else from the pointer; only then does the minimum width
         // hold the dragged edge.
         if (ratio) {
-            const double width = static_cast<double>(a.cropRight - a.cropLeft);
+            const double width = static_cast<double>(a.selection.cropRight - a.selection.cropLeft);
             if (topCorner)
-                a.cropTop = toEdge(static_cast<double>(a.cropBottom) - width * *ratio);
+                a.selection.cropTop = toEdge(static_cast<double>(a.selection.cropBottom) - width * *ratio);
             else
-                a.cropBottom = toEdge(static_cast<double>(a.cropTop) + width * *ratio);
+                a.selection.cropBottom = toEdge(static_cast<double>(a.selection.cropTop) + width * *ratio);
         } else if (topCorner) {
-            a.cropTop = previousCropTop - dy;
+            a.selection.cropTop = previousCropTop - dy;
         } else {
-            a.cropBottom = previousCropBottom - dy;
+            a.selection.cropBottom = previousCropBottom - dy;
         }
         minimumWidth();
     }
 
     if (topCorner) {
-        if (a.aspect == 1 && a.cropBottom < a.cropTop + h)
-            a.cropTop = a.cropBottom - h;
-    } else if ((zone == 8 || a.aspect == 1) && a.cropBottom - h < a.cropTop) {
-        a.cropBottom = a.cropTop + h;
+        if (a.selection.aspect == 1 && a.selection.cropBottom < a.selection.cropTop + h)
+            a.selection.cropTop = a.selection.cropBottom - h;
+    } else if ((zone == 8 || a.selection.aspect == 1) && a.selection.cropBottom - h < a.selection.cropTop) {
+        a.selection.cropBottom = a.selection.cropTop + h;
     }
 }
 
 void Framewick::dragEdge(qint64 dx, qint64 dy)
 {
     App &a = mApp;
-    if (a.aspect != 1)
+    if (a.selection.aspect != 1)
         return;
     constexpr int h = 100;
     switch (activeHandle) {
     case 2:
-        a.cropTop = previousCropTop - dy;
-        if (a.cropBottom < a.cropTop + h)
-            a.cropTop = a.cropBottom - h;
+        a.selection.cropTop = previousCropTop - dy;
+        if (a.selection.cropBottom < a.selection.cropTop + h)
+            a.selection.cropTop = a.selection.cropBottom - h;
         break;
     case 7:
-        a.cropBottom = previousCropBottom - dy;
-        if (a.cropBottom - h < a.cropTop)
-            a.cropBottom = a.cropTop + h;
+        a.selection.cropBottom = previousCropBottom - dy;
+        if (a.selection.cropBottom - h < a.selection.cropTop)
+            a.selection.cropBottom = a.selection.cropTop + h;
         break;
     case 4:
-        a.cropLeft = previousCropLeft - dx;
-        if (a.cropRight < a.cropLeft + kMinimumWidth)
-            a.cropLeft = a.cropRight - kMinimumWidth;
+        a.selection.cropLeft = previousCropLeft - dx;
+        if (a.selection.cropRight < a.selection.cropLeft + kMinimumWidth)
+            a.selection.cropLeft = a.selection.cropRight - kMinimumWidth;
         break;
     case 5:
-        a.cropRight = previousCropRight - dx;
-        if (a.cropRight - kMinimumWidth < a.cropLeft)
-            a.cropRight = a.cropLeft + kMinimumWidth;
+        a.selection.cropRight = previousCropRight - dx;
+        if (a.selection.cropRight - kMinimumWidth < a.selection.cropLeft)
+            a.selection.cropRight = a.selection.cropLeft + kMinimumWidth;
         break;
     default:
         break;
@@ -547,28 +551,28 @@ void Framewick::dragWhole(qint64 &x, qint64 &y)
         dy = clickPosY - y;
     }
     if (moveX) {
-        a.cropLeft = previousCropLeft - dx;
-        a.cropRight = previousCropRight - dx;
+        a.selection.cropLeft = previousCropLeft - dx;
+        a.selection.cropRight = previousCropRight - dx;
     }
     if (moveY) {
-        a.cropTop = previousCropTop - dy;
-        a.cropBottom = previousCropBottom - dy;
+        a.selection.cropTop = previousCropTop - dy;
+        a.selection.cropBottom = previousCropBottom - dy;
     }
-    if (a.cropTop < 0) {
-        a.cropTop = 0;
-        a.cropBottom = previousCropBottom - previousCropTop;
+    if (a.selection.cropTop < 0) {
+        a.selection.cropTop = 0;
+        a.selection.cropBottom = previousCropBottom - previousCropTop;
     }
-    if (Height() < a.cropBottom) {
-        a.cropTop = Height() - (previousCropBottom - previousCropTop);
-        a.cropBottom = Height();
+    if (Height() < a.selection.cropBottom) {
+        a.selection.cropTop = Height() - (previousCropBottom - previousCropTop);
+        a.selection.cropBottom = Height();
     }
-    if (a.cropLeft < 0) {
-        a.cropLeft = 0;
-        a.cropRight = previousCropRight - previousCropLeft;
+    if (a.selection.cropLeft < 0) {
+        a.selection.cropLeft = 0;
+        a.selection.cropRight = previousCropRight - previousCropLeft;
     }
-    if (Width() < a.cropRight) {
-        a.cropLeft = Width() - (previousCropRight - previousCropLeft);
-        a.cropRight = Width();
+    if (Width() < a.selection.cropRight) {
+        a.selection.cropLeft = Width() - (previousCropRight - previousCropLeft);
+        a.selection.cropRight = Width();
     }
 }
 

@@ -222,9 +222,10 @@ void OutputControlWindowPC::UpdateControls()
         const QSignalBlocker block(mLockControl);
         mLockControl->setChecked(true);
     }
-    if (mApp.aspect >= 0 && mApp.aspect <= 2 && !mAspectButtons[mApp.aspect]->isChecked()) {
-        const QSignalBlocker block(mAspectButtons[mApp.aspect]);
-        mAspectButtons[mApp.aspect]->setChecked(true);
+    if (mApp.selection.aspect >= 0 && mApp.selection.aspect <= 2 &&
+        !mAspectButtons[mApp.selection.aspect]->isChecked()) {
+        const QSignalBlocker block(mAspectButtons[mApp.selection.aspect]);
+        mAspectButtons[mApp.selection.aspect]->setChecked(true);
     }
     if (mApp.activeRegister && mApp.activeRegister->size() >= 2) {
         const auto bits = static_cast<quint8>(mApp.activeRegister->at(1));
@@ -235,8 +236,9 @@ void OutputControlWindowPC::UpdateControls()
 
 void OutputControlWindowPC::AspectButton_Action(int index)
 {
-    mApp.aspect = index;
-    mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
+    mApp.selection.aspect = index;
+    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
+                             mApp.selection.cropBottom, mApp.selection.aspect);
     clearKeyboardFocus();
 }
 

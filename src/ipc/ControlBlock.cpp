@@ -126,4 +126,19 @@ Settings readSettings(const QByteArray &block)
             MemoryBlockOperations::GetUInt32FromMB(kColourAt, padded) & 0x00FFFFFFu};
 }
 
+SelectionReport readSelectionReport(const QByteArray &block)
+{
+    SelectionReport r;
+    r.cropLeft = shortAt(block, kLeftAt);
+    r.cropRight = shortAt(block, kRightAt);
+    r.cropTop = shortAt(block, kTopAt);
+    r.cropBottom = shortAt(block, kBottomAt);
+    r.aspect = byteAt(block, kAspectAt);
+    r.screenWidth = shortAt(block, kVideoWidthAt);
+    r.screenHeight = shortAt(block, kVideoHeightAt);
+    r.register0 = byteAt(block, kRegister0At);
+    r.register1 = byteAt(block, kRegister1At);
+    return r;
+}
+
 } // namespace ControlBlock

@@ -25,6 +25,8 @@
 //                          high byte first; the reader ignores the top byte)           L 10
 //   0xF5 show preferences                                                               L 5
 
+#include "ipc/SelectionReport.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -62,6 +64,8 @@ constexpr int kBottomAt = 10;
 constexpr int kAspectAt = 12;
 constexpr int kVideoWidthAt = 13;
 constexpr int kVideoHeightAt = 15;
+constexpr int kRegister0At = 17;
+constexpr int kRegister1At = 18;
 constexpr int kRegisterAt = 4;
 constexpr int kScreenAt = 4;
 constexpr int kColourAt = 5;
@@ -103,5 +107,9 @@ struct Settings {
     quint32 colour = 0;
 };
 [[nodiscard]] Settings readSettings(const QByteArray &block);
+
+// The fields of a selection report block (0x02), bytes outside the block read as 0; the caller
+// tests the block's length first.
+[[nodiscard]] SelectionReport readSelectionReport(const QByteArray &block);
 
 } // namespace ControlBlock

@@ -476,15 +476,15 @@ void MainWindow::RemoveAllGLListRows()
     mModel->clear();
 }
 
+std::shared_ptr<Glintar> MainWindow::selectedRowUnit() const
+{
+    return mModel->unitAt(mList->selectedRow());
+}
+
 void MainWindow::GLListBox_Change()
 {
-    const int row = mList->selectedRow();
-    if (row < 0)
-        return;
-    const QString id = mModel->idAt(row);
-    if (id.isEmpty())
-        return;
-    mApp.SelectGlintar(mApp.GetGLByID(id));
+    // SelectGlintar ignores a null unit.
+    mApp.SelectGlintar(selectedRowUnit());
 }
 
 void MainWindow::GLListBox_DoubleClick()
@@ -505,12 +505,9 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     const int pointed = mList->rowAt(x, y);
     if (pointed < 0)
         return false;
-    const int selected = mList->selectedRow();
-    if (selected < 0)
-        return false;
     if (mModel->idAt(pointed).isEmpty())
         return false;
-    const auto unit = mApp.GetGLByID(mModel->idAt(selected));
+    const auto unit = selectedRowUnit();
     if (!unit || unit->variant().kboot)
         return false;
 
@@ -637,13 +634,7 @@ void MainWindow::RefreshMenuItems()
 
 void MainWindow::Event_EnableMenuItems()
 {
-    const int row = mList->selectedRow();
-    if (row < 0)
-        return;
-    const QString id = mModel->idAt(row);
-    if (id.isEmpty())
-        return;
-    const auto unit = mApp.GetGLByID(id);
+    const auto unit = selectedRowUnit();
     if (!unit || unit != mApp.selectedGL())
         return;
 

@@ -128,6 +128,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The unit of the list's selected row; nullptr when no row is selected, the row has no tag or
+    // its unit is gone.
+    [[nodiscard]] std::shared_ptr<Glintar> selectedRowUnit() const;
     void Layout();
     void CreateControls();
     void Constructor();

@@ -72,7 +72,7 @@ QColor fromRgb(quint32 rgb)
 
 } // namespace
 
-PreferenceWindow::PreferenceWindow(Environment environment, QWidget *parent)
+PreferenceWindow::PreferenceWindow(WindowsEnvironment environment, QWidget *parent)
     : HidingWindow(environment.isQuitting, parent), mEnv(std::move(environment))
 {
     setWindowTitle(QStringLiteral("Settings"));
@@ -81,7 +81,7 @@ PreferenceWindow::PreferenceWindow(Environment environment, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    myPreferenceToolbar = new PreferenceToolbar(mEnv.iconFolder, this);
+    myPreferenceToolbar = new PreferenceToolbar(mEnv.resourcesFolder, this);
     layout->addWidget(myPreferenceToolbar);
     PrefPagePanel = new QStackedWidget(this);
     PrefPagePanel->setFixedSize(kPageWidth, kPageHeight);

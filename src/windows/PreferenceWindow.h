@@ -8,6 +8,7 @@
 #include "app/DisplaySelectorView.h"
 #include "app/PreferenceWindowView.h"
 #include "windows/HidingWindow.h"
+#include "windows/WindowsEnvironment.h"
 
 #include <QColor>
 #include <QPointer>
@@ -27,21 +28,8 @@ class QTimer;
 class PreferenceWindow : public HidingWindow, public PreferenceWindowView {
     Q_OBJECT
 public:
-    // What the window reaches outside itself.
-    struct Environment {
-        std::function<bool()> isQuitting;
-        // The companion link (frame colour, status, settings frame, display selector); may be
-        // null, then the Selection page has no selector and nothing is ever sent.
-        std::shared_ptr<CompanionLinkHost> companion;
-        // App.cacheFolderItem: the menu-cache folder made at start-up; empty when none.
-        std::function<QString()> cacheFolder;
-        // The main window's UpdateGLList (re-sorts the device list).
-        std::function<void()> updateGLList;
-        // Holds the toolbar icons.
-        QString iconFolder;
-    };
-
-    explicit PreferenceWindow(Environment environment, QWidget *parent = nullptr);
+    // Reaches out through environment (the preferences toolbar's icons are in its resourcesFolder).
+    explicit PreferenceWindow(WindowsEnvironment environment, QWidget *parent = nullptr);
     ~PreferenceWindow() override;
 
     // Shows page 0 for "GeneralPrefsTB" or page 1 for "ScreenSelectionPrefsTB" (any case), with
@@ -75,5 +63,5 @@ public:
     QPointer<QColorDialog> ColorPicker1;
 
 private:
-    Environment mEnv;
+    WindowsEnvironment mEnv;
 };

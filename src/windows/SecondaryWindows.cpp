@@ -41,7 +41,7 @@ public:
 
 } // namespace
 
-SecondaryWindows::SecondaryWindows(Environment environment) : mEnv(std::move(environment)) {}
+SecondaryWindows::SecondaryWindows(WindowsEnvironment environment) : mEnv(std::move(environment)) {}
 
 QWidget *SecondaryWindows::makeAboutWindow()
 {
@@ -50,13 +50,7 @@ QWidget *SecondaryWindows::makeAboutWindow()
 
 QWidget *SecondaryWindows::makePreferenceWindow()
 {
-    PreferenceWindow::Environment s;
-    s.isQuitting = mEnv.isQuitting;
-    s.companion = mEnv.companion;
-    s.cacheFolder = mEnv.cacheFolder;
-    s.updateGLList = mEnv.updateGLList;
-    s.iconFolder = mEnv.resourcesFolder;
-    return new PreferenceWindow(std::move(s));
+    return new PreferenceWindow(mEnv);
 }
 
 void SecondaryWindows::openUrl(const QUrl &url)

@@ -5,6 +5,7 @@
 #include "app/AppWindowHost.h"
 #include "app/CompanionLinkHost.h"
 #include "panel/UnitWindowService.h"
+#include "windows/WindowsEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,23 +16,7 @@ class PreferenceWindow;
 
 class SecondaryWindows : public AppWindowHost, public UnitWindowFactory {
 public:
-    struct Environment {
-        // App::isQuitting: a close while the program runs only hides the long-lived windows.
-        std::function<bool()> isQuitting;
-        // The companion link for the Selection page; may be null.
-        std::shared_ptr<CompanionLinkHost> companion;
-        // App.cacheFolderItem.
-        std::function<QString()> cacheFolder;
-        // The main window's UpdateGLList.
-        std::function<void()> updateGLList;
-        // The resources folder (icons).
-        QString resourcesFolder;
-        QString shortVersion;
-        int nonReleaseVersion = 0;
-        int stageCode = 3;
-    };
-
-    explicit SecondaryWindows(Environment environment);
+    explicit SecondaryWindows(WindowsEnvironment environment);
 
     // A new About window, deleted on close.
     [[nodiscard]] QWidget *makeAboutWindow() override;
@@ -45,5 +30,5 @@ public:
     [[nodiscard]] RenameWindowHandle makeRenameWindow(Glintar &unit) override;
 
 private:
-    Environment mEnv;
+    WindowsEnvironment mEnv;
 };

@@ -53,10 +53,12 @@ private slots:
         App &app = *mF->app;
         QCOMPARE(VorloCore::programName, QStringLiteral("Framewick"));
         QCOMPARE(VorloCore::logLevel, GlintarVersion::kIsRelease ? 3 : 1);
-        QCOMPARE(app.aspect, -1);
-        QCOMPARE(app.cropLeft + app.cropRight + app.cropTop + app.cropBottom, 0);
-        QCOMPARE(app.screenWidth, 0);
-        QCOMPARE(app.screenHeight, 0);
+        QCOMPARE(app.selection.aspect, -1);
+        QCOMPARE(app.selection.cropLeft + app.selection.cropRight + app.selection.cropTop +
+                     app.selection.cropBottom,
+                 0);
+        QCOMPARE(app.selection.screenWidth, 0);
+        QCOMPARE(app.selection.screenHeight, 0);
         QVERIFY(!app.activeRegister);
         QVERIFY(!app.myFramewick);
         QVERIFY(app.outputControlWin);
@@ -191,13 +193,13 @@ private slots:
         mF->open();
         App &app = *mF->app;
         mF->report(100, 500, 100, 400, 2, 1920, 1080, 0x05);
-        QCOMPARE(app.aspect, 2);
+        QCOMPARE(app.selection.aspect, 2);
         QCOMPARE(*app.activeRegister, QByteArray::fromHex("0005"));
 
         // Held back while the user holds the frame.
         mF->frame().SelectionOpen(150, 150);
         mF->report(200, 600, 100, 400, 2);
-        QCOMPARE(app.cropLeft, 100);
+        QCOMPARE(app.selection.cropLeft, 100);
         mF->frame().SelectionClose();
 
         // After a recall: nothing until the same report has come more than five times running.
@@ -209,10 +211,10 @@ private slots:
         mF->report(301, 700, 100, 400, 2); // a different one starts the count again
         for (int i = 0; i < 5; ++i)
             mF->report(301, 700, 100, 400, 2);
-        QCOMPARE(app.cropLeft, 100);
+        QCOMPARE(app.selection.cropLeft, 100);
         QCOMPARE(mF->ipc.listenStatus, 1);
         mF->report(301, 700, 100, 400, 2);
-        QCOMPARE(app.cropLeft, 301);
+        QCOMPARE(app.selection.cropLeft, 301);
         QCOMPARE(mF->ipc.listenStatus, 0);
     }
 

@@ -266,13 +266,13 @@ private slots:
 
         // Far outside every int: drawn without a fault (the sanitizer build checks the arithmetic).
         const qint64 huge = std::numeric_limits<qint64>::max() / 2;
-        mF->app->cropLeft = -huge;
-        mF->app->cropRight = huge;
-        mF->app->cropTop = huge;
-        mF->app->cropBottom = -huge + 7;
+        mF->app->selection.cropLeft = -huge;
+        mF->app->selection.cropRight = huge;
+        mF->app->selection.cropTop = huge;
+        mF->app->selection.cropBottom = -huge + 7;
         mF->frame().DrawFrame();
-        mF->app->cropTop = -huge;
-        mF->app->cropBottom = huge;
+        mF->app->selection.cropTop = -huge;
+        mF->app->selection.cropBottom = huge;
         mF->frame().DrawFrame();
         QVERIFY(allWhite(mF->frame().overlayMask));
     }

@@ -31,7 +31,8 @@ class TestFramewickZones : public QObject {
     }
     QList<qint64> edges() const
     {
-        return {mF->app->cropLeft, mF->app->cropRight, mF->app->cropTop, mF->app->cropBottom};
+        return {mF->app->selection.cropLeft, mF->app->selection.cropRight, mF->app->selection.cropTop,
+                mF->app->selection.cropBottom};
     }
     void tick(int x, int y)
     {
@@ -366,17 +367,17 @@ private slots:
         frameWith(1);
         constexpr qint64 huge = std::numeric_limits<qint64>::max();
         for (int zone = 1; zone <= 9; ++zone) {
-            mF->app->cropLeft = -huge;
-            mF->app->cropRight = huge;
-            mF->app->cropTop = huge;
-            mF->app->cropBottom = -huge - 1;
+            mF->app->selection.cropLeft = -huge;
+            mF->app->selection.cropRight = huge;
+            mF->app->selection.cropTop = huge;
+            mF->app->selection.cropBottom = -huge - 1;
             QVERIFY(mF->frame().GetLocation(huge, -huge) >= 1);
             mF->frame().SelectionOpen(5, 5);
             mF->frame().activeHandle = zone;
             mF->input.shift = zone % 2;
             tick(700, 900);
             mF->frame().SelectionClose();
-            QVERIFY(std::abs(mF->app->cropLeft) < huge / 2);
+            QVERIFY(std::abs(mF->app->selection.cropLeft) < huge / 2);
         }
     }
 

@@ -76,6 +76,14 @@ class TestSecondaryWindows : public QObject {
 
     bool mQuitting = false;
     std::function<bool()> mIsQuitting = [this] { return mQuitting; };
+    // The preferences window's environment: this test's quitting flag and the companion, nothing else.
+    [[nodiscard]] WindowsEnvironment prefsEnv(std::shared_ptr<CompanionLinkHost> companion) const
+    {
+        WindowsEnvironment env;
+        env.isQuitting = mIsQuitting;
+        env.companion = std::move(companion);
+        return env;
+    }
     QMenu mWindowMenu;
     QTemporaryDir mConfig;
 
@@ -425,7 +433,7 @@ private slots:
     {
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Pages"));
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w(prefsEnv(companion));
         QCOMPARE(w.windowTitle(), QStringLiteral("Glintar Control Settings"));
         QCOMPARE(w.PrefPagePanel->size(), QSize(520, 417));
         QCOMPARE(w.PrefPagePanel->currentIndex(), 0);
@@ -458,7 +466,9 @@ private slots:
         int listUpdates = 0;
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         {
-            PreferenceWindow w({mIsQuitting, companion, {}, [&] { ++listUpdates; }, QString()});
+            WindowsEnvironment env = prefsEnv(companion);
+            env.updateGLList = [&] { ++listUpdates; };
+            PreferenceWindow w(env);
             QVERIFY(!w.SimOnOpen->isChecked());
             QCOMPARE(w.GLListSortSelect->currentIndex(), 0);
             w.SimOnOpen->click();
@@ -469,7 +479,7 @@ private slots:
         QCOMPARE(PrefManager::GetPref(QStringLiteral("LoadSimulatedOnOpen")), QStringLiteral("true"));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("GLListSortOrder")), QStringLiteral("1"));
         PrefManager::InitPrefs(QStringLiteral("Glintar Control Prefs Keys")); // read afresh
-        PreferenceWindow again({mIsQuitting, companion, {}, {}, QString()});
+        PreferenceWindow again(prefsEnv(companion));
         QVERIFY(again.SimOnOpen->isChecked());
         QCOMPARE(again.GLListSortSelect->currentIndex(), 1);
     }
@@ -491,7 +501,7 @@ private slots:
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
         companion->currentStatus = status;
         companion->color = 0x102030;
-        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w(prefsEnv(companion));
         QCOMPARE(w.colorIndicatorFill(), QColor(0x10, 0x20, 0x30));
         w.ColorPicker1_ColorSelected(QColor(0xAB, 0xCD, 0xEF, 0xFF));
         QCOMPARE(companion->color, 0xABCDEFu);
@@ -503,7 +513,7 @@ private slots:
     void colourPickerOpensWithoutAlphaAndASecondClickCloses()
     {
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w(prefsEnv(companion));
         w.show();
         w.ChangeColorButton_Action();
         QVERIFY(w.ColorPicker1 && w.ColorPicker1->isVisible());
@@ -519,7 +529,7 @@ private slots:
     void selectorTimerActsOnlyWhileVisible()
     {
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow w({mIsQuitting, companion, {}, {}, QString()});
+        PreferenceWindow w(prefsEnv(companion));
         QCOMPARE(w.DisplaySelectionUpdateTimer->interval(), 500);
         QVERIFY(w.DisplaySelectionUpdateTimer->isActive());
         w.DisplaySelectionUpdateTimer_Action();
@@ -540,7 +550,9 @@ private slots:
         QVERIFY(cached.open(QIODevice::WriteOnly));
         cached.close();
         QVERIFY(QFile::link(outside.path(), cache.filePath(QStringLiteral("link"))));
-        PreferenceWindow w({mIsQuitting, nullptr, [&] { return cache.path(); }, {}, QString()});
+        WindowsEnvironment env = prefsEnv(nullptr);
+        env.cacheFolder = [&] { return cache.path(); };
+        PreferenceWindow w(env);
         w.ClearMenuCache->click();
         QVERIFY(QDir(cache.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
@@ -610,7 +622,9 @@ private slots:
         save(about, "window-about");
 
         auto companion = std::make_shared<GlintarTest::SelectorCompanionLink>();
-        PreferenceWindow prefs({mIsQuitting, companion, {}, {}, resources});
+        WindowsEnvironment env = prefsEnv(companion);
+        env.resourcesFolder = resources;
+        PreferenceWindow prefs(env);
         save(prefs, "window-preferences-general");
         prefs.ShowPrefSection(1);
         save(prefs, "window-preferences-selection");

@@ -87,7 +87,7 @@ private slots:
         mApp = std::make_unique<App>(mFx->environment());
         QVERIFY(mApp->Event_Open());
         App *a = mApp.get();
-        mWindows = std::make_unique<SecondaryWindows>(SecondaryWindows::Environment{
+        mWindows = std::make_unique<SecondaryWindows>(WindowsEnvironment{
             [a] { return a->isQuitting(); }, nullptr, {}, {}, {}, QStringLiteral("3.2.2"), 873, 3});
         mService = std::make_unique<UnitWindowService>(QUrl(QStringLiteral("https://example.invalid/")));
         mService->setFactory(mWindows.get());

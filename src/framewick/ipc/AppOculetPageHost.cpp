@@ -10,15 +10,15 @@ qint64 &AppOculetPageHost::field(Edge which) const
 {
     switch (which) {
     case Edge::Top:
-        return mApp.cropTop;
+        return mApp.selection.cropTop;
     case Edge::Bottom:
-        return mApp.cropBottom;
+        return mApp.selection.cropBottom;
     case Edge::Left:
-        return mApp.cropLeft;
+        return mApp.selection.cropLeft;
     case Edge::Right:
         break;
     }
-    return mApp.cropRight;
+    return mApp.selection.cropRight;
 }
 
 qint64 AppOculetPageHost::edge(Edge which) const
@@ -41,7 +41,8 @@ std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
 
 void AppOculetPageHost::SendSelection()
 {
-    mApp.ipc().SendSelection(mApp.cropLeft, mApp.cropRight, mApp.cropTop, mApp.cropBottom, mApp.aspect);
+    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
+                             mApp.selection.cropBottom, mApp.selection.aspect);
 }
 
 } // namespace fw

@@ -197,15 +197,7 @@ GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)
         }
         m.kind = Message::Report;
         m.frame = frame;
-        m.report.cropLeft = CB::shortAt(frame, CB::kLeftAt);
-        m.report.cropRight = CB::shortAt(frame, CB::kRightAt);
-        m.report.cropTop = CB::shortAt(frame, CB::kTopAt);
-        m.report.cropBottom = CB::shortAt(frame, CB::kBottomAt);
-        m.report.aspect = CB::byteAt(frame, CB::kAspectAt);
-        m.report.screenWidth = CB::shortAt(frame, CB::kVideoWidthAt);
-        m.report.screenHeight = CB::shortAt(frame, CB::kVideoHeightAt);
-        m.report.register0 = CB::byteAt(frame, 17);
-        m.report.register1 = CB::byteAt(frame, 18);
+        m.report = CB::readSelectionReport(frame);
         return m;
     case CB::kSettings: {
         if (m.length < CB::lengthOf(CB::kSettings)) {

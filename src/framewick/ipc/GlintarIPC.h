@@ -14,7 +14,7 @@
 // anything. Glintar Control closing its end ends the program with exit code 0.
 
 #include "framewick/FramewickIPC.h"
-#include "framewick/SelectionReport.h"
+#include "ipc/SelectionReport.h"
 #include "platform/peer/PeerCredentials.h"
 
 #include <QByteArray>

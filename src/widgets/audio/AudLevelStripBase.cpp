@@ -4,6 +4,7 @@
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
+#include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ButtonFace.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ToggleButton.h"
@@ -178,11 +179,8 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
 
 AudLevelStripBase::~AudLevelStripBase()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone
-    // strip.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
+    // Nor may the fader reach the strip.
     mSlider->removeEventFilter(this);
     mSlider->disconnect(this);
 }
@@ -478,16 +476,7 @@ bool AudLevelStripBase::DefaultButton_MouseDown(int, int)
 
 void AudLevelStripBase::MyUpDownAdj_ValueChange(int delta)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    userInput = true;
-    // From what the field shows now; the fader and the field wait for the unit's answer.
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Step(raw, delta);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    sendLevel(raw);
-    userInput = false;
+    ValueWidgets::ArrowStep(*this, *mValueField, delta, [this](qint64 raw) { sendLevel(raw); });
 }
 
 void AudLevelStripBase::MyUpDownAdj_Open()

@@ -62,6 +62,13 @@ bool ValueTextField::focusLossCommits(Qt::FocusReason reason)
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
+void ValueTextField::detach(const QObject *widget)
+{
+    disconnect(widget);
+    KeyDownHandler = nullptr;
+    MouseDownHandler = nullptr;
+}
+
 void ValueTextField::DropWindowFocus(QWidget *w)
 {
     if (!w)

@@ -38,6 +38,11 @@ public:
     // text may be longer), and shortening such a text stays possible.
     int typingLimit = 0;
 
+    // The guard of a widget's destructor: cuts the field off from widget, the control widget that
+    // handles it (every connection from the field to widget, and both handlers). A field that holds
+    // the focus while the panel goes away must not commit into a half-gone widget.
+    void detach(const QObject *widget);
+
     // Removes the keyboard focus from the window that holds w, so that none of its controls
     // has it, without raising LostFocus in the field that had it.
     static void DropWindowFocus(QWidget *w);

@@ -3,6 +3,7 @@
 #include "core/gui/DesignFont.h"
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueText.h"
@@ -55,10 +56,7 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::Bl
 
 AdjNumField::~AdjNumField()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone widget.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
 }
 
 void AdjNumField::Event_Open()
@@ -124,12 +122,9 @@ void AdjNumField::ValueField_LostFocus()
 void AdjNumField::MyUpDown1_ValueChange(int delta)
 {
     const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
+    if (!unit)
         return;
-    userInput = true;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(ValueText::Step(raw, delta), record->controlValueMin, record->controlValueMax);
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
-    userInput = false;
+    ValueWidgets::ArrowStep(*this, *mValueField, delta, [this, &unit](qint64 raw) {
+        unit->SetControl(int(controlNumber), QVariant(raw), QVariant(control()->controlString), 0);
+    });
 }

@@ -32,9 +32,7 @@ ControlEditText::ControlEditText(QWidget *parent) : GLControlContainer(parent)
 
 ControlEditText::~ControlEditText()
 {
-    mField->disconnect(this);
-    mField->KeyDownHandler = nullptr;
-    mField->MouseDownHandler = nullptr;
+    mField->detach(this);
 }
 
 void ControlEditText::Event_Open()

@@ -3,6 +3,7 @@
 #include "core/gui/DesignFont.h"
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
+#include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
 #include "widgets/blocks/ValueText.h"
@@ -128,11 +129,7 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
 
 ControlSlider::~ControlSlider()
 {
-    // A field that holds the focus while the panel goes away must not commit into a half-gone
-    // widget.
-    mValueField->disconnect(this);
-    mValueField->KeyDownHandler = nullptr;
-    mValueField->MouseDownHandler = nullptr;
+    mValueField->detach(this);
 }
 
 // ---- opening and display -----------------------------------------------------------------
@@ -297,15 +294,7 @@ bool ControlSlider::mySlider_MouseWheel(int, int, int, int)
 
 void ControlSlider::MyUpDownAdj_ValueChange(int direction)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    userInput = true;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Step(raw, direction);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    send(raw);
-    userInput = false;
+    ValueWidgets::ArrowStep(*this, *mValueField, direction, [this](qint64 raw) { send(raw); });
 }
 
 void ControlSlider::MyUpDownAdj_Open()

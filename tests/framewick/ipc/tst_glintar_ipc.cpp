@@ -93,12 +93,13 @@ private slots:
         QTRY_VERIFY(mIpc->talkerReady());
         // Before any report the aspect is -1: its low byte 0xFF goes out; edges keep their low
         // 16 bits.
-        mApp->cropLeft = -2;
-        mApp->cropRight = 70000;
-        mApp->cropTop = 5;
-        mApp->cropBottom = 400;
-        mApp->ipc().SendSelection(mApp->cropLeft, mApp->cropRight, mApp->cropTop, mApp->cropBottom,
-                                  mApp->aspect);
+        mApp->selection.cropLeft = -2;
+        mApp->selection.cropRight = 70000;
+        mApp->selection.cropTop = 5;
+        mApp->selection.cropBottom = 400;
+        mApp->ipc().SendSelection(mApp->selection.cropLeft, mApp->selection.cropRight,
+                                  mApp->selection.cropTop, mApp->selection.cropBottom,
+                                  mApp->selection.aspect);
         mApp->ipc().SendBusySignal();
         mApp->ipc().SendFullScreen();
         mApp->ipc().SendRegisterSet(3);
@@ -120,21 +121,21 @@ private slots:
         // The first report makes the frame, shows it and the control window.
         mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
         QTRY_VERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
-        QCOMPARE(mApp->cropLeft, 10);
-        QCOMPARE(mApp->cropRight, 20);
-        QCOMPARE(mApp->cropTop, 30);
-        QCOMPARE(mApp->cropBottom, 40);
-        QCOMPARE(mApp->aspect, 2);
-        QCOMPARE(mApp->screenWidth, 1280);
-        QCOMPARE(mApp->screenHeight, 720);
+        QCOMPARE(mApp->selection.cropLeft, 10);
+        QCOMPARE(mApp->selection.cropRight, 20);
+        QCOMPARE(mApp->selection.cropTop, 30);
+        QCOMPARE(mApp->selection.cropBottom, 40);
+        QCOMPARE(mApp->selection.aspect, 2);
+        QCOMPARE(mApp->selection.screenWidth, 1280);
+        QCOMPARE(mApp->selection.screenHeight, 720);
         QCOMPARE(mApp->activeRegister, std::optional<QByteArray>(QByteArray::fromHex("0005")));
         QVERIFY(mApp->outputControlWin->isVisible());
 
         // The same report again is not applied (a page moved the edge meanwhile).
-        mApp->cropTop = 999;
+        mApp->selection.cropTop = 999;
         mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
         QTRY_COMPARE(mIpc->msgRepeatCount, 1);
-        QCOMPARE(mApp->cropTop, 999);
+        QCOMPARE(mApp->selection.cropTop, 999);
 
         // A recall: hidden, held back until the sixth repeat.
         mApp->myFramewick->Hide();
@@ -142,7 +143,7 @@ private slots:
         mIpc->msgRepeatCount = 0;
         mPeer->send(reportFrame(-50, 20, 30, 40, 2)); // differs: restarts the count, not applied
         QCOMPARE(mIpc->msgRepeatCount, 0);
-        QCOMPARE(mApp->cropLeft, 10);
+        QCOMPARE(mApp->selection.cropLeft, 10);
         for (int i = 1; i <= 5; ++i) {
             mPeer->send(reportFrame(-50, 20, 30, 40, 2));
             QTRY_COMPARE(mIpc->msgRepeatCount, i);
@@ -152,17 +153,17 @@ private slots:
         mPeer->send(reportFrame(-50, 20, 30, 40, 2));
         QTRY_COMPARE(mIpc->listenStatus, 0);
         QCOMPARE(mIpc->msgRepeatCount, 6);
-        QCOMPARE(mApp->cropLeft, -50);
+        QCOMPARE(mApp->selection.cropLeft, -50);
         QVERIFY(mApp->myFramewick->Visible());
 
         // While the user drags the frame, reports are not applied.
         mApp->myFramewick->status = 1;
         mPeer->send(reportFrame(1, 2, 3, 4, 0));
         QTRY_COMPARE(mIpc->msgRepeatCount, 0);
-        QCOMPARE(mApp->cropLeft, -50);
+        QCOMPARE(mApp->selection.cropLeft, -50);
         mApp->myFramewick->status = 0;
         mPeer->send(reportFrame(5, 6, 7, 8, 0));
-        QTRY_COMPARE(mApp->cropLeft, 5);
+        QTRY_COMPARE(mApp->selection.cropLeft, 5);
     }
 
     // A repeat is the same frame byte for byte: bytes the reader does not decode (the protocol
@@ -185,16 +186,16 @@ private slots:
         QFETCH(QByteArray, variant);
         QVERIFY(start(ownPid()));
         mPeer->send(reportFrame(10, 20, 30, 40, 2));
-        QTRY_COMPARE(mApp->cropTop, 30);
-        mApp->cropTop = 999;
+        QTRY_COMPARE(mApp->selection.cropTop, 30);
+        mApp->selection.cropTop = 999;
         mPeer->send(variant);
-        QTRY_COMPARE(mApp->cropTop, 30);
+        QTRY_COMPARE(mApp->selection.cropTop, 30);
         QCOMPARE(mIpc->msgRepeatCount, 0);
         // The variant again is a repeat.
-        mApp->cropTop = 999;
+        mApp->selection.cropTop = 999;
         mPeer->send(variant);
         QTRY_COMPARE(mIpc->msgRepeatCount, 1);
-        QCOMPARE(mApp->cropTop, 999);
+        QCOMPARE(mApp->selection.cropTop, 999);
     }
 
     void settingsBeforeAnyReportLeaveTheFrameHidden()
@@ -205,9 +206,9 @@ private slots:
         QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
         QVERIFY(!mApp->myFramewick->Visible());
         QVERIFY(mApp->outputControlWin->isVisible());
-        QCOMPARE(mApp->screenWidth, 0);
-        QCOMPARE(mApp->screenHeight, 0);
-        QCOMPARE(mApp->aspect, -1);
+        QCOMPARE(mApp->selection.screenWidth, 0);
+        QCOMPARE(mApp->selection.screenHeight, 0);
+        QCOMPARE(mApp->selection.aspect, -1);
     }
 
     void framesThatMustChangeNothing_data()
@@ -241,19 +242,21 @@ private slots:
         mPeer->send(bytes, 150);
         QVERIFY(!mApp->myFramewick);
         QCOMPARE(mQuits, 0);
-        QCOMPARE(mApp->cropLeft + mApp->cropRight + mApp->cropTop + mApp->cropBottom, 0);
+        QCOMPARE(mApp->selection.cropLeft + mApp->selection.cropRight + mApp->selection.cropTop +
+                     mApp->selection.cropBottom,
+                 0);
         QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
         QCOMPARE(mIpc->msgRepeatCount, 0);
         // The link still works.
         mPeer->send(reportFrame(1, 2, 3, 4, 0));
-        QTRY_COMPARE(mApp->cropBottom, 4);
+        QTRY_COMPARE(mApp->selection.cropBottom, 4);
     }
 
     void onlyTheFirstFrameOfAReadActs()
     {
         QVERIFY(start(ownPid()));
         mPeer->send(reportFrame(1, 2, 3, 4, 0) + CB::build(CB::kQuit), 150);
-        QTRY_COMPARE(mApp->cropBottom, 4);
+        QTRY_COMPARE(mApp->selection.cropBottom, 4);
         QCOMPARE(mQuits, 0);
     }
 
@@ -297,12 +300,12 @@ private slots:
         AppOculetPageHost host(*mApp);
         QCOMPARE(host.outputScreenLeft(), left);
         // The page reads and writes the application's edges themselves.
-        mApp->cropTop = 11;
-        mApp->cropRight = 22;
+        mApp->selection.cropTop = 11;
+        mApp->selection.cropRight = 22;
         QCOMPARE(host.edge(Edge::Top), 11);
         QCOMPARE(host.edge(Edge::Right), 22);
         host.setEdge(Edge::Bottom, 33);
-        QCOMPARE(mApp->cropBottom, 33);
+        QCOMPARE(mApp->selection.cropBottom, 33);
         host.SendSelection();
         QVERIFY(mPeer->waitForFrames(1));
         QCOMPARE(mPeer->frames().first(), CB::selection(0, 22, 11, 33, -1));
@@ -324,9 +327,9 @@ private slots:
                                     "\r\n\r\n" + HTTPServerSocket::kServerErrorPage;
         QByteArray answer;
         QTRY_COMPARE((answer += client.readAll()), expected);
-        QCOMPARE(mApp->cropTop, 9);
-        QCOMPARE(mApp->cropBottom, 8);
-        QCOMPARE(mApp->cropLeft, 0);
+        QCOMPARE(mApp->selection.cropTop, 9);
+        QCOMPARE(mApp->selection.cropBottom, 8);
+        QCOMPARE(mApp->selection.cropLeft, 0);
         // The next request that sends is the first frame Glintar Control gets.
         answer.clear();
         client.write("GET /oculet?top=1 HTTP/1.1\r\nHost: a\r\n\r\n");

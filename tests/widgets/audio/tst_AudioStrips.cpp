@@ -3,6 +3,7 @@
 // queues, the edit guard, the scale ticks, and strips whose assignment control is missing.
 
 #include "support/UnitSetup.h"
+#include "support/ValueTextCases.h"
 #include "support/ValueWidgetRig.h"
 
 #include "core/gui/VorloCoreGUI.h"
@@ -353,27 +354,23 @@ void tst_AudioStrips::toggleFlipLastsUntilTheRefresh()
 
 void tst_AudioStrips::displayScale_data()
 {
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("d 0") << 0 << -12 << "-12";
-    QTest::newRow("d 1") << 1 << 55 << "5.5";
-    QTest::newRow("d 2 divides by 20") << 2 << 123 << "6.15";
+    GlintarTest::addValueTextRows();
 }
 
 void tst_AudioStrips::displayScale()
 {
+    QFETCH(qint64, raw);
     QFETCH(int, decimals);
-    QFETCH(int, value);
-    QFETCH(QString, shown);
+    QFETCH(QString, text);
     StripRig rig(4);
     rig.level().controlDecimalPlaces = quint8(decimals);
-    rig.level().controlValueMax = 600;
+    rig.level().controlValueMin = -32768;
+    rig.level().controlValueMax = 32767;
     rig.strip->Event_Open(); // the fader's range is taken at opening
-    rig.report(40, value);
-    QCOMPARE(rig.strip->ValueField()->text(), shown);
+    rig.report(40, int(raw));
+    QCOMPARE(rig.strip->ValueField()->text(), text);
     // The fader takes the raw value whatever d is.
-    QCOMPARE(rig.strip->Slider()->ActualValue(), qint64(value));
+    QCOMPARE(rig.strip->Slider()->ActualValue(), raw);
 }
 
 void tst_AudioStrips::fieldIsGuardedWhileEditing()

@@ -1,5 +1,6 @@
 // Typed texts to raw values, raw values to shown texts, clamping and the saturating step.
 
+#include "support/ValueTextCases.h"
 #include "widgets/blocks/ValueText.h"
 
 #include <QTest>
@@ -98,28 +99,15 @@ void tst_ValueText::typedTextToClampedRaw()
 
 void tst_ValueText::format_data()
 {
-    QTest::addColumn<qint64>("raw");
-    QTest::addColumn<int>("d");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("d0 negative") << qint64(-12) << 0 << "-12";
-    QTest::newRow("d0 zero") << qint64(0) << 0 << "0";
-    QTest::newRow("d0 1234") << qint64(1234) << 0 << "1234";
-    QTest::newRow("d1 255") << qint64(255) << 1 << "25.5";
-    QTest::newRow("d1 250 drops the point") << qint64(250) << 1 << "25";
-    QTest::newRow("d1 -5") << qint64(-5) << 1 << "-0.5";
-    QTest::newRow("d2 255 is 12.75, not 2.55") << qint64(255) << 2 << "12.75";
-    QTest::newRow("d3 300") << qint64(300) << 3 << "10";
-    QTest::newRow("d1 -32768") << qint64(-32768) << 1 << "-3276.8";
-    QTest::newRow("d3 1 has no short form") << qint64(1) << 3 << "0.03333333";
-    QTest::newRow("d255 smallest step stays plain") << qint64(1) << 255 << "0.0003921569";
+    GlintarTest::addValueTextRows();
 }
 
 void tst_ValueText::format()
 {
     QFETCH(qint64, raw);
-    QFETCH(int, d);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(ValueText::FormatRaw(raw, d), text);
+    QCOMPARE(ValueText::FormatRaw(raw, decimals), text);
 }
 
 void tst_ValueText::roundTripOfEveryShownValue()

@@ -2,6 +2,7 @@
 // the set-value messages the user's edits queue.
 
 #include "support/UnitSetup.h"
+#include "support/ValueTextCases.h"
 #include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
@@ -138,25 +139,18 @@ void tst_ControlSlider::opensWithTheRecord()
 
 void tst_ControlSlider::valueText_data()
 {
-    QTest::addColumn<int>("d");
-    QTest::addColumn<int>("v");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("d0 negative") << 0 << -12 << "-12";
-    QTest::newRow("d1 250") << 1 << 250 << "25";
-    QTest::newRow("d1 255") << 1 << 255 << "25.5";
-    QTest::newRow("d2 255 divides by 20") << 2 << 255 << "12.75";
-    QTest::newRow("d3 300") << 3 << 300 << "10";
+    GlintarTest::addValueTextRows();
 }
 
 void tst_ControlSlider::valueText()
 {
-    QFETCH(int, d);
-    QFETCH(int, v);
+    QFETCH(qint64, raw);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
-    Rig r(d, -1000, 1000, 0);
-    r.report(7, v);
+    Rig r(decimals, -32768, 32767, 0);
+    r.report(7, int(raw));
     QCOMPARE(r.field()->text(), text);
-    QCOMPARE(r.w->mySlider()->value(), v);
+    QCOMPARE(r.w->mySlider()->value(), int(raw));
     QVERIFY(queued(*r.unit).isEmpty());
 }
 

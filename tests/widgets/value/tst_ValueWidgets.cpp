@@ -2,6 +2,7 @@
 // (link-less) unit: what each shows, and the exact entries the user's actions queue.
 
 #include "support/UnitSetup.h"
+#include "support/ValueTextCases.h"
 #include "support/ValueWidgetRig.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueTextField.h"
@@ -270,35 +271,25 @@ void tst_ValueWidgets::pullDownDismissedListFollowsTheUnitAgain()
 
 void tst_ValueWidgets::numField_data()
 {
-    QTest::addColumn<int>("d");
-    QTest::addColumn<int>("raw");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("d0 -12") << 0 << -12 << "-12";
-    QTest::newRow("d0 -32768") << 0 << -32768 << "-32768";
-    QTest::newRow("d0 32767") << 0 << 32767 << "32767";
-    QTest::newRow("d1 125") << 1 << 125 << "12.5";
-    QTest::newRow("d1 -5") << 1 << -5 << "-0.5";
-    QTest::newRow("d2 125 divides by 20") << 2 << 125 << "6.25";
-    QTest::newRow("d3 45 divides by 30") << 3 << 45 << "1.5";
-    QTest::newRow("d255 divides by 2550") << 255 << 32767 << "12.8498";
+    GlintarTest::addValueTextRows();
 }
 
 void tst_ValueWidgets::numField()
 {
-    QFETCH(int, d);
-    QFETCH(int, raw);
+    QFETCH(qint64, raw);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
     ValueRig::BareUnit u;
     GLControl &c = u.addControl(8, 4);
     c.controlName = QStringLiteral("Level");
     c.controlUnitName = QStringLiteral("dB");
-    c.controlDecimalPlaces = quint8(d);
+    c.controlDecimalPlaces = quint8(decimals);
     auto *w = u.place<ControlNumField>(8);
     QCOMPARE(w->ControlBox()->title(), QStringLiteral("Level"));
     QCOMPARE(w->UnitLabel()->text(), QStringLiteral("dB"));
     QVERIFY(w->ValueField()->isReadOnly());
     w->userInput = true; // never guards this widget
-    u.report(8, raw, false);
+    u.report(8, int(raw), false);
     QVERIFY2(w->ValueField()->text().startsWith(text), qPrintable(w->ValueField()->text()));
     QVERIFY(!w->ControlBox()->isEnabled());
     QVERIFY(u.unit->link().userSetControlQueue().isEmpty());

@@ -1,11 +1,11 @@
 #pragma once
-// One selection report from Glintar Control as the receiver hands it to the application: the
-// four crop edges (signed 16-bit on the wire), the aspect byte, the video size the unit receives
-// and the two register bytes. The receiver decodes the frame; this is what it carries.
+// The selection as a selection report (control block 0x02) carries it between a unit, Glintar
+// Control and Framewick: the four crop edges (signed 16-bit on the wire), the aspect byte
+// (0 "4:3", 1 "Manual", 2 "16:9"), the video size the unit receives and the two register bytes.
+// Glintar Control keeps a unit's last report in it; Framewick gets each report in it from its
+// receiver and holds its own selection state in one.
 
 #include <QtGlobal>
-
-namespace fw {
 
 struct SelectionReport {
     qint64 cropLeft = 0;
@@ -20,5 +20,3 @@ struct SelectionReport {
 
     friend bool operator==(const SelectionReport &, const SelectionReport &) = default;
 };
-
-} // namespace fw
