@@ -321,7 +321,8 @@ void OutputControlWindowPC::windowFramed()
 
 void OutputControlWindowPC::savePosition()
 {
-    if (!mFramed)
+    // Also while a frame that came late is yet to get the saved place back.
+    if (!mFramed || !PrefManager::IsFramed(this))
         return;
     QtWindowExtents extents(this);
     OuterWindowPlacement placement(extents);

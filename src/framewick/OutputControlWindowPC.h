@@ -66,7 +66,8 @@ public:
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
     // The window manager has framed the shown window: the saved place is restored by the real
-    // outer rectangle and saved; from now on moves, closing and quitting save it.
+    // outer rectangle and saved; from now on moves, closing and quitting save it. Runs once more
+    // when the frame changes soon after (see PrefManager::WhenFramed).
     void windowFramed();
     [[nodiscard]] bool framed() const { return mFramed; }
 

@@ -5,6 +5,7 @@
 
 #include "app/AppMenuItems.h"
 #include "core/PrefManager.h"
+#include "core/gui/PrefManagerWindows.h"
 #include "core/gui/WindowMenu.h"
 #include "device/Glintar.h"
 #include "mainwindow/GLListBox.h"
@@ -45,6 +46,13 @@ class TestMainWindow : public QObject {
 private:
     std::unique_ptr<WindowFixture> mW;
     MainWindow &win() { return *mW->window; }
+    // Waits (bounded) until the shown window is exposed and its saved place restored: only then
+    // does closing it save its place.
+    bool framed()
+    {
+        return QTest::qWaitForWindowExposed(&win()) &&
+               QTest::qWaitFor([this] { return PrefManager::IsFramed(&win()); });
+    }
     QAction *item(const char *name) { return win().menuItem(QString::fromLatin1(name)); }
     QAction *tool(const char *name) { return win().myToolbar()->item(QString::fromLatin1(name)); }
 
@@ -220,6 +228,7 @@ private slots:
 
     void choosingAnItemRunsItsHandler()
     {
+        QVERIFY(framed()); // before that, closing keeps the saved place
         // App's handler: loads the simulated units (none in the fixture's folder) and updates.
         item("MI_GetSupport")->trigger();
         QCOMPARE(mW->fx.windows->opened.size(), 1);
@@ -279,6 +288,7 @@ private slots:
 
     void closingSavesPlaceAndSizeAndQuitsOnce()
     {
+        QVERIFY(framed());
         QVERIFY(!win().Event_CancelClose(true)); // the application quits: save only
         QVERIFY(!app().isQuitting());
         QCOMPARE(PrefManager::GetPref(QStringLiteral("Glintar Control-win-width")), QStringLiteral("1000"));

@@ -8,7 +8,8 @@ class QWidget;
 
 namespace WindowExtensions {
 
-// The window's outer rectangle (QWidget::frameGeometry()); right and bottom exclusive.
+// The window's outer rectangle: its content grown by the frame margins the window system
+// reports now (QWidget::frameGeometry() while there are none); right and bottom exclusive.
 void GetWindowRect(const QWidget *window, int &left, int &top, int &right, int &bottom);
 
 // Index of the live screen the window's content mostly lies on (ScreenGeometry::FindBestScreen).

@@ -1,6 +1,8 @@
 #pragma once
-// WindowExtents over a real top-level widget: QWidget::frameGeometry() and QWidget::move(),
-// which both work on the outer rectangle. Does not own the widget.
+// WindowExtents over a real top-level widget. The outer rectangle is the content grown by the
+// native window's frame margins as the window system reports them now (QWidget::frameGeometry()
+// while there are none); a shown window is moved by its content so that its frame's corner
+// lands on the point asked for, an unshown one by QWidget::move(). Does not own the widget.
 
 #include "platform/overlay/WindowExtents.h"
 

@@ -1,0 +1,42 @@
+#include "core/gui/QtFramingHost.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+QtFramingHost::QtFramingHost()
+{
+    mTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&mTimer, &QTimer::timeout, [this] {
+        if (mTick)
+            mTick();
+    });
+}
+
+QMargins QtFramingHost::liveMargins(const QWidget &window)
+{
+    const QWindow *native = window.windowHandle();
+    return native ? native->frameMargins() : QMargins();
+}
+
+QMargins QtFramingHost::frameMargins(const QWidget &window) const
+{
+    return liveMargins(window);
+}
+
+bool QtFramingHost::windowManagerFrames() const
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+void QtFramingHost::startPolling(int intervalMs, std::function<void()> tick)
+{
+    mTick = std::move(tick);
+    mTimer.start(intervalMs);
+}
+
+void QtFramingHost::stopPolling()
+{
+    mTimer.stop();
+}
