@@ -103,7 +103,11 @@ private:
                     .arg(control->geometry().y())
                     .arg(control->frameGeometry().x())
                     .arg(control->frameGeometry().y()));
-            say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8")
+            // "active": whether Framewick is the active application, which it leaves some time
+            // after another program's window took the focus, replacing a shown frame as it does;
+            // "window": the frame's X window, 0 before it is made.
+            say(QStringLiteral(
+                    "state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8 active %9 window 0x%10")
                     .arg(mApp.selection.cropLeft)
                     .arg(mApp.selection.cropRight)
                     .arg(mApp.selection.cropTop)
@@ -112,7 +116,9 @@ private:
                     .arg(f ? (f->Visible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
                            : QStringLiteral("none"))
                     .arg(f ? f->status : -1)
-                    .arg(f && f->IgnoreMouseClicks() ? 1 : 0));
+                    .arg(f && f->IgnoreMouseClicks() ? 1 : 0)
+                    .arg(QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0)
+                    .arg(f ? static_cast<qulonglong>(f->internalWinId()) : 0, 0, 16));
         } else if (w[0] == QLatin1String("shot") && w.size() == 2) {
             QByteArray png;
             QBuffer buffer(&png);

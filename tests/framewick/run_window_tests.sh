@@ -12,6 +12,11 @@
 # back to the same place after runs ended by the quit frame or by the lost link. Screenshots of
 # the composited screen go to the folder given, for a person to look at.
 #
+# Framewick puts a new frame in place of a shown one whenever it becomes or stops being the active
+# application, and it stops being it only some time after another window took the focus: after
+# focusing the other window the script waits for that (the driver's state tells) and for the frame
+# to be mapped before it clicks, instead of sleeping a fixed time.
+#
 # Usage: run_window_tests.sh <framewick_driven> <screenshot folder>
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that is a failure.
 set -u
@@ -68,6 +73,47 @@ wait_click() {
   return 1
 }
 send() { echo "$*" >&3; }
+# Asks for the state and sets STATE to the answer; waits up to 5 seconds for it.
+ask_state() {
+  local n tries=50
+  n=$(lines)
+  send "state"
+  while [ $tries -gt 0 ]; do
+    STATE=$(tail -n +$((n + 1)) "$work/out.log" | grep -m1 '^state crop') && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  fail "no answer to state"
+}
+# Waits up to 5 seconds until Framewick is no longer the active application. It stops being it
+# some time after another window took the focus, and it then replaces a shown frame with a new
+# overlay: a click sent before that may land while neither overlay is mapped.
+wait_inactive() {
+  for _ in $(seq 50); do
+    ask_state
+    echo "$STATE" | grep -q ' active 0 ' && return 0
+    sleep 0.1
+  done
+  fail "$1: framewick is still the active application: $STATE"
+}
+# Waits up to 5 seconds until the frame Framewick holds now is mapped. Its input shape is set
+# when its window is made, before the map, so a mapped frame takes presses on its band.
+wait_frame_mapped() {
+  local window
+  for _ in $(seq 50); do
+    ask_state
+    window=$(echo "$STATE" | sed -n 's/.* window \(0x[0-9a-f]*\)$/\1/p')
+    [ -n "$window" ] && [ $((window)) -ne 0 ] &&
+      xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+    sleep 0.1
+  done
+  fail "$1: the frame is not mapped: $STATE"
+}
+# Waits up to 5 seconds until the command given succeeds.
+wait_true() {
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 active() { xprop -root -notype _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-fA-F]*'; }
 # X Y WIDTH HEIGHT of a window's content, from xwininfo (xdotool's Position adds the frame offset).
 geom() {
@@ -200,7 +246,7 @@ done
 pass "the control window can be closed, minimised and moved, not maximised, resized or shown full screen"
 
 xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
-sleep 0.3
+wait_inactive "first report" # else the frame the report shows may be replaced under the clicks
 before=$(active)
 send "report 300 1100 200 700 1 1600 1000 0 5"
 for _ in $(seq 50); do overlay=$(visible_id '^Framewick overlay$'); [ -n "$overlay" ] && break; sleep 0.1; done
@@ -291,10 +337,9 @@ pass "a drag with Shift held keeps to the leading axis"
 
 # Ignore Clicks ticked on the shown frame: band clicks pass through and nothing is sent.
 click_lock
-grep -qx "selectFrameLock" "$prefs" || fail "ticking Ignore Clicks stored nothing"
-send "state"
-sleep 0.3
-tail -1 "$work/out.log" | grep -q "ignore 1" || fail "the frame does not ignore clicks: $(tail -1 "$work/out.log")"
+wait_true grep -qx "selectFrameLock" "$prefs" || fail "ticking Ignore Clicks stored nothing"
+ask_state
+echo "$STATE" | grep -q "ignore 1" || fail "the frame does not ignore clicks: $STATE"
 n=$(lines)
 c=$(lines "$work/clicker.log")
 xdotool mousemove 292 620 click 1
@@ -343,14 +388,13 @@ geom "$control"
 pass "the control window opens at its saved place"
 
 xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
-sleep 0.3
+wait_inactive "second run"
 send "report 300 1100 200 700 1 1600 1000 0 5"
 for _ in $(seq 50); do overlay=$(visible_id '^Framewick overlay$'); [ -n "$overlay" ] && break; sleep 0.1; done
 [ -n "$overlay" ] || fail "second run: the report did not map the overlay"
 sleep 0.5
-send "state"
-sleep 0.3
-tail -1 "$work/out.log" | grep -q "ignore 1" || fail "\"locked\" at start: the frame takes clicks: $(tail -1 "$work/out.log")"
+ask_state
+echo "$STATE" | grep -q "ignore 1" || fail "\"locked\" at start: the frame takes clicks: $STATE"
 n=$(lines)
 c=$(lines "$work/clicker.log")
 xdotool mousemove 292 620 click 1
@@ -361,9 +405,14 @@ pass "\"locked\" at start passes band clicks through and sends nothing"
 
 # Unticked: a new frame that takes band clicks again.
 click_lock
-grep -A1 -x "selectFrameLock" "$prefs" | grep -qx "unlocked" || fail "unticking Ignore Clicks did not store \"unlocked\""
+stored_unlocked() { grep -A1 -x "selectFrameLock" "$prefs" | grep -qx "unlocked"; }
+wait_true stored_unlocked || fail "unticking Ignore Clicks did not store \"unlocked\""
+# Framewick loses the focus some time after the other window takes it and then puts a new frame in
+# place of the shown one: the click waits for that frame to be mapped.
 xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
-sleep 0.3
+wait_inactive "after unticking"
+wait_frame_mapped "after unticking"
+echo "$STATE" | grep -q "ignore 0" || fail "after unticking, the frame ignores clicks: $STATE"
 n=$(lines)
 xdotool mousemove 292 300 click 1
 wait_for "^sent 0E010100" 3 || fail "after unticking, a band click sent no selection"
