@@ -13,3 +13,14 @@ if(GLINTAR_SANITIZE)
   target_compile_options(glintar_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(glintar_flags INTERFACE -fsanitize=address,undefined)
 endif()
+# lld links in a fraction of the time of the default linker (every test is an executable of its
+# own, linked against the static libraries with their debug information); the default linker
+# where lld is missing, or with -DGLINTAR_LLD=OFF.
+option(GLINTAR_LLD "Link with lld when the compiler can use it" ON)
+if(GLINTAR_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld GLINTAR_HAVE_LLD)
+  if(GLINTAR_HAVE_LLD)
+    target_link_options(glintar_flags INTERFACE -fuse-ld=lld)
+  endif()
+endif()

@@ -18,6 +18,13 @@ if(GLINTAR_SANITIZE)
   list(APPEND GLINTAR_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 endif()
 
+# The test programs' own code carries line tables only (-g1) in the default RelWithDebInfo build:
+# a failing test's backtrace (gdb, the sanitizers) still names every function, inlined ones
+# included, with file and line, and the test files compile and link faster. The libraries they
+# test keep full debug information; a Debug build (the sanitizer build) keeps it everywhere.
+add_library(glintar_test_debug_info INTERFACE)
+target_compile_options(glintar_test_debug_info INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
+
 function(glintar_add_test name)
   cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_WM" "LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS;ENV;ARGS;COMMAND" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
@@ -38,7 +45,7 @@ function(glintar_add_test name)
     set(command ${T_COMMAND} ${T_ARGS})
   else()
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags glintar_test_debug_info ${T_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     set(command $<TARGET_FILE:${name}> ${T_ARGS})
   endif()

@@ -11,7 +11,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 class Glintar;
 

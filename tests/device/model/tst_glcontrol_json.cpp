@@ -4,6 +4,7 @@
 #include "device/model/GLControl.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 

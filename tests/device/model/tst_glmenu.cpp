@@ -5,6 +5,7 @@
 #include "device/model/GLMenu.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 
