@@ -24,3 +24,27 @@ if(GLINTAR_LLD)
     target_link_options(glintar_flags INTERFACE -fuse-ld=lld)
   endif()
 endif()
+# The build's tools keep their freed memory and ask for huge pages. With glibc's defaults moc hands
+# its large buffers back to the kernel and faults them in again page by page: about three
+# CPU-seconds per file with two thirds in the kernel, a tenth of that with these settings; the
+# compilers gain a little too. Set for every compile and link and for moc (through a wrapper
+# that stands in for it), never for the programs and tests built. Other C libraries ignore the
+# variable.
+option(GLINTAR_TOOL_MALLOC_TUNING "Run the build's compilers and moc with glibc malloc settings that spare page faults" ON)
+if(GLINTAR_TOOL_MALLOC_TUNING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
+  find_program(GLINTAR_ENV_EXE env)
+  if(GLINTAR_ENV_EXE)
+    set(glintar_tool_tunables "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=268435456")
+    set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "${GLINTAR_ENV_EXE} GLIBC_TUNABLES=${glintar_tool_tunables}")
+    set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${GLINTAR_ENV_EXE} GLIBC_TUNABLES=${glintar_tool_tunables}")
+    get_target_property(glintar_moc_exe Qt6::moc IMPORTED_LOCATION)
+    if(glintar_moc_exe)
+      set(glintar_moc_wrapper "${CMAKE_BINARY_DIR}/tools/moc")
+      file(CONFIGURE OUTPUT "${glintar_moc_wrapper}" @ONLY
+           CONTENT "#!/bin/sh\nGLIBC_TUNABLES=@glintar_tool_tunables@ exec '@glintar_moc_exe@' \"$@\"\n")
+      file(CHMOD "${glintar_moc_wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+           GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+      set_target_properties(Qt6::moc PROPERTIES IMPORTED_LOCATION "${glintar_moc_wrapper}")
+    endif()
+  endif()
+endif()
