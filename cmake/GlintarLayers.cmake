@@ -6,6 +6,7 @@
 # the parent's layer.
 # The executables' own files at the root of src/ may include any layer but Framewick's.
 set(GLINTAR_LAYERS
+  platform/window
   "platform/hid,platform/process,platform/peer,platform/folders,platform/overlay,platform/crash,platform/picturebutton"
   core
   ipc

@@ -1,8 +1,8 @@
 #include "core/gui/QtFramingHost.h"
 
+#include "platform/window/LiveFrame.h"
+
 #include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 
 QtFramingHost::QtFramingHost()
 {
@@ -13,15 +13,9 @@ QtFramingHost::QtFramingHost()
     });
 }
 
-QMargins QtFramingHost::liveMargins(const QWidget &window)
-{
-    const QWindow *native = window.windowHandle();
-    return native ? native->frameMargins() : QMargins();
-}
-
 QMargins QtFramingHost::frameMargins(const QWidget &window) const
 {
-    return liveMargins(window);
+    return LiveFrame::margins(window);
 }
 
 bool QtFramingHost::windowManagerFrames() const

@@ -1,9 +1,9 @@
 #include "core/gui/WindowExtensions.h"
 
 #include "core/ScreenGeometry.h"
-#include "core/gui/QtFramingHost.h"
 #include "core/gui/VorloCoreGUI.h"
 #include "core/gui/WidgetPlacement.h"
+#include "platform/window/LiveFrame.h"
 
 #include <QWidget>
 #include <stdexcept>
@@ -27,11 +27,9 @@ WidgetPlacement reader(const QWidget *window)
 
 void GetWindowRect(const QWidget *window, int &left, int &top, int &right, int &bottom)
 {
-    // The content grown by the native window's live margins, not frameGeometry(): the widget
-    // keeps the frame it saw at its last move or resize, which may be from before the window
-    // manager published the frame.
-    const QMargins margins = QtFramingHost::liveMargins(*checked(window));
-    const QRect outer = margins.isNull() ? window->frameGeometry() : window->geometry().marginsAdded(margins);
+    // The live frame, not frameGeometry(), which may be from before the window manager
+    // published the frame.
+    const QRect outer = LiveFrame::outerRect(*checked(window));
     left = outer.left();
     top = outer.top();
     right = outer.left() + outer.width();
