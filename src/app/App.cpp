@@ -309,3 +309,5 @@ bool App::isSelected(const Glintar &unit) const
 {
     return mSelectedGL.get() == &unit;
 }
+
+#include "moc_App.cpp"

@@ -277,3 +277,5 @@ void BugReporter::reject()
 {
     CancelButton_Action();
 }
+
+#include "moc_BugReporter.cpp"

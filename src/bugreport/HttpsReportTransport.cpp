@@ -55,3 +55,5 @@ void HttpsReportTransport::finished(QNetworkReply *reply)
     }
     emit error(errorCode(static_cast<int>(reply->error())));
 }
+
+#include "moc_HttpsReportTransport.cpp"

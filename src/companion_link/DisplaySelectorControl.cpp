@@ -128,3 +128,5 @@ void DisplaySelectorControl::Event_MouseUp(QPoint at)
     if (mLink.talkerConnected())
         mLink.RestartFramewick();
 }
+
+#include "moc_DisplaySelectorControl.cpp"

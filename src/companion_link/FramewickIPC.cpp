@@ -619,3 +619,5 @@ void FramewickIPC::dispatch(const QByteArray &frame)
         return;
     }
 }
+
+#include "moc_FramewickIPC.cpp"

@@ -16,3 +16,5 @@ void GLCUSBCommTimer::Event_Action()
     if (mAction)
         mAction();
 }
+
+#include "moc_GLCUSBCommTimer.cpp"

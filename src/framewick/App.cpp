@@ -199,3 +199,5 @@ QList<ScreenInfo> App::Screens() const
 }
 
 } // namespace fw
+
+#include "moc_App.cpp"

@@ -46,3 +46,5 @@ void BevelButton::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace fw
+
+#include "moc_BevelButton.cpp"

@@ -577,3 +577,5 @@ void Framewick::dragWhole(qint64 &x, qint64 &y)
 }
 
 } // namespace fw
+
+#include "moc_Framewick.cpp"

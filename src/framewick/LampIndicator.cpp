@@ -25,3 +25,5 @@ void LampIndicator::paintEvent(QPaintEvent *)
 }
 
 } // namespace fw
+
+#include "moc_LampIndicator.cpp"

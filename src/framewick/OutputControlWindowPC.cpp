@@ -400,3 +400,5 @@ void OutputControlWindowPC::closeEvent(QCloseEvent *event)
 }
 
 } // namespace fw
+
+#include "moc_OutputControlWindowPC.cpp"

@@ -52,3 +52,5 @@ QItemSelectionModel::SelectionFlags GLListBox::selectionCommand(const QModelInde
         return QItemSelectionModel::NoUpdate;
     return QListView::selectionCommand(index, event);
 }
+
+#include "moc_GLListBox.cpp"

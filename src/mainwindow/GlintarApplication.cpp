@@ -63,3 +63,5 @@ bool GlintarApplication::notify(QObject *receiver, QEvent *event)
     }
     return true;
 }
+
+#include "moc_GlintarApplication.cpp"

@@ -190,3 +190,5 @@ QList<QAction *> MainMenu::items() const
     }
     return list;
 }
+
+#include "moc_MainMenu.cpp"

@@ -81,3 +81,5 @@ void MainToolbar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
 }
+
+#include "moc_MainToolbar.cpp"

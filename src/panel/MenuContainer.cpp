@@ -296,3 +296,5 @@ bool MenuContainerPanel::menuTabPanelVisible() const
 {
     return mView && mView->MenuTabPanel()->isVisible();
 }
+
+#include "moc_MenuContainer.cpp"

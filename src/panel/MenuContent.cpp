@@ -26,3 +26,5 @@ void MenuContent::menuListChanged()
         }
     }
 }
+
+#include "moc_MenuContent.cpp"

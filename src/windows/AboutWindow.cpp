@@ -112,3 +112,5 @@ void AboutWindow::closeEvent(QCloseEvent *event)
     hide();
     event->accept();
 }
+
+#include "moc_AboutWindow.cpp"

@@ -260,3 +260,5 @@ void ConsoleWindow::mousePressEvent(QMouseEvent *event)
         focus->clearFocus();
     HidingWindow::mousePressEvent(event);
 }
+
+#include "moc_ConsoleWindow.cpp"

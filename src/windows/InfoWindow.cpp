@@ -126,3 +126,5 @@ void InfoWindow::Event_Activate()
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
 }
+
+#include "moc_InfoWindow.cpp"

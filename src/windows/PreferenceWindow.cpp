@@ -255,3 +255,5 @@ bool PreferenceWindow::Event_CancelClose(bool appQuitting)
         ColorPicker1->close();
     return HidingWindow::Event_CancelClose(appQuitting);
 }
+
+#include "moc_PreferenceWindow.cpp"

@@ -51,3 +51,5 @@ void RenameWindow::CancelButton_Action()
 {
     close();
 }
+
+#include "moc_RenameWindow.cpp"

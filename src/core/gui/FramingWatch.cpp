@@ -172,3 +172,5 @@ void FramingWatch::finish()
         mNative->removeEventFilter(this);
     deleteLater();
 }
+
+#include "moc_FramingWatch.cpp"

@@ -34,3 +34,5 @@ void WindowMenuItem::Event_EnableMenu()
     if (myWin->isMinimized() || !myWin->isVisible())
         setChecked(false);
 }
+
+#include "moc_WindowMenuItem.cpp"

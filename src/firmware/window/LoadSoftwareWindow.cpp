@@ -238,3 +238,5 @@ void LoadSoftwareWindow::ExitButton_Action()
 {
     mFirmware.Cancel();
 }
+
+#include "moc_LoadSoftwareWindow.cpp"

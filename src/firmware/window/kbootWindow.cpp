@@ -365,3 +365,5 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     else
         VorloCore::Log(VorloCore::kError, text);
 }
+
+#include "moc_kbootWindow.cpp"

@@ -182,3 +182,5 @@ void HTTPClientHandler::finish()
 }
 
 } // namespace fw
+
+#include "moc_HTTPClientHandler.cpp"

@@ -198,3 +198,5 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
 }
 
 } // namespace fw
+
+#include "moc_HTTPServerSocket.cpp"

@@ -272,3 +272,5 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
 }
 
 } // namespace fw
+
+#include "moc_GlintarIPC.cpp"

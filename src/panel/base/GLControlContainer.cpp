@@ -20,3 +20,5 @@ GLControlPtr GLControlContainer::control() const
         return nullptr;
     return unit->GLControls()[static_cast<std::size_t>(controlNumber)];
 }
+
+#include "moc_GLControlContainer.cpp"

@@ -114,3 +114,5 @@ bool PictureButton::event(QEvent *event)
         abandonPress();
     return QAbstractButton::event(event);
 }
+
+#include "moc_PictureButton.cpp"

@@ -28,3 +28,5 @@ void CaptionedPictureButton::paintEvent(QPaintEvent *)
                    text());
     }
 }
+
+#include "moc_CaptionedPictureButton.cpp"

@@ -86,3 +86,5 @@ void ControlDoIt::DoItButton_Action()
 {
     DoItAction(*this);
 }
+
+#include "moc_ControlDoIt.cpp"

@@ -53,3 +53,5 @@ void ControlMedDoIt::DoItPush_Action()
 {
     ControlDoIt::DoItAction(*this);
 }
+
+#include "moc_ControlMedDoIt.cpp"

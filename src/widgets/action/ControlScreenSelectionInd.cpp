@@ -118,3 +118,5 @@ void ControlScreenSelectionInd::sdCanvas_Paint(QPainter &p) const
 }
 
 void ControlScreenSelectionInd::sdCanvas_DoubleClick(int, int) {}
+
+#include "moc_ControlScreenSelectionInd.cpp"

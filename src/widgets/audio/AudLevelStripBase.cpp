@@ -524,3 +524,5 @@ void AudLevelStripBase::NewInvertButton_Action()
 {
     sendBit(kInvertBit);
 }
+
+#include "moc_AudLevelStripBase.cpp"

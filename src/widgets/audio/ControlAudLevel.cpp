@@ -4,3 +4,5 @@ ControlAudLevel::ControlAudLevel(QWidget *parent, const Blocks::BlockEnvironment
     : AudLevelStripBase(Design{4, "AudLevel", false, {1, 3, 2, 4}}, parent, blocks)
 {
 }
+
+#include "moc_ControlAudLevel.cpp"

@@ -58,3 +58,5 @@ void ControlWideColorBox::UpdateDisplay()
         indColor = *colour;
     mIndicator->setFillColor(indColor);
 }
+
+#include "moc_ControlWideColorBox.cpp"

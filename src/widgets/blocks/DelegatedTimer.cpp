@@ -60,3 +60,5 @@ void DelegatedTimer::Event_Action()
     TimerActionDelegate action = TimerAction;
     action(*this);
 }
+
+#include "moc_DelegatedTimer.cpp"

@@ -153,3 +153,5 @@ void MyUpDown::hideEvent(QHideEvent *event)
     stopRepeat();
     QWidget::hideEvent(event);
 }
+
+#include "moc_MyUpDown.cpp"

@@ -27,3 +27,5 @@ void OvalShape::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
     p.drawEllipse(r);
 }
+
+#include "moc_OvalShape.cpp"

@@ -310,3 +310,5 @@ void UltimateSlider::Event_Open()
     mValueInitial = value();
     emit UpdateDisplayedValue(DisplayValue());
 }
+
+#include "moc_UltimateSlider.cpp"

@@ -126,3 +126,5 @@ void ValueTextField::focusOutEvent(QFocusEvent *event)
     if (gDroppingFocus == 0 && isEnabled() && focusLossCommits(event->reason()))
         emit LostFocus();
 }
+
+#include "moc_ValueTextField.cpp"

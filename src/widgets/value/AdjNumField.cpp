@@ -128,3 +128,5 @@ void AdjNumField::MyUpDown1_ValueChange(int delta)
         unit->SetControl(int(controlNumber), QVariant(raw), QVariant(control()->controlString), 0);
     });
 }
+
+#include "moc_AdjNumField.cpp"

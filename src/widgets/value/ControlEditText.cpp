@@ -99,3 +99,5 @@ void ControlEditText::ControlStringField_GotFocus()
 {
     userInput = true;
 }
+
+#include "moc_ControlEditText.cpp"

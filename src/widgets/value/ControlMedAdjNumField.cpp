@@ -18,3 +18,5 @@ ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent, const Blocks::Bloc
     : AdjNumField(mediumLayout(), parent, blocks)
 {
 }
+
+#include "moc_ControlMedAdjNumField.cpp"

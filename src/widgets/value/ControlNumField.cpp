@@ -55,3 +55,5 @@ void ControlNumField::UpdateDisplay()
     mValueField->setText(ValueText::FormatRaw(record->controlValueCurrent, record->controlDecimalPlaces));
     mControlBox->setEnabled(record->controlEnabled);
 }
+
+#include "moc_ControlNumField.cpp"

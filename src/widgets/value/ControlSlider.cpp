@@ -301,3 +301,5 @@ void ControlSlider::MyUpDownAdj_Open()
 {
     mUpDown->repeatRate = 100;
 }
+
+#include "moc_ControlSlider.cpp"

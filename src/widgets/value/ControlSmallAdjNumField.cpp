@@ -19,3 +19,5 @@ ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent, const Blocks::
     : AdjNumField(smallLayout(), parent, blocks)
 {
 }
+
+#include "moc_ControlSmallAdjNumField.cpp"

@@ -42,3 +42,5 @@ void ControlTextBox::UpdateDisplay()
     if (record)
         mControlBox->setEnabled(record->controlEnabled);
 }
+
+#include "moc_ControlTextBox.cpp"
