@@ -309,5 +309,3 @@ bool App::isSelected(const Glintar &unit) const
 {
     return mSelectedGL.get() == &unit;
 }
-
-#include "moc_App.cpp"

@@ -277,5 +277,3 @@ void BugReporter::reject()
 {
     CancelButton_Action();
 }
-
-#include "moc_BugReporter.cpp"

@@ -55,5 +55,3 @@ void HttpsReportTransport::finished(QNetworkReply *reply)
     }
     emit error(errorCode(static_cast<int>(reply->error())));
 }
-
-#include "moc_HttpsReportTransport.cpp"

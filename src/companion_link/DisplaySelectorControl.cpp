@@ -128,5 +128,3 @@ void DisplaySelectorControl::Event_MouseUp(QPoint at)
     if (mLink.talkerConnected())
         mLink.RestartFramewick();
 }
-
-#include "moc_DisplaySelectorControl.cpp"

@@ -619,5 +619,3 @@ void FramewickIPC::dispatch(const QByteArray &frame)
         return;
     }
 }
-
-#include "moc_FramewickIPC.cpp"

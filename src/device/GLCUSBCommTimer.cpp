@@ -16,5 +16,3 @@ void GLCUSBCommTimer::Event_Action()
     if (mAction)
         mAction();
 }
-
-#include "moc_GLCUSBCommTimer.cpp"

@@ -199,5 +199,3 @@ QList<ScreenInfo> App::Screens() const
 }
 
 } // namespace fw
-
-#include "moc_App.cpp"

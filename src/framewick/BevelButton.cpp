@@ -46,5 +46,3 @@ void BevelButton::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace fw
-
-#include "moc_BevelButton.cpp"

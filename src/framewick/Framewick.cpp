@@ -577,5 +577,3 @@ void Framewick::dragWhole(qint64 &x, qint64 &y)
 }
 
 } // namespace fw
-
-#include "moc_Framewick.cpp"

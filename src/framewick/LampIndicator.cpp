@@ -25,5 +25,3 @@ void LampIndicator::paintEvent(QPaintEvent *)
 }
 
 } // namespace fw
-
-#include "moc_LampIndicator.cpp"

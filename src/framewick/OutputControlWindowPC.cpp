@@ -400,5 +400,3 @@ void OutputControlWindowPC::closeEvent(QCloseEvent *event)
 }
 
 } // namespace fw
-
-#include "moc_OutputControlWindowPC.cpp"

@@ -52,5 +52,3 @@ QItemSelectionModel::SelectionFlags GLListBox::selectionCommand(const QModelInde
         return QItemSelectionModel::NoUpdate;
     return QListView::selectionCommand(index, event);
 }
-
-#include "moc_GLListBox.cpp"

@@ -40,5 +40,3 @@ QSize GLListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
     return {view ? view->viewport()->width() : GLListBox::kWidth, GLListBox::kRowHeight};
 }
-
-#include "moc_GLListDelegate.cpp"

@@ -111,5 +111,3 @@ void GLListModel::repaintRow(int row)
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
-
-#include "moc_GLListModel.cpp"

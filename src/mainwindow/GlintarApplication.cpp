@@ -63,5 +63,3 @@ bool GlintarApplication::notify(QObject *receiver, QEvent *event)
     }
     return true;
 }
-
-#include "moc_GlintarApplication.cpp"

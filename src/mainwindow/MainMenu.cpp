@@ -190,5 +190,3 @@ QList<QAction *> MainMenu::items() const
     }
     return list;
 }
-
-#include "moc_MainMenu.cpp"

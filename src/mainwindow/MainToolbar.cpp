@@ -81,5 +81,3 @@ void MainToolbar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
 }
-
-#include "moc_MainToolbar.cpp"

@@ -694,5 +694,3 @@ bool MainWindow::darkAppearance() const
 {
     return palette().color(QPalette::Window).lightness() < 128;
 }
-
-#include "moc_MainWindow.cpp"

@@ -296,5 +296,3 @@ bool MenuContainerPanel::menuTabPanelVisible() const
 {
     return mView && mView->MenuTabPanel()->isVisible();
 }
-
-#include "moc_MenuContainer.cpp"

@@ -26,5 +26,3 @@ void MenuContent::menuListChanged()
         }
     }
 }
-
-#include "moc_MenuContent.cpp"

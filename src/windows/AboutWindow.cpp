@@ -112,5 +112,3 @@ void AboutWindow::closeEvent(QCloseEvent *event)
     hide();
     event->accept();
 }
-
-#include "moc_AboutWindow.cpp"

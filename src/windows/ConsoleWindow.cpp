@@ -260,5 +260,3 @@ void ConsoleWindow::mousePressEvent(QMouseEvent *event)
         focus->clearFocus();
     HidingWindow::mousePressEvent(event);
 }
-
-#include "moc_ConsoleWindow.cpp"

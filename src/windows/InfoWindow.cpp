@@ -126,5 +126,3 @@ void InfoWindow::Event_Activate()
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
 }
-
-#include "moc_InfoWindow.cpp"

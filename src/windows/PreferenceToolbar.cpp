@@ -46,5 +46,3 @@ PreferenceToolbar::PreferenceToolbar(const QString &iconFolder, QWidget *parent)
         toggle(this, "ScreenSelectionPrefsTB", "Selection",
                twoResolutions(iconFolder, QStringLiteral("Toolbar_Icon_Framewick")), false);
 }
-
-#include "moc_PreferenceToolbar.cpp"

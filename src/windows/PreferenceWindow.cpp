@@ -255,5 +255,3 @@ bool PreferenceWindow::Event_CancelClose(bool appQuitting)
         ColorPicker1->close();
     return HidingWindow::Event_CancelClose(appQuitting);
 }
-
-#include "moc_PreferenceWindow.cpp"

@@ -51,5 +51,3 @@ void RenameWindow::CancelButton_Action()
 {
     close();
 }
-
-#include "moc_RenameWindow.cpp"

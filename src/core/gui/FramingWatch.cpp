@@ -172,5 +172,3 @@ void FramingWatch::finish()
         mNative->removeEventFilter(this);
     deleteLater();
 }
-
-#include "moc_FramingWatch.cpp"

@@ -34,5 +34,3 @@ void WindowMenuItem::Event_EnableMenu()
     if (myWin->isMinimized() || !myWin->isVisible())
         setChecked(false);
 }
-
-#include "moc_WindowMenuItem.cpp"

@@ -238,5 +238,3 @@ void LoadSoftwareWindow::ExitButton_Action()
 {
     mFirmware.Cancel();
 }
-
-#include "moc_LoadSoftwareWindow.cpp"

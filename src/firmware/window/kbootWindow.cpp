@@ -365,5 +365,3 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
     else
         VorloCore::Log(VorloCore::kError, text);
 }
-
-#include "moc_kbootWindow.cpp"

@@ -182,5 +182,3 @@ void HTTPClientHandler::finish()
 }
 
 } // namespace fw
-
-#include "moc_HTTPClientHandler.cpp"

@@ -198,5 +198,3 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
 }
 
 } // namespace fw
-
-#include "moc_HTTPServerSocket.cpp"

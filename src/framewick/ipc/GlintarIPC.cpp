@@ -272,5 +272,3 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
 }
 
 } // namespace fw
-
-#include "moc_GlintarIPC.cpp"

@@ -20,5 +20,3 @@ GLControlPtr GLControlContainer::control() const
         return nullptr;
     return unit->GLControls()[static_cast<std::size_t>(controlNumber)];
 }
-
-#include "moc_GLControlContainer.cpp"

@@ -315,5 +315,3 @@ void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
     Event_MouseUp(p.x(), p.y(), static_cast<int>(event->button()));
     event->accept();
 }
-
-#include "moc_OverlayWindow.cpp"

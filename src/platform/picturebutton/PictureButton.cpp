@@ -114,5 +114,3 @@ bool PictureButton::event(QEvent *event)
         abandonPress();
     return QAbstractButton::event(event);
 }
-
-#include "moc_PictureButton.cpp"

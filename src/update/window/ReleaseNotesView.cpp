@@ -12,5 +12,3 @@ QVariant ReleaseNotesView::loadResource(int type, const QUrl &name)
     Q_UNUSED(name);
     return {};
 }
-
-#include "moc_ReleaseNotesView.cpp"

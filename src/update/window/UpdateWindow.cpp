@@ -501,5 +501,3 @@ void UpdateWindow::SockPageReceived(const QByteArray &c)
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("Update window: no quit; the program keeps running."));
 }
-
-#include "moc_UpdateWindow.cpp"

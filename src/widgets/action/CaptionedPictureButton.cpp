@@ -28,5 +28,3 @@ void CaptionedPictureButton::paintEvent(QPaintEvent *)
                    text());
     }
 }
-
-#include "moc_CaptionedPictureButton.cpp"

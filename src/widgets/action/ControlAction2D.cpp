@@ -208,5 +208,3 @@ void ControlAction2D::Default_Action()
     mTimer->stop();
     queue(message(kDefault, 0));
 }
-
-#include "moc_ControlAction2D.cpp"

@@ -86,5 +86,3 @@ void ControlDoIt::DoItButton_Action()
 {
     DoItAction(*this);
 }
-
-#include "moc_ControlDoIt.cpp"

@@ -53,5 +53,3 @@ void ControlMedDoIt::DoItPush_Action()
 {
     ControlDoIt::DoItAction(*this);
 }
-
-#include "moc_ControlMedDoIt.cpp"

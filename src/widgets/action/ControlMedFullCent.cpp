@@ -107,5 +107,3 @@ void ControlMedFullCent::CenterButton_Action()
     const Selection s = centred(unit->myOculet()->lastReport());
     unit->myOculet()->SendSelection(s.left, s.right, s.top, s.bottom, s.aspect);
 }
-
-#include "moc_ControlMedFullCent.cpp"

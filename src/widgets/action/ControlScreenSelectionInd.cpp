@@ -118,5 +118,3 @@ void ControlScreenSelectionInd::sdCanvas_Paint(QPainter &p) const
 }
 
 void ControlScreenSelectionInd::sdCanvas_DoubleClick(int, int) {}
-
-#include "moc_ControlScreenSelectionInd.cpp"

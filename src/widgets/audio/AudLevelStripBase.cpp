@@ -524,5 +524,3 @@ void AudLevelStripBase::NewInvertButton_Action()
 {
     sendBit(kInvertBit);
 }
-
-#include "moc_AudLevelStripBase.cpp"

@@ -4,5 +4,3 @@ ControlAudLevel::ControlAudLevel(QWidget *parent, const Blocks::BlockEnvironment
     : AudLevelStripBase(Design{4, "AudLevel", false, {1, 3, 2, 4}}, parent, blocks)
 {
 }
-
-#include "moc_ControlAudLevel.cpp"

@@ -4,5 +4,3 @@ ControlAudLevel2::ControlAudLevel2(QWidget *parent, const Blocks::BlockEnvironme
     : AudLevelStripBase(Design{2, "AudLevel", false, {1, 2}}, parent, blocks)
 {
 }
-
-#include "moc_ControlAudLevel2.cpp"

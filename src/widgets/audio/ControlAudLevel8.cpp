@@ -4,5 +4,3 @@ ControlAudLevel8::ControlAudLevel8(QWidget *parent, const Blocks::BlockEnvironme
     : AudLevelStripBase(Design{8, "AudLevel8", true, {1, 2, 3, 4, 5, 6, 7, 8}}, parent, blocks)
 {
 }
-
-#include "moc_ControlAudLevel8.cpp"

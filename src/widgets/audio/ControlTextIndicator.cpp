@@ -52,5 +52,3 @@ void ControlTextIndicator::showText(const QString &text)
     // A text wider than the field shows from its start.
     mField->setCursorPosition(0);
 }
-
-#include "moc_ControlTextIndicator.cpp"

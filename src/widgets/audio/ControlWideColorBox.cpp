@@ -58,5 +58,3 @@ void ControlWideColorBox::UpdateDisplay()
         indColor = *colour;
     mIndicator->setFillColor(indColor);
 }
-
-#include "moc_ControlWideColorBox.cpp"

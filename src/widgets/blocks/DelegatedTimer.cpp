@@ -60,5 +60,3 @@ void DelegatedTimer::Event_Action()
     TimerActionDelegate action = TimerAction;
     action(*this);
 }
-
-#include "moc_DelegatedTimer.cpp"

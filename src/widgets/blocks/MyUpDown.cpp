@@ -153,5 +153,3 @@ void MyUpDown::hideEvent(QHideEvent *event)
     stopRepeat();
     QWidget::hideEvent(event);
 }
-
-#include "moc_MyUpDown.cpp"

@@ -27,5 +27,3 @@ void OvalShape::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
     p.drawEllipse(r);
 }
-
-#include "moc_OvalShape.cpp"

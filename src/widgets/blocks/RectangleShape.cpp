@@ -27,5 +27,3 @@ void RectangleShape::paintEvent(QPaintEvent *)
         p.fillRect(w - 1 - i, i, 1, h - 2 * i, BottomRightColor);
     }
 }
-
-#include "moc_RectangleShape.cpp"

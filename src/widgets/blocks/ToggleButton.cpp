@@ -93,5 +93,3 @@ void ToggleButton::paintEvent(QPaintEvent *)
     p.drawLine(0, 0, W - 1, 0);
     p.drawLine(0, 0, 0, H - 1);
 }
-
-#include "moc_ToggleButton.cpp"

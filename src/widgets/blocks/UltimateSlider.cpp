@@ -310,5 +310,3 @@ void UltimateSlider::Event_Open()
     mValueInitial = value();
     emit UpdateDisplayedValue(DisplayValue());
 }
-
-#include "moc_UltimateSlider.cpp"

@@ -126,5 +126,3 @@ void ValueTextField::focusOutEvent(QFocusEvent *event)
     if (gDroppingFocus == 0 && isEnabled() && focusLossCommits(event->reason()))
         emit LostFocus();
 }
-
-#include "moc_ValueTextField.cpp"

@@ -65,5 +65,3 @@ void glSlider::paintEvent(QPaintEvent *event)
     }
     style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
 }
-
-#include "moc_glSlider.cpp"

@@ -128,5 +128,3 @@ void AdjNumField::MyUpDown1_ValueChange(int delta)
         unit->SetControl(int(controlNumber), QVariant(raw), QVariant(control()->controlString), 0);
     });
 }
-
-#include "moc_AdjNumField.cpp"

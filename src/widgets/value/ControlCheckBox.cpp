@@ -117,5 +117,3 @@ void ControlCheckBox::CheckBox_MouseUp(int, int)
     entry[3] = char(mCheckBox->isChecked() ? 0 : 1);
     unit->link().QueueUserSetControl(entry);
 }
-
-#include "moc_ControlCheckBox.cpp"

@@ -99,5 +99,3 @@ void ControlEditText::ControlStringField_GotFocus()
 {
     userInput = true;
 }
-
-#include "moc_ControlEditText.cpp"

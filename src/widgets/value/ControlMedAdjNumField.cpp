@@ -18,5 +18,3 @@ ControlMedAdjNumField::ControlMedAdjNumField(QWidget *parent, const Blocks::Bloc
     : AdjNumField(mediumLayout(), parent, blocks)
 {
 }
-
-#include "moc_ControlMedAdjNumField.cpp"

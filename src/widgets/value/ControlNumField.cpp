@@ -55,5 +55,3 @@ void ControlNumField::UpdateDisplay()
     mValueField->setText(ValueText::FormatRaw(record->controlValueCurrent, record->controlDecimalPlaces));
     mControlBox->setEnabled(record->controlEnabled);
 }
-
-#include "moc_ControlNumField.cpp"

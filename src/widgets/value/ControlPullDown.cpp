@@ -108,5 +108,3 @@ void ControlPullDown::PopupMenu_Closed()
     QMetaObject::invokeMethod(
         this, [this] { mPickMayFollow = false; }, Qt::QueuedConnection);
 }
-
-#include "moc_ControlPullDown.cpp"

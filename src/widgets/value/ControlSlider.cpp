@@ -301,5 +301,3 @@ void ControlSlider::MyUpDownAdj_Open()
 {
     mUpDown->repeatRate = 100;
 }
-
-#include "moc_ControlSlider.cpp"

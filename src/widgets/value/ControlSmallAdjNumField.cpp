@@ -19,5 +19,3 @@ ControlSmallAdjNumField::ControlSmallAdjNumField(QWidget *parent, const Blocks::
     : AdjNumField(smallLayout(), parent, blocks)
 {
 }
-
-#include "moc_ControlSmallAdjNumField.cpp"

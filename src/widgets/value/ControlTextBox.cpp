@@ -42,5 +42,3 @@ void ControlTextBox::UpdateDisplay()
     if (record)
         mControlBox->setEnabled(record->controlEnabled);
 }
-
-#include "moc_ControlTextBox.cpp"
