@@ -31,9 +31,16 @@ namespace CB = ControlBlock;
 namespace {
 
 // Under the address sanitizer freed memory stays resident a while (its quarantine), so the
-// program's peak memory says nothing about what it holds.
+// program's peak memory says nothing about what it holds. g++ says so with __SANITIZE_ADDRESS__,
+// clang with __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryFiguresHold = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryFiguresHold = false;
+#else
+constexpr bool kMemoryFiguresHold = true;
+#endif
 #else
 constexpr bool kMemoryFiguresHold = true;
 #endif
