@@ -34,13 +34,14 @@ namespace {
 // program's peak memory says nothing about what it holds. g++ says so with __SANITIZE_ADDRESS__,
 // clang with __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryFiguresHold = false;
+#define UNDER_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kMemoryFiguresHold = false;
-#else
-constexpr bool kMemoryFiguresHold = true;
+#define UNDER_ADDRESS_SANITIZER 1
 #endif
+#endif
+#if defined(UNDER_ADDRESS_SANITIZER)
+constexpr bool kMemoryFiguresHold = false;
 #else
 constexpr bool kMemoryFiguresHold = true;
 #endif
