@@ -3,12 +3,8 @@ cmake_minimum_required(VERSION 3.21)
 # headers its compile read, as ninja's deps log records them (see layer_deps.cmake for the rules).
 # Every such object must have been built: one that has not is a failure, not a pass.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<Ninja build folder> -DNINJA=<ninja> -P check_deps.cmake
-foreach(variable SRC_DIR BUILD_DIR)
-  if(NOT IS_DIRECTORY "${${variable}}")
-    message(FATAL_ERROR "check_deps: ${variable} is not a folder: '${${variable}}'")
-  endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
+layer_require_folders(check_deps SRC_DIR BUILD_DIR)
 
 execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t targets all RESULT_VARIABLE result
                 OUTPUT_VARIABLE targets ERROR_VARIABLE err)

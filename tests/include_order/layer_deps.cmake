@@ -32,6 +32,16 @@ foreach(reach IN LISTS GLINTAR_FRAMEWICK_REACHES)
   list(APPEND layer_framewick_reaches ${reach})
 endforeach()
 
+# layer_require_folders(<script> <variable>...): stops <script> when a variable it was run with
+# names no folder.
+function(layer_require_folders script)
+  foreach(variable IN LISTS ARGN)
+    if(NOT IS_DIRECTORY "${${variable}}")
+      message(FATAL_ERROR "${script}: ${variable} is not a folder: '${${variable}}'")
+    endif()
+  endforeach()
+endfunction()
+
 # layer_of_folder(<folder relative to src/> <out>): the longest layer folder the folder lies in,
 # "framewick", "top" for src/ itself, or "" for a folder no layer names.
 function(layer_of_folder folder out)

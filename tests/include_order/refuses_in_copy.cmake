@@ -8,12 +8,8 @@ cmake_minimum_required(VERSION 3.21)
 # resolve, when the compile would fail on it. Every file the cases compile is first compiled unchanged
 # and must pass, so a case cannot pass by a compile that fails for another reason.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<built tree> -DWORK_DIR=<scratch> -P refuses_in_copy.cmake
-foreach(variable SRC_DIR BUILD_DIR)
-  if(NOT IS_DIRECTORY "${${variable}}")
-    message(FATAL_ERROR "refuses_in_copy: ${variable} is not a folder: '${${variable}}'")
-  endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
+layer_require_folders(refuses_in_copy SRC_DIR BUILD_DIR)
 
 # <name>|<file compiled>|<file the lines are added to>|<lines added>|<set-up>|<header refused>
 # The set-up makes a symbolic link in the copy (link <path>=<target>) or a header in the copy of
@@ -58,9 +54,12 @@ foreach(index RANGE ${lastEntry})
       file(RELATIVE_PATH file "${SRC_DIR}" "${source}")
       set(entry_${file} ${index})
     endforeach()
-  elseif(source MATCHES "^${SRC_DIR}/")
-    file(RELATIVE_PATH file "${SRC_DIR}" "${source}")
-    set(entry_${file} ${index})
+  else()
+    string(FIND "${source}" "${SRC_DIR}/" at)
+    if(at EQUAL 0)
+      file(RELATIVE_PATH file "${SRC_DIR}" "${source}")
+      set(entry_${file} ${index})
+    endif()
   endif()
 endforeach()
 
