@@ -16,6 +16,10 @@
 # cmake -DDATABASE=<compile_commands.json> -DSOURCE_DIR=<tree> -DBUILD_DIR=<tree> -P <this file>.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+    message(FATAL_ERROR "The include-folder check reads the compile database, which only the Ninja and "
+                        "Makefile generators write (scripts/build uses Ninja)")
+  endif()
   set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
   set(glintar_include_folders_stamp "${CMAKE_BINARY_DIR}/CMakeFiles/glintar_include_folders.checked")
   add_custom_command(OUTPUT "${glintar_include_folders_stamp}"
