@@ -1,5 +1,6 @@
 # The layers of src/, lowest first: the one place the link order is written. src/CMakeLists.txt
-# adds the folders in this order and the include check (tests/include_order) reads it.
+# adds the folders in this order and the layer check (tests/include_order) holds every header
+# the compiler read for a folder's files against it.
 # A file may include its own folder and any folder of a lower layer. Folders that share a layer
 # (written together, comma-separated) never reach each other. A nested folder (core/gui, panel/base,
 # widgets/blocks, update/window) is a layer of its own; its parent folder's other files sit in

@@ -1,37 +1,210 @@
 cmake_minimum_required(VERSION 3.21)
-# The include check on a copy of the real src/ with one include added that it must refuse, for
-# each way an include can try to slip past it. Run: cmake -DSRC_DIR=<src> -DWORK_DIR=<scratch>
-# -P refuses_in_copy.cmake
+# The layer check on copies of the real src/, each with one include added that reaches against the
+# layers, for each way an include line can be written to hide where it goes. Each case compiles
+# one file of the copy as the build compiles it (its target's command from the build's compile
+# database, pointed at the copy; the preprocessor only, with -Werror left out so a deprecated
+# form still reaches its header) and checks the headers the compiler's dependency output names.
+# A case passes when the check refuses the header it names, or, for an include that cannot
+# resolve, when the compile would fail on it. Every file the cases compile is first compiled unchanged
+# and must pass, so a case cannot pass by a compile that fails for another reason.
+# Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<built tree> -DWORK_DIR=<scratch> -P refuses_in_copy.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
+layer_require_folders(refuses_in_copy SRC_DIR BUILD_DIR)
+
+# <name>|<file compiled>|<file the lines are added to>|<lines added>|<set-up>|<header refused>
+# The set-up makes a symbolic link in the copy (link <path>=<target>) or a header in the copy of
+# the build's generated folder (generated <name>=<text>). "unresolved <include>" for the header
+# refused means the compile must fail on the include.
 set(cases
-  "core/VorloCore.h|#include <app/App.h>"
-  "core/WholeFile.cpp|#include \"../mainwindow/MainWindow.h\""
-  "ipc/PeerCheck.cpp|#include \"src/app/App.h\""
-  "core/PrefManager.cpp|#include \"core/gui/PlainText.h\""
-  "device/Glintar.cpp|#include \"core/gui/WindowMenu.h\""
+  "angle brackets|core/VorloCore.cpp|core/VorloCore.h|#include <app/App.h>||app/App.h"
+  "quotes|core/MemoryBlock.cpp|core/MemoryBlock.cpp|#include \"app/App.h\"||app/App.h"
+  "climbs out of its folder|core/WholeFile.cpp|core/WholeFile.cpp|#include \"../mainwindow/MainWindow.h\"||mainwindow/MainWindow.h"
+  "names src/ itself|ipc/PeerCheck.cpp|ipc/PeerCheck.cpp|#include \"src/app/App.h\"||unresolved src/app/App.h"
+  "core reaches its GUI half|core/PrefManager.cpp|core/PrefManager.cpp|#include \"core/gui/PlainText.h\"||core/gui/PlainText.h"
+  "device reaches core/gui|device/Glintar.cpp|device/Glintar.cpp|#include \"core/gui/WindowMenu.h\"||core/gui/WindowMenu.h"
+  "a folder of its own layer|widgets/value/ControlSlider.cpp|widgets/value/ControlSlider.cpp|#include \"widgets/audio/ControlAudLevel.h\"||widgets/audio/ControlAudLevel.h"
+  "Framewick reaches the device link|framewick/Framewick.cpp|framewick/Framewick.cpp|#include \"device/GLFrame.h\"||device/GLFrame.h"
+  "the program reaches Framewick|app/App.cpp|app/App.cpp|#include \"framewick/Framewick.h\"||framewick/Framewick.h"
+  "a symbolic link to a folder|core/VorloCore.cpp|core/VorloCore.cpp|#include \"core/up/App.h\"|link core/up=../app|app/App.h"
+  "a symbolic link to a header|core/WholeFile.cpp|core/WholeFile.cpp|#include \"core/AppAlias.h\"|link core/AppAlias.h=../app/App.h|app/App.h"
+  "a macro|core/PrefManager.cpp|core/PrefManager.cpp|#define GLINTAR_ABOVE <app/App.h>\n#include GLINTAR_ABOVE||app/App.h"
+  "a generated header with a flat name|core/ScreenGeometry.cpp|core/ScreenGeometry.cpp|#include \"AppBridge.h\"|generated AppBridge.h=#pragma once\n#include <app/App.h>|app/App.h"
+  "a path from core's own folder|core/ScreenGeometry.cpp|core/ScreenGeometry.cpp|#include \"gui/PlainText.h\"||core/gui/PlainText.h"
+  "a path from update's own folder|update/UpdaterEngine.cpp|update/UpdaterEngine.cpp|#include \"window/UpdateWindow.h\"||update/window/UpdateWindow.h"
+  "a root header in quotes|core/FrameColorText.cpp|core/FrameColorText.cpp|#include \"GlintarControl.h\"||GlintarControl.h"
+  "a root header in angle brackets|device/GLFrame.cpp|device/GLFrame.cpp|#include <GlintarControl.h>||GlintarControl.h"
+  "a line splice|core/VersionCompare.cpp|core/VersionCompare.cpp|#include \\\n<app/App.h>||app/App.h"
+  "a comment before the name|core/VersionCompare.cpp|core/VersionCompare.cpp|#include /* the application */ <app/App.h>||app/App.h"
+  "#import|core/MemoryBlock.cpp|core/MemoryBlock.cpp|#import <app/App.h>||app/App.h"
 )
+
+# The build's compile database: the command, folder and source of every compile.
+file(READ "${BUILD_DIR}/compile_commands.json" database)
+string(JSON entries LENGTH "${database}")
+math(EXPR lastEntry "${entries} - 1")
+
+# entry_<file of src/>: the index of the database entry that compiles the file, on its own or in
+# a unity batch.
+foreach(index RANGE ${lastEntry})
+  string(JSON source GET "${database}" ${index} file)
+  if(source MATCHES "/Unity/unity_[^/]*$" AND EXISTS "${source}")
+    file(STRINGS "${source}" batch REGEX "^#include \"")
+    foreach(line IN LISTS batch)
+      string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" source "${line}")
+      file(RELATIVE_PATH file "${SRC_DIR}" "${source}")
+      set(entry_${file} ${index})
+    endforeach()
+  else()
+    string(FIND "${source}" "${SRC_DIR}/" at)
+    if(at EQUAL 0)
+      file(RELATIVE_PATH file "${SRC_DIR}" "${source}")
+      set(entry_${file} ${index})
+    endif()
+  endif()
+endforeach()
+
+# preprocess(<file of src/> <deps file to write> <out result> <out error text> <out missing>):
+# compiles <file> of the copy in WORK_DIR/src with the command of its target, and writes the
+# headers it read in the form `ninja -t deps` prints. A header that does not resolve (where the
+# compile would stop) is named in <out missing> as its include spelled it, and the headers it
+# would have brought are missing; the rest are still read (-MG), so an include above the
+# target's packages (a widget header in a Qt Core library) does not hide its own folder.
+function(preprocess file depsFile result error missing)
+  if(NOT DEFINED entry_${file})
+    message(FATAL_ERROR "refuses_in_copy: the compile database of ${BUILD_DIR} does not compile ${file}")
+  endif()
+  set(index ${entry_${file}})
+  string(JSON command GET "${database}" ${index} command)
+  string(JSON directory GET "${database}" ${index} directory)
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  set(compile)
+  set(object "")
+  set(skip "")
+  foreach(argument IN LISTS arguments)
+    if(skip STREQUAL "object")
+      set(object "${argument}")
+      set(skip "")
+      continue()
+    elseif(skip)
+      set(skip "")
+      continue()
+    endif()
+    if(argument STREQUAL "-o")
+      set(skip "object")
+    elseif(argument MATCHES "^-M[TFQ]$")
+      set(skip "value")
+    elseif(argument STREQUAL "-c")
+      set(skip "source")
+    elseif(NOT argument MATCHES "^-(Werror.*|MM?D)$")
+      string(REPLACE "${SRC_DIR}" "${WORK_DIR}/src" argument "${argument}")
+      string(REPLACE "${BUILD_DIR}/generated" "${WORK_DIR}/generated" argument "${argument}")
+      list(APPEND compile "${argument}")
+    endif()
+  endforeach()
+  set(makeDeps "${WORK_DIR}/deps.d")
+  execute_process(COMMAND ${compile} -M -MG -MF "${makeDeps}" "${WORK_DIR}/src/${file}"
+                  WORKING_DIRECTORY "${directory}" RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_VARIABLE err)
+  set(${result} ${compiled} PARENT_SCOPE)
+  set(${error} "${err}" PARENT_SCOPE)
+  if(NOT compiled EQUAL 0)
+    return()
+  endif()
+  # Make's form: "target: first second \" lines, a space in a path escaped with a backslash.
+  file(READ "${makeDeps}" made)
+  string(REPLACE "\\\n" " " made "${made}")
+  string(REGEX REPLACE "^[^:]*:" "" made "${made}")
+  string(REPLACE "\\ " "\t" made "${made}")
+  string(STRIP "${made}" made)
+  string(REGEX REPLACE "[ \n]+" ";" headers "${made}")
+  set(text "${object}: #deps\n")
+  set(unresolved)
+  foreach(header IN LISTS headers)
+    string(REPLACE "\t" " " header "${header}")
+    if(NOT IS_ABSOLUTE "${header}" AND NOT EXISTS "${directory}/${header}")
+      list(APPEND unresolved "${header}")
+    else()
+      string(APPEND text "    ${header}\n")
+    endif()
+  endforeach()
+  file(WRITE "${depsFile}" "${text}")
+  set(${missing} "${unresolved}" PARENT_SCOPE)
+endfunction()
+
+# fresh_copy(): WORK_DIR/src as src/ is, WORK_DIR/generated as the build's generated folder.
+function(fresh_copy)
+  file(REMOVE_RECURSE "${WORK_DIR}/src" "${WORK_DIR}/generated")
+  file(COPY "${SRC_DIR}/" DESTINATION "${WORK_DIR}/src")
+  file(COPY "${BUILD_DIR}/generated/" DESTINATION "${WORK_DIR}/generated")
+endfunction()
+
 set(failures 0)
+set(depsFile "${WORK_DIR}/deps.txt")
+
+# Each file the cases compile, unchanged: it compiles and passes.
+fresh_copy()
+set(compiled)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 file)
-  list(GET parts 1 line)
-  file(REMOVE_RECURSE "${WORK_DIR}/src")
-  file(COPY "${SRC_DIR}/" DESTINATION "${WORK_DIR}/src")
-  if(NOT EXISTS "${WORK_DIR}/src/${file}")
-    message(SEND_ERROR "no ${file} in the copy of src/")
+  list(GET parts 1 file)
+  if(file IN_LIST compiled)
+    continue()
+  endif()
+  list(APPEND compiled "${file}")
+  preprocess("${file}" "${depsFile}" result err missing)
+  if(NOT result EQUAL 0 OR missing)
+    message(SEND_ERROR "${file} unchanged does not compile in the copy (${missing}):\n${err}")
     math(EXPR failures "${failures} + 1")
     continue()
   endif()
-  file(APPEND "${WORK_DIR}/src/${file}" "\n${line}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC_DIR=${WORK_DIR}/src -P ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake
-                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(result EQUAL 0 OR NOT err MATCHES "1 include.s. against the link order")
-    message(SEND_ERROR "${file} with '${line}': not refused (exit ${result})\n${err}")
+  layer_check_deps("${depsFile}" "${WORK_DIR}/src" "${BUILD_DIR}" refused)
+  if(NOT refused EQUAL 0 OR NOT refused_OBJECTS EQUAL 1)
+    message(SEND_ERROR "${file} unchanged is refused:${refused_TEXT}")
     math(EXPR failures "${failures} + 1")
-  else()
-    message(STATUS "${file} with '${line}': refused")
   endif()
 endforeach()
-file(REMOVE_RECURSE "${WORK_DIR}/src")
+
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 file)
+  list(GET parts 2 edited)
+  list(GET parts 3 lines)
+  list(GET parts 4 setup)
+  list(GET parts 5 expected)
+  fresh_copy()
+  if(setup MATCHES "^link ([^=]+)=(.+)$")
+    file(CREATE_LINK "${CMAKE_MATCH_2}" "${WORK_DIR}/src/${CMAKE_MATCH_1}" SYMBOLIC)
+  elseif(setup MATCHES "^generated ([^=]+)=(.+)$")
+    file(WRITE "${WORK_DIR}/generated/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}\n")
+  endif()
+  file(APPEND "${WORK_DIR}/src/${edited}" "\n${lines}\n")
+  preprocess("${file}" "${depsFile}" result err missing)
+  if(expected MATCHES "^unresolved (.*)$")
+    set(include "${CMAKE_MATCH_1}")
+    string(FIND "${err}" "${include}" named)
+    if(include IN_LIST missing OR (NOT result EQUAL 0 AND NOT named EQUAL -1))
+      message(STATUS "${name}: refused by the compiler (${include} does not resolve)")
+    else()
+      message(SEND_ERROR "${name}: ${edited} with '${lines}' finds ${include}:\n${err}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+    continue()
+  endif()
+  if(NOT result EQUAL 0)
+    message(SEND_ERROR "${name}: ${edited} with '${lines}' does not compile:\n${err}")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  layer_check_deps("${depsFile}" "${WORK_DIR}/src" "${BUILD_DIR}" refused)
+  string(FIND "${refused_TEXT}" " reads ${expected}: " at)
+  if(at EQUAL -1)
+    message(SEND_ERROR "${name}: ${edited} with '${lines}' is not refused for ${expected}:${refused_TEXT}")
+    math(EXPR failures "${failures} + 1")
+  else()
+    message(STATUS "${name}: refused (${refused} header(s))")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK_DIR}/src" "${WORK_DIR}/generated" "${depsFile}" "${WORK_DIR}/deps.d")
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) not refused")
 endif()

@@ -1,0 +1,179 @@
+# The layer rules of cmake/GlintarLayers.cmake applied to what the compiler read: for each object
+# of a library of src/, every header its compile opened, as the compiler's dependency output
+# records it (ninja's deps log for a built tree, a compiler's dependency file for one file). A
+# header is placed by the file it resolves to (symbolic links followed), never by how an
+# #include line spells it, so a macro, a line splice, a comment, #import, a path relative to the
+# including file, a symbolic link or a generated header in between all end at the same file.
+#
+# A library's objects may read the headers of its own folder and of the folders of lower
+# layers; never a folder of their own layer or above, nor the executables' own files at the root
+# of src/. The executables' own files may read any folder but Framewick's. Framewick reads its own
+# folder and the layers GLINTAR_FRAMEWICK_REACHES names (and what lies in them), and nobody else
+# reads Framewick. Headers outside src/ and the build tree's src/ (Qt, the system, the configured
+# headers of the build tree's generated/) are no layer's and are not checked. Generated files of
+# the build tree's src/ (moc output, unity batches) belong to the folder whose target made them.
+#
+# Included by the checks of tests/include_order in script mode (cmake -P).
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlintarLayers.cmake)
+
+set(layer_folders)
+set(layer_index 0)
+foreach(layer IN LISTS GLINTAR_LAYERS)
+  string(REPLACE "," ";" members "${layer}")
+  foreach(member IN LISTS members)
+    list(APPEND layer_folders ${member})
+    set(layer_rank_${member} ${layer_index})
+  endforeach()
+  math(EXPR layer_index "${layer_index} + 1")
+endforeach()
+set(layer_framewick_reaches)
+foreach(reach IN LISTS GLINTAR_FRAMEWICK_REACHES)
+  string(REGEX REPLACE "/.*" "" reach "${reach}")
+  list(APPEND layer_framewick_reaches ${reach})
+endforeach()
+
+# layer_require_folders(<script> <variable>...): stops <script> when a variable it was run with
+# names no folder.
+function(layer_require_folders script)
+  foreach(variable IN LISTS ARGN)
+    if(NOT IS_DIRECTORY "${${variable}}")
+      message(FATAL_ERROR "${script}: ${variable} is not a folder: '${${variable}}'")
+    endif()
+  endforeach()
+endfunction()
+
+# layer_of_folder(<folder relative to src/> <out>): the longest layer folder the folder lies in,
+# "framewick", "top" for src/ itself, or "" for a folder no layer names.
+function(layer_of_folder folder out)
+  if(folder STREQUAL "")
+    set(${out} top PARENT_SCOPE)
+    return()
+  endif()
+  if(folder MATCHES "^framewick(/|$)")
+    set(${out} framewick PARENT_SCOPE)
+    return()
+  endif()
+  set(best "")
+  foreach(candidate IN LISTS layer_folders)
+    string(LENGTH "${candidate}" length)
+    string(LENGTH "${best}" bestLength)
+    if((folder STREQUAL candidate OR folder MATCHES "^${candidate}/") AND length GREATER bestLength)
+      set(best "${candidate}")
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# layer_of_built(<path relative to the build tree's src/> <out>): the layer of a file the build
+# made: what a target's CMakeFiles/ or <target>_autogen/ folder holds belongs to the folder of
+# that target's CMakeLists.txt, anything else to the folder it lies in.
+function(layer_of_built relative out)
+  if(relative MATCHES "^(.*/)?(CMakeFiles|[^/]+_autogen)/")
+    string(REGEX REPLACE "/$" "" folder "${CMAKE_MATCH_1}")
+  else()
+    get_filename_component(folder "${relative}" DIRECTORY)
+  endif()
+  layer_of_folder("${folder}" layer)
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+# layer_refusal(<from> <to> <to's top folder> <out>): why a file of layer folder <from> may not
+# read one of <to>, or "" when it may.
+function(layer_refusal from to toTop out)
+  set(why "")
+  if(to STREQUAL "")
+    set(why "lies in no folder of the layers")
+  elseif(from STREQUAL "framewick")
+    if(NOT (to STREQUAL "framewick" OR toTop IN_LIST layer_framewick_reaches))
+      set(why "reaches outside what Framewick may use")
+    endif()
+  elseif(to STREQUAL "framewick")
+    set(why "reaches into Framewick") # the two programs share platform, core and ipc only
+  elseif(from STREQUAL "top" OR from STREQUAL to)
+    # The executables' own files may read any layer; a folder its own headers.
+  elseif(to STREQUAL "top")
+    set(why "reaches the executables' own files")
+  elseif(layer_rank_${to} EQUAL layer_rank_${from})
+    set(why "reaches a folder of its own layer")
+  elseif(layer_rank_${to} GREATER layer_rank_${from})
+    set(why "reaches against the link order")
+  endif()
+  set(${out} "${why}" PARENT_SCOPE)
+endfunction()
+
+# layer_check_deps(<deps file> <src folder> <build folder> <out count>): reads <deps file> in the
+# form `ninja -t deps` prints (an object's path relative to the build folder, a colon, then the
+# files it read one to an indented line; relative paths are the build folder's) and finds every
+# header an object of src/ read against the layers, once per library folder and header. <out>
+# receives their number, <out>_TEXT a line for each (the folder, the object, the header and
+# why), <out>_OBJECTS the number of objects of src/ read.
+function(layer_check_deps depsFile srcDir buildDir out)
+  file(REAL_PATH "${srcDir}" srcReal)
+  file(REAL_PATH "${buildDir}" buildReal)
+  file(STRINGS "${depsFile}" lines)
+  set(from "")
+  set(object "")
+  set(objects 0)
+  set(refused 0)
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ].*): #deps")
+      set(object "${CMAKE_MATCH_1}")
+      set(from "")
+      if(object MATCHES "^src/(.*)$")
+        layer_of_built("${CMAKE_MATCH_1}" from)
+        if(from STREQUAL "")
+          set(from "-")
+        endif()
+        math(EXPR objects "${objects} + 1")
+      endif()
+      continue()
+    endif()
+    if(from STREQUAL "" OR NOT line MATCHES "^[ \t]+(.+)$")
+      continue()
+    endif()
+    # Variables keyed by the path's hash: a path may hold characters a variable name may not.
+    set(path "${CMAKE_MATCH_1}")
+    string(MD5 key "${path}")
+    if(NOT DEFINED layer_to_${key})
+      if(NOT IS_ABSOLUTE "${path}")
+        set(path "${buildDir}/${path}")
+      endif()
+      file(REAL_PATH "${path}" real)
+      set(to "-")
+      set(shown "")
+      set(relative "")
+      cmake_path(IS_PREFIX srcReal "${real}" NORMALIZE inSrc)
+      cmake_path(IS_PREFIX buildReal "${real}" NORMALIZE inBuild)
+      if(inSrc)
+        file(RELATIVE_PATH relative "${srcReal}" "${real}")
+        set(shown "${relative}")
+        get_filename_component(folder "${relative}" DIRECTORY)
+        layer_of_folder("${folder}" to)
+      elseif(inBuild)
+        file(RELATIVE_PATH built "${buildReal}" "${real}")
+        if(built MATCHES "^src/")
+          string(SUBSTRING "${built}" 4 -1 relative)
+          layer_of_built("${relative}" to)
+          set(shown "<build>/src/${relative}")
+        endif()
+      endif()
+      string(REGEX REPLACE "/.*" "" toTop "${relative}")
+      set(layer_to_${key} "${to}")
+      set(layer_top_${key} "${toTop}")
+      set(layer_shown_${key} "${shown}")
+    endif()
+    if(from STREQUAL "-" OR layer_to_${key} STREQUAL "-" OR DEFINED layer_told_${from}_${key})
+      continue()
+    endif()
+    layer_refusal("${from}" "${layer_to_${key}}" "${layer_top_${key}}" why)
+    if(why)
+      set(layer_told_${from}_${key} TRUE)
+      string(APPEND text "\n  ${from} (${object}) reads ${layer_shown_${key}}: ${why}")
+      math(EXPR refused "${refused} + 1")
+    endif()
+  endforeach()
+  set(${out} ${refused} PARENT_SCOPE)
+  set(${out}_OBJECTS ${objects} PARENT_SCOPE)
+  set(${out}_TEXT "${text}" PARENT_SCOPE)
+endfunction()

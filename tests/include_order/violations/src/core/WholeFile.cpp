@@ -1,2 +1,0 @@
-// Climbing out of the folder dodges the check: refused wherever it stands.
-#include "../mainwindow/MainWindow.h"

@@ -1,2 +1,0 @@
-// A path through src/ itself dodges the check: refused.
-#include "src/app/App.h"

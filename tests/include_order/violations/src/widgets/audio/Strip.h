@@ -1,2 +1,0 @@
-#pragma once
-#include "widgets/blocks/Block.h"
