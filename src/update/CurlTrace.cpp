@@ -82,7 +82,8 @@ void append(QByteArray &trace, Kind kind, const QByteArray &data, qsizetype maxB
         // The piece after the last "\n" is empty when the data ended with one.
         if (i == lines.size() - 1 && line.isEmpty())
             break;
-        line = AddressRedaction::redactUserInfo(kind == Kind::Text ? redactTextLine(line) : redactHeaderLine(line));
+        line = AddressRedaction::redactUserInfo(kind == Kind::Text ? redactTextLine(line)
+                                                                   : redactHeaderLine(line));
         const QByteArray entry = prefix + line + '\n';
         if (trace.size() + entry.size() > maxBytes)
             return;

@@ -100,8 +100,8 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
     tls.setPrivateKey(mKey);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
     if (offerHttp2)
-        tls.setAllowedNextProtocols(
-            {QByteArray(QSslConfiguration::ALPNProtocolHTTP2), QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
+        tls.setAllowedNextProtocols({QByteArray(QSslConfiguration::ALPNProtocolHTTP2),
+                                     QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
     socket->setSslConfiguration(tls);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::sslErrors, socket, [socket](const QList<QSslError> &) { socket->abort(); });

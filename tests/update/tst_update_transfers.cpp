@@ -289,8 +289,8 @@ void TestUpdateTransfers::http2RepeatsNoCredentials()
     const QByteArray log = mFixture.log();
     QVERIFY2(log.contains("< HTTP/2 404"), log.constData());
     QVERIFY2(log.contains("[authorization: [redacted]]"), log.constData());
-    for (const QByteArray &secret : {QByteArray("alice:s3rver-pw").toBase64(), QByteArray("alice"),
-                                     QByteArray("s3rver-pw")})
+    for (const QByteArray &secret :
+         {QByteArray("alice:s3rver-pw").toBase64(), QByteArray("alice"), QByteArray("s3rver-pw")})
         QVERIFY2(!log.contains(secret), log.constData());
 }
 

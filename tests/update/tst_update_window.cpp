@@ -356,11 +356,13 @@ void TestUpdateWindow::loggedAddressesHaveNoPassword()
     w.Init(QStringLiteral("3.3"), QStringLiteral("http://me:s3cret@example.invalid/notes.html"), QString(), 1,
            QString(), QStringLiteral("G"));
     emit w.web->anchorClicked(QUrl(QStringLiteral("ftp://me:s3cret@example.invalid/c")));
-    QVERIFY2(log.has(QStringLiteral(
-                 "INFO: Release notes not loaded (https only): http://[redacted]@example.invalid/notes.html")),
-             qPrintable(log.lines.join(u'\n')));
-    QVERIFY2(log.has(QStringLiteral("INFO: Release-notes link not opened: ftp://[redacted]@example.invalid/c")),
-             qPrintable(log.lines.join(u'\n')));
+    QVERIFY2(
+        log.has(QStringLiteral(
+            "INFO: Release notes not loaded (https only): http://[redacted]@example.invalid/notes.html")),
+        qPrintable(log.lines.join(u'\n')));
+    QVERIFY2(
+        log.has(QStringLiteral("INFO: Release-notes link not opened: ftp://[redacted]@example.invalid/c")),
+        qPrintable(log.lines.join(u'\n')));
     QVERIFY(!log.lines.join(u'\n').contains(QStringLiteral("s3cret")));
     QVERIFY(VorloCore::GetRecentLog().contains(QStringLiteral("http://[redacted]@example.invalid")));
     QVERIFY(!VorloCore::GetRecentLog().contains(QStringLiteral("s3cret")));

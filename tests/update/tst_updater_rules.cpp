@@ -261,8 +261,8 @@ void TestUpdaterRules::traceRedactsEveryForm_data()
                                         << QByteArray("* [HTTP/2] [1] [cookie: [redacted]]\n");
     QTest::newRow("no closing bracket") << text << QByteArray("h2h3 [authorization: Basic dTpw")
                                         << QByteArray("* h2h3 [authorization: [redacted]\n");
-    QTest::newRow("header form as a text line") << text << QByteArray("Cookie: id=1\n")
-                                                << QByteArray("* Cookie: [redacted]\n");
+    QTest::newRow("header form as a text line")
+        << text << QByteArray("Cookie: id=1\n") << QByteArray("* Cookie: [redacted]\n");
     QTest::newRow("other HTTP/2 headers kept")
         << text << QByteArray("[HTTP/2] [1] [:authority: localhost:8443]\nh2h3 [user-agent: x]\n")
         << QByteArray("* [HTTP/2] [1] [:authority: localhost:8443]\n* h2h3 [user-agent: x]\n");
@@ -275,9 +275,8 @@ void TestUpdaterRules::traceRedactsEveryForm_data()
     QTest::newRow("HTTP/2 request as header lines")
         << out << QByteArray("GET /feed HTTP/2\r\nHost: h\r\nauthorization: Basic dTpw\r\n\r\n")
         << QByteArray("> GET /feed HTTP/2\n> Host: h\n> authorization: [redacted]\n> \n");
-    QTest::newRow("HTTP/2 answer as header lines")
-        << in << QByteArray("HTTP/2 200 \r\nset-cookie: s=2\r\n")
-        << QByteArray("< HTTP/2 200 \n< set-cookie: [redacted]\n");
+    QTest::newRow("HTTP/2 answer as header lines") << in << QByteArray("HTTP/2 200 \r\nset-cookie: s=2\r\n")
+                                                   << QByteArray("< HTTP/2 200 \n< set-cookie: [redacted]\n");
     QTest::newRow("header line with blanks before the colon")
         << out << QByteArray("Cookie : id=1\r\n") << QByteArray("> Cookie : [redacted]\n");
 }

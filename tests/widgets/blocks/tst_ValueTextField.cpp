@@ -25,7 +25,7 @@ private slots:
 
 namespace {
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
-const QString kAcute = QString::fromUtf8("e\xCC\x81");         // e and a combining acute accent
+const QString kAcute = QString::fromUtf8("e\xCC\x81");        // e and a combining acute accent
 
 QString times(int n, const QString &text)
 {
@@ -41,11 +41,13 @@ void tst_ValueTextField::typingLimitCountsCharacters_data()
     QTest::addColumn<QString>("after");
     // Typing brings one character a key, so the 19th is the last one taken; a paste or an input
     // method's commit brings its text at once, and a text that does not fit is refused whole.
-    QTest::newRow("typing 20 emoji keeps 19") << "typing" << "" << times(20, kEmoji) << times(19, kEmoji);
+    QTest::newRow("typing 20 emoji keeps 19") << "typing"
+                                              << "" << times(20, kEmoji) << times(19, kEmoji);
     QTest::newRow("typing an emoji after 18 letters")
         << "typing" << QString(18, u'a') << times(2, kEmoji) << QString(18, u'a') + kEmoji;
     QTest::newRow("typing combining forms: each mark is a character")
-        << "typing" << "" << times(10, kAcute) << times(9, kAcute) + QStringLiteral("e");
+        << "typing"
+        << "" << times(10, kAcute) << times(9, kAcute) + QStringLiteral("e");
     for (const char *how : {"Ctrl+V", "input method"}) {
         QTest::addRow("%s of 19 emoji fits", how) << how << "" << times(19, kEmoji) << times(19, kEmoji);
         QTest::addRow("%s of 20 emoji is refused whole", how) << how << "" << times(20, kEmoji) << "";
@@ -54,7 +56,8 @@ void tst_ValueTextField::typingLimitCountsCharacters_data()
             << QStringLiteral("Studio ") + times(12, kEmoji);
         QTest::addRow("%s of 9 combining forms and a letter fits", how)
             << how << "" << times(9, kAcute) + QStringLiteral("x") << times(9, kAcute) + QStringLiteral("x");
-        QTest::addRow("%s of 10 combining forms is refused whole", how) << how << "" << times(10, kAcute) << "";
+        QTest::addRow("%s of 10 combining forms is refused whole", how)
+            << how << "" << times(10, kAcute) << "";
         QTest::addRow("%s of 19 precomposed letters fits (38 bytes)", how)
             << how << "" << QString(19, QChar(0xE9)) << QString(19, QChar(0xE9));
     }
