@@ -1,5 +1,7 @@
 #include "core/VorloCore.h"
 
+#include "core/AddressRedaction.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,7 +54,7 @@ void setDebugLogSink(DebugLogSink sink)
 
 void writeDebugLog(const QString &text)
 {
-    QString line = text;
+    QString line = AddressRedaction::redactUserInfo(text);
     line.replace(QChar(u'\n'), QStringLiteral("\\n")).replace(QChar(u'\r'), QStringLiteral("\\r"));
     if (sinkRef()) {
         sinkRef()(line);
@@ -75,7 +77,7 @@ void Log(int level, const QString &message)
 
 void writeRecentLog(const QString &message)
 {
-    recentLog.append(message);
+    recentLog.append(AddressRedaction::redactUserInfo(message));
     if (recentLog.size() > kRecentLogSize)
         recentLog.removeFirst();
 }

@@ -22,10 +22,12 @@ extern QStringList recentLog;
 
 // Drops the line when level < logLevel; otherwise writes
 // programName + " - " + time + " - " + tag + message as one line to the debug log
-// (standard error, or the sink below) and keeps the tagged message in recentLog.
+// (standard error, or the sink below) and keeps the tagged message in recentLog. Both get the
+// user information of any address in the message redacted (AddressRedaction), so a password in
+// a feed or a link never reaches a log or a bug report's "Recent Log".
 void Log(int level, const QString &message);
 
-// Appends to recentLog, dropping the oldest entry beyond 51. Called by Log only.
+// Appends to recentLog (addresses redacted), dropping the oldest entry beyond 51. Called by Log only.
 void writeRecentLog(const QString &message);
 
 // Every recentLog entry, each preceded by a carriage return; empty when there is none.
@@ -38,7 +40,8 @@ void setDebugLogSink(DebugLogSink sink);
 
 // The platform's debug log: one line per call, no threshold, no tag (preference failures
 // go straight here, as does the sink's output). Line breaks inside the text are written as the
-// two characters "\n" / "\r", so that a text from a unit or a file can never forge a line.
+// two characters "\n" / "\r", so that a text from a unit or a file can never forge a line, and the
+// user information of any address in it is redacted.
 void writeDebugLog(const QString &line);
 
 // --- Small utilities ---

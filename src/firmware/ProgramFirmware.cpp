@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using VorloCore::Log;
 
@@ -37,7 +38,9 @@ bool same(const QString &a, const char *b)
 }
 
 // The framework's text-to-number conversion: the leading decimal number of the text, 0 when it
-// has none ("2.5" is 2.5, "5 sec" is 5, "soon" is 0).
+// has none ("2.5" is 2.5, "5 sec" is 5, "soon" is 0). A number past a double's range ("1e400")
+// is the largest finite one with its sign, for the caller to clamp like any other large number;
+// one too small for a double ("1e-400") is 0.
 double textValue(const QString &text)
 {
     static const QRegularExpression number(
@@ -46,7 +49,11 @@ double textValue(const QString &text)
     if (!match.hasMatch())
         return 0.0;
     bool ok = false;
+    // The match is a well-formed number, so a failed conversion is one out of range: an overflow
+    // gives an infinity, an underflow 0.
     const double value = match.captured(0).trimmed().toDouble(&ok);
+    if (std::isinf(value))
+        return std::copysign(std::numeric_limits<double>::max(), value);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 

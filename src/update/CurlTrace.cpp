@@ -1,19 +1,54 @@
 #include "update/CurlTrace.h"
 
+#include "core/AddressRedaction.h"
+
 #include <QList>
 #include <array>
 
 namespace CurlTrace {
 
+namespace {
+// The headers whose values are secrets: credentials and session cookies.
+const std::array<QByteArray, 4> &secretNames()
+{
+    static const std::array<QByteArray, 4> names = {"authorization", "proxy-authorization", "cookie",
+                                                    "set-cookie"};
+    return names;
+}
+
+// libcurl's text lines name each header of an HTTP/2 or HTTP/3 request it sends, in brackets:
+// "h2h3 [authorization: Basic dTpw]" (libcurl 7), "[HTTP/2] [1] [authorization: Basic dTpw]" and
+// "[HTTP/3] [0] [cookie: id=1]" (libcurl 8), the name lower-case there but matched in any case.
+// A secret header's value is redacted to the line's last "]", so a "]" inside it is covered
+// too; without one (and for a name at the start of a line or after a blank, "Cookie: id=1") to
+// the end of the line.
+QByteArray redactHeaderForms(const QByteArray &line)
+{
+    const QByteArray lower = line.toLower();
+    for (const QByteArray &name : secretNames()) {
+        for (qsizetype at = lower.indexOf(name + ':'); at >= 0; at = lower.indexOf(name + ':', at + 1)) {
+            const char before = at > 0 ? lower.at(at - 1) : ' ';
+            // "authorization:" inside "proxy-authorization:" is matched under its own name.
+            if (before != '[' && before != ' ' && before != '\t')
+                continue;
+            const qsizetype start = at + name.size() + 1;
+            qsizetype end = before == '[' ? line.lastIndexOf(']') : -1;
+            if (end < start)
+                end = line.size();
+            return line.left(start) + " [redacted]" + line.mid(end);
+        }
+    }
+    return line;
+}
+} // namespace
+
 QByteArray redactHeaderLine(const QByteArray &line)
 {
-    static const std::array<QByteArray, 4> secretNames = {"authorization", "proxy-authorization", "cookie",
-                                                          "set-cookie"};
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
         return line;
     const QByteArray name = line.left(colon).trimmed().toLower();
-    for (const QByteArray &secret : secretNames) {
+    for (const QByteArray &secret : secretNames()) {
         if (name == secret)
             return line.left(colon + 1) + " [redacted]";
     }
@@ -28,35 +63,12 @@ QByteArray redactTextLine(const QByteArray &line)
     static const QByteArray withUser = " with user '";
     const qsizetype at = line.indexOf(withUser);
     if (at < 0)
-        return line;
+        return redactHeaderForms(line);
     const qsizetype start = at + withUser.size();
     qsizetype end = line.lastIndexOf('\'');
     if (end < start)
         end = line.size();
     return line.left(start) + "[redacted]" + line.mid(end);
-}
-
-QByteArray redactAddresses(const QByteArray &line)
-{
-    // The authority of an address ends at the path, query or fragment, or where the text around
-    // the address goes on (a blank, a quote, an angle bracket).
-    static const QByteArray authorityEnd = "/?#'\"<> \t";
-    QByteArray out = line;
-    qsizetype from = 0;
-    for (qsizetype scheme; (scheme = out.indexOf("://", from)) >= 0;) {
-        const qsizetype start = scheme + 3;
-        qsizetype end = start;
-        while (end < out.size() && !authorityEnd.contains(out.at(end)))
-            ++end;
-        const qsizetype atSign = out.lastIndexOf('@', end - 1);
-        if (atSign >= start) {
-            static const QByteArray redacted = "[redacted]";
-            out.replace(start, atSign - start, redacted);
-            end = start + redacted.size() + (end - atSign);
-        }
-        from = end;
-    }
-    return out;
 }
 
 void append(QByteArray &trace, Kind kind, const QByteArray &data, qsizetype maxBytes)
@@ -70,7 +82,8 @@ void append(QByteArray &trace, Kind kind, const QByteArray &data, qsizetype maxB
         // The piece after the last "\n" is empty when the data ended with one.
         if (i == lines.size() - 1 && line.isEmpty())
             break;
-        line = redactAddresses(kind == Kind::Text ? redactTextLine(line) : redactHeaderLine(line));
+        line = AddressRedaction::redactUserInfo(kind == Kind::Text ? redactTextLine(line)
+                                                                   : redactHeaderLine(line));
         const QByteArray entry = prefix + line + '\n';
         if (trace.size() + entry.size() > maxBytes)
             return;

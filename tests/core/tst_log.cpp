@@ -106,6 +106,46 @@ private slots:
         QCOMPARE(VorloCore::recentLog.last(), QStringLiteral("INFO: ") + QString::number(count));
     }
 
+    // Every address logged loses its user information, in the debug log and in the recent log a
+    // bug report sends; the rest of the line stays as it was.
+    void addressesLoseTheirUserInformation_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("user and password") << "Update feed: https://me:s3cret@updates.example/f.xml"
+                                           << "Update feed: https://[redacted]@updates.example/f.xml";
+        QTest::newRow("user alone, port, query") << "x http://me@h.example:8080?a=b"
+                                                 << "x http://[redacted]@h.example:8080?a=b";
+        QTest::newRow("@ in the password") << "ftp://me:p@ss@h/x"
+                                           << "ftp://[redacted]@h/x";
+        QTest::newRow("capital scheme, in quotes") << "link 'HTTPS://me:pw@h/' refused"
+                                                   << "link 'HTTPS://[redacted]@h/' refused";
+        QTest::newRow("two addresses") << "https://a:b@h/ and <http://c@i/>"
+                                       << "https://[redacted]@h/ and <http://[redacted]@i/>";
+        QTest::newRow("@ in the path or query is no user") << "https://h/a@b?mail=x@y"
+                                                           << "https://h/a@b?mail=x@y";
+        QTest::newRow("an e-mail address is no address") << "Sent by x@y.example"
+                                                         << "Sent by x@y.example";
+        QTest::newRow("nothing before the @") << "https://@h/"
+                                              << "https://[redacted]@h/";
+        QTest::newRow("user at the end of the text") << "https://me:pw@"
+                                                     << "https://[redacted]@";
+        QTest::newRow("non-ASCII kept") << QString::fromUtf8("Caf\u00e9 https://m\u00e9:pw@h/\u00e9")
+                                        << QString::fromUtf8("Caf\u00e9 https://[redacted]@h/\u00e9");
+    }
+    void addressesLoseTheirUserInformation()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
+        VorloCore::Log(1, message);
+        VorloCore::writeDebugLog(message);
+        QCOMPARE(VorloCore::recentLog, QStringList{QStringLiteral("INFO: ") + logged});
+        QCOMPARE(mLines.size(), 2);
+        QVERIFY2(mLines[0].endsWith(QStringLiteral(" - INFO: ") + logged), qPrintable(mLines[0]));
+        QCOMPARE(mLines[1], logged);
+        QCOMPARE(VorloCore::GetRecentLog(), QStringLiteral("\rINFO: ") + logged);
+    }
+
     void recentLogText()
     {
         QCOMPARE(VorloCore::GetRecentLog(), QString());

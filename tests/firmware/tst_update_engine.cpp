@@ -183,6 +183,10 @@ void TestUpdateEngine::hugePauseArgument_data()
     QTest::addColumn<bool>("waits");
     QTest::newRow("1e18 s") << "1e18" << true;
     QTest::newRow("1e300 s") << "1e300" << true;
+    QTest::newRow("1e308 s") << "1e308" << true;
+    QTest::newRow("1e400 s, past a double") << "1e400" << true;
+    QTest::newRow("-1e400 s, past a double") << "-1e400" << false;
+    QTest::newRow("1e-400 s, too small for a double") << "1e-400" << false;
     QTest::newRow("a thousand years") << "31557600000" << true;
     QTest::newRow("-1e18 s") << "-1e18" << false;
 }

@@ -32,6 +32,20 @@ QByteArray reasonOf(int status)
     }
 }
 
+// One HTTP/2 frame: 24-bit length, type, flags, 31-bit stream number, payload.
+QByteArray http2Frame(quint8 type, quint8 flags, quint32 stream, const QByteArray &payload)
+{
+    QByteArray frame;
+    const auto length = static_cast<quint32>(payload.size());
+    for (const int shift : {16, 8, 0})
+        frame.append(static_cast<char>((length >> shift) & 0xFF));
+    frame.append(static_cast<char>(type));
+    frame.append(static_cast<char>(flags));
+    for (const int shift : {24, 16, 8, 0})
+        frame.append(static_cast<char>((stream >> shift) & 0xFF));
+    return frame + payload;
+}
+
 void resetConnection(QSslSocket *socket)
 {
     // Linger 0: close() sends RST instead of FIN.
@@ -85,11 +99,19 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
     tls.setLocalCertificate(mCertificate);
     tls.setPrivateKey(mKey);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
+    if (offerHttp2)
+        tls.setAllowedNextProtocols({QByteArray(QSslConfiguration::ALPNProtocolHTTP2),
+                                     QByteArray(QSslConfiguration::NextProtocolHttp1_1)});
     socket->setSslConfiguration(tls);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QSslSocket::sslErrors, socket, [socket](const QList<QSslError> &) { socket->abort(); });
     auto request = std::make_shared<QByteArray>();
     connect(socket, &QSslSocket::readyRead, socket, [this, socket, request] {
+        if (socket->sslConfiguration().nextNegotiatedProtocol() == "h2") {
+            request->append(socket->readAll());
+            answerHttp2(socket, *request);
+            return;
+        }
         request->append(socket->readAll());
         const qsizetype end = request->indexOf("\r\n\r\n");
         if (end < 0 || request->isEmpty())
@@ -135,6 +157,53 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
         tick->start(20);
     });
     socket->startServerEncryption();
+}
+
+void HttpsTestServer::answerHttp2(QSslSocket *socket, QByteArray &received)
+{
+    // The client's connection preface, then its frames. Every complete HEADERS frame (type 1) opens
+    // a request; the answer is the server's preface (an empty SETTINGS frame) once, the
+    // acknowledgement of the client's SETTINGS, and one HEADERS frame ending the stream with
+    // ":status: 404" (HPACK's static table entry 13, as one byte, 0x8D).
+    static const QByteArray preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+    constexpr quint8 kHeaders = 1;
+    constexpr quint8 kSettings = 4;
+    constexpr quint8 kAck = 0x1;
+    constexpr quint8 kEndStream = 0x1;
+    constexpr quint8 kEndHeaders = 0x4;
+    if (received.size() > 1024 * 1024) { // a test request is small
+        socket->abort();
+        return;
+    }
+    if (!socket->property("h2Preface").toBool()) {
+        if (received.size() < preface.size())
+            return;
+        if (!received.startsWith(preface)) {
+            socket->abort();
+            return;
+        }
+        received.remove(0, preface.size());
+        socket->setProperty("h2Preface", true);
+        socket->write(http2Frame(kSettings, 0, 0, {}));
+    }
+    while (received.size() >= 9) {
+        const quint32 length = (quint32(quint8(received[0])) << 16) | (quint32(quint8(received[1])) << 8) |
+                               quint32(quint8(received[2]));
+        if (received.size() < 9 + qsizetype(length))
+            return;
+        const quint8 type = quint8(received[3]);
+        const quint8 flags = quint8(received[4]);
+        const quint32 stream = ((quint32(quint8(received[5])) << 24) | (quint32(quint8(received[6])) << 16) |
+                                (quint32(quint8(received[7])) << 8) | quint32(quint8(received[8]))) &
+                               0x7FFFFFFFu;
+        received.remove(0, 9 + qsizetype(length));
+        if (type == kSettings && !(flags & kAck)) {
+            socket->write(http2Frame(kSettings, kAck, 0, {}));
+        } else if (type == kHeaders && stream != 0) {
+            ++http2Requests;
+            socket->write(http2Frame(kHeaders, kEndStream | kEndHeaders, stream, QByteArray(1, char(0x8D))));
+        }
+    }
 }
 
 } // namespace GlintarTest

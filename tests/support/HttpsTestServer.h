@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <utility>
 
@@ -36,13 +37,20 @@ public:
     // "https://localhost:<port>" followed by path.
     [[nodiscard]] QByteArray url(const QByteArray &path) const;
 
-    // The paths asked for, in order.
+    // The paths asked for, in order (HTTP/1.1 requests only).
     QList<QByteArray> requestedPaths;
+
+    // Offers HTTP/2 in the TLS handshake (ALPN "h2", then "http/1.1"). A client that takes it gets
+    // "404" with no body for every request (the request's headers are compressed and not read);
+    // each HTTP/2 request is counted here. Set before the first connection.
+    bool offerHttp2 = false;
+    int http2Requests = 0;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    void answerHttp2(QSslSocket *socket, QByteArray &received);
     QSslCertificate mCertificate;
     QSslKey mKey;
     QHash<QByteArray, Reply> mReplies;

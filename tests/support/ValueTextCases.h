@@ -4,6 +4,7 @@
 // raw / (10 x d), not raw / 10^d, and the rows hold the cases that tell the two apart. Every raw
 // value fits a 16-bit control; the widget rigs give their control the whole 16-bit range.
 
+#include <QList>
 #include <QString>
 #include <QTest>
 #include <QtGlobal>
@@ -49,6 +50,50 @@ inline void addValueTextRows()
     QTest::addColumn<QString>("text");
     for (const ValueTextCase &c : kValueTextCases)
         QTest::newRow(c.name) << c.raw << c.decimals << QString::fromLatin1(c.text);
+}
+
+// Typed texts and the raw value each stands for, with the text the field shows after the commit,
+// for ValueText::RawFromText itself and for each widget a user types numbers into. Every raw value
+// fits a 16-bit control: a row whose text the program misreads as out of range commits a bound.
+struct TypedTextCase {
+    const char *name;
+    QString typed;
+    int decimals;
+    qint64 raw;
+    QString shown;
+};
+
+inline QList<TypedTextCase> typedTextCases()
+{
+    // Too small for a double: 330 zeros after the point before the first other digit.
+    const QString tiny = QStringLiteral("0.") + QString(330, QLatin1Char('0')) + QStringLiteral("1");
+    return {
+        {"underflow reads 0", tiny, 1, 0, QStringLiteral("0")},
+        {"negative underflow reads 0", QStringLiteral("-") + tiny, 1, 0, QStringLiteral("0")},
+        {"underflow from the point reads 0", tiny.mid(1), 0, 0, QStringLiteral("0")},
+        {"underflow with zeros before the point", QStringLiteral("000") + tiny, 2, 0, QStringLiteral("0")},
+        {"d1 12.99999999 is 129, not 130", QStringLiteral("12.99999999"), 1, 129, QStringLiteral("12.9")},
+        {"d1 -12.99999999 is -129", QStringLiteral("-12.99999999"), 1, -129, QStringLiteral("-12.9")},
+        {"d0 32739.99999999999 is 32739", QStringLiteral("32739.99999999999"), 0, 32739,
+         QStringLiteral("32739")},
+        {"d5 654.8 is exactly 32740 (binary noise)", QStringLiteral("654.8"), 5, 32740,
+         QStringLiteral("654.8")},
+        {"d5 -654.8 is exactly -32740", QStringLiteral("-654.8"), 5, -32740, QStringLiteral("-654.8")},
+        {"d3 1092.1 is exactly 32763 (binary noise)", QStringLiteral("1092.1"), 3, 32763,
+         QStringLiteral("1092.1")},
+    };
+}
+
+// A _data() function's table: the columns typed (QString), decimals (int), raw (qint64) and shown
+// (QString), one row per typed case.
+inline void addTypedTextRows()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("shown");
+    for (const TypedTextCase &c : typedTextCases())
+        QTest::newRow(c.name) << c.typed << c.decimals << c.raw << c.shown;
 }
 
 } // namespace GlintarTest

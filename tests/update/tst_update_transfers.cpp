@@ -49,6 +49,7 @@ private slots:
     void proxyCredentialsStayOutOfTheLog();
     void userNamesStayOutOfTheLog_data();
     void userNamesStayOutOfTheLog();
+    void http2RepeatsNoCredentials();
     void releaseNotes();
     void download_data();
     void download();
@@ -264,6 +265,32 @@ void TestUpdateTransfers::userNamesStayOutOfTheLog()
     const QByteArray log = mFixture.log();
     QVERIFY2(log.contains(line), log.constData());
     for (const QByteArray secret : {"alice", "pr0xy-pw", "s3rver-pw"})
+        QVERIFY2(!log.contains(secret), log.constData());
+}
+
+// Over HTTP/2, libcurl names every request header once more in its own text lines
+// ("h2h3 [authorization: Basic ...]" in libcurl 7, "[HTTP/2] [1] [authorization: ...]" in 8).
+void TestUpdateTransfers::http2RepeatsNoCredentials()
+{
+    HttpsTestServer h2;
+    h2.offerHttp2 = true;
+    QVERIFY(h2.start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
+    QByteArray feed = h2.url("/feed.xml");
+    feed.replace("https://", "https://alice:s3rver-pw@");
+    mEngine->Init(QString::fromLatin1(feed), QString());
+    mEngine->CheckForUpdates(true);
+    QVERIFY(mEngine->FeedTransfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!mEngine->FeedTransfer, kWaitMs);
+    if (h2.http2Requests == 0 && !h2.requestedPaths.isEmpty())
+        GLINTAR_CANNOT_RUN("no HTTP/2 between libcurl and the test server (libcurl without libnghttp2, or a "
+                           "TLS backend without ALPN)");
+    QCOMPARE(h2.http2Requests, 1);
+    QVERIFY(h2.requestedPaths.isEmpty());
+    const QByteArray log = mFixture.log();
+    QVERIFY2(log.contains("< HTTP/2 404"), log.constData());
+    QVERIFY2(log.contains("[authorization: [redacted]]"), log.constData());
+    for (const QByteArray &secret :
+         {QByteArray("alice:s3rver-pw").toBase64(), QByteArray("alice"), QByteArray("s3rver-pw")})
         QVERIFY2(!log.contains(secret), log.constData());
 }
 

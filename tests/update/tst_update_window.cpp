@@ -4,6 +4,8 @@
 // launch, and which release-notes links leave the program.
 
 #include "UpdaterFixture.h"
+#include "core/VorloCore.h"
+#include "support/LogCapture.h"
 #include "update/window/ReleaseNotesView.h"
 #include "update/window/UpdateWindow.h"
 
@@ -37,6 +39,7 @@ private slots:
     void unusableTempFolder();
     void failedLaunch();
     void releaseNotesLinks();
+    void loggedAddressesHaveNoPassword();
     void screenshots();
 
 private:
@@ -341,6 +344,28 @@ void TestUpdateWindow::failedLaunch()
     QVERIFY(w.isVisible());
     QVERIFY2(QFile::exists(QDir(mTmp.path()).filePath(QStringLiteral("install.exe"))),
              "the written installer stays");
+}
+
+// The addresses the window logs (a refused release-notes address, a link not opened) keep no
+// user or password, in the debug log and in the recent log a bug report sends.
+void TestUpdateWindow::loggedAddressesHaveNoPassword()
+{
+    UpdateWindow &w = offer();
+    GlintarTest::LogCapture log;
+    VorloCore::recentLog.clear();
+    w.Init(QStringLiteral("3.3"), QStringLiteral("http://me:s3cret@example.invalid/notes.html"), QString(), 1,
+           QString(), QStringLiteral("G"));
+    emit w.web->anchorClicked(QUrl(QStringLiteral("ftp://me:s3cret@example.invalid/c")));
+    QVERIFY2(
+        log.has(QStringLiteral(
+            "INFO: Release notes not loaded (https only): http://[redacted]@example.invalid/notes.html")),
+        qPrintable(log.lines.join(u'\n')));
+    QVERIFY2(
+        log.has(QStringLiteral("INFO: Release-notes link not opened: ftp://[redacted]@example.invalid/c")),
+        qPrintable(log.lines.join(u'\n')));
+    QVERIFY(!log.lines.join(u'\n').contains(QStringLiteral("s3cret")));
+    QVERIFY(VorloCore::GetRecentLog().contains(QStringLiteral("http://[redacted]@example.invalid")));
+    QVERIFY(!VorloCore::GetRecentLog().contains(QStringLiteral("s3cret")));
 }
 
 void TestUpdateWindow::releaseNotesLinks()

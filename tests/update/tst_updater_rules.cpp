@@ -24,8 +24,8 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void traceRedactsSecrets();
-    void traceRedactsUsers_data();
-    void traceRedactsUsers();
+    void traceRedactsEveryForm_data();
+    void traceRedactsEveryForm();
     void logTextDecoding_data();
     void logTextDecoding();
     void networkFailureText_data();
@@ -210,7 +210,7 @@ void TestUpdaterRules::traceRedactsSecrets()
     QCOMPARE(bounded, QByteArray("* first\n"));
 }
 
-void TestUpdaterRules::traceRedactsUsers_data()
+void TestUpdaterRules::traceRedactsEveryForm_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("data");
@@ -235,9 +235,53 @@ void TestUpdaterRules::traceRedactsUsers_data()
         << text << QByteArray("GET https://h/a@b x@y\n") << QByteArray("* GET https://h/a@b x@y\n");
     QTest::newRow("other text unchanged") << text << QByteArray("Connected to 127.0.0.1 port 8 (#0)\n")
                                           << QByteArray("* Connected to 127.0.0.1 port 8 (#0)\n");
+    // libcurl repeats the headers of an HTTP/2 or HTTP/3 request in its own text lines.
+    const int out = int(CurlTrace::Kind::HeaderOut);
+    QTest::newRow("h2h3 authorization (libcurl 7)")
+        << text << QByteArray("h2h3 [authorization: Basic YWxpY2U6czNydmVyLXB3]\n")
+        << QByteArray("* h2h3 [authorization: [redacted]]\n");
+    QTest::newRow("h2h3 proxy-authorization")
+        << text << QByteArray("h2h3 [proxy-authorization: Basic c2VjcmV0]\r\n")
+        << QByteArray("* h2h3 [proxy-authorization: [redacted]]\n");
+    QTest::newRow("h2h3 cookie") << text << QByteArray("h2h3 [cookie: id=1; s=2]\n")
+                                 << QByteArray("* h2h3 [cookie: [redacted]]\n");
+    QTest::newRow("HTTP/2 stream authorization (libcurl 8)")
+        << text << QByteArray("[HTTP/2] [1] [authorization: Basic YWxpY2U6czNydmVyLXB3]\n")
+        << QByteArray("* [HTTP/2] [1] [authorization: [redacted]]\n");
+    QTest::newRow("HTTP/2 stream cookie") << text << QByteArray("[HTTP/2] [3] [cookie: a=b]\n")
+                                          << QByteArray("* [HTTP/2] [3] [cookie: [redacted]]\n");
+    QTest::newRow("HTTP/3 stream proxy-authorization")
+        << text << QByteArray("[HTTP/3] [0] [proxy-authorization: Basic c2VjcmV0]\n")
+        << QByteArray("* [HTTP/3] [0] [proxy-authorization: [redacted]]\n");
+    QTest::newRow("set-cookie in brackets") << text << QByteArray("[HTTP/2] [1] [set-cookie: s=2; Path=/]\n")
+                                            << QByteArray("* [HTTP/2] [1] [set-cookie: [redacted]]\n");
+    QTest::newRow("capitals") << text << QByteArray("h2h3 [Authorization: Basic dTpw]\n")
+                              << QByteArray("* h2h3 [Authorization: [redacted]]\n");
+    QTest::newRow("] inside the value") << text << QByteArray("[HTTP/2] [1] [cookie: a=]b]\n")
+                                        << QByteArray("* [HTTP/2] [1] [cookie: [redacted]]\n");
+    QTest::newRow("no closing bracket") << text << QByteArray("h2h3 [authorization: Basic dTpw")
+                                        << QByteArray("* h2h3 [authorization: [redacted]\n");
+    QTest::newRow("header form as a text line")
+        << text << QByteArray("Cookie: id=1\n") << QByteArray("* Cookie: [redacted]\n");
+    QTest::newRow("other HTTP/2 headers kept")
+        << text << QByteArray("[HTTP/2] [1] [:authority: localhost:8443]\nh2h3 [user-agent: x]\n")
+        << QByteArray("* [HTTP/2] [1] [:authority: localhost:8443]\n* h2h3 [user-agent: x]\n");
+    QTest::newRow("a longer name is another header")
+        << text << QByteArray("h2h3 [x-authorization-hint: basic]\n")
+        << QByteArray("* h2h3 [x-authorization-hint: basic]\n");
+    QTest::newRow("stream opened for an address with a user")
+        << text << QByteArray("[HTTP/2] [1] OPENED stream for https://alice:pw@h.example:8/feed\n")
+        << QByteArray("* [HTTP/2] [1] OPENED stream for https://[redacted]@h.example:8/feed\n");
+    QTest::newRow("HTTP/2 request as header lines")
+        << out << QByteArray("GET /feed HTTP/2\r\nHost: h\r\nauthorization: Basic dTpw\r\n\r\n")
+        << QByteArray("> GET /feed HTTP/2\n> Host: h\n> authorization: [redacted]\n> \n");
+    QTest::newRow("HTTP/2 answer as header lines") << in << QByteArray("HTTP/2 200 \r\nset-cookie: s=2\r\n")
+                                                   << QByteArray("< HTTP/2 200 \n< set-cookie: [redacted]\n");
+    QTest::newRow("header line with blanks before the colon")
+        << out << QByteArray("Cookie : id=1\r\n") << QByteArray("> Cookie : [redacted]\n");
 }
 
-void TestUpdaterRules::traceRedactsUsers()
+void TestUpdaterRules::traceRedactsEveryForm()
 {
     QFETCH(int, kind);
     QFETCH(QByteArray, data);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace ValueText {
 
@@ -48,12 +49,19 @@ double ScanNumber(QStringView text)
         return 0.0;
     }
     double value = 0.0;
-    // Only sign, digits and one point reach from_chars, which is locale-independent. A run
-    // of digits too long for a double (over 308 of them) overflows: take the largest finite.
+    // Only sign, digits and one point reach from_chars, which is locale-independent. It reports
+    // a number out of a double's range both ways alike. A whole part with a digit other than 0
+    // is at least 1 and can only overflow (over 308 digits): take the largest finite. Any other
+    // number is below 1 and can only underflow ("0." and 330 zeros before a 1): that is 0.
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
+    if (result.ec == std::errc::result_out_of_range) {
+        const std::string_view whole(digits.data() + (digits.front() == '-' ? 1 : 0),
+                                     digits.data() + std::min(digits.find('.'), digits.size()));
+        if (whole.find_first_not_of('0') == std::string_view::npos)
+            return 0.0;
         return digits.front() == '-' ? -std::numeric_limits<double>::max()
                                      : std::numeric_limits<double>::max();
+    }
     if (result.ec != std::errc() || !std::isfinite(value))
         return 0.0;
     return value;
@@ -66,12 +74,19 @@ qint64 RawFromNumber(double n, int decimalPlaces)
         return 0;
     // The product of a decimal text and the factor carries binary rounding noise: 654.8 has no
     // exact double, and 654.8 x 50 comes out as 32739.99999999999, which plain truncation would
-    // send as 32739 although the user typed exactly the value the unit shows for 32740. A result
-    // that close to a whole number is that number; only then is the fraction dropped (12.39 x 10
-    // = 123.9 still gives 123, so a real fraction is never rounded up).
-    const double nearest = std::round(raw);
-    if (std::abs(raw - nearest) <= 1e-9 * std::max(1.0, std::abs(raw)))
-        raw = nearest;
+    // send as 32739 although the user typed exactly the value the unit shows for 32740. The noise
+    // is what reading the text (half a unit in the last place of n, which the factor scales to at
+    // most one of the product) and the product itself (half a unit) leave: a result within two
+    // units in the last place of a whole number is that number. Anything further off is a
+    // fraction the user typed and is dropped (12.39 gives 123 and 12.99999999 gives 129 with one
+    // decimal place). With no factor there is no product, and the number is taken as read.
+    if (decimalPlaces > 0 && std::isfinite(raw)) {
+        const double nearest = std::round(raw);
+        const double larger = std::max(std::abs(raw), std::abs(nearest));
+        const double ulp = std::nextafter(larger, std::numeric_limits<double>::infinity()) - larger;
+        if (std::abs(raw - nearest) <= 2.0 * ulp)
+            raw = nearest;
+    }
     raw = std::trunc(raw);
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     constexpr double kLimit = 9223372036854775808.0;

@@ -15,11 +15,14 @@ namespace ValueText {
 // The number at the start of a typed text, read in the C locale whatever the user's locale:
 // [blanks][+|-]digits[.digits] or [blanks][+|-].digits; anything else ends the number, and a
 // text without a leading number reads 0. No exponent, no NaN, no infinity: the result is always finite.
+// A number too large for a double reads as the largest finite one (with its sign), one too small
+// for a double reads 0.
 [[nodiscard]] double ScanNumber(QStringView text);
 
 // Converts a number in display units to a raw 64-bit value: multiplied by 10 x d when d > 0,
-// truncated toward zero (a product within binary rounding noise of a whole number counts as
-// that number), saturated at the 64-bit bounds (never an undefined cast).
+// truncated toward zero (a product within the binary rounding noise of reading and multiplying,
+// two units in its last place, of a whole number counts as that number), saturated at the 64-bit
+// bounds (never an undefined cast).
 [[nodiscard]] qint64 RawFromNumber(double n, int decimalPlaces);
 
 // ScanNumber followed by RawFromNumber: what a typed text stands for, before clamping.

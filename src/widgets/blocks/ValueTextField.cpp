@@ -57,6 +57,20 @@ qint64 ValueTextField::readRaw(int decimalPlaces) const
     return ValueText::RawFromText(text(), decimalPlaces);
 }
 
+qsizetype ValueTextField::characterCount(QStringView text)
+{
+    // A character outside the Basic Multilingual Plane (an emoji) is two UTF-16 units, a
+    // surrogate pair; a lone surrogate counts as one character of its own.
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 bool ValueTextField::focusLossCommits(Qt::FocusReason reason)
 {
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
@@ -92,7 +106,10 @@ void ValueTextField::keyPressEvent(QKeyEvent *event)
 
 void ValueTextField::enforceLimit()
 {
-    if (typingLimit <= 0 || text().size() <= typingLimit || text().size() <= mTextBefore.size())
+    if (typingLimit <= 0)
+        return;
+    const qsizetype now = characterCount(text());
+    if (now <= typingLimit || now <= characterCount(mTextBefore))
         return;
     // Runs inside the line edit's own change; setting the text again is safe there (it is the
     // last step of that change) and raises textChanged with the restored text.

@@ -34,9 +34,13 @@ public:
 
     // The most characters the user may put in, by whatever way (typing, any paste, a drop, an
     // input method); 0 for no limit. An edit that would grow the text past it is undone whole.
-    // Unlike the line edit's own maximum length it never cuts a text the program sets (a unit's
-    // text may be longer), and shortening such a text stays possible.
+    // Characters are Unicode code points (characterCount), not UTF-16 units: an emoji is one, and
+    // so is each combining mark. Unlike the line edit's own maximum length it never cuts a text
+    // the program sets (a unit's text may be longer), and shortening such a text stays possible.
     int typingLimit = 0;
+
+    // The number of Unicode code points in text: a surrogate pair counts once.
+    [[nodiscard]] static qsizetype characterCount(QStringView text);
 
     // The guard of a widget's destructor: cuts the field off from widget, the control widget that
     // handles it (every connection from the field to widget, and both handlers). A field that holds

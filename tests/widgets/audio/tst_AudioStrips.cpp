@@ -142,6 +142,8 @@ private slots:
     void fieldIsGuardedWhileEditing();
     void typedLevels_data();
     void typedLevels();
+    void typedTexts_data();
+    void typedTexts();
     void commitRules();
     void arrows_data();
     void arrows();
@@ -434,6 +436,29 @@ void tst_AudioStrips::typedLevels()
     if (min <= max) // a fader with no range cannot show a level
         QCOMPARE(rig.strip->Slider()->ActualValue(), qint64(sent));
     QVERIFY(!rig.strip->userInput);
+}
+
+void tst_AudioStrips::typedTexts_data()
+{
+    GlintarTest::addTypedTextRows();
+}
+
+void tst_AudioStrips::typedTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(qint64, raw);
+    QFETCH(QString, shown);
+    StripRig rig(2);
+    QVERIFY(rig.activate());
+    rig.level().controlDecimalPlaces = quint8(decimals);
+    rig.level().controlValueMin = -32768;
+    rig.level().controlValueMax = 32767;
+    rig.strip->Event_Open();
+    rig.type(typed);
+    QTest::keyClick(rig.strip->ValueField(), Qt::Key_Return);
+    QCOMPARE(queued(*rig.unit), QStringList{setValue(40, int(raw))});
+    QCOMPARE(rig.strip->ValueField()->text(), shown);
 }
 
 void tst_AudioStrips::commitRules()

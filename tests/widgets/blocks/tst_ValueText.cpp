@@ -13,6 +13,8 @@ private slots:
     void scan();
     void typedTextToClampedRaw_data();
     void typedTextToClampedRaw();
+    void typedText_data();
+    void typedText();
     void format_data();
     void format();
     void roundTripOfEveryShownValue();
@@ -45,6 +47,12 @@ void tst_ValueText::scan_data()
     QTest::newRow("blank between sign and digits") << "- 3" << 0.0;
     QTest::newRow("non-ASCII digits are not digits") << QString::fromUtf8("\u0663") << 0.0;
     QTest::newRow("30 digits") << QString(30, QLatin1Char('9')) << 1e30;
+    QTest::newRow("too small for a double reads 0")
+        << QStringLiteral("0.") + QString(330, QLatin1Char('0')) + QStringLiteral("1") << 0.0;
+    QTest::newRow("too small and negative reads 0")
+        << QStringLiteral("-0.") + QString(400, QLatin1Char('0')) + QStringLiteral("7") << 0.0;
+    QTest::newRow("-400 digits stay finite")
+        << QStringLiteral("-") + QString(400, QLatin1Char('9')) << -std::numeric_limits<double>::max();
     QTest::newRow("400 digits stay finite")
         << QString(400, QLatin1Char('9')) << std::numeric_limits<double>::max();
 }
@@ -95,6 +103,19 @@ void tst_ValueText::typedTextToClampedRaw()
     QFETCH(int, max);
     QFETCH(qint64, raw);
     QCOMPARE(ValueText::Clamp(ValueText::RawFromText(text, d), min, max), raw);
+}
+
+void tst_ValueText::typedText_data()
+{
+    GlintarTest::addTypedTextRows();
+}
+
+void tst_ValueText::typedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(qint64, raw);
+    QCOMPARE(ValueText::RawFromText(typed, decimals), raw);
 }
 
 void tst_ValueText::format_data()

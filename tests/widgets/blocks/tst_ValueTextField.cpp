@@ -4,6 +4,8 @@
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,7 +19,83 @@ private slots:
     void returnCommitsOnceAndDropsFocus();
     void keysReachTheHandlerAsCharacters();
     void disabledWhileFocusedDoesNotCommit();
+    void typingLimitCountsCharacters_data();
+    void typingLimitCountsCharacters();
 };
+
+namespace {
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
+const QString kAcute = QString::fromUtf8("e\xCC\x81");        // e and a combining acute accent
+
+QString times(int n, const QString &text)
+{
+    return text.repeated(n);
+}
+} // namespace
+
+void tst_ValueTextField::typingLimitCountsCharacters_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("after");
+    // Typing brings one character a key, so the 19th is the last one taken; a paste or an input
+    // method's commit brings its text at once, and a text that does not fit is refused whole.
+    QTest::newRow("typing 20 emoji keeps 19") << "typing"
+                                              << "" << times(20, kEmoji) << times(19, kEmoji);
+    QTest::newRow("typing an emoji after 18 letters")
+        << "typing" << QString(18, u'a') << times(2, kEmoji) << QString(18, u'a') + kEmoji;
+    QTest::newRow("typing combining forms: each mark is a character")
+        << "typing"
+        << "" << times(10, kAcute) << times(9, kAcute) + QStringLiteral("e");
+    for (const char *how : {"Ctrl+V", "input method"}) {
+        QTest::addRow("%s of 19 emoji fits", how) << how << "" << times(19, kEmoji) << times(19, kEmoji);
+        QTest::addRow("%s of 20 emoji is refused whole", how) << how << "" << times(20, kEmoji) << "";
+        QTest::addRow("%s of emoji up to 19 after letters", how)
+            << how << QStringLiteral("Studio ") << times(12, kEmoji)
+            << QStringLiteral("Studio ") + times(12, kEmoji);
+        QTest::addRow("%s of 9 combining forms and a letter fits", how)
+            << how << "" << times(9, kAcute) + QStringLiteral("x") << times(9, kAcute) + QStringLiteral("x");
+        QTest::addRow("%s of 10 combining forms is refused whole", how)
+            << how << "" << times(10, kAcute) << "";
+        QTest::addRow("%s of 19 precomposed letters fits (38 bytes)", how)
+            << how << "" << QString(19, QChar(0xE9)) << QString(19, QChar(0xE9));
+    }
+}
+
+void tst_ValueTextField::typingLimitCountsCharacters()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, before);
+    QFETCH(QString, added);
+    QFETCH(QString, after);
+    QWidget window;
+    auto *field = new ValueTextField(&window);
+    field->typingLimit = 19;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setText(before);
+    field->setFocus(Qt::MouseFocusReason);
+    field->end(false);
+    if (how == QLatin1String("typing")) {
+        // One key a character, as a keyboard sends them: an emoji is one key event of two units.
+        for (const char32_t c : added.toUcs4()) {
+            const QString key = QString::fromUcs4(&c, 1);
+            QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, key, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, key, Qt::NoModifier);
+        }
+    } else if (how == QLatin1String("Ctrl+V")) {
+        QGuiApplication::clipboard()->setText(added, QClipboard::Clipboard);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(added);
+        QApplication::sendEvent(field, &commit);
+    }
+    QCOMPARE(field->text(), after);
+    QCOMPARE(ValueTextField::characterCount(field->text()), qsizetype(after.toUcs4().size()));
+}
 
 void tst_ValueTextField::disabledWhileFocusedDoesNotCommit()
 {

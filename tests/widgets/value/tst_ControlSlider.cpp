@@ -106,6 +106,8 @@ private slots:
 
     void commit_data();
     void commit();
+    void typedTexts_data();
+    void typedTexts();
     void returnCommitsOnceAndDropsFocus();
     void focusLossPolicy_data();
     void focusLossPolicy();
@@ -294,6 +296,26 @@ void tst_ControlSlider::commit()
     QCOMPARE(r.field()->text(), shown);
     QCOMPARE(r.w->mySlider()->value(), qBound(r.w->mySlider()->minimum(), raw, r.w->mySlider()->maximum()));
     QVERIFY(!r.w->userInput);
+}
+
+void tst_ControlSlider::typedTexts_data()
+{
+    GlintarTest::addTypedTextRows();
+}
+
+void tst_ControlSlider::typedTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(qint64, raw);
+    QFETCH(QString, shown);
+    Rig r(decimals, -32768, 32767, 5);
+    QVERIFY(r.activate());
+    r.typeInto(typed);
+    QTest::keyClick(r.field(), Qt::Key_Return);
+    QCOMPARE(queued(*r.unit), QStringList{msg(7, int(raw))});
+    QCOMPARE(r.field()->text(), shown);
+    QCOMPARE(r.w->mySlider()->value(), int(raw));
 }
 
 void tst_ControlSlider::returnCommitsOnceAndDropsFocus()

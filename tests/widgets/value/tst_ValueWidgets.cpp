@@ -82,6 +82,8 @@ private slots:
 
     void adjCommit_data();
     void adjCommit();
+    void adjTypedTexts_data();
+    void adjTypedTexts();
     void adjReturnSendsOnce();
     void adjFocusLoss();
     void adjArrows_data();
@@ -333,6 +335,27 @@ void tst_ValueWidgets::adjCommit()
     QCOMPARE(r.unit->link().userSetControlQueue().first().size(), 40);
     QCOMPARE(r.w->ValueField()->text(), shown);
     QVERIFY(!r.w->userInput);
+}
+
+void tst_ValueWidgets::adjTypedTexts_data()
+{
+    GlintarTest::addTypedTextRows();
+}
+
+void tst_ValueWidgets::adjTypedTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(qint64, raw);
+    QFETCH(QString, shown);
+    for (bool medium : {false, true}) {
+        AdjRig r(medium, decimals, -32768, 32767, 123);
+        QVERIFY(r.activate());
+        r.type(typed);
+        QTest::keyClick(r.w->ValueField(), Qt::Key_Return);
+        QCOMPARE(queued(*r.unit), QStringList{setValue(5, int(raw))});
+        QCOMPARE(r.w->ValueField()->text(), shown);
+    }
 }
 
 void tst_ValueWidgets::adjReturnSendsOnce()
