@@ -179,12 +179,10 @@ class TestHttpServer : public QObject {
         return socket.state() == QAbstractSocket::UnconnectedState;
     }
 
-    // Pipelines numbered requests on a client that takes almost nothing until the server (its
-    // oldest connection) stops reading for want of the client taking its answers.
+    // Pipelines numbered requests on a client that takes nothing (connectWithSmallWindow) until
+    // the server (its oldest connection) stops reading for want of the client taking its answers.
     [[nodiscard]] bool pipelineUntilPaused(QTcpSocket &socket)
     {
-        socket.setReadBufferSize(1024);
-        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         QByteArray batch;
         for (int i = 0; i < 256; ++i)
             batch += get("/n?n=" + QByteArray::number(i));
@@ -512,7 +510,7 @@ private slots:
         NumberedHandler handler;
         mHttp->server.AddURL(QStringLiteral("/n"), &handler);
         const HTTPClientHandler::Timing &timing = mHttp->server.timing;
-        auto c = connectClient();
+        auto c = shape == "not reading" ? connectWithSmallWindow() : connectClient();
         QVERIFY(c);
         QTRY_COMPARE(mHttp->server.SocketCount(), 1);
         int bound = timing.idleMs;
