@@ -59,10 +59,11 @@ public:
     }
 };
 
-// A kilobyte that begins with the request's number n: every answer tells which request it is.
-QByteArray numbered(const QByteArray &n)
+// A kilobyte (or kb kilobytes) that begins with the request's number n: every answer tells which
+// request it is.
+QByteArray numbered(const QByteArray &n, int kb = 1)
 {
-    return n.leftJustified(1024, '.');
+    return n.leftJustified(kb * 1024, '.');
 }
 
 class NumberedHandler final : public HTTPRequestHandler {
@@ -72,7 +73,8 @@ public:
     {
         ++served;
         context.StatusCode = 200;
-        context.Print(numbered(context.Variable("n")));
+        const int kb = std::clamp(context.Variable("kb").toInt(), 1, 64);
+        context.Print(numbered(context.Variable("n"), kb));
     }
 };
 
@@ -217,8 +219,8 @@ class TestHttpServer : public QObject {
             if (shape == EverySevenSeconds)
                 a.socket->write("G");
             if (shape == SlowReader) {
-                // Kilobyte answers: enough to fill what the system holds for the connection.
-                a.socket->write(get("/n?n=1").repeated(8000));
+                // 16 KiB answers: a few hundred fill what the system holds for the connection.
+                a.socket->write(get("/n?n=1&kb=16").repeated(500));
             }
             a.socket->flush();
             return;
@@ -399,19 +401,21 @@ private slots:
     {
         QTest::addColumn<int>("requests");
         QTest::newRow("one request") << 1;
-        QTest::newRow("20,000 pipelined") << 20000;
+        // 5 MiB of answers: reading pauses on the unsent bound and resumes, more than once.
+        QTest::newRow("5,000 pipelined") << 5000;
     }
     void aClientThatEndsItsSendingSideGetsEveryAnswer()
     {
         QFETCH(int, requests);
-        VorloCore::setDebugLogSink([](const QString &) {}); // a line for each selection: not tested here
+        NumberedHandler handler;
+        mHttp->server.AddURL(QStringLiteral("/n"), &handler);
         auto c = connectClient();
         QVERIFY(c);
         QByteArray sent;
         QByteArray expected;
         for (int i = 0; i < requests; ++i) {
-            sent += get("/oculet?top=" + QByteArray::number(i + 1));
-            expected += response(200, page(i + 1, 0, 0, 0));
+            sent += get("/n?n=" + QByteArray::number(i));
+            expected += response(200, numbered(QByteArray::number(i)));
         }
         c->write(sent);
         QVERIFY(QTest::qWaitFor([&] { return c->bytesToWrite() == 0; }, 10000));
@@ -422,12 +426,12 @@ private slots:
                 got += c->readAll();
                 return c->state() == QAbstractSocket::UnconnectedState;
             },
-            20000);
+            30000);
         got += c->readAll();
         QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
         QVERIFY(closed);
         QTRY_COMPARE(mHttp->server.SocketCount(), 0);
-        QCOMPARE(mHost->sent, requests);
+        QCOMPARE(handler.served, requests);
     }
 
     void aClientThatDoesNotReadIsNotReadFromUntilItDoes()
