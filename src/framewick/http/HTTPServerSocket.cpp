@@ -122,8 +122,8 @@ bool HTTPServerSocket::makeRoom()
     if (!leaving)
         return false;
     if (leaving == slowest)
-        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the connection that has held "
-                                                         "a request longest without finishing it is closed"));
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the connection busy longest "
+                                                         "without finishing is closed for a new one"));
     mSocketPool.removeAll(leaving.data());
     leaving->closeNow();
     return true;

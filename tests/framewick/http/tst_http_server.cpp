@@ -194,7 +194,8 @@ class TestHttpServer : public QObject {
             socket.write(batch);
             sent += batch.size();
             (void)QTest::qWaitFor(
-                [&] { return !handler || handler->readingPaused() || handler->receivedBytes() >= sent; }, 5000);
+                [&] { return !handler || handler->readingPaused() || handler->receivedBytes() >= sent; },
+                5000);
         }
         return handler && handler->readingPaused();
     }
@@ -428,7 +429,8 @@ private slots:
             },
             30000);
         got += c->readAll();
-        QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
         QVERIFY(closed);
         QTRY_COMPARE(mHttp->server.SocketCount(), 0);
         QCOMPARE(handler.served, requests);
