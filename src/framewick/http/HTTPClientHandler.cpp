@@ -1,33 +1,26 @@
 #include "framewick/http/HTTPClientHandler.h"
 
+#include "core/VorloCore.h"
 #include "framewick/http/HTTPServerSocket.h"
+#include "platform/stream/StreamConnection.h"
 
 #include <QRandomGenerator>
-#include <QTcpSocket>
-#include <QTimer>
+#include <algorithm>
 
 namespace fw {
 
-HTTPClientHandler::HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &parent, Timing timing,
-                                     HTTPRequestParser::Limits limits, Buffers buffers)
-    : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mSocket(socket),
-      mParser(limits), mTiming(timing), mBuffers(buffers)
+HTTPClientHandler::HTTPClientHandler(std::unique_ptr<Stream::Connection> connection, HTTPServerSocket &parent,
+                                     HTTPClock &clock, Timing timing, HTTPRequestParser::Limits limits,
+                                     Buffers buffers)
+    : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mClock(clock),
+      mSocket(connection.release()), mParser(limits), mTiming(timing), mBuffers(buffers),
+      mRequestDeadline(clock.createTimer()), mAnswerDeadline(clock.createTimer()), mIdle(clock.createTimer()),
+      mLinger(clock.createTimer())
 {
-    socket->setParent(this);
-    // Without a bound the socket would go on taking everything the system holds for it while
-    // the handler waits for its answers to drain; with it, the client's sending stalls.
-    socket->setReadBufferSize(mBuffers.readAhead);
-    mHeaderDeadline = new QTimer(this);
-    mHeaderDeadline->setSingleShot(true);
-    mHeaderDeadline->setInterval(mTiming.headerDeadlineMs);
-    connect(mHeaderDeadline, &QTimer::timeout, this, &HTTPClientHandler::closeNow);
-    mIdle = new QTimer(this);
-    mIdle->setSingleShot(true);
-    mIdle->setInterval(mTiming.idleMs);
-    connect(mIdle, &QTimer::timeout, this, &HTTPClientHandler::closeNow);
-    connect(socket, &QTcpSocket::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
-    connect(socket, &QTcpSocket::bytesWritten, this, &HTTPClientHandler::onBytesWritten);
-    connect(socket, &QTcpSocket::disconnected, this, &HTTPClientHandler::closeNow);
+    mSocket->setParent(this);
+    connect(mSocket, &Stream::Connection::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
+    connect(mSocket, &Stream::Connection::bytesWritten, this, &HTTPClientHandler::onBytesWritten);
+    connect(mSocket, &Stream::Connection::broken, this, &HTTPClientHandler::closeNow);
     touch();
 }
 
@@ -35,28 +28,56 @@ HTTPClientHandler::~HTTPClientHandler() = default;
 
 void HTTPClientHandler::touch()
 {
-    mLastActivity.start();
-    mIdle->start();
+    mLastActivity = mClock.now();
+    if (!mClosing)
+        mIdle->start(mTiming.idleMs, [this] { closeNow(); });
 }
 
 void HTTPClientHandler::closeNow()
 {
-    if (mClosing)
+    if (mFinished)
         return;
     mClosing = true;
-    mHeaderDeadline->stop();
+    mRequestDeadline->stop();
+    mAnswerDeadline->stop();
     mIdle->stop();
+    mLinger->stop();
     if (mSocket) {
         disconnect(mSocket, nullptr, this, nullptr);
-        mSocket->abort();
+        mSocket->close();
     }
     finish();
 }
 
 void HTTPClientHandler::write(const QByteArray &bytes)
 {
-    if (mSocket)
-        mSocket->write(bytes);
+    if (!mSocket || bytes.isEmpty())
+        return;
+    mSocket->write(bytes);
+    mWrittenTotal += bytes.size();
+    const qint64 now = mClock.now();
+    // Answers written in the same millisecond share one entry.
+    if (!mWritten.empty() && mWritten.back().at == now) {
+        mWritten.back().end = mWrittenTotal;
+        return;
+    }
+    mWritten.push_back({mWrittenTotal, now});
+    if (mWritten.size() == 1)
+        armAnswerDeadline();
+}
+
+void HTTPClientHandler::armAnswerDeadline()
+{
+    if (mWritten.empty()) {
+        mAnswerDeadline->stop();
+        return;
+    }
+    const qint64 due = mWritten.front().at + mTiming.answerMs - mClock.now();
+    mAnswerDeadline->start(static_cast<int>(std::clamp<qint64>(due, 0, mTiming.answerMs)), [this] {
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: a client left its answer untaken, "
+                                                         "its connection is closed"));
+        closeNow();
+    });
 }
 
 qint64 HTTPClientHandler::unsentBytes() const
@@ -66,7 +87,15 @@ qint64 HTTPClientHandler::unsentBytes() const
 
 bool HTTPClientHandler::holdsAnything() const
 {
-    return mParser.pending() > 0 || unsentBytes() > 0 || (mSocket && mSocket->bytesAvailable() > 0);
+    return mParser.pending() > 0 || unsentBytes() > 0;
+}
+
+void HTTPClientHandler::noteHolding()
+{
+    if (!holdsAnything())
+        mUnfinishedSince.reset();
+    else if (!mUnfinishedSince)
+        mUnfinishedSince = mClock.now();
 }
 
 bool HTTPClientHandler::busy()
@@ -75,25 +104,38 @@ bool HTTPClientHandler::busy()
         return true;
     if (holdsAnything())
         return true;
-    // Bytes that reached the system and have not been announced yet; a readyRead for them is
-    // handled here and now.
-    (void)mSocket->waitForReadyRead(0);
+    // Bytes that reached the system and have not been announced yet are read and served now.
+    Event_DataAvailable();
     return mClosing || !mSocket || holdsAnything();
 }
 
-void HTTPClientHandler::onBytesWritten()
+void HTTPClientHandler::onBytesWritten(qint64 bytes)
 {
-    if (mClosing)
-        return;
+    mTakenTotal += bytes;
+    const bool wasWaiting = !mWritten.empty();
+    while (!mWritten.empty() && mWritten.front().end <= mTakenTotal)
+        mWritten.pop_front();
+    if (wasWaiting)
+        armAnswerDeadline();
     touch();
+    if (mClosing) {
+        onClosingProgress();
+        return;
+    }
     if (mPaused && unsentBytes() <= mBuffers.maxUnsent)
         Event_DataAvailable();
+    else
+        noteHolding();
 }
 
 void HTTPClientHandler::Event_DataAvailable()
 {
-    if (mClosing || !mSocket)
+    if (!mSocket || mFinished)
         return;
+    if (mClosing) {
+        onClosingProgress();
+        return;
+    }
     for (;;) {
         // Requests already received wait too: each is answered only once the client takes its
         // earlier answers.
@@ -107,27 +149,46 @@ void HTTPClientHandler::Event_DataAvailable()
         }
         if (request.kind == HTTPRequestParser::Kind::Request) {
             serve(request);
-            if (mClosing)
-                return;
             continue;
         }
-        const QByteArray more = mSocket->readAll();
-        if (more.isEmpty())
+        if (mInputEnded)
             break;
+        const QByteArray more = mSocket->read(mBuffers.readAhead);
+        if (!mSocket->isOpen()) {
+            closeNow();
+            return;
+        }
+        if (more.isEmpty()) {
+            mInputEnded = mSocket->inputEnded();
+            break;
+        }
+        mReceived += more.size();
         mParser.append(more);
         touch();
     }
+    mSocket->setReadNotification(!mPaused);
+    if (mInputEnded && !mPaused) {
+        // The client has sent all it will, and every whole request of it is answered: what is
+        // left can never complete.
+        endAfterAnswers();
+        return;
+    }
     // A request begun and not complete must complete within the deadline from its first byte;
     // one that waits for the client to take its answers is not late.
-    if (mPaused || mParser.pending() == 0)
-        mHeaderDeadline->stop();
-    else if (!mHeaderDeadline->isActive())
-        mHeaderDeadline->start();
+    if (mPaused || mParser.pending() == 0) {
+        mRequestDeadline->stop();
+        mRequestDeadlineArmed = false;
+    } else if (!mRequestDeadlineArmed) {
+        mRequestDeadlineArmed = true;
+        mRequestDeadline->start(mTiming.requestMs, [this] { closeNow(); });
+    }
+    noteHolding();
 }
 
 void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
 {
-    mHeaderDeadline->stop();
+    mRequestDeadline->stop();
+    mRequestDeadlineArmed = false;
     HTTPRequestContext &context = *request.context;
     if (!request.matched) {
         // No request line to route: answered, and the connection stays usable.
@@ -150,26 +211,48 @@ void HTTPClientHandler::reject(int status)
 {
     write("HTTP/1.1 " + QByteArray::number(status) + " N/A" + HTTPServer::CRLF() + "Content-Length: 0" +
           HTTPServer::CRLF() + HTTPServer::CRLF());
-    // Nothing more is read; the answer goes out, then the connection closes (within a second).
+    // Nothing more is parsed; the answer goes out, then the connection closes.
+    endAfterAnswers();
+}
+
+void HTTPClientHandler::endAfterAnswers()
+{
     mClosing = true;
-    mHeaderDeadline->stop();
+    mPaused = false;
+    mRequestDeadline->stop();
+    mRequestDeadlineArmed = false;
     mIdle->stop();
-    if (!mSocket) {
-        finish();
+    mSocket->finishWriting();
+    mSocket->setReadNotification(true);
+    onClosingProgress();
+}
+
+void HTTPClientHandler::onClosingProgress()
+{
+    if (mFinished)
+        return;
+    if (!mSocket || !mSocket->isOpen()) {
+        closeNow();
         return;
     }
-    disconnect(mSocket, nullptr, this, nullptr);
-    connect(mSocket, &QTcpSocket::disconnected, this, &HTTPClientHandler::finish);
-    mSocket->disconnectFromHost();
-    if (mSocket->state() == QAbstractSocket::UnconnectedState) {
-        finish();
+    // What the client still sends is dropped; its end of input is what the close waits for.
+    if (!mSocket->inputEnded()) {
+        mReceived += mSocket->read(mBuffers.readAhead).size();
+        if (!mSocket->isOpen()) {
+            closeNow();
+            return;
+        }
+    }
+    if (!mSocket->writingFinished())
+        return; // answers still going out, each within the answer deadline
+    if (mSocket->inputEnded()) {
+        closeNow();
         return;
     }
-    QTimer::singleShot(1000, this, [this] {
-        if (mSocket)
-            mSocket->abort();
-        finish();
-    });
+    if (!mLingering) {
+        mLingering = true;
+        mLinger->start(mTiming.lingerMs, [this] { closeNow(); });
+    }
 }
 
 void HTTPClientHandler::finish()

@@ -2,21 +2,28 @@
 // One connection of the HTTP control server: cuts every complete request out of what has
 // arrived, lets the server route it, and writes the answer back on the same connection, which
 // stays open for further requests (keep-alive, pipelining). A connection is closed when its
-// request breaks a limit (answered 431, 413 or 400 first), when a header block is still not
-// complete some time after its first byte (unanswered), and after a spell of silence.
+// request breaks a limit (answered 431, 413 or 400 first), when a request is still not whole
+// some time after its first byte (unanswered), when the client leaves an answer untaken too
+// long, after a spell of silence, and when a full server needs its place (HTTPServerSocket).
+// A client that ends its sending side (a half-close) gets every answer to what it sent before,
+// then the connection closes.
 //
 // What a connection holds is bounded: the bytes it has not answered by the parser's limits, the
-// bytes read ahead by Buffers::readAhead, and its unsent answers by Buffers::maxUnsent: past it,
+// bytes read at once by Buffers::readAhead, and its unsent answers by Buffers::maxUnsent: past it,
 // no further request is read until the client has taken enough of its answers.
 
+#include "framewick/http/HTTPClock.h"
 #include "framewick/http/HTTPRequestParser.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <deque>
+#include <memory>
+#include <optional>
 
-class QTcpSocket;
-class QTimer;
+namespace Stream {
+class Connection;
+}
 
 namespace fw {
 
@@ -26,34 +33,51 @@ class HTTPClientHandler : public QObject {
     Q_OBJECT
 public:
     struct Timing {
-        int headerDeadlineMs = 10'000;
+        // From a request's first byte to its last. A local client sends a request in one go;
+        // one that takes longer holds its place for nothing.
+        int requestMs = 5'000;
+        // How long an answer may wait to be taken by the system (the client reads too slowly,
+        // or not at all, once the system's own buffers are full).
+        int answerMs = 5'000;
+        // Silence: nothing received and nothing taken.
         int idleMs = 30'000;
+        // After the last answer of a closing connection: the client's remaining bytes are
+        // read and dropped until it ends its side, at most this long, so that it reads the answer
+        // before the connection goes.
+        int lingerMs = 1'000;
     };
     struct Buffers {
         // Answers written and not yet taken by the system; a client that does not read stops
         // being read from once its answers pass this.
         qint64 maxUnsent = 256 * 1024;
-        // Bytes the socket takes from the system ahead of the parser.
+        // Bytes taken from the system at once, ahead of the parser.
         qint64 readAhead = 64 * 1024;
     };
 
-    // Takes over the connected socket (reparented to the handler).
-    HTTPClientHandler(QTcpSocket *socket, HTTPServerSocket &parent, Timing timing,
-                      HTTPRequestParser::Limits limits, Buffers buffers);
+    // Takes over the accepted connection (reparented to the handler); its deadlines run on clock.
+    HTTPClientHandler(std::unique_ptr<Stream::Connection> connection, HTTPServerSocket &parent,
+                      HTTPClock &clock, Timing timing, HTTPRequestParser::Limits limits, Buffers buffers);
     ~HTTPClientHandler() override;
 
     [[nodiscard]] qint64 Identifier() const { return mUid; }
-    // Milliseconds since the connection last received or sent anything.
-    [[nodiscard]] qint64 idleFor() const { return mLastActivity.elapsed(); }
-    // Whether the connection has anything in hand: a request begun, bytes received and not yet
-    // parsed, or answers not yet sent. Bytes the system has received for it and not yet
-    // announced are read (and served) first, so a request that is on its way counts. A
-    // connection that is closing counts as busy: it goes by itself.
+    // Reads and serves what the system holds for the connection now, so that a request on its
+    // way counts. Then: whether the connection has anything in hand (a request begun, answers
+    // not yet sent); a connection that is closing counts as in hand.
     [[nodiscard]] bool busy();
+    // Whether the connection is closing (it goes by itself, within the linger time once its
+    // answers have gone).
+    [[nodiscard]] bool closing() const { return mClosing; }
+    // On the server's clock: the last moment anything was received or taken, and the moment
+    // since which the connection has held something without finishing it (nullopt while it
+    // holds nothing).
+    [[nodiscard]] qint64 lastActivity() const { return mLastActivity; }
+    [[nodiscard]] std::optional<qint64> unfinishedSince() const { return mUnfinishedSince; }
     // Whether reading waits for the client to take its answers.
     [[nodiscard]] bool readingPaused() const { return mPaused; }
     // Answers written and not yet taken by the system.
     [[nodiscard]] qint64 unsentBytes() const;
+    // Bytes read from the connection so far.
+    [[nodiscard]] qint64 receivedBytes() const { return mReceived; }
     // Closes the connection at once; the handler deletes itself.
     void closeNow();
 
@@ -63,24 +87,44 @@ signals:
     void finished(HTTPClientHandler *handler);
 
 private:
+    struct Written {
+        qint64 end = 0; // the answer's last byte, counted over the connection
+        qint64 at = 0;  // when it was written
+    };
     void write(const QByteArray &bytes);
-    void onBytesWritten();
+    void onBytesWritten(qint64 bytes);
+    void armAnswerDeadline();
     [[nodiscard]] bool holdsAnything() const;
     void serve(HTTPRequestParser::Result &request);
     void reject(int status);
+    void endAfterAnswers();
+    void onClosingProgress();
+    void noteHolding();
     void touch();
     void finish();
 
     qint64 mUid = 0;
     HTTPServerSocket &mParent;
-    QPointer<QTcpSocket> mSocket;
+    HTTPClock &mClock;
+    QPointer<Stream::Connection> mSocket;
     HTTPRequestParser mParser;
     Timing mTiming;
     Buffers mBuffers;
-    QTimer *mHeaderDeadline = nullptr;
-    QTimer *mIdle = nullptr;
-    QElapsedTimer mLastActivity;
+    std::unique_ptr<TimerEngine> mRequestDeadline;
+    std::unique_ptr<TimerEngine> mAnswerDeadline;
+    std::unique_ptr<TimerEngine> mIdle;
+    std::unique_ptr<TimerEngine> mLinger;
+    bool mRequestDeadlineArmed = false;
+    bool mLingering = false;
+    // Answers not yet wholly taken, oldest first; bounded with the unsent bytes.
+    std::deque<Written> mWritten;
+    qint64 mWrittenTotal = 0;
+    qint64 mTakenTotal = 0;
+    qint64 mReceived = 0;
+    qint64 mLastActivity = 0;
+    std::optional<qint64> mUnfinishedSince;
     bool mPaused = false;
+    bool mInputEnded = false;
     bool mClosing = false;
     bool mFinished = false;
 };

@@ -1,12 +1,12 @@
 #include "framewick/http/HTTPServerSocket.h"
 
 #include "core/VorloCore.h"
+#include "platform/stream/StreamConnection.h"
+#include "platform/stream/StreamListener.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <stdexcept>
 
 namespace fw {
@@ -40,7 +40,8 @@ bool HTTPServerSocket::Listen()
     quint16 port = Port;
     for (const QHostAddress &address :
          {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
-        auto *server = new QTcpServer(this);
+        auto *server = new Stream::Listener(
+            [this](std::unique_ptr<Stream::Connection> connection) { accept(std::move(connection)); }, this);
         if (!server->listen(address, port)) {
             VorloCore::Log(VorloCore::kWarning, QStringLiteral("HTTP server: cannot listen on ") +
                                                     address.toString() + QLatin1Char(':') +
@@ -50,7 +51,6 @@ bool HTTPServerSocket::Listen()
             continue;
         }
         port = server->serverPort(); // both addresses on the same port, also when chosen
-        connect(server, &QTcpServer::newConnection, this, [this, server] { acceptPending(server); });
         mServers << server;
     }
     if (mServers.isEmpty()) {
@@ -90,42 +90,61 @@ bool HTTPServerSocket::makeRoom()
     // Asking a connection whether it is busy may serve a request or notice a close, which can
     // end connections and change the pool: the pool is walked on a copy and counted again.
     const QList<QPointer<HTTPClientHandler>> pool = mSocketPool;
+    QPointer<HTTPClientHandler> closing;
     QPointer<HTTPClientHandler> idlest;
+    QPointer<HTTPClientHandler> slowest;
+    qint64 slowestSince = 0;
     for (const QPointer<HTTPClientHandler> &handler : pool) {
-        if (!handler || handler->busy())
+        if (!handler)
             continue;
-        if (!idlest || handler->idleFor() > idlest->idleFor())
-            idlest = handler;
+        const bool busy = handler->busy();
+        if (!handler)
+            continue;
+        if (handler->closing()) {
+            if (!closing)
+                closing = handler;
+        } else if (!busy) {
+            if (!idlest || handler->lastActivity() < idlest->lastActivity())
+                idlest = handler;
+        } else {
+            // Ties go to the older connection (the pool is in the order they came).
+            const qint64 since = handler->unfinishedSince().value_or(clock->now());
+            if (!slowest || since < slowestSince) {
+                slowest = handler;
+                slowestSince = since;
+            }
+        }
     }
     mSocketPool.removeAll(nullptr);
     if (SocketCount() < MaximumSocketsConnected)
         return true;
-    if (!idlest)
+    QPointer<HTTPClientHandler> leaving = closing ? closing : idlest ? idlest : slowest;
+    if (!leaving)
         return false;
-    mSocketPool.removeAll(idlest.data());
-    idlest->closeNow();
+    if (leaving == slowest)
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the connection busy longest "
+                                                         "without finishing is closed for a new one"));
+    mSocketPool.removeAll(leaving.data());
+    leaving->closeNow();
     return true;
 }
 
-void HTTPServerSocket::acceptPending(QTcpServer *server)
+void HTTPServerSocket::accept(std::unique_ptr<Stream::Connection> connection)
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        mSocketPool.removeAll(nullptr);
-        if (SocketCount() >= MaximumSocketsConnected && !makeRoom()) {
-            VorloCore::Log(VorloCore::kDebug,
-                           QStringLiteral("HTTP server: every connection is busy, a new one is closed"));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto *handler = new HTTPClientHandler(socket, *this, timing, limits, buffers);
-        connect(handler, &HTTPClientHandler::finished, this,
-                [this](HTTPClientHandler *h) { mSocketPool.removeAll(h); });
-        mSocketPool << handler;
-        // Bytes may have come with the connection.
-        if (socket->bytesAvailable() > 0)
-            handler->Event_DataAvailable();
+    if (!connection->isOpen())
+        return;
+    mSocketPool.removeAll(nullptr);
+    if (SocketCount() >= MaximumSocketsConnected && !makeRoom()) {
+        VorloCore::Log(VorloCore::kDebug,
+                       QStringLiteral("HTTP server: every connection is busy, a new one is closed"));
+        return;
     }
+    auto *handler = new HTTPClientHandler(std::move(connection), *this, *clock, timing, limits, buffers);
+    connect(handler, &HTTPClientHandler::finished, this,
+            [this](HTTPClientHandler *h) { mSocketPool.removeAll(h); });
+    mSocketPool << handler;
+    // Bytes may have come with the connection.
+    handler->Event_DataAvailable();
 }
 
 void HTTPServerSocket::AddURL(const QString &path, HTTPRequestHandler *handler)

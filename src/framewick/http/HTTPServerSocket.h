@@ -3,12 +3,15 @@
 // only (IPv4 and IPv6), at most MaximumSocketsConnected at once, keeps the URL table of files
 // and request handlers, and routes each request.
 //
-// A full server makes room for a new connection by closing the one idle longest among those
-// with nothing in hand (no request begun, no answer unsent), so idle clients never lock the
-// server out; when every connection is busy, the new one is closed instead, and no request in
-// flight is dropped. Slow senders are bounded by the header deadline.
+// A full server makes room for a new connection: it closes a connection that is closing anyway,
+// else the one idle longest among those with nothing in hand (no request begun, no answer
+// unsent), else the one that has held something longest without finishing it. The newcomer is
+// always taken, so that no ten clients, however slow or busy, lock the page out; each
+// connection's own deadlines bound how long it may take to send a request and to take its
+// answers.
 
 #include "framewick/http/HTTPClientHandler.h"
+#include "framewick/http/HTTPClock.h"
 #include "framewick/http/HTTPRequestHandler.h"
 
 #include <QHash>
@@ -17,8 +20,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
-class QTcpServer;
+namespace Stream {
+class Connection;
+class Listener;
+} // namespace Stream
 
 namespace fw {
 
@@ -37,6 +44,8 @@ public:
     HTTPClientHandler::Timing timing;
     HTTPRequestParser::Limits limits;
     HTTPClientHandler::Buffers buffers;
+    // The clock under the connections' deadlines (not owned); set before Listen.
+    HTTPClock *clock = &HTTPClock::system();
     QStringList IndexFiles;
 
     // Starts listening on 127.0.0.1 and ::1 at Port. False, with a level-3 line, when neither
@@ -63,12 +72,12 @@ private:
         HTTPRequestHandler *handler = nullptr;
         QString file; // a file or folder path when handler is null
     };
-    void acceptPending(QTcpServer *server);
-    // Closes the connection idle longest among those with nothing in hand, when the server is
-    // full. False when every connection is busy.
+    void accept(std::unique_ptr<Stream::Connection> connection);
+    // Closes one connection to make room for a new one (see the file comment). False only when
+    // there is none to close.
     [[nodiscard]] bool makeRoom();
 
-    QList<QTcpServer *> mServers;
+    QList<Stream::Listener *> mServers;
     QList<QPointer<HTTPClientHandler>> mSocketPool;
     QHash<QString, Target> mURLs; // keys lower-cased
 };

@@ -1,21 +1,28 @@
 // The HTTP control server on the loopback addresses: exact answers of the control page and the
 // router, keep-alive and pipelining over one connection, a client that does not read its
-// answers, the limits that close a connection, and a full server that makes room for a new
-// client. Loopback only, bounded in time.
+// answers, a client that ends its sending side, the limits and deadlines that close a
+// connection, and a full server that makes room for a new client whatever the others do. The
+// server's deadlines run on a clock the test moves; loopback only, bounded in time.
 #include "core/VorloCore.h"
 #include "framewick/http/HTTP.h"
 #include "framewick/http/OculetPageHost.h"
+#include "support/framewick/ManualHTTPClock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace fw;
 
@@ -52,10 +59,11 @@ public:
     }
 };
 
-// A kilobyte that begins with the request's number n: every answer tells which request it is.
-QByteArray numbered(const QByteArray &n)
+// A kilobyte (or kb kilobytes) that begins with the request's number n: every answer tells which
+// request it is.
+QByteArray numbered(const QByteArray &n, int kb = 1)
 {
-    return n.leftJustified(1024, '.');
+    return n.leftJustified(kb * 1024, '.');
 }
 
 class NumberedHandler final : public HTTPRequestHandler {
@@ -65,7 +73,8 @@ public:
     {
         ++served;
         context.StatusCode = 200;
-        context.Print(numbered(context.Variable("n")));
+        const int kb = std::clamp(context.Variable("kb").toInt(), 1, 64);
+        context.Print(numbered(context.Variable("n"), kb));
     }
 };
 
@@ -92,6 +101,7 @@ QByteArray get(const QByteArray &target)
 class TestHttpServer : public QObject {
     Q_OBJECT
 
+    FramewickTest::ManualHTTPClock mClock;
     std::unique_ptr<FakeHost> mHost;
     std::unique_ptr<HTTP> mHttp;
     QStringList mLog;
@@ -104,6 +114,31 @@ class TestHttpServer : public QObject {
         socket->connectToHost(address, port());
         if (!socket->waitForConnected(2000))
             return nullptr;
+        return socket;
+    }
+
+    // A client whose system takes little ahead of it (a small receive window from the first
+    // packet on) and that takes 1 KiB at a time: what it does not read waits in the server.
+    std::unique_ptr<QTcpSocket> connectWithSmallWindow()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int size = 4096;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return nullptr;
+        }
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setReadBufferSize(1024);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            return nullptr;
+        }
         return socket;
     }
 
@@ -124,17 +159,16 @@ class TestHttpServer : public QObject {
     }
 
     // Writes one piece and waits until the server's end of the connection (the oldest) has
-    // announced it, so its handler has taken the piece before the next one is written.
+    // read it, so its handler has taken the piece before the next one is written.
     [[nodiscard]] bool deliver(QTcpSocket &socket, const QByteArray &piece)
     {
-        HTTPClientHandler *handler = mHttp->server.Socket(0);
-        auto *serverEnd = handler ? handler->findChild<QTcpSocket *>() : nullptr;
-        if (!serverEnd)
+        const QPointer<HTTPClientHandler> handler = mHttp->server.Socket(0);
+        if (!handler)
             return false;
-        QSignalSpy announced(serverEnd, &QTcpSocket::readyRead);
+        const qint64 before = handler->receivedBytes();
         socket.write(piece);
         return socket.waitForBytesWritten(5000) &&
-               QTest::qWaitFor([&] { return !announced.isEmpty() && serverEnd->bytesAvailable() == 0; },
+               QTest::qWaitFor([&] { return handler && handler->receivedBytes() >= before + piece.size(); },
                                5000);
     }
 
@@ -147,6 +181,68 @@ class TestHttpServer : public QObject {
         return socket.state() == QAbstractSocket::UnconnectedState;
     }
 
+    // Pipelines numbered requests on a client that takes nothing (connectWithSmallWindow) until
+    // the server (its oldest connection) stops reading for want of the client taking its answers.
+    [[nodiscard]] bool pipelineUntilPaused(QTcpSocket &socket)
+    {
+        QByteArray batch;
+        for (int i = 0; i < 256; ++i)
+            batch += get("/n?n=" + QByteArray::number(i));
+        const QPointer<HTTPClientHandler> handler = mHttp->server.Socket(0);
+        qint64 sent = 0;
+        for (int round = 0; round < 400 && handler && !handler->readingPaused(); ++round) {
+            socket.write(batch);
+            sent += batch.size();
+            (void)QTest::qWaitFor(
+                [&] { return !handler || handler->readingPaused() || handler->receivedBytes() >= sent; },
+                5000);
+        }
+        return handler && handler->readingPaused();
+    }
+
+    enum Shape { Dribble, EverySevenSeconds, SlowReader };
+    struct Attacker {
+        std::unique_ptr<QTcpSocket> socket;
+        qsizetype at = 0; // the dribbler's next byte
+    };
+
+    // One move of an attacker of the shape at time t (its own moments are offset from 0 by
+    // offset); a connection the server closed is opened again first.
+    void act(Attacker &a, Shape shape, qint64 t, qint64 offset)
+    {
+        static const QByteArray kLong =
+            "GET /oculet HTTP/1.1\r\nHost: localhost\r\nX-Pad: " + QByteArray(200, 'a') + "\r\n\r\n";
+        if (!a.socket || a.socket->state() != QAbstractSocket::ConnectedState) {
+            a.socket = shape == SlowReader ? connectWithSmallWindow() : connectClient();
+            a.at = 0;
+            if (!a.socket)
+                return;
+            if (shape == EverySevenSeconds)
+                a.socket->write("G");
+            if (shape == SlowReader) {
+                // 16 KiB answers: a few hundred fill what the system holds for the connection.
+                a.socket->write(get("/n?n=1&kb=16").repeated(500));
+            }
+            a.socket->flush();
+            return;
+        }
+        switch (shape) {
+        case Dribble:
+            a.socket->write(kLong.mid(a.at++ % kLong.size(), 1));
+            (void)a.socket->readAll();
+            break;
+        case EverySevenSeconds:
+            if (t >= offset && (t - offset) % 7000 == 0)
+                a.socket->write("ET /oculet HTTP/1.1\r\nHost: localhost\r\n\r\nG");
+            (void)a.socket->readAll();
+            break;
+        case SlowReader:
+            (void)a.socket->read(1024);
+            break;
+        }
+        a.socket->flush();
+    }
+
 private slots:
     void init()
     {
@@ -155,6 +251,7 @@ private slots:
         VorloCore::setDebugLogSink([this](const QString &line) { mLog << line; });
         mHost = std::make_unique<FakeHost>();
         mHttp = std::make_unique<HTTP>(*mHost, 0); // port 0: the system picks a free one
+        mHttp->server.clock = &mClock;
         mHttp->Init();
         QVERIFY(port() != 0);
     }
@@ -299,6 +396,46 @@ private slots:
         QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
     }
 
+    // The end of a client's input ends the reading, not the answers to what it sent: each comes,
+    // in order, and then the connection closes.
+    void aClientThatEndsItsSendingSideGetsEveryAnswer_data()
+    {
+        QTest::addColumn<int>("requests");
+        QTest::newRow("one request") << 1;
+        // 5 MiB of answers: reading pauses on the unsent bound and resumes, more than once.
+        QTest::newRow("5,000 pipelined") << 5000;
+    }
+    void aClientThatEndsItsSendingSideGetsEveryAnswer()
+    {
+        QFETCH(int, requests);
+        NumberedHandler handler;
+        mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        auto c = connectClient();
+        QVERIFY(c);
+        QByteArray sent;
+        QByteArray expected;
+        for (int i = 0; i < requests; ++i) {
+            sent += get("/n?n=" + QByteArray::number(i));
+            expected += response(200, numbered(QByteArray::number(i)));
+        }
+        c->write(sent);
+        QVERIFY(QTest::qWaitFor([&] { return c->bytesToWrite() == 0; }, 10000));
+        QCOMPARE(::shutdown(int(c->socketDescriptor()), SHUT_WR), 0);
+        QByteArray got;
+        const bool closed = QTest::qWaitFor(
+            [&] {
+                got += c->readAll();
+                return c->state() == QAbstractSocket::UnconnectedState;
+            },
+            30000);
+        got += c->readAll();
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
+        QVERIFY(closed);
+        QTRY_COMPARE(mHttp->server.SocketCount(), 0);
+        QCOMPARE(handler.served, requests);
+    }
+
     void aClientThatDoesNotReadIsNotReadFromUntilItDoes()
     {
         NumberedHandler handler;
@@ -364,18 +501,108 @@ private slots:
         QVERIFY(waitClosed(*c, 2000));
     }
 
-    void slowAndIdleConnectionsAreClosed()
+    // Each deadline closes its connection at its bound on the server's clock, not a millisecond
+    // before; a request that came too slowly is not answered.
+    void deadlinesCloseTheConnection_data()
     {
-        mHttp->server.timing.headerDeadlineMs = 150;
-        mHttp->server.timing.idleMs = 300;
-        auto slow = connectClient();
-        auto idle = connectClient();
-        QVERIFY(slow && idle);
-        slow->write("GET /oculet HTTP/1.1\r\nHost");
-        QVERIFY(waitClosed(*slow, 1000));
-        QVERIFY(slow->readAll().isEmpty()); // unanswered
-        QVERIFY(waitClosed(*idle, 1500));
+        QTest::addColumn<QByteArray>("shape");
+        QTest::newRow("a request not whole in time") << QByteArray("partial request");
+        QTest::newRow("silence") << QByteArray("idle");
+        QTest::newRow("an answer left untaken") << QByteArray("not reading");
+    }
+    void deadlinesCloseTheConnection()
+    {
+        QFETCH(QByteArray, shape);
+        NumberedHandler handler;
+        mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        const HTTPClientHandler::Timing &timing = mHttp->server.timing;
+        auto c = shape == "not reading" ? connectWithSmallWindow() : connectClient();
+        QVERIFY(c);
+        QTRY_COMPARE(mHttp->server.SocketCount(), 1);
+        int bound = timing.idleMs;
+        if (shape == "partial request") {
+            QVERIFY(deliver(*c, "GET /oculet HTTP/1.1\r\nHost"));
+            bound = timing.requestMs;
+        } else if (shape == "not reading") {
+            QVERIFY(pipelineUntilPaused(*c));
+            bound = timing.answerMs;
+        }
+        QVERIFY(bound < timing.idleMs || shape == "idle");
+        mClock.advance(bound - 1);
+        QCOMPARE(mHttp->server.SocketCount(), 1);
+        mClock.advance(1);
         QCOMPARE(mHttp->server.SocketCount(), 0);
+        QVERIFY(waitClosed(*c, 5000));
+        if (shape == "partial request")
+            QVERIFY(c->readAll().isEmpty());
+    }
+
+    // Ten local clients that each keep their connection busy and never finish: dribbling a
+    // request a byte every 100 ms, finishing one request every 7 s and beginning the next, or
+    // pipelining and reading 10 KB/s. Each one closed comes back at once. A normal request is
+    // still answered within a second (on the server's clock), while they go on.
+    void tenSlowClientsDoNotLockThePageOut_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("a byte every 100 ms") << int(Dribble);
+        QTest::newRow("a request every 7 s") << int(EverySevenSeconds);
+        QTest::newRow("pipelining, reading 10 KB/s") << int(SlowReader);
+    }
+    void tenSlowClientsDoNotLockThePageOut()
+    {
+        QFETCH(int, shape);
+        NumberedHandler numbered;
+        mHttp->server.AddURL(QStringLiteral("/n"), &numbered);
+        std::array<Attacker, 10> attackers;
+        qint64 t = 0;
+        // Each attacker acts at its own moments, 100 ms of the clock apart.
+        const auto step = [&] {
+            for (std::size_t i = 0; i < attackers.size(); ++i)
+                act(attackers[i], Shape(shape), t, qint64(i) * 700);
+            mClock.advance(100);
+            t += 100;
+            QCoreApplication::processEvents();
+        };
+        for (std::size_t i = 0; i < attackers.size(); ++i) {
+            act(attackers[i], Shape(shape), t, qint64(i) * 700);
+            QTRY_COMPARE(mHttp->server.SocketCount(), int(i) + 1);
+        }
+        for (int i = 0; i < 30; ++i)
+            step();
+        // The shape holds every place: ten connections, each with something in hand.
+        const auto allBusy = [&] {
+            if (mHttp->server.SocketCount() != 10)
+                return false;
+            for (int i = 0; i < 10; ++i) {
+                HTTPClientHandler *h = mHttp->server.Socket(i);
+                if (!h || !h->busy())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(allBusy, 10000));
+
+        auto c = connectClient();
+        QVERIFY(c);
+        c->write(get("/oculet"));
+        const QByteArray expected = response(200, page(0, 0, 0, 0));
+        QByteArray got;
+        const qint64 asked = mClock.now();
+        while (mClock.now() - asked < 1000) {
+            const bool over = QTest::qWaitFor(
+                [&] {
+                    got += c->readAll();
+                    return got.size() >= expected.size() || c->state() == QAbstractSocket::UnconnectedState;
+                },
+                100);
+            if (over)
+                break;
+            step();
+        }
+        got += c->readAll();
+        QCOMPARE(got, expected);
+        QVERIFY(mClock.now() - asked < 1000);
+        QVERIFY(mHttp->server.SocketCount() <= 10);
     }
 
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
