@@ -2,6 +2,7 @@
 // part in its standard place, the desktop entry and the file types pass the freedesktop checkers,
 // and the installed program's folder leads to the installed resources folder, and to the
 // Framewick it starts, as the build's does.
+#include "app/App.h"
 #include "companion_link/FramewickIPC.h"
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
@@ -119,13 +120,12 @@ private slots:
         QCOMPARE(info.isExecutable(), executable);
     }
 
-    // Show Framewick starts the companion from the path the program's own rule gives, from the
-    // installed program's folder; nothing of it is left in bin/ to be started by hand.
+    // Show Selection starts the companion from the path the program's own rule gives, from the
+    // installed program's folder; nothing of it is left in bin/ to be started by hand. (The
+    // installed program starting it is tested end to end: tests/e2e.)
     void programFindsFramewick()
     {
-        const QString resources =
-            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control"));
-        const QFileInfo framewick(FramewickIPC::executableIn(resources));
+        const QFileInfo framewick(FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
         QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
         QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
         QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
@@ -136,8 +136,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("glintar-control") << at(QStringLiteral("bin/glintar-control"));
-        QTest::newRow("Framewick") << FramewickIPC::executableIn(
-            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control")));
+        QTest::newRow("Framewick") << FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin"))));
     }
     void programsAreStripped()
     {
