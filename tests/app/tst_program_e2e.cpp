@@ -362,12 +362,27 @@ private slots:
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QStringLiteral("Booth B")}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QVERIFY(mBed.withUnit([](UnitEmulator &unit) { return unit.description().name; }) == "Booth B" ||
-                QTest::qWaitFor(
-                    [&] { return mBed.withUnit([](UnitEmulator &unit) { return unit.description().name; }) == "Booth B"; },
-                    10000));
+        // The unit took the new name, and the program has read it back (the Info window's title
+        // below names the unit as the program holds it).
+        QVERIFY(QTest::qWaitFor(
+            [&] { return mBed.withUnit([](UnitEmulator &unit) { return unit.description().name; }) == "Booth B"; },
+            10000));
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
-        QVERIFY2(QTest::qWaitFor([&] { return screenAt(list) != before; }, 2000),
+        // A selected row is drawn in another colour while its window is inactive: the comparison
+        // counts once the right edge of the list, where no text reaches, is drawn as before.
+        const int edge = list.width() - 8;
+        const auto asActiveAsBefore = [&](const QImage &now) {
+            for (int y = 0; y < now.height(); ++y)
+                if (now.pixel(edge, y) != before.pixel(edge, y))
+                    return false;
+            return true;
+        };
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QImage now = screenAt(list);
+                         return asActiveAsBefore(now) && now != before;
+                     },
+                     3000),
                  "the renamed unit's row still shows its old name");
     }
 
