@@ -125,7 +125,8 @@ private slots:
     // installed program starting it is tested end to end: tests/e2e.)
     void programFindsFramewick()
     {
-        const QFileInfo framewick(FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
+        const QFileInfo framewick(
+            FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
         QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
         QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
         QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
@@ -136,7 +137,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("glintar-control") << at(QStringLiteral("bin/glintar-control"));
-        QTest::newRow("Framewick") << FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin"))));
+        QTest::newRow("Framewick") << FramewickIPC::executableIn(
+            App::resourcesFolderFor(at(QStringLiteral("bin"))));
     }
     void programsAreStripped()
     {

@@ -87,8 +87,9 @@ bool keysTo(const QString &window, const QStringList &keys)
 // The first visible window whose name matches the pattern; empty when there is none.
 QString windowNamed(const QString &pattern)
 {
-    const Run found = run(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+    const Run found =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
     return found.exitCode == 0 ? QString::fromLatin1(found.out).section(QLatin1Char('\n'), 0, 0).trimmed()
                                : QString();
 }
@@ -106,7 +107,8 @@ QRect placeOf(const QString &window)
     const Run info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     const QString text = QString::fromLatin1(info.out);
     const auto field = [&](const char *name) {
-        const auto m = QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        const auto m =
+            QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
@@ -151,7 +153,8 @@ QList<qint64> childrenNamed(qint64 pid, const QByteArray &comm)
         if (!status.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = status.readAll();
-        if (text.startsWith("Name:\t" + comm + '\n') && text.contains("\nPPid:\t" + QByteArray::number(pid) + '\n'))
+        if (text.startsWith("Name:\t" + comm + '\n') &&
+            text.contains("\nPPid:\t" + QByteArray::number(pid) + '\n'))
             found.append(child);
     }
     return found;
@@ -217,8 +220,8 @@ class TestProgramEndToEnd : public QObject {
     QString mProgram;
     QProcess mRunning;
     quint16 mPort = 0;
-    QString mMain;     // the main window
-    QRect mMainPlace;  // its content on the screen
+    QString mMain;    // the main window
+    QRect mMainPlace; // its content on the screen
     qint64 mFramewick = 0;
 
     [[nodiscard]] QString log() { return QString::fromUtf8(mRunning.readAllStandardError()); }
@@ -340,8 +343,9 @@ private slots:
                      [&] {
                          return mBed.withUnit([&](UnitEmulator &unit) {
                              return unit.frameLog().size() > 40 &&
-                                    std::any_of(unit.frameLog().cbegin(), unit.frameLog().cend(),
-                                                [&](const QByteArray &f) { return f.mid(1, 2) == lastDefinition; });
+                                    std::any_of(
+                                        unit.frameLog().cbegin(), unit.frameLog().cend(),
+                                        [&](const QByteArray &f) { return f.mid(1, 2) == lastDefinition; });
                          });
                      },
                      30000),
@@ -365,7 +369,9 @@ private slots:
         // The unit took the new name, and the program has read it back (the Info window's title
         // below names the unit as the program holds it).
         QVERIFY(QTest::qWaitFor(
-            [&] { return mBed.withUnit([](UnitEmulator &unit) { return unit.description().name; }) == "Booth B"; },
+            [&] {
+                return mBed.withUnit([](UnitEmulator &unit) { return unit.description().name; }) == "Booth B";
+            },
             10000));
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
         // A selected row is drawn in another colour while its window is inactive: the comparison
@@ -423,7 +429,8 @@ private slots:
         const QString info = windowNamed(QStringLiteral("^Booth B Info$"));
         if (!info.isEmpty()) {
             QVERIFY(keysTo(info, {QStringLiteral("alt+F4")}));
-            QVERIFY(QTest::qWaitFor([] { return windowNamed(QStringLiteral("^Booth B Info$")).isEmpty(); }, 10000));
+            QVERIFY(QTest::qWaitFor([] { return windowNamed(QStringLiteral("^Booth B Info$")).isEmpty(); },
+                                    10000));
         }
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
         const QImage before = screenOutside(mMainPlace);
@@ -441,9 +448,11 @@ private slots:
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(mFramewick)).symLinkTarget();
         const QString resources = installed() ? mPrefix.filePath(QStringLiteral("share/glintar-control/"))
                                               : QFileInfo(mProgram).absolutePath() + QLatin1Char('/');
-        QVERIFY2(exe.startsWith(resources) && exe.endsWith(QLatin1String("/Framewick/Framewick")), qPrintable(exe));
-        QVERIFY2(QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(50, 530, 100, 740)); }, 10000),
-                 page(mPort, "/oculet").constData());
+        QVERIFY2(exe.startsWith(resources) && exe.endsWith(QLatin1String("/Framewick/Framewick")),
+                 qPrintable(exe));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(50, 530, 100, 740)); }, 10000),
+            page(mPort, "/oculet").constData());
     }
 
     // The control page sets the selection: the unit receives it, reports it back, and the frame
@@ -455,7 +464,8 @@ private slots:
         const QByteArray sent = ControlBlock::selection(100, 740, 60, 500, 2);
         QVERIFY(QTest::qWaitFor([&] { return blocksReceived().contains(sent); }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return selection().top == 60 && selection().bottom == 500; }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(60, 500, 100, 740)); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(60, 500, 100, 740)); },
+                                10000));
         QVERIFY2(QTest::qWaitFor([&] { return screenOutside(mMainPlace) != before; }, 10000),
                  "the frame did not move");
     }
@@ -508,8 +518,8 @@ int main(int argc, char **argv)
     }
     for (const char *tool : {"xdotool", "xwininfo"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "tst_program_e2e: %s is not installed (scripts/install-deps --test)%s\n", tool,
-                         GlintarTest::underCi() ? "; failing because CI=true" : "; skipped");
+            std::fprintf(stderr, "tst_program_e2e: %s is not installed (scripts/install-deps --test)%s\n",
+                         tool, GlintarTest::underCi() ? "; failing because CI=true" : "; skipped");
             return GlintarTest::underCi() ? 1 : 77;
         }
     }
