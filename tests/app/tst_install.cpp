@@ -6,6 +6,7 @@
 #include "companion_link/FramewickIPC.h"
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
+#include "support/ProgramRuns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,18 +29,6 @@ struct Run {
     int exitCode = -1;
     QByteArray output; // standard output and error together
 };
-
-// Another copy of the program running here (the single-instance rule would refuse ours).
-bool anotherCopyRuns()
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
-            return true;
-    }
-    return false;
-}
 
 Run run(const QString &program, const QStringList &arguments)
 {
@@ -122,7 +111,7 @@ private slots:
 
     // Show Selection starts the companion from the path the program's own rule gives, from the
     // installed program's folder; nothing of it is left in bin/ to be started by hand. (The
-    // installed program starting it is tested end to end: tests/e2e.)
+    // installed program starting it is tested end to end: program_e2e_installed.)
     void programFindsFramewick()
     {
         const QFileInfo framewick(
@@ -194,7 +183,7 @@ private slots:
     // resources folder. The same start with that folder moved away shows the check sees a miss.
     void installedProgramReadsItsResources()
     {
-        if (anotherCopyRuns())
+        if (GlintarTest::anotherGlintarControlRuns())
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
         QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);

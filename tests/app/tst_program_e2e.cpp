@@ -16,6 +16,8 @@
 
 #include "ipc/ControlBlock.h"
 #include "support/CannotRun.h"
+#include "support/ControlPage.h"
+#include "support/ProgramRuns.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,8 +31,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,48 +167,6 @@ bool processGone(qint64 pid)
     return !status.open(QIODevice::ReadOnly) || status.readAll().contains("\nState:\tZ");
 }
 
-bool anotherCopyRuns()
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
-            return true;
-    }
-    return false;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// The control page's body for target; empty when there is no answer.
-QByteArray page(quint16 port, const QByteArray &target)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QByteArray answer;
-    QDeadlineTimer deadline(2000);
-    while (!answer.endsWith("</html>") && !deadline.hasExpired() && socket.waitForReadyRead(100))
-        answer += socket.readAll();
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
-}
-
-QByteArray edges(int top, int bottom, int left, int right)
-{
-    return QStringLiteral("<li>Top: %1</li><li>Bottom: %2</li><li>Left: %3</li><li>Right: %4</li>")
-        .arg(top)
-        .arg(bottom)
-        .arg(left)
-        .arg(right)
-        .toLatin1();
-}
-
 } // namespace
 
 class TestProgramEndToEnd : public QObject {
@@ -253,7 +211,7 @@ class TestProgramEndToEnd : public QObject {
 private slots:
     void initTestCase()
     {
-        if (anotherCopyRuns())
+        if (anotherGlintarControlRuns())
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         QVERIFY(mBed.active());
         mProgram = gProgramArgument;
@@ -309,12 +267,14 @@ private slots:
 
     void cleanupTestCase()
     {
+        // After a failure: the program and its Framewick (found while it is still the parent).
         if (mRunning.state() != QProcess::NotRunning) {
+            const QList<qint64> framewick = childrenNamed(mRunning.processId(), "Framewick");
             mRunning.kill();
             mRunning.waitForFinished(5000);
+            for (const qint64 pid : framewick)
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
-        for (const qint64 pid : childrenNamed(mRunning.processId(), "Framewick"))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
         const QString output = log();
         if (!output.isEmpty())
             std::fprintf(stderr, "--- the program's log:\n%s\n", qPrintable(output));
@@ -327,15 +287,9 @@ private slots:
         const QRect panel(mMainPlace.x() + 260, mMainPlace.y() + 120, mMainPlace.width() - 270,
                           mMainPlace.height() - 130);
         const QImage empty = screenAt(panel);
-        UnitDescription d = sampleUnit();
-        d.hasSelectionBlock = true;
+        UnitDescription d = selectionUnit();
         d.name = "Booth A";
         d.serial = "e2e-0001";
-        d.selection.left = 100;
-        d.selection.right = 740;
-        d.selection.top = 50;
-        d.selection.bottom = 530;
-        d.selection.aspect = 2;
         QCOMPARE(mBed.plug(d), std::string());
         // The whole description went over the wire and the unit is polled: its value requests.
         const QByteArray lastDefinition = QByteArray::fromHex("1805");
@@ -451,8 +405,10 @@ private slots:
         QVERIFY2(exe.startsWith(resources) && exe.endsWith(QLatin1String("/Framewick/Framewick")),
                  qPrintable(exe));
         QVERIFY2(
-            QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(50, 530, 100, 740)); }, 10000),
-            page(mPort, "/oculet").constData());
+            QTest::qWaitFor(
+                [&] { return controlPage(mPort, "/oculet").contains(controlPageEdges(50, 530, 100, 740)); },
+                10000),
+            controlPage(mPort, "/oculet").constData());
     }
 
     // The control page sets the selection: the unit receives it, reports it back, and the frame
@@ -460,12 +416,14 @@ private slots:
     void controlPageMovesTheFrame()
     {
         const QImage before = screenOutside(mMainPlace);
-        QVERIFY(page(mPort, "/oculet?top=60&bottom=500").contains(edges(60, 500, 100, 740)));
+        QVERIFY(
+            controlPage(mPort, "/oculet?top=60&bottom=500").contains(controlPageEdges(60, 500, 100, 740)));
         const QByteArray sent = ControlBlock::selection(100, 740, 60, 500, 2);
         QVERIFY(QTest::qWaitFor([&] { return blocksReceived().contains(sent); }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return selection().top == 60 && selection().bottom == 500; }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return page(mPort, "/oculet").contains(edges(60, 500, 100, 740)); },
-                                10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return controlPage(mPort, "/oculet").contains(controlPageEdges(60, 500, 100, 740)); },
+            10000));
         QVERIFY2(QTest::qWaitFor([&] { return screenOutside(mMainPlace) != before; }, 10000),
                  "the frame did not move");
     }
@@ -483,7 +441,7 @@ private slots:
     {
         QVERIFY(chooseShowOrHideSelection());
         QVERIFY(QTest::qWaitFor([&] { return (mFramewick = framewickStarted()) != 0; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return page(mPort, "/oculet").contains("<li>Top: "); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return controlPage(mPort, "/oculet").contains("<li>Top: "); }, 10000));
         QVERIFY(keysTo(mMain, {QStringLiteral("alt+f"), QStringLiteral("x")}));
         QElapsedTimer exiting;
         exiting.start();
