@@ -129,15 +129,12 @@ QImage screenAt(const QRect &rect)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The screen with rect painted over in one colour: what changes outside a window.
-QImage screenOutside(const QRect &rect)
-{
-    QImage image = screenAt(QGuiApplication::primaryScreen()->geometry());
-    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y)
-        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x)
-            image.setPixel(x, y, 0xFF00FF);
-    return image;
-}
+// Where the overlay draws the band around the unit's selection (left 100, right 740, top 50,
+// bottom 530; on this screen the edges are screen pixels): a piece of the left band, and a piece
+// of the top band, which moves when the top edge does. Both lie above and left of the main window
+// and away from Framewick's own window.
+const QRect kLeftBand(80, 70, 40, 100);
+const QRect kTopBand(200, 30, 80, 50);
 
 // The processes whose parent is pid and whose name is comm.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &comm)
@@ -387,12 +384,12 @@ private slots:
                                     10000));
         }
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
-        const QImage before = screenOutside(mMainPlace);
+        QVERIFY(!mMainPlace.intersects(kLeftBand) && !mMainPlace.intersects(kTopBand));
+        const QImage before = screenAt(kLeftBand);
         QVERIFY(chooseShowOrHideSelection());
         QElapsedTimer shown;
         shown.start();
-        QVERIFY2(QTest::qWaitFor([&] { return screenOutside(mMainPlace) != before; }, 20000),
-                 qPrintable(log()));
+        QVERIFY2(QTest::qWaitFor([&] { return screenAt(kLeftBand) != before; }, 20000), qPrintable(log()));
         const qint64 firstPaint = shown.elapsed();
         std::printf("figure: Show Selection to the overlay's first paint: %lld ms\n",
                     static_cast<long long>(firstPaint));
@@ -415,7 +412,7 @@ private slots:
     // moves on the screen.
     void controlPageMovesTheFrame()
     {
-        const QImage before = screenOutside(mMainPlace);
+        const QImage before = screenAt(kTopBand);
         QVERIFY(
             controlPage(mPort, "/oculet?top=60&bottom=500").contains(controlPageEdges(60, 500, 100, 740)));
         const QByteArray sent = ControlBlock::selection(100, 740, 60, 500, 2);
@@ -424,7 +421,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return controlPage(mPort, "/oculet").contains(controlPageEdges(60, 500, 100, 740)); },
             10000));
-        QVERIFY2(QTest::qWaitFor([&] { return screenOutside(mMainPlace) != before; }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return screenAt(kTopBand) != before; }, 10000),
                  "the frame did not move");
     }
 
