@@ -19,7 +19,6 @@
 #include "support/ControlPage.h"
 #include "support/ProgramRuns.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,7 +35,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <optional>
 
 using namespace GlintarTest;
 
@@ -114,6 +112,22 @@ QRect placeOf(const QString &window)
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
 }
 
+// A window's place once the window manager is done with it: the same on two polls in a row.
+// An empty rectangle when it did not settle.
+QRect settledPlaceOf(const QString &window)
+{
+    QRect last;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QRect now = placeOf(window);
+            const bool same = now == last && now.width() > 0;
+            last = now;
+            return same;
+        },
+        10000);
+    return settled ? last : QRect();
+}
+
 QString activeWindow()
 {
     const Run active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
@@ -179,7 +193,14 @@ class TestProgramEndToEnd : public QObject {
     QRect mMainPlace; // its content on the screen
     qint64 mFramewick = 0;
 
-    [[nodiscard]] QString log() { return QString::fromUtf8(mRunning.readAllStandardError()); }
+    QString mLog;
+
+    // What the program has logged so far.
+    [[nodiscard]] const QString &log()
+    {
+        mLog += QString::fromUtf8(mRunning.readAllStandardError());
+        return mLog;
+    }
     [[nodiscard]] bool installed() const { return gProgramArgument == QLatin1String("--installed"); }
 
     // Chooses File > Show Selection (or Hide Selection: the same item) from the keyboard: the menu
@@ -249,17 +270,8 @@ private slots:
         QVERIFY2(mRunning.waitForStarted(10000), qPrintable(mRunning.errorString()));
         mMain = waitForWindow(QStringLiteral("^Glintar Control$"));
         QVERIFY2(!mMain.isEmpty(), qPrintable(log()));
-        // Placed once the window manager has framed it: the place stays the same.
-        QRect last;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QRect now = placeOf(mMain);
-                const bool same = now == last && now.width() > 0;
-                last = now;
-                return same;
-            },
-            10000));
-        mMainPlace = last;
+        mMainPlace = settledPlaceOf(mMain);
+        QVERIFY(mMainPlace.isValid());
     }
 
     void cleanupTestCase()
@@ -350,16 +362,8 @@ private slots:
         QVERIFY(keysTo(mMain, {QStringLiteral("ctrl+i")}));
         const QString info = waitForWindow(QStringLiteral("^Booth B Info$"));
         QVERIFY2(!info.isEmpty(), qPrintable(log()));
-        QRect place;
-        QRect last;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                place = placeOf(info);
-                const bool same = place == last && place.width() > 0;
-                last = place;
-                return same;
-            },
-            10000));
+        const QRect place = settledPlaceOf(info);
+        QVERIFY(place.isValid());
         const QPoint off = place.center() - mMainPlace.center();
         QVERIFY2(std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3,
                  qPrintable(QStringLiteral("Info window at %1,%2 %3x%4, main window at %5,%6 %7x%8")
