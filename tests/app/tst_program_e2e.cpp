@@ -362,10 +362,16 @@ private slots:
         QVERIFY(keysTo(mMain, {QStringLiteral("ctrl+i")}));
         const QString info = waitForWindow(QStringLiteral("^Booth B Info$"));
         QVERIFY2(!info.isEmpty(), qPrintable(log()));
-        const QRect place = settledPlaceOf(info);
-        QVERIFY(place.isValid());
-        const QPoint off = place.center() - mMainPlace.center();
-        QVERIFY2(std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3,
+        // The window manager frames it after it is mapped, and the program places it again then:
+        // it must come to rest centred (within a few pixels), not merely have been centred once.
+        QRect place;
+        const auto centred = [&] {
+            place = placeOf(info);
+            const QPoint off = place.center() - mMainPlace.center();
+            return std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3;
+        };
+        const bool cameCentred = QTest::qWaitFor(centred, 5000);
+        QVERIFY2(cameCentred && settledPlaceOf(info) == place && centred(),
                  qPrintable(QStringLiteral("Info window at %1,%2 %3x%4, main window at %5,%6 %7x%8")
                                 .arg(place.x())
                                 .arg(place.y())
