@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/BugReporterCrashHandler.h"
+#include "core/VorloCore.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/GlintarApplication.h"
 #include "mainwindow/MainWindow.h"
@@ -20,7 +21,7 @@ GlintarControlEnvironment GlintarControlEnvironment::forThisMachine()
     env.app = AppEnvironment::forThisMachine();
     env.reporter = BugReporterEnvironment::forThisMachine();
     env.updater = UpdaterSetup::forThisMachine();
-    env.framewick = FramewickIPC::Environment::forThisMachine();
+    env.framewick = FramewickIPC::Environment::forThisMachine(env.app.resourcesFolder);
     return env;
 }
 
@@ -131,7 +132,9 @@ int runGlintarControl(int argc, char *argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Glintar Control"));
+    // The program is named before anything is built: its log lines and its resources folder.
+    QApplication::setApplicationName(App::kProgramName);
+    VorloCore::programName = App::kProgramName;
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QThread>
+#include <stdexcept>
 
 namespace {
 // The program's preferences file: the maker's and the program's name, reverse-domain style.
@@ -28,6 +29,7 @@ constexpr int kTimerPeriodMs = 2;
 
 const QString App::kSupportPage = QStringLiteral("https://www.corvanebroadcast.com/support/");
 const QString App::kLumisnapPage = QStringLiteral("https://www.corvanebroadcast.com/lumisnap/");
+const QString App::kProgramName = QStringLiteral("Glintar Control");
 const QString App::kRefusalText =
     QStringLiteral("Sorry, Glintar Control can't launch,  another instance is already running.");
 
@@ -40,11 +42,9 @@ AppEnvironment AppEnvironment::forThisMachine()
     env.lockFilePath = SingleInstance::defaultLockPath();
     env.dataBase = AppFolders::defaultBase();
     env.supportBase = AppFolders::defaultBase();
-    // The folder is named after the program, which Event_Open names only later.
-    const QString programName = VorloCore::programName;
-    VorloCore::programName = QStringLiteral("Glintar Control");
-    env.resourcesFolder = VorloCore::GetResourcesFolder();
-    VorloCore::programName = programName;
+    if (!QCoreApplication::instance())
+        throw std::logic_error("AppEnvironment::forThisMachine: no application object");
+    env.resourcesFolder = App::resourcesFolderFor(QCoreApplication::applicationDirPath());
     env.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     env.clockMs = [] {
         static QElapsedTimer since = [] {
@@ -105,6 +105,11 @@ App::~App()
         mUnits->setHost(nullptr);
 }
 
+QString App::resourcesFolderFor(const QString &programFolder)
+{
+    return VorloCore::ResourcesFolderFor(programFolder, kProgramName);
+}
+
 qint64 App::nowMs() const
 {
     return mEnv.clockMs ? mEnv.clockMs() : 0;
@@ -128,7 +133,7 @@ bool App::Event_Open()
     mStartTime = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     if (mEnv.bugReporter)
         mEnv.bugReporter->init();
-    VorloCore::programName = QStringLiteral("Glintar Control");
+    VorloCore::programName = kProgramName;
     VorloCore::logLevel = mEnv.stageCode == 3 ? 3 : 1;
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Open()"));
 

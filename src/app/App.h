@@ -76,7 +76,8 @@ struct AppEnvironment {
     bool startTimer = true;
 
     // The real environment: hidapi, /proc, the preferences file, the user's folders, the
-    // resources folder beside the executable. The neighbours above App are left empty.
+    // running executable's resources folder (resourcesFolderFor its folder). The neighbours above
+    // App are left empty. Throws std::logic_error when there is no application object.
     static AppEnvironment forThisMachine();
 };
 
@@ -210,6 +211,12 @@ public:
     [[nodiscard]] static QString updateFeedAddress(int stageCode);
     static const QString kSupportPage;
     static const QString kLumisnapPage;
+    // "Glintar Control": the application's name, the head of its log lines and the name its
+    // resources folder is found by. Named once, before anything is built (runGlintarControl).
+    static const QString kProgramName;
+    // The resources folder of this program when it lies in programFolder (built or installed;
+    // see VorloCore::ResourcesFolderFor).
+    [[nodiscard]] static QString resourcesFolderFor(const QString &programFolder);
     // Shown when another copy already runs (two blanks after the comma, as it has always read).
     static const QString kRefusalText;
 

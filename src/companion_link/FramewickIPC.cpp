@@ -70,10 +70,10 @@ struct FramewickIPC::Launch {
     QList<QByteArray> pending;
 };
 
-FramewickIPC::Environment FramewickIPC::Environment::forThisMachine()
+FramewickIPC::Environment FramewickIPC::Environment::forThisMachine(const QString &resourcesFolder)
 {
     Environment e;
-    e.executable = executableIn(VorloCore::GetResourcesFolder());
+    e.executable = executableIn(resourcesFolder);
     e.screenCount = [] { return static_cast<int>(VorloCoreGUI::currentScreens().size()); };
     e.setPref = [](const QString &key, const QString &value) { PrefManager::SetPref(key, value); };
     return e;

@@ -71,9 +71,9 @@ public:
         // Where the restart wait's timer comes from; nullptr: QTimer. Not owned, must outlive
         // the link.
         Blocks::TimerSource *timers = nullptr;
-        // The executable in "<resources>/Framewick/Framewick", the live screens, PrefManager,
-        // the kernel's credentials.
-        static Environment forThisMachine();
+        // The executable in "<resourcesFolder>/Framewick/Framewick", the live screens,
+        // PrefManager, the kernel's credentials.
+        static Environment forThisMachine(const QString &resourcesFolder);
     };
 
     // Where the companion's executable lies in a resources folder ("Framewick/Framewick"); the

@@ -111,3 +111,10 @@ void GLListModel::repaintRow(int row)
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole});
 }
+
+void GLListModel::repaintAll()
+{
+    if (mIds.isEmpty())
+        return;
+    emit dataChanged(index(0), index(static_cast<int>(mIds.size()) - 1), {Qt::DisplayRole});
+}

@@ -40,6 +40,9 @@ public:
     void sortRows(const std::function<bool(int, int)> &less);
     // Asks the view to repaint the row.
     void repaintRow(int row);
+    // Asks the view to repaint every row (their units' names, states or badges may have changed:
+    // a row's text is read live, so nothing else tells the view).
+    void repaintAll();
 
 private:
     Lookup mLookup;

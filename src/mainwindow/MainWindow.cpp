@@ -436,6 +436,9 @@ void MainWindow::UpdateGLList()
         return GLListSort::LiveRowLess(keys[static_cast<size_t>(a)], unitA->id(),
                                        keys[static_cast<size_t>(b)], unitB->id());
     });
+    // A sort moves rows but repaints none that stayed: a unit renamed, or whose state or badge
+    // changed, is drawn anew here, not at the next paint that happens by.
+    mModel->repaintAll();
     if (!mApp.selectedGL() && mApp.connectedGlintars().size() == 1 && mModel->rowCount() > 0)
         selectRow(0);
 }

@@ -2,9 +2,11 @@
 // part in its standard place, the desktop entry and the file types pass the freedesktop checkers,
 // and the installed program's folder leads to the installed resources folder, and to the
 // Framewick it starts, as the build's does.
+#include "app/App.h"
 #include "companion_link/FramewickIPC.h"
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
+#include "support/ProgramRuns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,18 +29,6 @@ struct Run {
     int exitCode = -1;
     QByteArray output; // standard output and error together
 };
-
-// Another copy of the program running here (the single-instance rule would refuse ours).
-bool anotherCopyRuns()
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
-            return true;
-    }
-    return false;
-}
 
 Run run(const QString &program, const QStringList &arguments)
 {
@@ -119,13 +109,13 @@ private slots:
         QCOMPARE(info.isExecutable(), executable);
     }
 
-    // Show Framewick starts the companion from the path the program's own rule gives, from the
-    // installed program's folder; nothing of it is left in bin/ to be started by hand.
+    // Show Selection starts the companion from the path the program's own rule gives, from the
+    // installed program's folder; nothing of it is left in bin/ to be started by hand. (The
+    // installed program starting it is tested end to end: program_e2e_installed.)
     void programFindsFramewick()
     {
-        const QString resources =
-            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control"));
-        const QFileInfo framewick(FramewickIPC::executableIn(resources));
+        const QFileInfo framewick(
+            FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
         QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
         QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
         QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
@@ -137,7 +127,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("glintar-control") << at(QStringLiteral("bin/glintar-control"));
         QTest::newRow("Framewick") << FramewickIPC::executableIn(
-            VorloCore::ResourcesFolderFor(at(QStringLiteral("bin")), QStringLiteral("Glintar Control")));
+            App::resourcesFolderFor(at(QStringLiteral("bin"))));
     }
     void programsAreStripped()
     {
@@ -193,7 +183,7 @@ private slots:
     // resources folder. The same start with that folder moved away shows the check sees a miss.
     void installedProgramReadsItsResources()
     {
-        if (anotherCopyRuns())
+        if (GlintarTest::anotherGlintarControlRuns())
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
         QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);

@@ -4,39 +4,20 @@
 // missing ~/.config.
 #include "GlintarVersion.h"
 #include "support/CannotRun.h"
+#include "support/ProgramRuns.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-// Another copy of the program running on this machine for this user (the single-instance rule
-// would refuse ours): found through /proc, as the program's own check does.
-bool anotherCopyRuns()
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 class TestProgramStart : public QObject {
     Q_OBJECT
 private slots:
     void freshAccountGetsPreferencesWithVersion()
     {
-        if (anotherCopyRuns())
+        if (GlintarTest::anotherGlintarControlRuns())
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         QTemporaryDir home;
         QVERIFY(home.isValid());

@@ -8,53 +8,20 @@
 #include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
+#include "support/ControlPage.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace CompanionTest;
 namespace CB = ControlBlock;
 
-namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// The control page's body for target, empty when there is no answer.
-QByteArray page(quint16 port, const QByteArray &target)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QByteArray answer;
-    for (int i = 0; i < 20 && !answer.endsWith("</html>"); ++i) {
-        socket.waitForReadyRead(100);
-        answer += socket.readAll();
-    }
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
-}
-
-QByteArray edges(int top, int bottom, int left, int right)
-{
-    return QStringLiteral("<li>Top: %1</li><li>Bottom: %2</li><li>Left: %3</li><li>Right: %4</li>")
-        .arg(top)
-        .arg(bottom)
-        .arg(left)
-        .arg(right)
-        .toLatin1();
-}
-
-} // namespace
+using GlintarTest::controlPage;
+using GlintarTest::controlPageEdges;
+using GlintarTest::freePort;
 
 class TestCompanionRealFramewick : public QObject {
     Q_OBJECT
@@ -78,14 +45,8 @@ private slots:
         GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
 
         auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
-        GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
-        d.hasSelectionBlock = true;
+        GlintarTest::UnitDescription d = GlintarTest::selectionUnit();
         d.serial = "sel-0002";
-        d.selection.left = 100;
-        d.selection.right = 740;
-        d.selection.top = 50;
-        d.selection.bottom = 530;
-        d.selection.aspect = 2;
         auto emu = backend->addUnit(d);
         std::shared_ptr<Glintar> unit;
         for (const auto &info : backend->enumerate())
@@ -110,11 +71,12 @@ private slots:
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0, 10000));
         // The unit's selection shows in framewick.
-        QVERIFY2(step([&] { return page(port, "/oculet").contains(edges(50, 530, 100, 740)); }),
-                 page(port, "/oculet").constData());
+        QVERIFY2(
+            step([&] { return controlPage(port, "/oculet").contains(controlPageEdges(50, 530, 100, 740)); }),
+            controlPage(port, "/oculet").constData());
 
         // A selection set on framewick's page goes to the unit as its 0x40 block...
-        QVERIFY(page(port, "/oculet?top=60&bottom=500").contains(edges(60, 500, 100, 740)));
+        QVERIFY(controlPage(port, "/oculet?top=60&bottom=500").contains(controlPageEdges(60, 500, 100, 740)));
         const QByteArray selection = CB::selection(100, 740, 60, 500, 2);
         QVERIFY(step([&] { return emu->controlBlocksReceived().contains(selection); }));
         // ... and the unit's report of it comes back to framewick.
@@ -122,7 +84,8 @@ private slots:
             const SelectionReport r = unit->myOculet()->lastReport();
             return r.cropTop == 60 && r.cropBottom == 500;
         }));
-        QVERIFY(step([&] { return page(port, "/oculet").contains(edges(60, 500, 100, 740)); }));
+        QVERIFY(
+            step([&] { return controlPage(port, "/oculet").contains(controlPageEdges(60, 500, 100, 740)); }));
 
         link.Hide();
         QVERIFY(rig.waitForStatus(3));

@@ -7,6 +7,7 @@
 #include "core/PrefManager.h"
 #include "core/gui/PrefManagerWindows.h"
 #include "core/gui/WindowMenu.h"
+#include "device/CommState.h"
 #include "device/Glintar.h"
 #include "mainwindow/GLListBox.h"
 #include "mainwindow/MainMenu.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +157,29 @@ private slots:
         win().RemoveAllGLListRows();
         QCOMPARE(win().GLListModelOf()->rowCount(), 0);
         win().UpdateGLListItem(*a); // empty list: nothing
+    }
+
+    // A rename that leaves the order as it is still redraws the unit's row at once: the header
+    // that brings the new name updates the list, and the list tells the view the row changed.
+    void renameRedrawsTheRowAtOnce()
+    {
+        const auto a = mW->plug("Alpha");
+        const auto c = mW->plug("Charlie");
+        QVERIFY(a && c);
+        app().UpdateGLList();
+        const int row = win().GLListModelOf()->rowOf(c->id());
+        QCOMPARE(row, 1);
+        QVERIFY(mW->tickUntil([&] { return c->stateMachine().commControlState() == CommState::Refresh; }));
+        QSignalSpy changed(win().GLListModelOf(), &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(win().GLListModelOf(), &QAbstractItemModel::layoutChanged);
+        c->Rename(QStringLiteral("Bravo"));
+        QVERIFY(mW->tickUntil([&] { return c->identity().name == QLatin1String("Bravo"); }));
+        QCOMPARE(mW->rowNames(), (QStringList{u"Alpha"_s, u"Bravo"_s}));
+        QCOMPARE(moved.size(), 0);
+        const auto covers = [&](const QList<QVariant> &signal) {
+            return signal.at(0).toModelIndex().row() <= row && signal.at(1).toModelIndex().row() >= row;
+        };
+        QVERIFY2(std::any_of(changed.cbegin(), changed.cend(), covers), "the renamed row was not redrawn");
     }
 
     void doubleClickProgramsOnlyABootloader()

@@ -47,6 +47,13 @@ public:
 
     // The emulated unit. Touch it only while no HID call is in flight on this thread.
     [[nodiscard]] UnitEmulator &unit() { return *mEmulator; }
+    // Runs look(unit) while no handler runs: for a host in another process (the real program
+    // started as a child), whose calls reach the handlers on umockdev's worker thread at any time.
+    template <class Look> auto withUnit(Look &&look)
+    {
+        std::lock_guard guard(mLock);
+        return look(*mEmulator);
+    }
     [[nodiscard]] int ioctlCount(unsigned long request) const;
 
 private:

@@ -162,6 +162,18 @@ UnitDescription sampleUnit()
     return d;
 }
 
+UnitDescription selectionUnit()
+{
+    UnitDescription d = sampleUnit();
+    d.hasSelectionBlock = true;
+    d.selection.left = 100;
+    d.selection.right = 740;
+    d.selection.top = 50;
+    d.selection.bottom = 530;
+    d.selection.aspect = 2;
+    return d;
+}
+
 UnitDescription largeUnit(int menus, int controls)
 {
     UnitDescription d;

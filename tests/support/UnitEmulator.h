@@ -208,6 +208,9 @@ struct UnitDescription {
 // slider (0), a pull-down with three items (1), a text editor (2, code 10), a read-only text box
 // (3, code 1), a text indicator (4, code 19) and a check box with value list (5).
 [[nodiscard]] UnitDescription sampleUnit();
+// sampleUnit() holding the screen-selection role: it answers 0x40 with its selection, left 100,
+// right 740, top 50, bottom 530, aspect 2 ("16:9").
+[[nodiscard]] UnitDescription selectionUnit();
 // A unit with `menus` menus and `controls` numeric controls spread over them (for benchmarks).
 [[nodiscard]] UnitDescription largeUnit(int menus, int controls);
 
