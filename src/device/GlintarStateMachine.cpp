@@ -173,6 +173,39 @@ int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> 
     return 0;
 }
 
+void GlintarStateMachine::SetTiming(qint64 commPeriod)
+{
+    mConnection.interfaceStatus = 0;
+    mConnection.commPeriod = commPeriod;
+    mConnection.waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
+}
+
+void GlintarStateMachine::LinkOpened()
+{
+    GoToState(CommState::RequestWrenletHeader);
+    mConnection.glintarStatus = 0;
+    mConnection.commEnabled = true;
+}
+
+void GlintarStateMachine::Close()
+{
+    mConnection.commEnabled = false;
+    mConnection.glintarStatus = 2;
+    mConnection.interfaceStatus = 3;
+    GoToState(CommState::Closed);
+}
+
+bool GlintarStateMachine::ReceiveReply(quint8 type, const QByteArray &packet)
+{
+    const CommState stateBefore = mCommControlState;
+    const qint64 waitBefore = mConnection.waitCycleCount;
+    if (ParseIncoming(type, packet))
+        return true;
+    GoToState(stateBefore);
+    mConnection.waitCycleCount = waitBefore;
+    return false;
+}
+
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
     ++mConnection.waitCycleCount;

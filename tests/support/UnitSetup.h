@@ -11,31 +11,41 @@
 #include "device/Glintar.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace GlintarTest {
 
+// The one way past the parts' own steps: the unit and its state machine let it write their
+// structs whole, so no test reaches in any other way.
+struct UnitAccess {
+    template <class Edit> static void setUp(Glintar &unit, Edit &&edit)
+    {
+        if constexpr (std::is_invocable_v<Edit, GlintarIdentity &>) {
+            GlintarIdentity identity = unit.identity();
+            edit(identity);
+            unit.setIdentity(identity);
+        } else if constexpr (std::is_invocable_v<Edit, GlintarVariant &>) {
+            GlintarVariant variant = unit.variant();
+            edit(variant);
+            unit.setVariant(variant);
+        } else if constexpr (std::is_invocable_v<Edit, GlintarStateMachine::Connection &>) {
+            GlintarStateMachine::Connection connection = unit.stateMachine().connection();
+            edit(connection);
+            unit.stateMachine().setConnection(connection);
+        } else {
+            static_assert(std::is_invocable_v<Edit, GlintarStateMachine::Download &>,
+                          "setUp edits a GlintarIdentity, a GlintarVariant, or the state machine's "
+                          "Connection or Download");
+            GlintarStateMachine::Download download = unit.stateMachine().download();
+            edit(download);
+            unit.stateMachine().setDownload(download);
+        }
+    }
+};
+
 template <class Edit> void setUp(Glintar &unit, Edit &&edit)
 {
-    if constexpr (std::is_invocable_v<Edit, GlintarIdentity &>) {
-        GlintarIdentity identity = unit.identity();
-        edit(identity);
-        unit.setIdentity(identity);
-    } else if constexpr (std::is_invocable_v<Edit, GlintarVariant &>) {
-        GlintarVariant variant = unit.variant();
-        edit(variant);
-        unit.setVariant(variant);
-    } else if constexpr (std::is_invocable_v<Edit, GlintarStateMachine::Connection &>) {
-        GlintarStateMachine::Connection connection = unit.stateMachine().connection();
-        edit(connection);
-        unit.stateMachine().setConnection(connection);
-    } else {
-        static_assert(std::is_invocable_v<Edit, GlintarStateMachine::Download &>,
-                      "setUp edits a GlintarIdentity, a GlintarVariant, or the state machine's "
-                      "Connection or Download");
-        GlintarStateMachine::Download download = unit.stateMachine().download();
-        edit(download);
-        unit.stateMachine().setDownload(download);
-    }
+    UnitAccess::setUp(unit, std::forward<Edit>(edit));
 }
 
 inline void setUp(Glintar &unit, CommState state)

@@ -64,6 +64,8 @@ inline QStringList setFrames(const GlintarTest::UnitEmulator &emu)
 class PanelView : public UnitPanel {
 public:
     void close() override {}
+    void setVisible(bool) override {}
+    void setEnabled(bool) override {}
     bool menuTabPanelVisible() const override { return true; }
 };
 
