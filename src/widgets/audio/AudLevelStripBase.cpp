@@ -8,7 +8,7 @@
 #include "widgets/blocks/ButtonFace.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ToggleButton.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "widgets/blocks/glSlider.h"
 
@@ -361,19 +361,12 @@ void AudLevelStripBase::moveFader(qint64 raw)
 
 void AudLevelStripBase::showRaw(qint64 raw)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mValueField->showRaw(raw, record->controlDecimalPlaces);
+    ValueWidgets::ShowRaw(*this, *mValueField, raw);
 }
 
 void AudLevelStripBase::sendLevel(qint64 raw)
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
-        return;
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), kLevelFlag);
+    ValueWidgets::SendValue(*this, raw, kLevelFlag);
 }
 
 void AudLevelStripBase::sendBit(qint64 bit)
@@ -388,15 +381,8 @@ void AudLevelStripBase::sendBit(qint64 bit)
 
 void AudLevelStripBase::commitField()
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    moveFader(raw);
-    showRaw(raw);
-    userInput = false;
-    sendLevel(raw);
+    ValueWidgets::CommitField(
+        *this, *mValueField, [this](qint64 raw) { moveFader(raw); }, [this](qint64 raw) { sendLevel(raw); });
 }
 
 // ---- handlers ----------------------------------------------------------------------------
@@ -486,20 +472,12 @@ void AudLevelStripBase::MyUpDownAdj_Open()
 
 void AudLevelStripBase::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commitField();
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commitField(); });
 }
 
 bool AudLevelStripBase::ValueField_KeyDown(const QString &key)
 {
-    // Return (13) or Enter (3) commits whatever the unit's state.
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
-        return false;
-    commitField();
-    ValueTextField::DropWindowFocus(this);
-    return true;
+    return ValueWidgets::CommitOnKey(*this, key, [this] { commitField(); });
 }
 
 bool AudLevelStripBase::ValueField_MouseDown(int, int)

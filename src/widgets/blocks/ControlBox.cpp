@@ -1,6 +1,7 @@
 #include "widgets/blocks/ControlBox.h"
 
 #include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 
 #include <QGroupBox>
 
@@ -15,6 +16,12 @@ QGroupBox *makeControlBox(QWidget *parent, const QString &title, QSize size)
     DesignFont::setSize(boxFont, 10);
     box->setFont(boxFont);
     return box;
+}
+
+void showCaptions(QGroupBox *box, QLabel *unitLabel, const QString &controlName, const QString &unitName)
+{
+    box->setTitle(PlainText::caption(controlName));
+    PlainText::setLabel(unitLabel, unitName);
 }
 
 } // namespace ValueWidgets

@@ -6,7 +6,7 @@
 #include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QGroupBox>
@@ -105,7 +105,7 @@ void AdjNumField::commit(bool dropFocus)
 
 bool AdjNumField::ValueField_KeyDown(const QString &key)
 {
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
+    if (!ValueWidgets::IsCommitKey(key))
         return false;
     commit(true);
     return true;
@@ -113,10 +113,7 @@ bool AdjNumField::ValueField_KeyDown(const QString &key)
 
 void AdjNumField::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commit(false);
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commit(false); });
 }
 
 void AdjNumField::MyUpDown1_ValueChange(int delta)

@@ -1,6 +1,5 @@
 #include "widgets/value/ControlNumField.h"
 
-#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/ValueText.h"
@@ -39,12 +38,7 @@ ControlNumField::ControlNumField(QWidget *parent) : GLControlContainer(parent)
 void ControlNumField::Event_Open()
 {
     userInput = false;
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mControlBox->setTitle(PlainText::caption(record->controlName));
-    PlainText::setLabel(mUnitLabel, record->controlUnitName);
-    UpdateDisplay();
+    ValueWidgets::OpenCaptioned(*this, mControlBox, mUnitLabel);
 }
 
 void ControlNumField::UpdateDisplay()

@@ -6,7 +6,7 @@
 #include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/UltimateSlider.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QGroupBox>
@@ -202,51 +202,30 @@ void ControlSlider::Event_Paint(QPainter &p) const
 
 void ControlSlider::showRaw(qint64 raw)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mValueField->showRaw(raw, record->controlDecimalPlaces);
+    ValueWidgets::ShowRaw(*this, *mValueField, raw);
 }
 
 void ControlSlider::send(qint64 raw)
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
-        return;
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
+    ValueWidgets::SendValue(*this, raw, 0);
 }
 
 void ControlSlider::commitField()
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    mSlider->setValue(int(raw));
-    showRaw(raw);
-    userInput = false;
-    send(raw);
+    ValueWidgets::CommitField(
+        *this, *mValueField, [this](qint64 raw) { mSlider->setValue(int(raw)); }, [this](qint64 raw) { send(raw); });
 }
 
 // ---- handlers ----------------------------------------------------------------------------
 
 void ControlSlider::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commitField();
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commitField(); });
 }
 
 bool ControlSlider::ValueField_KeyDown(const QString &key)
 {
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
-        return false;
-    commitField();
-    ValueTextField::DropWindowFocus(this);
-    return true;
+    return ValueWidgets::CommitOnKey(*this, key, [this] { commitField(); });
 }
 
 void ControlSlider::DefaultButton_Action()
