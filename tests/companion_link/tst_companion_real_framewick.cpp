@@ -5,13 +5,13 @@
 
 #include "CompanionFixture.h"
 
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -87,10 +87,7 @@ private slots:
         d.selection.bottom = 530;
         d.selection.aspect = 2;
         auto emu = backend->addUnit(d);
-        std::shared_ptr<Glintar> unit;
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
+        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
         QVERIFY(unit);
         unit->Startup();
         const auto step = [&](const std::function<bool()> &done, int ms = 10000) {

@@ -5,11 +5,16 @@
 //
 //     GlintarTest::setUp(*unit, [](GlintarIdentity &identity) { identity.name = u"A"_s; });
 //
-// A CommState puts the state machine into that state for the next step.
+// A CommState puts the state machine into that state for the next step. unitOn makes a unit on
+// an emulated unit the way discovery does.
 
 #include "device/CommState.h"
+#include "device/GLHID.h"
 #include "device/Glintar.h"
+#include "support/EmulatedHidBackend.h"
+#include "support/UnitEmulator.h"
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -51,6 +56,18 @@ template <class Edit> void setUp(Glintar &unit, Edit &&edit)
 inline void setUp(Glintar &unit, CommState state)
 {
     unit.stateMachine().GoToState(state);
+}
+
+// A unit on the emulated unit `emulated`, made as discovery makes one: its link on the backend's
+// entry for it, the unit created with `services` and not started yet. nullptr when the backend
+// does not list it.
+inline std::shared_ptr<Glintar> unitOn(const std::shared_ptr<EmulatedHidBackend> &backend,
+                                       const UnitEmulator &emulated, const UnitContext &services)
+{
+    for (const auto &info : backend->enumerate())
+        if (info.path == emulated.path())
+            return Glintar::create(services, std::make_shared<GLHID>(info, backend));
+    return nullptr;
 }
 
 } // namespace GlintarTest

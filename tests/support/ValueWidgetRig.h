@@ -5,7 +5,6 @@
 // frames the emulator logs.
 
 #include "core/VorloCore.h"
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "device/PanelBuilder.h"
 #include "device/UnitClock.h"
@@ -205,9 +204,7 @@ public:
     bool plugIn(const GlintarTest::UnitDescription &d)
     {
         emu = backend->addUnit(d);
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(units, std::make_shared<GLHID>(info, backend));
+        unit = GlintarTest::unitOn(backend, *emu, units);
         if (!unit)
             return false;
         unit->Startup();

@@ -5,8 +5,10 @@
 #include "device/Glintar.h"
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/blocks/ArrowStep.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/ButtonFace.h"
 #include "widgets/blocks/MyUpDown.h"
+#include "widgets/blocks/PaintLayer.h"
 #include "widgets/blocks/ToggleButton.h"
 #include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
@@ -50,30 +52,6 @@ QFont systemFont(int points)
     return f;
 }
 
-// The tick layer: the group box's first child, so the ticks lie above the box's own drawing and
-// below every control.
-class TickLayer : public QWidget {
-public:
-    TickLayer(const AudLevelStripBase *strip, QWidget *parent) : QWidget(parent), mStrip(strip)
-    {
-        setObjectName(QStringLiteral("TickLayer"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        // The box and this layer sit at the strip's origin: the strip's pixels are the layer's.
-        mStrip->Event_Paint(p);
-    }
-
-private:
-    const AudLevelStripBase *mStrip;
-};
-
 } // namespace
 
 AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
@@ -89,7 +67,9 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     mControlBox->setFont(systemFont(10));
 
-    mTickLayer = new TickLayer(this, mControlBox);
+    // The box and the tick layer sit at the strip's origin: the strip's pixels are the layer's.
+    mTickLayer = new PaintLayer(mControlBox, [this](QPainter &p) { Event_Paint(p); });
+    mTickLayer->setObjectName(QStringLiteral("TickLayer"));
     mTickLayer->setGeometry(0, 0, kOwnWidth, kOwnHeight);
 
     // The box sits at the strip's origin, so every child's place is the same in both.
@@ -116,19 +96,14 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
     mValueField->setObjectName(QStringLiteral("ValueField"));
     mValueField->setGeometry(8, 21, 39, 22);
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(70, 22, 41, 20);
     mUnitLabel->setFont(systemFont(10));
     PlainText::setLabel(mUnitLabel, QStringLiteral("Units"));
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     // The eight-bus strip makes its heading and Tie between the first and the second toggle.
     const QList<int> &order = design.busOrder;
@@ -246,9 +221,7 @@ void AudLevelStripBase::makeBusText()
     mBusText->setWordWrap(true);
     mBusText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlainText::setLabel(mBusText, heading);
-    QPalette pal = mBusText->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    mBusText->setPalette(pal);
+    ValueWidgets::setLabelColour(mBusText);
 }
 
 ToggleButton *AudLevelStripBase::OutputBusAssign(int index) const

@@ -4,6 +4,9 @@
 #include "core/gui/PlainText.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
 
 namespace ValueWidgets {
 
@@ -16,6 +19,21 @@ QGroupBox *makeControlBox(QWidget *parent, const QString &title, QSize size)
     DesignFont::setSize(boxFont, 10);
     box->setFont(boxFont);
     return box;
+}
+
+void setFieldColours(QWidget *field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+}
+
+void setLabelColour(QWidget *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
 }
 
 void showCaptions(QGroupBox *box, QLabel *unitLabel, const QString &controlName, const QString &unitName)

@@ -14,6 +14,11 @@ namespace ValueWidgets {
 // Most widgets are 164 x 70; the others pass their own size.
 QGroupBox *makeControlBox(QWidget *parent, const QString &title = QString(), QSize size = QSize(164, 70));
 
+// Black text on white in a value field, whatever the system's appearance.
+void setFieldColours(QWidget *field);
+// Black text on a label (a unit label), whatever the system's appearance.
+void setLabelColour(QWidget *label);
+
 // The control's name as the box's caption and its unit name on the unit label, both shown
 // literally.
 void showCaptions(QGroupBox *box, QLabel *unitLabel, const QString &controlName, const QString &unitName);

@@ -30,19 +30,14 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::Bl
         DesignFont::setSize(f, layout.valueFieldPoints);
         mValueField->setFont(f);
     }
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(layout.unitLabel);
     mUnitLabel->setAlignment(layout.unitAlignment | Qt::AlignVCenter);
     mUnitLabel->setFont(small);
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDown1"));

@@ -20,19 +20,14 @@ ControlNumField::ControlNumField(QWidget *parent) : GLControlContainer(parent)
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(90, 30, 67, 20);
     mUnitLabel->setFont(small);
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     mValueField = new QLineEdit(mControlBox);
     mValueField->setObjectName(QStringLiteral("ValueField"));
     mValueField->setGeometry(19, 30, 65, 22);
     mValueField->setReadOnly(true);
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 }
 
 void ControlNumField::Event_Open()
