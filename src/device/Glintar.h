@@ -1,10 +1,11 @@
 #pragma once
 // One unit: a Glintar found on USB, the Kinetis bootloader of a unit's USB enhancement module,
 // or a simulated unit loaded from a file. It holds the unit's identity and variant (value structs
-// read whole, changed through the unit's named steps), the menus and controls, its panel and the windows opened for it, and
-// three parts that own the rest: the link and its queues (link()), the connection state machine
-// with the apply side of the reply parser (stateMachine()), and the description, cache, settings
-// and simulator files (files()). Other layers call the parts' entry points through these.
+// read whole and changed only through the unit's named steps), the menus and controls, its panel
+// and the windows opened for it, and three parts that own the rest: the link and its queues
+// (link()), the connection state machine with the apply side of the reply parser
+// (stateMachine()), and the description, cache, settings and simulator files (files()). Other
+// layers call the parts' entry points through these.
 //
 // Units are shared: always create them with Glintar::create (the registry holds the owning
 // references; widgets, menus, the Oculet and windows hold weak ones). Each unit keeps the

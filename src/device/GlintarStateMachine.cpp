@@ -76,8 +76,8 @@ constexpr Request kVersionRequest{"Requesting Version", true, GLProtocol::kVersi
                                   CommState::AwaitVersion};
 constexpr Request kMenuCountRequest{nullptr, false, GLProtocol::kMenuCountRequest, Payload::None,
                                     CommState::AwaitMenuCount};
-constexpr Request kMenuHeaderRequest{"Requesting Menu #: ", true, GLProtocol::kMenuHeaderRequest, Payload::Menu,
-                                     CommState::AwaitMenuHeader};
+constexpr Request kMenuHeaderRequest{"Requesting Menu #: ", true, GLProtocol::kMenuHeaderRequest,
+                                     Payload::Menu, CommState::AwaitMenuHeader};
 constexpr Request kControlDefRequest{"Requesting Control #: ", true, GLProtocol::kControlDefRequest,
                                      Payload::Control, CommState::AwaitControlDef};
 constexpr Request kInitialStringRequest{"Requesting Control string for Control #: ", true,

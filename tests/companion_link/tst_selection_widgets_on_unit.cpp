@@ -73,6 +73,7 @@ struct OculetUnit {
     std::shared_ptr<GlintarTest::UnitEmulator> emu = backend->addUnit(oculetUnit());
     std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
 
+    OculetUnit() = default;
     ~OculetUnit()
     {
         if (unit)

@@ -67,7 +67,8 @@ template <typename Widget, typename Commit> void CommitOnLostFocus(const Widget 
 
 // ValueField_KeyDown: Return or Enter commits whatever the unit's state and takes the keyboard
 // focus from the window; true when the key was one of them.
-template <typename Widget, typename Commit> bool CommitOnKey(Widget &widget, const QString &key, Commit &&commit)
+template <typename Widget, typename Commit>
+bool CommitOnKey(Widget &widget, const QString &key, Commit &&commit)
 {
     if (!IsCommitKey(key))
         return false;

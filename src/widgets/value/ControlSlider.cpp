@@ -48,7 +48,7 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
     mControlBox->setGeometry(0, 0, 510, 70);
     mControlBox->setFont(systemFont(10));
 
-    // The default mark's layer; the box sits at the widget's origin, so its pixels are the widget's.
+    // The default mark's layer, at the box's origin (which is the widget's).
     mMarkLayer = new PaintLayer(mControlBox, [this](QPainter &p) { Event_Paint(p); });
     mMarkLayer->setGeometry(0, 0, 510, 70);
 
@@ -188,7 +188,8 @@ void ControlSlider::send(qint64 raw)
 void ControlSlider::commitField()
 {
     ValueWidgets::CommitField(
-        *this, *mValueField, [this](qint64 raw) { mSlider->setValue(int(raw)); }, [this](qint64 raw) { send(raw); });
+        *this, *mValueField, [this](qint64 raw) { mSlider->setValue(int(raw)); },
+        [this](qint64 raw) { send(raw); });
 }
 
 // ---- handlers ----------------------------------------------------------------------------
