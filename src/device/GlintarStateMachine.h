@@ -63,7 +63,8 @@ public:
     // The link is open: the unit runs (glintarStatus 0), the steps run, and the first one asks
     // for the module header (state 3).
     void LinkOpened();
-    // Close: the steps end for good, the unit and its panel are closed (state 51).
+    // Glintar::Close: the steps end for good; the unit (glintarStatus 2) and its panel
+    // (interfaceStatus 3) count as closed, in state 51.
     void Close();
     // The menu count a file gives before its menus are appended.
     void SetMenuCount(quint8 count) { mDownload.menuCount = count; }
