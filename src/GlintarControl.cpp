@@ -30,7 +30,6 @@ GlintarControl::GlintarControl(GlintarControlEnvironment environment)
       mApp(appEnvironment(environment)), mKBootTool(FirmwareSetup::makeKBootTool(mApp)),
       mFirmware(mApp, mKBootTool)
 {
-    mRunning = &mApp;
 }
 
 AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environment)
@@ -82,7 +81,6 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
         if (mMainWindow)
             mMainWindow->EmbedPanel(&view);
     });
-    mUnits.setPanel(&mPanels);
 
     // The secondary windows reach App through these, once it is whole.
     WindowsEnvironment windows;
@@ -101,17 +99,7 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
     if (!env.windows)
         env.windows = mWindows;
     mUnitWindows.setFactory(mWindows.get());
-    mUnits.setWindows(&mUnitWindows);
     return env;
-}
-
-GlintarControl::~GlintarControl()
-{
-    // The units App closes as it goes see the default panel and windows, and a report made
-    // meanwhile names no App.
-    mUnits.setPanel(nullptr);
-    mUnits.setWindows(nullptr);
-    mRunning = nullptr;
 }
 
 GlintarControl::Started GlintarControl::start(const QStringList &documents)

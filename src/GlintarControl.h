@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "bugreport/BugReporterEnvironment.h"
 #include "companion_link/FramewickIPC.h"
+#include "core/Lent.h"
 #include "firmware/KBootTool.h"
 #include "firmware/window/FirmwareSetup.h"
 #include "mainwindow/DeviceFileDialogsQt.h"
@@ -47,7 +48,6 @@ class GlintarControl {
 public:
     // Makes and wires everything; starts nothing (start() does).
     explicit GlintarControl(GlintarControlEnvironment environment);
-    ~GlintarControl();
     GlintarControl(const GlintarControl &) = delete;
     GlintarControl &operator=(const GlintarControl &) = delete;
 
@@ -86,6 +86,11 @@ private:
     std::shared_ptr<KBootTool> mKBootTool;
     // The firmware update, set as the units' FirmwareHost.
     FirmwareSetup mFirmware;
+    // Lent once the rest is made, and taken back first, before App closes its units: those see
+    // the default panel and windows then, and a report made meanwhile names no App.
+    Lent<PanelBuilder> mPanelsLent{mPanels, [this](PanelBuilder *panels) { mUnits.setPanel(panels); }};
+    Lent<WindowHost> mWindowsLent{mUnitWindows, [this](WindowHost *windows) { mUnits.setWindows(windows); }};
+    Lent<App> mAppLent{mApp, [this](App *app) { mRunning = app; }};
 };
 
 // The program: the Qt application, the start-up object, the event loop. Returns the exit code.

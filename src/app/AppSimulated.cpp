@@ -83,9 +83,7 @@ void App::LoadSimulatedGlintar(const QString &file)
         QString reason;
         if (!unit->files().SimulatorLoad(file, false, &reason))
             throw SimFileError(reason.isEmpty() ? QStringLiteral("could not be read") : reason);
-        GlintarVariant variant = unit->variant();
-        variant.simulated = true;
-        unit->setVariant(variant);
+        unit->MarkSimulated(true);
         unit->Startup();
     } catch (...) {
         // No half-loaded unit stays behind: it leaves the registry (it was never listed) and

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] virtual int periodMs() const = 0;
     // Drops from the registry every unit whose requested removal is due (its last request has
     // been written); runs after the tick's steps.
-    virtual void removeDueUnits() {}
+    virtual void removeDueUnits() = 0;
 };
 
 // The two counters that persist from tick to tick, and the tick itself.

@@ -1,4 +1,5 @@
 #include "device/Glintar.h"
+#include "device/GLReply.h"
 #include "device/UnitItems.h"
 
 #include "core/VorloCore.h"
@@ -27,6 +28,28 @@ qint64 Glintar::currentTicks() const
     return services().clock().ticks();
 }
 
+namespace {
+
+// The step period of a protocol variant, in polling ticks; the simulated variant keeps its own.
+qint64 commPeriodFor(qint64 version, qint64 current)
+{
+    switch (version) {
+    case GlintarVariant::kVariantDefault:
+    case GlintarVariant::kVariantPid802:
+    case GlintarVariant::kVariantGlintar20:
+        return 4;
+    case GlintarVariant::kVariantPid800:
+    case GlintarVariant::kVariantEnhanced:
+    case GlintarVariant::kVariantKBoot:
+    case GlintarVariant::kVariantGlintar30:
+        return 2;
+    default:
+        return current;
+    }
+}
+
+} // namespace
+
 void Glintar::chooseVariant(const QString &productString, int productId)
 {
     const auto is = [&](const char *text) {
@@ -52,6 +75,39 @@ void Glintar::chooseVariant(const QString &productString, int productId)
     }
 }
 
+void Glintar::HeaderReceived(const GLReply::Header &reply)
+{
+    mIdentity.modelNumber = reply.modelNumber;
+    mIdentity.modelName = reply.modelName;
+    mIdentity.name = reply.name;
+}
+
+void Glintar::VersionReceived(const GLReply::Version &reply)
+{
+    mIdentity.swVersion = reply.swVersion;
+    mIdentity.hwVersion = reply.hwVersion;
+    mIdentity.serialNumber = reply.serialNumber;
+    mIdentity.kernelFast = reply.fourth;
+}
+
+void Glintar::ModuleHeaderReceived(const GLReply::ModuleHeader &reply)
+{
+    mIdentity.wrenletSerialNumber = reply.serialNumber;
+    mIdentity.wrenletSWVersion = reply.swVersion;
+    mIdentity.wrenletHWVersion = reply.hwVersion;
+}
+
+void Glintar::KernelHeaderReceived(const GLReply::KernelHeader &reply)
+{
+    mIdentity.kernelVersion = reply.kernelVersion;
+    mIdentity.hwVersion = reply.hwVersion;
+    mIdentity.serialNumber = reply.serialNumber;
+    mIdentity.modelNumber = QStringLiteral("Kernel");
+    mIdentity.modelName = reply.kernelVersion;
+    mIdentity.name = QStringLiteral("Glintar in Kernel");
+    mVariant.inKernel = true;
+}
+
 void Glintar::Startup()
 {
     const auto keepAlive = weak_from_this().lock();
@@ -66,51 +122,26 @@ void Glintar::Startup()
         chooseVariant(product, pid);
     }
 
-    GlintarStateMachine::Connection connection = mStateMachine.connection();
-    connection.loadTimeStartTicks = currentTicks();
-    mStateMachine.setConnection(connection);
+    mStateMachine.LoadStarts(currentTicks());
 
     // The panel is made hidden, to the right of the device list; Selected shows it later.
     mMenuContainer = services().panel().CreateMenuContainer(*this);
     if (mMenuContainer)
         mMenuContainer->setVisible(false);
 
-    connection = mStateMachine.connection();
-    connection.interfaceStatus = 0;
-    switch (mVariant.USBCommVersion) {
-    case GlintarVariant::kVariantDefault:
-    case GlintarVariant::kVariantPid802:
-    case GlintarVariant::kVariantGlintar20:
-        connection.commPeriod = 4;
-        break;
-    case GlintarVariant::kVariantPid800:
-    case GlintarVariant::kVariantEnhanced:
-    case GlintarVariant::kVariantKBoot:
-    case GlintarVariant::kVariantGlintar30:
-        connection.commPeriod = 2;
-        break;
-    default:
-        break; // the simulated variant keeps its period of 1
-    }
-    connection.waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(connection.commPeriod));
-    mStateMachine.setConnection(connection);
+    mStateMachine.SetTiming(commPeriodFor(mVariant.USBCommVersion, mStateMachine.connection().commPeriod));
 
     if (mVariant.simulated)
         return; // shown only; its panel is built when it is first selected
 
     if (mVariant.USBCommVersion == GlintarVariant::kVariantKBoot) {
         // The module's bootloader is never opened here: its ticks go to KBootCommControl.
-        connection.commEnabled = true;
-        mStateMachine.setConnection(connection);
+        mStateMachine.Enable();
         return;
     }
 
     if (mLink.myHID() && mLink.myHID()->openConnection(this)) {
-        mStateMachine.GoToState(CommState::RequestWrenletHeader);
-        connection = mStateMachine.connection();
-        connection.glintarStatus = 0;
-        connection.commEnabled = true;
-        mStateMachine.setConnection(connection);
+        mStateMachine.LinkOpened();
         return;
     }
 
@@ -128,12 +159,7 @@ void Glintar::Close(bool remove)
     UnitHost &host = services().host();
 
     Log(VorloCore::kInfo, QStringLiteral("Closing connection to ") + mIdentity.name);
-    GlintarStateMachine::Connection connection = mStateMachine.connection();
-    connection.commEnabled = false;
-    connection.glintarStatus = 2;
-    connection.interfaceStatus = 3;
-    mStateMachine.setConnection(connection);
-    mStateMachine.GoToState(CommState::Closed);
+    mStateMachine.Close();
 
     host.RemoveGLListItem(*this);
 

@@ -1,10 +1,11 @@
 #pragma once
 // One unit: a Glintar found on USB, the Kinetis bootloader of a unit's USB enhancement module,
 // or a simulated unit loaded from a file. It holds the unit's identity and variant (value structs
-// read and written whole), the menus and controls, its panel and the windows opened for it, and
-// three parts that own the rest: the link and its queues (link()), the connection state machine
-// with the apply side of the reply parser (stateMachine()), and the description, cache, settings
-// and simulator files (files()). Other layers call the parts' entry points through these.
+// read whole and changed only through the unit's named steps), the menus and controls, its panel
+// and the windows opened for it, and three parts that own the rest: the link and its queues
+// (link()), the connection state machine with the apply side of the reply parser
+// (stateMachine()), and the description, cache, settings and simulator files (files()). Other
+// layers call the parts' entry points through these.
 //
 // Units are shared: always create them with Glintar::create (the registry holds the owning
 // references; widgets, menus, the Oculet and windows hold weak ones). Each unit keeps the
@@ -31,6 +32,16 @@
 #include <memory>
 
 using GLMenuPtr = std::shared_ptr<GLMenu>;
+
+namespace GLReply {
+struct Header;
+struct KernelHeader;
+struct ModuleHeader;
+struct Version;
+} // namespace GLReply
+namespace GlintarTest {
+struct UnitAccess;
+}
 
 class Glintar : public std::enable_shared_from_this<Glintar> {
 public:
@@ -90,9 +101,24 @@ public:
 
     // What the unit says it is, and which kind of unit it is (see the structs).
     [[nodiscard]] const GlintarIdentity &identity() const { return mIdentity; }
-    void setIdentity(const GlintarIdentity &identity) { mIdentity = identity; }
     [[nodiscard]] const GlintarVariant &variant() const { return mVariant; }
-    void setVariant(const GlintarVariant &variant) { mVariant = variant; }
+    // The replies that say what the unit is, each stored as the reply parser decoded it: the
+    // header (model number and name, the unit's name), the version (software and hardware
+    // version, serial number, the fourth text), the module header (the USB enhancement module's
+    // serial number and versions).
+    void HeaderReceived(const GLReply::Header &reply);
+    void VersionReceived(const GLReply::Version &reply);
+    void ModuleHeaderReceived(const GLReply::ModuleHeader &reply);
+    // The kernel header: the unit runs its kernel; it is named "Glintar in Kernel", its model
+    // number is "Kernel" and its model name the kernel's version.
+    void KernelHeaderReceived(const GLReply::KernelHeader &reply);
+    // The system-info reply's protocol version; 1 for a unit that does not know the request.
+    void ProtocolVersionKnown(quint8 version) { mVariant.protocolVersion = version; }
+    // A unit made from a file is simulated (the simulated-unit loader; the menu-cache reader
+    // says which).
+    void MarkSimulated(bool simulated) { mVariant.simulated = simulated; }
+    // A description or simulated-unit file's text for one field of the identity.
+    void Describe(QString GlintarIdentity::*field, const QString &text) { mIdentity.*field = text; }
 
     // The controls, index = control number (nullptr where there is none), and the menus, index =
     // the menu's index and its page in the panel.
@@ -119,6 +145,11 @@ public:
     void setMyOculet(std::shared_ptr<UnitOculet> oculet) { mMyOculet = std::move(oculet); }
 
 private:
+    // Tests put a unit into the state they start from (tests/support/UnitSetup.h).
+    friend struct GlintarTest::UnitAccess;
+    void setIdentity(const GlintarIdentity &identity) { mIdentity = identity; }
+    void setVariant(const GlintarVariant &variant) { mVariant = variant; }
+
     // The Startup rules: the variant for a product string and id (sets hasWrenlet / kboot / name).
     void chooseVariant(const QString &productString, int productId);
 

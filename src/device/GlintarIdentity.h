@@ -1,7 +1,8 @@
 #pragma once
 // What a unit says it is: the texts of its header, version and kernel header replies and of its
 // USB enhancement module's header, or those of the description file it was loaded from. The unit
-// holds one and hands it out and takes it back whole (Glintar::identity / setIdentity).
+// holds one, hands it out whole (Glintar::identity) and stores each reply's or file's texts itself
+// (Glintar::HeaderReceived and the steps beside it).
 
 #include <QString>
 

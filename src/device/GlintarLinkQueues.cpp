@@ -164,19 +164,9 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
     }
 
     const auto keepAlive = mUnit.weak_from_this().lock();
-    // A reply whose fields run past the packet is dropped as if it had never arrived, so the
-    // waiting state times out and asks again.
-    const CommState stateBefore = mUnit.stateMachine().commControlState();
-    const qint64 waitBefore = mUnit.stateMachine().connection().waitCycleCount;
     try {
-        if (!mUnit.stateMachine().ParseIncoming(static_cast<quint8>(packet.at(1)), packet)) {
-            GlintarStateMachine &machine = mUnit.stateMachine();
-            GlintarStateMachine::Connection connection = machine.connection();
-            connection.waitCycleCount = waitBefore;
-            machine.GoToState(stateBefore);
-            machine.setConnection(connection);
+        if (!mUnit.stateMachine().ReceiveReply(static_cast<quint8>(packet.at(1)), packet))
             logBadPacket(packet);
-        }
     } catch (const std::exception &e) {
         // No device frame may end the program.
         Log(VorloCore::kError, QStringLiteral("ReceiveData(): ") + QString::fromUtf8(e.what()));

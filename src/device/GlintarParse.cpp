@@ -26,12 +26,6 @@ QString num(qint64 n)
     return QString::number(n);
 }
 
-GlintarVariant withProtocol(GlintarVariant variant, quint8 version)
-{
-    variant.protocolVersion = version;
-    return variant;
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -151,7 +145,7 @@ void unsupported(Reply &r, quint8 type)
         r.unit.stateMachine().GoToState(CommState::RequestSystemInfo);
     } else if (r.state == CommState::AwaitSystemInfo) {
         Log(VorloCore::kInfo, QStringLiteral("System Info Req Failed, Assume Version 1"));
-        r.unit.setVariant(withProtocol(r.unit.variant(), 1));
+        r.unit.ProtocolVersionKnown(1);
         r.unit.stateMachine().GoToState(CommState::RequestHeader);
     }
 }
@@ -165,7 +159,7 @@ bool systemInfo(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeSystemInfo(packet);
     if (!d)
         return false;
-    r.unit.setVariant(withProtocol(r.unit.variant(), d->protocolVersion));
+    r.unit.ProtocolVersionKnown(d->protocolVersion);
     r.unit.stateMachine().GoToState(CommState::RequestHeader);
     return true;
 }
@@ -176,11 +170,7 @@ bool header(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    GlintarIdentity identity = u.identity();
-    identity.modelNumber = d->modelNumber;
-    identity.modelName = d->modelName;
-    identity.name = d->name;
-    u.setIdentity(identity);
+    u.HeaderReceived(*d);
     Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.identity().modelNumber +
                               QStringLiteral(" - ") + u.identity().modelName + QStringLiteral(", ") +
                               u.identity().name);
@@ -206,12 +196,7 @@ bool version(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    GlintarIdentity identity = u.identity();
-    identity.swVersion = d->swVersion;
-    identity.hwVersion = d->hwVersion;
-    identity.serialNumber = d->serialNumber;
-    identity.kernelFast = d->fourth;
-    u.setIdentity(identity);
+    u.VersionReceived(*d);
     Log(VorloCore::kInfo, QStringLiteral("GL Version Response: ") + u.identity().swVersion +
                               QStringLiteral(", ") + u.identity().hwVersion + QStringLiteral(", ") +
                               u.identity().serialNumber + QStringLiteral("    FAST?!:") +
@@ -506,20 +491,10 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    GlintarIdentity identity = u.identity();
-    identity.kernelVersion = d->kernelVersion;
-    identity.hwVersion = d->hwVersion;
-    identity.serialNumber = d->serialNumber;
-    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") +
-                              identity.kernelVersion + QStringLiteral(" HW: ") + identity.hwVersion +
-                              QStringLiteral(" SN: ") + identity.serialNumber);
-    identity.modelNumber = QStringLiteral("Kernel");
-    identity.modelName = identity.kernelVersion;
-    identity.name = QStringLiteral("Glintar in Kernel");
-    u.setIdentity(identity);
-    GlintarVariant variant = u.variant();
-    variant.inKernel = true;
-    u.setVariant(variant);
+    Log(VorloCore::kInfo, QStringLiteral("Kernel Header Response Received - Kernel: ") + d->kernelVersion +
+                              QStringLiteral(" HW: ") + d->hwVersion + QStringLiteral(" SN: ") +
+                              d->serialNumber);
+    u.KernelHeaderReceived(*d);
     r.host.UpdateGLListItem(u);
     Log(VorloCore::kInfo, QStringLiteral("GL Header Response: ") + u.identity().modelNumber +
                               QStringLiteral(" - ") + u.identity().modelName + QStringLiteral(", ") +
@@ -618,11 +593,7 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
     const auto d = GLReply::decodeModuleHeader(packet);
     if (!d)
         return false;
-    GlintarIdentity identity = u.identity();
-    identity.wrenletSerialNumber = d->serialNumber;
-    identity.wrenletSWVersion = d->swVersion;
-    identity.wrenletHWVersion = d->hwVersion;
-    u.setIdentity(identity);
+    u.ModuleHeaderReceived(*d);
     Log(VorloCore::kDebug, QStringLiteral("Wrenlet Header Received: ") + u.identity().wrenletSerialNumber +
                                QStringLiteral(" - ") + u.identity().wrenletSWVersion + QStringLiteral(", ") +
                                u.identity().wrenletHWVersion);

@@ -10,7 +10,8 @@
 #include "device/MenuCacheName.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
+#include <span>
 
 using VorloCore::Log;
 
@@ -26,7 +27,7 @@ QString num(qint64 n)
 
 // A request of the state machine: type byte, then up to two payload bytes (low 8 bits of each
 // number), queued with its exact length.
-void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> payload = {})
+void sendRequest(Glintar &unit, quint8 type, std::span<const qint64> payload = {})
 {
     // Every state that reaches the dispatch works in a fresh zero-filled 60-byte buffer.
     QByteArray request(60, '\0');
@@ -37,67 +38,205 @@ void sendRequest(Glintar &unit, quint8 type, std::initializer_list<qint64> paylo
     unit.link().SendGLMsg(length, request);
 }
 
-// A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
-void awaitMenuHeader(Glintar &u, Download &d)
+// One step of a unit in its current state: the unit, its state machine and the machine's counters.
+struct Step {
+    Glintar &unit;
+    GlintarStateMachine &machine;
+    Connection &connection;
+    Download &download;
+};
+using StepFn = void (*)(const Step &);
+
+// What a request state sends after its type byte, and which counters its log line names.
+enum class Payload {
+    None,
+    ModuleHeader,   // the module's header request code
+    Menu,           // the menu being downloaded
+    Control,        // the control being downloaded
+    ControlAndItem, // that control and its value-list item
+};
+
+// A request state: its log line (none without a text; the download's numbers follow it, then the
+// wait count when logsWait), the request, and the wait state it goes to with a full wait.
+struct Request {
+    const char *line;
+    bool logsWait;
+    quint8 type;
+    Payload payload;
+    CommState next;
+};
+
+constexpr Request kWrenletHeaderRequest{"Requesting Wrenlet Header ", true, GLProtocol::kModule,
+                                        Payload::ModuleHeader, CommState::AwaitWrenletHeader};
+constexpr Request kSystemInfoRequest{"Requesting system info", true, GLProtocol::kSystemInfoRequest,
+                                     Payload::None, CommState::AwaitSystemInfo};
+constexpr Request kHeaderRequest{"Requesting Header", true, GLProtocol::kHeaderRequest, Payload::None,
+                                 CommState::AwaitHeader};
+constexpr Request kVersionRequest{"Requesting Version", true, GLProtocol::kVersionRequest, Payload::None,
+                                  CommState::AwaitVersion};
+constexpr Request kMenuCountRequest{nullptr, false, GLProtocol::kMenuCountRequest, Payload::None,
+                                    CommState::AwaitMenuCount};
+constexpr Request kMenuHeaderRequest{"Requesting Menu #: ", true, GLProtocol::kMenuHeaderRequest,
+                                     Payload::Menu, CommState::AwaitMenuHeader};
+constexpr Request kControlDefRequest{"Requesting Control #: ", true, GLProtocol::kControlDefRequest,
+                                     Payload::Control, CommState::AwaitControlDef};
+constexpr Request kInitialStringRequest{"Requesting Control string for Control #: ", true,
+                                        GLProtocol::kStringRequest, Payload::Control,
+                                        CommState::AwaitInitialString};
+constexpr Request kInitialValueRequest{"Requesting Control Val #: ", true, GLProtocol::kValueRequest,
+                                       Payload::Control, CommState::AwaitInitialValue};
+constexpr Request kValueListItemRequest{"Requesting Val List, Control #: ", true,
+                                        GLProtocol::kValueListItemRequest, Payload::ControlAndItem,
+                                        CommState::AwaitValueListItem};
+constexpr Request kRenameHeaderRequest{"Rename Header Req", false, GLProtocol::kHeaderRequest, Payload::None,
+                                       CommState::AwaitRenameHeader};
+
+void ask(const Step &s, const Request &r)
 {
+    const Download &d = s.download;
+    std::array<qint64, 2> payload{};
+    std::size_t count = 0;
+    QString line = r.line ? QString::fromLatin1(r.line) : QString();
+    switch (r.payload) {
+    case Payload::None:
+        break;
+    case Payload::ModuleHeader:
+        payload = {GLProtocol::kModuleHeaderRequest};
+        count = 1;
+        break;
+    case Payload::Menu:
+        payload = {d.menuReqNumber};
+        count = 1;
+        line += num(d.menuReqNumber);
+        break;
+    case Payload::Control:
+        payload = {d.controlDefReqNum};
+        count = 1;
+        line += num(d.controlDefReqNum);
+        break;
+    case Payload::ControlAndItem:
+        payload = {d.controlDefReqNum, d.controlValListItemReqNum};
+        count = 2;
+        line += num(d.controlDefReqNum) + QStringLiteral(" List Item #: ") + num(d.controlValListItemReqNum);
+        break;
+    }
+    if (r.logsWait)
+        line += QStringLiteral(" waitCycleCount: ") + num(s.connection.waitCycleCount);
+    if (!line.isEmpty())
+        Log(VorloCore::kDebug, line);
+    sendRequest(s.unit, r.type, std::span<const qint64>(payload).first(count));
+    s.connection.waitCycleCount = 0;
+    s.machine.GoToState(r.next);
+}
+
+// The step of a request state.
+template <const Request &R> void request(const Step &s)
+{
+    ask(s, R);
+}
+
+// The step of a wait state: count the wait down; on its time-out ask again in state Retry.
+template <CommState Retry> void await(const Step &s)
+{
+    s.machine.WaitUntilTryingTo(Retry);
+}
+
+void idle(const Step &s)
+{
+    sendRequest(s.unit, GLProtocol::kPresenceRequest);
+}
+
+// The screen-selection report of a new unit (44) and of a unit with the link (23).
+void askSelection(const Step &s, CommState next)
+{
+    s.unit.SendOculetSelectionReq();
+    s.connection.waitCycleCount = 0;
+    s.machine.GoToState(next);
+}
+
+void requestInitialSelection(const Step &s)
+{
+    Log(VorloCore::kDebug, QStringLiteral("Requesting initial screen selection waitCycleCount: ") +
+                               num(s.connection.waitCycleCount));
+    askSelection(s, CommState::AwaitInitialSelection);
+}
+
+void requestSelection(const Step &s)
+{
+    if (s.unit.myOculet())
+        askSelection(s, CommState::AwaitSelection);
+}
+
+// A unit with no menus (menu count 0) has no header to wait for: its panel is empty.
+void awaitMenuHeader(const Step &s)
+{
+    Glintar &u = s.unit;
+    const Download &d = s.download;
     if (d.menuReqNumber < 0 || d.menuReqNumber >= u.GLMenus().size() || !u.GLMenus().at(d.menuReqNumber)) {
         Log(VorloCore::kError, QStringLiteral("GL Unexpected Menu Header Response, current CCS:") +
-                                   stateText(u.stateMachine().commControlState()));
-        d.controlDefReqNum = -1;
-        u.stateMachine().GoToState(CommState::NextControlDef);
+                                   stateText(s.machine.commControlState()));
+        s.download.controlDefReqNum = -1;
+        s.machine.GoToState(CommState::NextControlDef);
         return;
     }
-    u.stateMachine().WaitUntilTryingTo(CommState::RequestMenuHeader);
+    s.machine.WaitUntilTryingTo(CommState::RequestMenuHeader);
 }
 
 // The next listed control to download, or the end of the download: cache, panel, refresh.
-void nextControlDef(Glintar &u, const Connection &c, Download &d)
+void nextControlDef(const Step &s)
 {
+    Glintar &u = s.unit;
+    const Connection &c = s.connection;
+    Download &d = s.download;
     ++d.controlDefReqNum;
     if (d.controlDefReqNum > GLProtocol::kMaxControlNumber) {
         Log(VorloCore::kInfo, u.identity().name +
                                   QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
                                   num(c.waitCycleTimeOutCount) + QStringLiteral("in: ") +
                                   num(u.currentTicks() - c.loadTimeStartTicks) + QStringLiteral("ticks"));
-        const QString cacheFile = u.stateMachine().menuCacheFile();
+        const QString cacheFile = s.machine.menuCacheFile();
         // Without a cache file the next start downloads again; the failure has been logged.
         if (!cacheFile.isEmpty())
             (void)u.files().MenuCacheWrite(cacheFile);
         u.BuildInterface();
         u.services().host().UpdateGLListItem(u);
-        u.stateMachine().GoToState(CommState::Refresh);
-    } else if (u.stateMachine().GetNextCntlNum(static_cast<int>(d.controlDefReqNum))) {
+        s.machine.GoToState(CommState::Refresh);
+    } else if (s.machine.GetNextCntlNum(static_cast<int>(d.controlDefReqNum))) {
         Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(d.controlDefReqNum));
-        u.stateMachine().GoToState(CommState::RequestControlDef);
+        s.machine.GoToState(CommState::RequestControlDef);
     }
 }
 
 // Entered with waitCycleCount 10: the cache is loaded on the eleventh step here.
-void loadCache(Glintar &u, Connection &c, Download &d)
+void loadCache(const Step &s)
 {
+    Glintar &u = s.unit;
+    Connection &c = s.connection;
     if (c.waitCycleCount >= 1) {
         --c.waitCycleCount;
         return;
     }
-    const QString cacheFile = u.stateMachine().menuCacheFile();
+    const QString cacheFile = s.machine.menuCacheFile();
     c.glintarStatus = 1;
     if (!u.files().MenuCacheRead(cacheFile, false)) {
         // An unreadable or damaged cache file: set it aside and download the menus.
         c.glintarStatus = 0;
         Log(VorloCore::kError, QStringLiteral("Menu cache not usable, downloading the menus: ") + cacheFile);
         u.files().MenuCacheReject(cacheFile);
-        d.cachedMenu = false;
-        u.stateMachine().GoToState(CommState::RequestMenuCount);
+        s.download.cachedMenu = false;
+        s.machine.GoToState(CommState::RequestMenuCount);
         return;
     }
     u.BuildInterface();
-    u.stateMachine().GoToState(CommState::Refresh);
+    s.machine.GoToState(CommState::Refresh);
     c.glintarStatus = 0;
 }
 
 // Asks for the next control of the selected menu that has a record, if any.
-void pollSelectedMenu(Glintar &u, Connection &c, Download &d)
+void pollSelectedMenu(const Step &s)
 {
+    Glintar &u = s.unit;
+    Download &d = s.download;
     const GLMenuPtr menu = (d.menuSelected >= 0 && d.menuSelected < u.GLMenus().size())
                                ? u.GLMenus().at(d.menuSelected)
                                : GLMenuPtr();
@@ -107,7 +246,7 @@ void pollSelectedMenu(Glintar &u, Connection &c, Download &d)
                                QStringLiteral(" (") + num(d.menuSelected) + QStringLiteral(")"));
     const QList<qint64> &list = menu->controlNumbers;
     d.menuRefreshControlIndex =
-        u.stateMachine().GetNextMenuRefreshIndex(static_cast<int>(d.menuRefreshControlIndex + 1), list);
+        s.machine.GetNextMenuRefreshIndex(static_cast<int>(d.menuRefreshControlIndex + 1), list);
     // An empty list, a layout code at position 0 after the wrap, or a listed number without
     // a record: nothing to poll in this step.
     const qint64 n = d.menuRefreshControlIndex < list.size() ? list.at(d.menuRefreshControlIndex) : -1;
@@ -118,23 +257,100 @@ void pollSelectedMenu(Glintar &u, Connection &c, Download &d)
                          QStringLiteral(" Control Number: ") + num(n);
     if (control->controlPUI == 19 || control->controlPUI == 10) {
         Log(VorloCore::kDebug, line + QStringLiteral(" String"));
-        sendRequest(u, GLProtocol::kStringRequest, {n});
+        sendRequest(u, GLProtocol::kStringRequest, std::array{n});
     } else {
         Log(VorloCore::kDebug, line);
-        sendRequest(u, GLProtocol::kValueRequest, {n});
+        sendRequest(u, GLProtocol::kValueRequest, std::array{n});
     }
-    u.stateMachine().GoToState(CommState::AwaitRefresh);
-    c.waitCycleCount = 0;
+    s.machine.GoToState(CommState::AwaitRefresh);
+    s.connection.waitCycleCount = 0;
 }
 
-void refresh(Glintar &u, Connection &c, Download &d)
+void refresh(const Step &s)
 {
-    pollSelectedMenu(u, c, d);
+    pollSelectedMenu(s);
     // The companion's socket is read only here, by whichever unit is refreshing.
-    CompanionHost &companion = u.services().companion();
+    CompanionHost &companion = s.unit.services().companion();
     const QByteArray data = companion.readListener();
     if (!data.isEmpty())
         companion.ReceiveOculetMsg(data);
+}
+
+// The user's change (47) or a queued one (49): the next entry of the queue goes out and its echo
+// is awaited in state Await. The entry that timed out is not sent again; an empty queue goes on
+// as after its last answered change.
+template <CommState Await> void sendChange(const Step &s)
+{
+    if (s.unit.link().PopUserSetCntlQueue()) {
+        s.connection.waitCycleCount = 0;
+        s.machine.GoToState(Await);
+    } else {
+        s.machine.GoToState(s.unit.myOculet() ? CommState::RequestSelection : CommState::Refresh);
+    }
+}
+
+void firmware(const Step &s)
+{
+    s.unit.services().firmware().Manager(s.unit);
+}
+
+// Every state's step, by name. Inactive and Closed have none.
+struct StateStep {
+    CommState state;
+    StepFn step;
+};
+constexpr StateStep kSteps[] = {
+    {CommState::Idle, idle},
+    {CommState::RequestWrenletHeader, request<kWrenletHeaderRequest>},
+    {CommState::AwaitWrenletHeader, await<CommState::RequestWrenletHeader>},
+    {CommState::RequestSystemInfo, request<kSystemInfoRequest>},
+    {CommState::AwaitSystemInfo, await<CommState::RequestSystemInfo>},
+    {CommState::RequestHeader, request<kHeaderRequest>},
+    {CommState::AwaitHeader, await<CommState::RequestHeader>},
+    {CommState::RequestInitialSelection, requestInitialSelection},
+    {CommState::AwaitInitialSelection, await<CommState::RequestInitialSelection>},
+    {CommState::RequestVersion, request<kVersionRequest>},
+    {CommState::AwaitVersion, await<CommState::RequestVersion>},
+    {CommState::RequestMenuCount, request<kMenuCountRequest>},
+    {CommState::AwaitMenuCount, await<CommState::RequestMenuCount>},
+    {CommState::RequestMenuHeader, request<kMenuHeaderRequest>},
+    {CommState::AwaitMenuHeader, awaitMenuHeader},
+    {CommState::NextControlDef, nextControlDef},
+    {CommState::RequestControlDef, request<kControlDefRequest>},
+    {CommState::AwaitControlDef, await<CommState::RequestControlDef>},
+    {CommState::RequestInitialString, request<kInitialStringRequest>},
+    {CommState::AwaitInitialString, await<CommState::RequestInitialString>},
+    {CommState::RequestInitialValue, request<kInitialValueRequest>},
+    {CommState::AwaitInitialValue, await<CommState::RequestInitialValue>},
+    {CommState::RequestValueListItem, request<kValueListItemRequest>},
+    {CommState::AwaitValueListItem, await<CommState::RequestValueListItem>},
+    {CommState::LoadCache, loadCache},
+    {CommState::Refresh, refresh},
+    {CommState::AwaitRefresh, await<CommState::Refresh>},
+    {CommState::RequestSelection, requestSelection},
+    {CommState::AwaitSelection, await<CommState::RequestSelection>},
+    {CommState::SendUserChange, sendChange<CommState::AwaitUserChange>},
+    {CommState::AwaitUserChange, await<CommState::SendUserChange>},
+    {CommState::SendQueuedChange, sendChange<CommState::AwaitQueuedChange>},
+    {CommState::AwaitQueuedChange, await<CommState::SendQueuedChange>},
+    {CommState::RequestRenameHeader, request<kRenameHeaderRequest>},
+    {CommState::AwaitRenameHeader, await<CommState::RequestRenameHeader>},
+    {CommState::Firmware, firmware},
+};
+
+// The same table by state number, for the step's look-up.
+constexpr int kStateNumbers = stateNumber(CommState::Firmware) + 1;
+constexpr std::array<StepFn, kStateNumbers> kStepByNumber = [] {
+    std::array<StepFn, kStateNumbers> steps{};
+    for (const StateStep &entry : kSteps)
+        steps[static_cast<std::size_t>(stateNumber(entry.state))] = entry.step;
+    return steps;
+}();
+
+StepFn stepOf(CommState state)
+{
+    const int n = stateNumber(state);
+    return n >= 0 && n < kStateNumbers ? kStepByNumber[static_cast<std::size_t>(n)] : nullptr;
 }
 
 } // namespace
@@ -171,6 +387,39 @@ int GlintarStateMachine::GetNextMenuRefreshIndex(int index, const QList<qint64> 
             return static_cast<int>(i);
     // Past the end: wrap to the first position, whatever it holds.
     return 0;
+}
+
+void GlintarStateMachine::SetTiming(qint64 commPeriod)
+{
+    mConnection.interfaceStatus = 0;
+    mConnection.commPeriod = commPeriod;
+    mConnection.waitCycleTimeOut = static_cast<qint64>(200.0 / static_cast<double>(commPeriod));
+}
+
+void GlintarStateMachine::LinkOpened()
+{
+    GoToState(CommState::RequestWrenletHeader);
+    mConnection.glintarStatus = 0;
+    mConnection.commEnabled = true;
+}
+
+void GlintarStateMachine::Close()
+{
+    mConnection.commEnabled = false;
+    mConnection.glintarStatus = 2;
+    mConnection.interfaceStatus = 3;
+    GoToState(CommState::Closed);
+}
+
+bool GlintarStateMachine::ReceiveReply(quint8 type, const QByteArray &packet)
+{
+    const CommState stateBefore = mCommControlState;
+    const qint64 waitBefore = mConnection.waitCycleCount;
+    if (ParseIncoming(type, packet))
+        return true;
+    GoToState(stateBefore);
+    mConnection.waitCycleCount = waitBefore;
+    return false;
 }
 
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
@@ -212,166 +461,10 @@ void GlintarStateMachine::GLCommControl()
     if (mUnit.link().PopMsgQueue())
         return;
 
-    const QString wait = QStringLiteral(" waitCycleCount: ");
-    // States that send a request: log, queue, start a full wait, go to the wait state.
-    const auto request = [&](const QString &line, quint8 type, std::initializer_list<qint64> payload,
-                             CommState next) {
-        if (!line.isEmpty())
-            Log(VorloCore::kDebug, line);
-        sendRequest(mUnit, type, payload);
-        mConnection.waitCycleCount = 0;
-        GoToState(next);
-    };
-    const CommState afterChange = mUnit.myOculet() ? CommState::RequestSelection : CommState::Refresh;
-
-    switch (mCommControlState) {
-    case CommState::Inactive:
-    case CommState::Closed:
+    if (mCommControlState == CommState::Inactive || mCommControlState == CommState::Closed)
         return;
-    case CommState::Idle:
-        sendRequest(mUnit, GLProtocol::kPresenceRequest);
-        break;
-    case CommState::RequestWrenletHeader:
-        request(QStringLiteral("Requesting Wrenlet Header  waitCycleCount: ") +
-                    num(mConnection.waitCycleCount),
-                GLProtocol::kModule, {GLProtocol::kModuleHeaderRequest}, CommState::AwaitWrenletHeader);
-        break;
-    case CommState::AwaitWrenletHeader:
-        WaitUntilTryingTo(CommState::RequestWrenletHeader);
-        break;
-    case CommState::RequestSystemInfo:
-        request(QStringLiteral("Requesting system info") + wait + num(mConnection.waitCycleCount),
-                GLProtocol::kSystemInfoRequest, {}, CommState::AwaitSystemInfo);
-        break;
-    case CommState::AwaitSystemInfo:
-        WaitUntilTryingTo(CommState::RequestSystemInfo);
-        break;
-    case CommState::RequestHeader:
-        request(QStringLiteral("Requesting Header") + wait + num(mConnection.waitCycleCount),
-                GLProtocol::kHeaderRequest, {}, CommState::AwaitHeader);
-        break;
-    case CommState::AwaitHeader:
-        WaitUntilTryingTo(CommState::RequestHeader);
-        break;
-    case CommState::RequestInitialSelection:
-        Log(VorloCore::kDebug,
-            QStringLiteral("Requesting initial screen selection") + wait + num(mConnection.waitCycleCount));
-        mUnit.SendOculetSelectionReq();
-        mConnection.waitCycleCount = 0;
-        GoToState(CommState::AwaitInitialSelection);
-        break;
-    case CommState::AwaitInitialSelection:
-        WaitUntilTryingTo(CommState::RequestInitialSelection);
-        break;
-    case CommState::RequestVersion:
-        request(QStringLiteral("Requesting Version") + wait + num(mConnection.waitCycleCount),
-                GLProtocol::kVersionRequest, {}, CommState::AwaitVersion);
-        break;
-    case CommState::AwaitVersion:
-        WaitUntilTryingTo(CommState::RequestVersion);
-        break;
-    case CommState::RequestMenuCount:
-        request(QString(), GLProtocol::kMenuCountRequest, {}, CommState::AwaitMenuCount);
-        break;
-    case CommState::AwaitMenuCount:
-        WaitUntilTryingTo(CommState::RequestMenuCount);
-        break;
-    case CommState::RequestMenuHeader:
-        request(QStringLiteral("Requesting Menu #: ") + num(mDownload.menuReqNumber) + wait +
-                    num(mConnection.waitCycleCount),
-                GLProtocol::kMenuHeaderRequest, {mDownload.menuReqNumber}, CommState::AwaitMenuHeader);
-        break;
-    case CommState::AwaitMenuHeader:
-        awaitMenuHeader(mUnit, mDownload);
-        break;
-    case CommState::NextControlDef:
-        nextControlDef(mUnit, mConnection, mDownload);
-        break;
-    case CommState::RequestControlDef:
-        request(QStringLiteral("Requesting Control #: ") + num(mDownload.controlDefReqNum) + wait +
-                    num(mConnection.waitCycleCount),
-                GLProtocol::kControlDefRequest, {mDownload.controlDefReqNum}, CommState::AwaitControlDef);
-        break;
-    case CommState::AwaitControlDef:
-        WaitUntilTryingTo(CommState::RequestControlDef);
-        break;
-    case CommState::RequestInitialString:
-        request(QStringLiteral("Requesting Control string for Control #: ") +
-                    num(mDownload.controlDefReqNum) + wait + num(mConnection.waitCycleCount),
-                GLProtocol::kStringRequest, {mDownload.controlDefReqNum}, CommState::AwaitInitialString);
-        break;
-    case CommState::AwaitInitialString:
-        WaitUntilTryingTo(CommState::RequestInitialString);
-        break;
-    case CommState::RequestInitialValue:
-        request(QStringLiteral("Requesting Control Val #: ") + num(mDownload.controlDefReqNum) + wait +
-                    num(mConnection.waitCycleCount),
-                GLProtocol::kValueRequest, {mDownload.controlDefReqNum}, CommState::AwaitInitialValue);
-        break;
-    case CommState::AwaitInitialValue:
-        WaitUntilTryingTo(CommState::RequestInitialValue);
-        break;
-    case CommState::RequestValueListItem:
-        request(QStringLiteral("Requesting Val List, Control #: ") + num(mDownload.controlDefReqNum) +
-                    QStringLiteral(" List Item #: ") + num(mDownload.controlValListItemReqNum) + wait +
-                    num(mConnection.waitCycleCount),
-                GLProtocol::kValueListItemRequest,
-                {mDownload.controlDefReqNum, mDownload.controlValListItemReqNum},
-                CommState::AwaitValueListItem);
-        break;
-    case CommState::AwaitValueListItem:
-        WaitUntilTryingTo(CommState::RequestValueListItem);
-        break;
-    case CommState::LoadCache:
-        loadCache(mUnit, mConnection, mDownload);
-        break;
-    case CommState::Refresh:
-        refresh(mUnit, mConnection, mDownload);
-        break;
-    case CommState::AwaitRefresh:
-        WaitUntilTryingTo(CommState::Refresh);
-        break;
-    case CommState::RequestSelection:
-        if (mUnit.myOculet()) {
-            mUnit.SendOculetSelectionReq();
-            mConnection.waitCycleCount = 0;
-            GoToState(CommState::AwaitSelection);
-        }
-        break;
-    case CommState::AwaitSelection:
-        WaitUntilTryingTo(CommState::RequestSelection);
-        break;
-    case CommState::SendUserChange:
-    case CommState::SendQueuedChange:
-        // The entry that timed out is not sent again; an empty queue goes on as after its last
-        // answered change.
-        if (mUnit.link().PopUserSetCntlQueue()) {
-            mConnection.waitCycleCount = 0;
-            GoToState(mCommControlState == CommState::SendUserChange ? CommState::AwaitUserChange
-                                                                     : CommState::AwaitQueuedChange);
-        } else {
-            GoToState(afterChange);
-        }
-        break;
-    case CommState::AwaitUserChange:
-        WaitUntilTryingTo(CommState::SendUserChange);
-        break;
-    case CommState::AwaitQueuedChange:
-        WaitUntilTryingTo(CommState::SendQueuedChange);
-        break;
-    case CommState::RequestRenameHeader:
-        request(QStringLiteral("Rename Header Req"), GLProtocol::kHeaderRequest, {},
-                CommState::AwaitRenameHeader);
-        break;
-    case CommState::AwaitRenameHeader:
-        WaitUntilTryingTo(CommState::RequestRenameHeader);
-        break;
-    case CommState::Firmware:
-        mUnit.services().firmware().Manager(mUnit);
-        break;
-    default:
-        break;
-    }
+    if (const StepFn step = stepOf(mCommControlState))
+        step(Step{mUnit, *this, mConnection, mDownload});
     // A request queued above leaves in this same step.
     (void)mUnit.link().PopMsgQueue();
 }

@@ -3,7 +3,9 @@
 // wait states count down to a time-out and ask again), the bootloader device's steps, and the
 // apply side of the reply parser, which acts on a decoded reply in the state that waits for it.
 // The unit owns it. It holds the connection state, its wait counts and timing, and the counters
-// of the menu download and refresh; the two groups of counters are read and written whole.
+// of the menu download and refresh. Others read the two groups of counters whole and change them
+// only through the named steps below, which keep their rules (the wait time-out follows the
+// period).
 
 #include "device/CommState.h"
 
@@ -12,6 +14,9 @@
 #include <QString>
 
 class Glintar;
+namespace GlintarTest {
+struct UnitAccess;
+}
 
 class GlintarStateMachine {
 public:
@@ -46,9 +51,27 @@ public:
     // The next step is `state`; also puts a unit into a state to test one step.
     void GoToState(CommState state) { mCommControlState = state; }
     [[nodiscard]] const Connection &connection() const { return mConnection; }
-    void setConnection(const Connection &connection) { mConnection = connection; }
     [[nodiscard]] const Download &download() const { return mDownload; }
-    void setDownload(const Download &download) { mDownload = download; }
+
+    // Startup: the unit starts loading at `ticks` (the download's time is counted from here).
+    void LoadStarts(qint64 ticks) { mConnection.loadTimeStartTicks = ticks; }
+    // Startup: no panel is built yet (interfaceStatus 0); a step acts every `commPeriod` polling
+    // ticks, and a wait times out after 200 / commPeriod steps (50, 100 or 200).
+    void SetTiming(qint64 commPeriod);
+    // The steps run (the bootloader device, whose link is never opened here).
+    void Enable() { mConnection.commEnabled = true; }
+    // The link is open: the unit runs (glintarStatus 0), the steps run, and the first one asks
+    // for the module header (state 3).
+    void LinkOpened();
+    // Glintar::Close: the steps end for good; the unit (glintarStatus 2) and its panel
+    // (interfaceStatus 3) count as closed, in state 51.
+    void Close();
+    // The menu count a file gives before its menus are appended.
+    void SetMenuCount(quint8 count) { mDownload.menuCount = count; }
+    // The panel shows menu `menu`: the refresh polls its controls.
+    void SelectMenu(qint64 menu) { mDownload.menuSelected = menu; }
+    // The refresh starts over at the first control of the selected menu.
+    void RestartRefresh() { mDownload.menuRefreshControlIndex = 0; }
 
     // One step of the connection state machine.
     void GLCommControl();
@@ -68,11 +91,19 @@ public:
     // The reply parser: type is the frame's byte 1, packet the whole received report.
     // False when the frame is malformed (a field runs past its end): nothing was stored then.
     [[nodiscard]] bool ParseIncoming(quint8 type, const QByteArray &packet);
+    // ParseIncoming for the receive path: a malformed reply is dropped as if it had never
+    // arrived (state and wait count as before it), so the waiting state times out and asks again.
+    [[nodiscard]] bool ReceiveReply(quint8 type, const QByteArray &packet);
     [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
 
 private:
+    // Tests put a unit into the state they start from (tests/support/UnitSetup.h).
+    friend struct GlintarTest::UnitAccess;
+    void setConnection(const Connection &connection) { mConnection = connection; }
+    void setDownload(const Download &download) { mDownload = download; }
+
     Glintar &mUnit;
     CommState mCommControlState = CommState::Inactive;
     Connection mConnection;

@@ -1,7 +1,8 @@
 #pragma once
 // Which kind of unit a Glintar object talks to and how: chosen by Startup from the HID product
-// (or the simulated flag), the kernel header reply and the system-info reply. The unit holds one
-// and hands it out and takes it back whole (Glintar::variant / setVariant).
+// (or the simulated flag), the kernel header reply and the system-info reply. The unit holds one,
+// hands it out whole (Glintar::variant) and changes it only in its own steps (Startup,
+// KernelHeaderReceived, ProtocolVersionKnown, MarkSimulated).
 
 #include <QtGlobal>
 

@@ -25,27 +25,16 @@ public:
     // Redraws the screen-selection indicator registered with the link
     // (Oculet.myControlScreenSelectionInd) from the link's last report; nothing when no
     // indicator has registered.
-    virtual void SpecialUpdateIndicator() {}
+    virtual void SpecialUpdateIndicator() = 0;
     // Oculet.myControlScreenSelectionInd: the indicator to redraw; the last one registered wins.
     // object is the indicator widget itself, held through a QPointer (a deleted widget reads as
     // none); view is the same object seen through its interface.
-    virtual void setIndicator(QObject *object, SelectionIndicatorView *view)
-    {
-        Q_UNUSED(object);
-        Q_UNUSED(view);
-    }
+    virtual void setIndicator(QObject *object, SelectionIndicatorView *view) = 0;
     // The registered indicator, or nullptr when none is (or it has been deleted).
-    [[nodiscard]] virtual SelectionIndicatorView *indicator() const { return nullptr; }
+    [[nodiscard]] virtual SelectionIndicatorView *indicator() const = 0;
     // The selection the unit reported last (Oculet fields), all 0 before the first report; the
     // register bytes are not kept (0).
-    [[nodiscard]] virtual SelectionReport lastReport() const { return {}; }
+    [[nodiscard]] virtual SelectionReport lastReport() const = 0;
     // Oculet.SendSelection: queues a selection control block (0x40) for the unit.
-    virtual void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect)
-    {
-        Q_UNUSED(left);
-        Q_UNUSED(right);
-        Q_UNUSED(top);
-        Q_UNUSED(bottom);
-        Q_UNUSED(aspect);
-    }
+    virtual void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) = 0;
 };

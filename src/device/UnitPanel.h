@@ -9,9 +9,9 @@ public:
     virtual ~UnitPanel() = default;
     // Closes the panel; it leaves the main window. Further calls are harmless.
     virtual void close() = 0;
-    virtual void setVisible(bool visible) { Q_UNUSED(visible); }
-    virtual void setEnabled(bool enabled) { Q_UNUSED(enabled); }
+    virtual void setVisible(bool visible) = 0;
+    virtual void setEnabled(bool enabled) = 0;
     // Whether the panel's page panel (MenuTabPanel) is visible; the reply parser asks before it
     // lets the selected menu update itself.
-    [[nodiscard]] virtual bool menuTabPanelVisible() const { return false; }
+    [[nodiscard]] virtual bool menuTabPanelVisible() const = 0;
 };

@@ -21,7 +21,7 @@ public:
 
     // The application the receiver feeds; App's constructor hands itself in. A link that
     // receives nothing ignores it.
-    virtual void attach(App &app) { (void)app; }
+    virtual void attach(App &app) = 0;
 
     // Opens the listener and starts the talker. Called once at start-up, after the control
     // window exists. Failures arrive later (the receiver ends the program on a lost connection).

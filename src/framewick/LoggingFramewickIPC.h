@@ -8,6 +8,8 @@ namespace fw {
 
 class LoggingFramewickIPC : public FramewickIPC {
 public:
+    // Nothing arrives without a link, so there is nothing to feed the application.
+    void attach(App &) override {}
     void Init() override;
     void InitHTTP(int port) override;
     // True, so that every command reaches the log with the frame it would have sent.

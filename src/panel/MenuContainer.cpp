@@ -222,11 +222,8 @@ void MenuContainer::MenuListBox_Change()
     if (rows.isEmpty())
         return;
     const qint64 tag = rows.first()->data(Qt::UserRole).toLongLong();
-    if (const std::shared_ptr<Glintar> unit = Owner()) {
-        GlintarStateMachine::Download download = unit->stateMachine().download();
-        download.menuSelected = tag;
-        unit->stateMachine().setDownload(download);
-    }
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->stateMachine().SelectMenu(tag);
     if (tag >= 0 && tag < mMenuTabPanel->count())
         mMenuTabPanel->setCurrentIndex(static_cast<int>(tag));
 }
@@ -234,11 +231,8 @@ void MenuContainer::MenuListBox_Change()
 void MenuContainer::MenuTabPanel_Change()
 {
     // The panel shows another menu: the refresh starts over in the selected one.
-    if (const std::shared_ptr<Glintar> unit = Owner()) {
-        GlintarStateMachine::Download download = unit->stateMachine().download();
-        download.menuRefreshControlIndex = 0;
-        unit->stateMachine().setDownload(download);
-    }
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->stateMachine().RestartRefresh();
 }
 
 bool MenuContainer::MenuListBox_MouseDown(int x, int y)

@@ -21,6 +21,7 @@ public:
     int selected = -1; // index into units, -1 none
     bool detect = true;
     int discoveries = 0;
+    int removalPasses = 0; // removeDueUnits calls
     std::vector<int> discoveryTicks;
     int tickNumber = 0;
     // Runs after the selected unit's step (removal during a step, nested ticks).
@@ -62,6 +63,7 @@ public:
         discoveryTicks.push_back(tickNumber);
     }
     int periodMs() const override { return 2; }
+    void removeDueUnits() override { ++removalPasses; }
 
     void run(PollingTick &tick, int ticks)
     {

@@ -8,6 +8,7 @@
 #include "device/UnitHost.h"
 #include "ipc/SocketFolder.h"
 #include "support/LogCapture.h"
+#include "support/RecordingServices.h"
 
 #include <QFile>
 #include <QHash>
@@ -20,35 +21,8 @@
 
 namespace CompanionTest {
 
-class RecordingHost final : public UnitHost {
-public:
-    QStringList calls;
-    void RemoveGlintar(Glintar &) override {}
-    void UpdateGLList() override {}
-    void UpdateGLListItem(Glintar &) override {}
-    void RemoveGLListItem(Glintar &) override {}
-    void EnableMenuItem(const QString &, bool) override {}
-    QString cacheFolder() const override { return {}; }
-    bool isSelected(const Glintar &) const override { return false; }
-    void EnableToolItem(const QString &name, bool enabled) override
-    {
-        calls << QStringLiteral("EnableToolItem %1 %2")
-                     .arg(name, enabled ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    void SetScreenSelectCaption(const QString &caption) override
-    {
-        calls << QStringLiteral("SetScreenSelectCaption ") + caption;
-    }
-    void SetScreenSelectToolCaption(const QString &caption) override
-    {
-        calls << QStringLiteral("SetScreenSelectToolCaption ") + caption;
-    }
-    void SetShowFramewickMenuText(const QString &text) override
-    {
-        calls << QStringLiteral("SetShowFramewickMenuText ") + text;
-    }
-    void ShowSelectionPreferences() override { calls << QStringLiteral("ShowSelectionPreferences"); }
-};
+// The application's side of the link, recorded as the device tests record it.
+using RecordingHost = GlintarTest::RecordingHost;
 
 class TablePrefs final : public AppPreferences {
 public:

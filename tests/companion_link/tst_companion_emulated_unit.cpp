@@ -6,7 +6,6 @@
 
 #include "CompanionFixture.h"
 
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/EmulatedHidBackend.h"
@@ -14,6 +13,7 @@
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QCoreApplication>
 
@@ -39,10 +39,7 @@ private slots:
         d.hasSelectionBlock = true;
         d.serial = "sel-0001";
         auto emu = backend->addUnit(d);
-        std::shared_ptr<Glintar> unit;
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
+        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
         QVERIFY(unit);
         unit->Startup();
         const auto step = [&](const std::function<bool()> &done) {
@@ -99,10 +96,7 @@ private slots:
         d.hasSelectionBlock = true;
         d.serial = "sel-0002";
         auto emu = backend->addUnit(d);
-        std::shared_ptr<Glintar> unit;
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
+        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
         QVERIFY(unit);
         unit->Startup();
         QVERIFY(QTest::qWaitFor(

@@ -5,7 +5,6 @@
 
 #include "CompanionFixture.h"
 
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/ControlPage.h"
@@ -13,6 +12,7 @@
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 
 #include <QCoreApplication>
 
@@ -48,10 +48,7 @@ private slots:
         GlintarTest::UnitDescription d = GlintarTest::selectionUnit();
         d.serial = "sel-0002";
         auto emu = backend->addUnit(d);
-        std::shared_ptr<Glintar> unit;
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
+        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
         QVERIFY(unit);
         unit->Startup();
         const auto step = [&](const std::function<bool()> &done, int ms = 10000) {

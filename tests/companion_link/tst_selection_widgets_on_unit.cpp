@@ -6,13 +6,13 @@
 
 #include "CompanionFixture.h"
 
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitEmulator.h"
+#include "support/UnitSetup.h"
 #include "widgets/action/CaptionedPictureButton.h"
 #include "widgets/action/ControlMedFullCent.h"
 #include "widgets/action/ControlScreenSelectionInd.h"
@@ -71,14 +71,9 @@ struct OculetUnit {
     std::shared_ptr<GlintarTest::EmulatedHidBackend> backend =
         std::make_shared<GlintarTest::EmulatedHidBackend>();
     std::shared_ptr<GlintarTest::UnitEmulator> emu = backend->addUnit(oculetUnit());
-    std::shared_ptr<Glintar> unit;
+    std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
 
-    OculetUnit()
-    {
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(services, std::make_shared<GLHID>(info, backend));
-    }
+    OculetUnit() = default;
     ~OculetUnit()
     {
         if (unit)

@@ -38,6 +38,7 @@ void say(const QString &line)
 
 class PrintingIPC : public FramewickIPC {
 public:
+    void attach(App &) override {} // the driver feeds App itself, from standard input
     void Init() override { say(QStringLiteral("ipc init")); }
     void InitHTTP(int port) override { say(QStringLiteral("http init %1").arg(port)); }
     bool hasTalker() const override { return true; }

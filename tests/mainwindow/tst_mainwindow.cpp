@@ -1,6 +1,7 @@
 // The main window on a real App: the window, the device list following the registry, the menu
 // bar, its refresh, the device context menu and the toolbar.
 #include "support/MainWindowFixture.h"
+#include "support/RecordingServices.h"
 #include "support/UnitSetup.h"
 
 #include "app/AppMenuItems.h"
@@ -27,11 +28,6 @@ using namespace MainWindowTest;
 
 namespace {
 const QString E = QString(QChar(0x2026));
-
-class FakeOculet final : public UnitOculet {
-public:
-    void ReceiveControlBlock(const QByteArray &) override {}
-};
 
 QStringList captions(const QMenu &menu)
 {
@@ -385,7 +381,7 @@ private slots:
         GlintarTest::setUp(
             *unit, [&](GlintarVariant &variant) { variant.simulated = kind == QStringLiteral("simulated"); });
         if (kind == QStringLiteral("oculet"))
-            unit->setMyOculet(std::make_shared<FakeOculet>());
+            unit->setMyOculet(std::make_shared<GlintarTest::RecordingOculet>());
         mW->keyboard->altInEvent = alt;
         refreshFor(unit);
         if (kind == QStringLiteral("other")) {

@@ -16,37 +16,7 @@
 #include <QPointer>
 #include <QStringList>
 
-// A selection link that records what the widgets ask of it and answers with a report the test
-// sets. Like the real link it redraws the indicator registered last, and forgets a deleted one.
-class RecordingOculet : public UnitOculet {
-public:
-    int indicatorRedraws = 0;
-    SelectionReport report;
-    QStringList selections; // SendSelection calls, "left,right,top,bottom,aspect"
-
-    void ReceiveControlBlock(const QByteArray &) override {}
-    void SpecialUpdateIndicator() override
-    {
-        ++indicatorRedraws;
-        if (SelectionIndicatorView *view = indicator())
-            view->SpecialUpdateDisplay();
-    }
-    void setIndicator(QObject *object, SelectionIndicatorView *view) override
-    {
-        mIndicatorObject = object;
-        mIndicatorView = view;
-    }
-    SelectionIndicatorView *indicator() const override { return mIndicatorObject ? mIndicatorView : nullptr; }
-    SelectionReport lastReport() const override { return report; }
-    void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override
-    {
-        selections << QStringLiteral("%1,%2,%3,%4,%5").arg(left).arg(right).arg(top).arg(bottom).arg(aspect);
-    }
-
-private:
-    QPointer<QObject> mIndicatorObject;
-    SelectionIndicatorView *mIndicatorView = nullptr;
-};
+using GlintarTest::RecordingOculet;
 
 struct PanelFixture {
     GlintarTest::RecordingHost host;

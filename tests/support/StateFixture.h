@@ -2,13 +2,13 @@
 // The state tests' fixture: the recording stand-ins of the test support given to every unit it
 // makes, a capture of the log, and helpers to plug emulated units in and step them.
 
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "device/model/GLControlView.h"
 #include "support/EmulatedHidBackend.h"
 #include "support/LogCapture.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitSetup.h"
 
 #include <QObject>
 #include <QStringList>
@@ -64,15 +64,12 @@ public:
         auto unit = backend->addUnit(description);
         if (emulated)
             *emulated = unit;
-        for (const auto &info : backend->enumerate()) {
-            if (info.path != unit->path())
-                continue;
-            auto glintar = Glintar::create(mServices, std::make_shared<GLHID>(info, backend));
-            host.registry.append(glintar);
-            glintar->Startup();
-            return glintar;
-        }
-        return nullptr;
+        auto glintar = GlintarTest::unitOn(backend, *unit, mServices);
+        if (!glintar)
+            return nullptr;
+        host.registry.append(glintar);
+        glintar->Startup();
+        return glintar;
     }
 
     // Steps the unit until done() holds; returns the steps taken, or -1 after maxSteps.

@@ -5,7 +5,6 @@
 // frames the emulator logs.
 
 #include "core/VorloCore.h"
-#include "device/GLHID.h"
 #include "device/Glintar.h"
 #include "device/PanelBuilder.h"
 #include "device/UnitClock.h"
@@ -64,6 +63,8 @@ inline QStringList setFrames(const GlintarTest::UnitEmulator &emu)
 class PanelView : public UnitPanel {
 public:
     void close() override {}
+    void setVisible(bool) override {}
+    void setEnabled(bool) override {}
     bool menuTabPanelVisible() const override { return true; }
 };
 
@@ -203,9 +204,7 @@ public:
     bool plugIn(const GlintarTest::UnitDescription &d)
     {
         emu = backend->addUnit(d);
-        for (const auto &info : backend->enumerate())
-            if (info.path == emu->path())
-                unit = Glintar::create(units, std::make_shared<GLHID>(info, backend));
+        unit = GlintarTest::unitOn(backend, *emu, units);
         if (!unit)
             return false;
         unit->Startup();

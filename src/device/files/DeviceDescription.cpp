@@ -76,9 +76,7 @@ bool readHeader(Glintar &unit, const nlohmann::json &description)
         const auto it = description.find(key);
         if (it == description.end() || !it->is_string())
             return false;
-        GlintarIdentity identity = unit.identity();
-        identity.*field = QString::fromStdString(it->get<std::string>());
-        unit.setIdentity(identity);
+        unit.Describe(field, QString::fromStdString(it->get<std::string>()));
         return true;
     };
     if (!headerText("modelNumber", &GlintarIdentity::modelNumber) ||
@@ -88,10 +86,8 @@ bool readHeader(Glintar &unit, const nlohmann::json &description)
         return true;
     if (!headerText("name", &GlintarIdentity::name) || !headerText("swVersion", &GlintarIdentity::swVersion))
         return false;
-    GlintarIdentity identity = unit.identity();
-    identity.hwVersion = QStringLiteral("Simulated");
-    identity.serialNumber = QStringLiteral("N/A");
-    unit.setIdentity(identity);
+    unit.Describe(&GlintarIdentity::hwVersion, QStringLiteral("Simulated"));
+    unit.Describe(&GlintarIdentity::serialNumber, QStringLiteral("N/A"));
     return true;
 }
 

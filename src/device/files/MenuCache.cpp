@@ -39,9 +39,7 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         logLoadFailure(file);
         return false;
     }
-    GlintarVariant variant = mUnit.variant();
-    variant.simulated = flag;
-    mUnit.setVariant(variant);
+    mUnit.MarkSimulated(flag);
     if (in.size() > kMaxDescriptionFile) {
         logLoadFailure(file);
         return false;

@@ -55,18 +55,14 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
     if (!definitionsOnly) {
-        GlintarIdentity identity = mUnit.identity();
-        identity.modelNumber = parsed.modelNumber;
-        identity.modelName = parsed.modelName;
-        identity.name = parsed.name;
-        identity.swVersion = parsed.swVersion;
-        identity.hwVersion = QStringLiteral("Simulated");
-        identity.serialNumber = QStringLiteral("Simulated");
-        mUnit.setIdentity(identity);
+        mUnit.Describe(&GlintarIdentity::modelNumber, parsed.modelNumber);
+        mUnit.Describe(&GlintarIdentity::modelName, parsed.modelName);
+        mUnit.Describe(&GlintarIdentity::name, parsed.name);
+        mUnit.Describe(&GlintarIdentity::swVersion, parsed.swVersion);
+        mUnit.Describe(&GlintarIdentity::hwVersion, QStringLiteral("Simulated"));
+        mUnit.Describe(&GlintarIdentity::serialNumber, QStringLiteral("Simulated"));
     }
-    GlintarStateMachine::Download download = mUnit.stateMachine().download();
-    download.menuCount = parsed.menuCount;
-    mUnit.stateMachine().setDownload(download);
+    mUnit.stateMachine().SetMenuCount(parsed.menuCount);
     const std::weak_ptr<Glintar> self = mUnit.weak_from_this();
     for (std::size_t k = 0; k < parsed.menus.size(); ++k) {
         const SimTextForm::Menu &source = parsed.menus[k];

@@ -6,9 +6,11 @@
 #include "platform/picturebutton/PictureButton.h"
 #include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ButtonFace.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
+#include "widgets/blocks/PaintLayer.h"
 #include "widgets/blocks/ToggleButton.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "widgets/blocks/glSlider.h"
 
@@ -50,30 +52,6 @@ QFont systemFont(int points)
     return f;
 }
 
-// The tick layer: the group box's first child, so the ticks lie above the box's own drawing and
-// below every control.
-class TickLayer : public QWidget {
-public:
-    TickLayer(const AudLevelStripBase *strip, QWidget *parent) : QWidget(parent), mStrip(strip)
-    {
-        setObjectName(QStringLiteral("TickLayer"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        // The box and this layer sit at the strip's origin: the strip's pixels are the layer's.
-        mStrip->Event_Paint(p);
-    }
-
-private:
-    const AudLevelStripBase *mStrip;
-};
-
 } // namespace
 
 AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
@@ -89,7 +67,9 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
     mControlBox->setGeometry(0, 0, kOwnWidth, kOwnHeight);
     mControlBox->setFont(systemFont(10));
 
-    mTickLayer = new TickLayer(this, mControlBox);
+    // The box and the tick layer sit at the strip's origin: the strip's pixels are the layer's.
+    mTickLayer = new PaintLayer(mControlBox, [this](QPainter &p) { Event_Paint(p); });
+    mTickLayer->setObjectName(QStringLiteral("TickLayer"));
     mTickLayer->setGeometry(0, 0, kOwnWidth, kOwnHeight);
 
     // The box sits at the strip's origin, so every child's place is the same in both.
@@ -116,19 +96,14 @@ AudLevelStripBase::AudLevelStripBase(const Design &design, QWidget *parent,
     mValueField->setObjectName(QStringLiteral("ValueField"));
     mValueField->setGeometry(8, 21, 39, 22);
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(70, 22, 41, 20);
     mUnitLabel->setFont(systemFont(10));
     PlainText::setLabel(mUnitLabel, QStringLiteral("Units"));
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     // The eight-bus strip makes its heading and Tie between the first and the second toggle.
     const QList<int> &order = design.busOrder;
@@ -246,9 +221,7 @@ void AudLevelStripBase::makeBusText()
     mBusText->setWordWrap(true);
     mBusText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlainText::setLabel(mBusText, heading);
-    QPalette pal = mBusText->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    mBusText->setPalette(pal);
+    ValueWidgets::setLabelColour(mBusText);
 }
 
 ToggleButton *AudLevelStripBase::OutputBusAssign(int index) const
@@ -361,19 +334,12 @@ void AudLevelStripBase::moveFader(qint64 raw)
 
 void AudLevelStripBase::showRaw(qint64 raw)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mValueField->showRaw(raw, record->controlDecimalPlaces);
+    ValueWidgets::ShowRaw(*this, *mValueField, raw);
 }
 
 void AudLevelStripBase::sendLevel(qint64 raw)
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
-        return;
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), kLevelFlag);
+    ValueWidgets::SendValue(*this, raw, kLevelFlag);
 }
 
 void AudLevelStripBase::sendBit(qint64 bit)
@@ -388,15 +354,8 @@ void AudLevelStripBase::sendBit(qint64 bit)
 
 void AudLevelStripBase::commitField()
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    moveFader(raw);
-    showRaw(raw);
-    userInput = false;
-    sendLevel(raw);
+    ValueWidgets::CommitField(
+        *this, *mValueField, [this](qint64 raw) { moveFader(raw); }, [this](qint64 raw) { sendLevel(raw); });
 }
 
 // ---- handlers ----------------------------------------------------------------------------
@@ -486,20 +445,12 @@ void AudLevelStripBase::MyUpDownAdj_Open()
 
 void AudLevelStripBase::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commitField();
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commitField(); });
 }
 
 bool AudLevelStripBase::ValueField_KeyDown(const QString &key)
 {
-    // Return (13) or Enter (3) commits whatever the unit's state.
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
-        return false;
-    commitField();
-    ValueTextField::DropWindowFocus(this);
-    return true;
+    return ValueWidgets::CommitOnKey(*this, key, [this] { commitField(); });
 }
 
 bool AudLevelStripBase::ValueField_MouseDown(int, int)

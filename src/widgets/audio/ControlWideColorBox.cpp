@@ -39,12 +39,7 @@ ControlWideColorBox::ControlWideColorBox(QWidget *parent) : GLControlContainer(p
 
 void ControlWideColorBox::Event_Open()
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mControlBox->setTitle(PlainText::caption(record->controlName));
-    PlainText::setLabel(mUnitLabel, record->controlUnitName);
-    UpdateDisplay();
+    ValueWidgets::OpenCaptioned(*this, mControlBox, mUnitLabel);
 }
 
 void ControlWideColorBox::UpdateDisplay()

@@ -6,7 +6,7 @@
 #include "widgets/blocks/ArrowStep.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QGroupBox>
@@ -30,19 +30,14 @@ AdjNumField::AdjNumField(const Layout &layout, QWidget *parent, const Blocks::Bl
         DesignFont::setSize(f, layout.valueFieldPoints);
         mValueField->setFont(f);
     }
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 
     mUnitLabel = new QLabel(mControlBox);
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(layout.unitLabel);
     mUnitLabel->setAlignment(layout.unitAlignment | Qt::AlignVCenter);
     mUnitLabel->setFont(small);
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDown1"));
@@ -105,7 +100,7 @@ void AdjNumField::commit(bool dropFocus)
 
 bool AdjNumField::ValueField_KeyDown(const QString &key)
 {
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
+    if (!ValueWidgets::IsCommitKey(key))
         return false;
     commit(true);
     return true;
@@ -113,10 +108,7 @@ bool AdjNumField::ValueField_KeyDown(const QString &key)
 
 void AdjNumField::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commit(false);
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commit(false); });
 }
 
 void AdjNumField::MyUpDown1_ValueChange(int delta)

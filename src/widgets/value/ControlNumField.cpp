@@ -1,6 +1,5 @@
 #include "widgets/value/ControlNumField.h"
 
-#include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/ValueText.h"
@@ -21,30 +20,20 @@ ControlNumField::ControlNumField(QWidget *parent) : GLControlContainer(parent)
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(90, 30, 67, 20);
     mUnitLabel->setFont(small);
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     mValueField = new QLineEdit(mControlBox);
     mValueField->setObjectName(QStringLiteral("ValueField"));
     mValueField->setGeometry(19, 30, 65, 22);
     mValueField->setReadOnly(true);
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 }
 
 void ControlNumField::Event_Open()
 {
     userInput = false;
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mControlBox->setTitle(PlainText::caption(record->controlName));
-    PlainText::setLabel(mUnitLabel, record->controlUnitName);
-    UpdateDisplay();
+    ValueWidgets::OpenCaptioned(*this, mControlBox, mUnitLabel);
 }
 
 void ControlNumField::UpdateDisplay()

@@ -4,9 +4,11 @@
 #include "core/gui/PlainText.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ArrowStep.h"
+#include "widgets/blocks/ControlBox.h"
 #include "widgets/blocks/MyUpDown.h"
+#include "widgets/blocks/PaintLayer.h"
 #include "widgets/blocks/UltimateSlider.h"
-#include "widgets/blocks/ValueText.h"
+#include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QGroupBox>
@@ -27,29 +29,6 @@ constexpr int kInsetLeft = 13;
 constexpr int kInsetRight = 14;
 const QColor kTickColour(0x77, 0x77, 0x77);
 
-// The layer the default mark is painted on: the group box's first child, so it lies above the
-// box's own drawing (whose interior may be tinted) and below the slider and the other children.
-class MarkLayer : public QWidget {
-public:
-    MarkLayer(const ControlSlider *owner, QWidget *parent) : QWidget(parent), mOwner(owner)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        // The box sits at the widget's origin: the layer's coordinates are the widget's.
-        mOwner->Event_Paint(p);
-    }
-
-private:
-    const ControlSlider *mOwner;
-};
-
 QFont systemFont(int points)
 {
     QFont f;
@@ -69,7 +48,8 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
     mControlBox->setGeometry(0, 0, 510, 70);
     mControlBox->setFont(systemFont(10));
 
-    mMarkLayer = new MarkLayer(this, mControlBox);
+    // The default mark's layer, at the box's origin (which is the widget's).
+    mMarkLayer = new PaintLayer(mControlBox, [this](QPainter &p) { Event_Paint(p); });
     mMarkLayer->setGeometry(0, 0, 510, 70);
 
     // The group box sits at the widget's origin, so the children's places are the same in both.
@@ -96,10 +76,7 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
     mValueField->setObjectName(QStringLiteral("ValueField"));
     mValueField->setGeometry(349, 30, 65, 22);
     mValueField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette fieldPalette = mValueField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::white);
-    fieldPalette.setColor(QPalette::Text, Qt::black);
-    mValueField->setPalette(fieldPalette);
+    ValueWidgets::setFieldColours(mValueField);
 
     mUpDown = new MyUpDown(mControlBox, blocks);
     mUpDown->setObjectName(QStringLiteral("MyUpDownAdj"));
@@ -109,9 +86,7 @@ ControlSlider::ControlSlider(QWidget *parent, const Blocks::BlockEnvironment &bl
     mUnitLabel->setObjectName(QStringLiteral("UnitLabel"));
     mUnitLabel->setGeometry(437, 31, 67, 20);
     mUnitLabel->setFont(systemFont(10));
-    QPalette labelPalette = mUnitLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::black);
-    mUnitLabel->setPalette(labelPalette);
+    ValueWidgets::setLabelColour(mUnitLabel);
 
     // Tab order: slider, then field.
     setTabOrder(mSlider, mValueField);
@@ -202,51 +177,31 @@ void ControlSlider::Event_Paint(QPainter &p) const
 
 void ControlSlider::showRaw(qint64 raw)
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    mValueField->showRaw(raw, record->controlDecimalPlaces);
+    ValueWidgets::ShowRaw(*this, *mValueField, raw);
 }
 
 void ControlSlider::send(qint64 raw)
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    const GLControlPtr record = control();
-    if (!unit || !record)
-        return;
-    unit->SetControl(int(controlNumber), QVariant(raw), QVariant(record->controlString), 0);
+    ValueWidgets::SendValue(*this, raw, 0);
 }
 
 void ControlSlider::commitField()
 {
-    const GLControlPtr record = control();
-    if (!record)
-        return;
-    qint64 raw = mValueField->readRaw(record->controlDecimalPlaces);
-    raw = ValueText::Clamp(raw, record->controlValueMin, record->controlValueMax);
-    mSlider->setValue(int(raw));
-    showRaw(raw);
-    userInput = false;
-    send(raw);
+    ValueWidgets::CommitField(
+        *this, *mValueField, [this](qint64 raw) { mSlider->setValue(int(raw)); },
+        [this](qint64 raw) { send(raw); });
 }
 
 // ---- handlers ----------------------------------------------------------------------------
 
 void ControlSlider::ValueField_LostFocus()
 {
-    const std::shared_ptr<Glintar> unit = owner();
-    if (!unit || unit->stateMachine().connection().glintarStatus != 0)
-        return;
-    commitField();
+    ValueWidgets::CommitOnLostFocus(*this, [this] { commitField(); });
 }
 
 bool ControlSlider::ValueField_KeyDown(const QString &key)
 {
-    if (key != QString(QChar(13)) && key != QString(QChar(3)))
-        return false;
-    commitField();
-    ValueTextField::DropWindowFocus(this);
-    return true;
+    return ValueWidgets::CommitOnKey(*this, key, [this] { commitField(); });
 }
 
 void ControlSlider::DefaultButton_Action()

@@ -10,11 +10,13 @@ namespace FramewickTest {
 
 class RecordingFramewickIPC : public fw::FramewickIPC {
 public:
+    void attach(fw::App &app) override { attached = &app; }
     void Init() override { ++initCalls; }
     void InitHTTP(int port) override { httpPort = port; }
     bool hasTalker() const override { return talker; }
 
     QByteArrayList frames;
+    fw::App *attached = nullptr; // what App's constructor handed in
     bool talker = true;
     int initCalls = 0;
     int httpPort = 0;
