@@ -316,7 +316,7 @@ xdotool mousemove 392 350
 # The heartbeat has followed the pointer to its last place: whatever the hold sends, it sent by then.
 followed() { ask_state; echo "$STATE" | grep -q '^state crop 400 1200 250 750 aspect 1 frame shown status 1 '; }
 wait_true followed || fail "the drag did not follow the pointer: $STATE"
-held=$(tail -n +$((n + 1)) "$work/out.log" | grep '^sent' -c)
+held=$(tail -n +$((n + 1)) "$work/out.log" | grep -c '^sent')
 [ "$held" -eq 1 ] || fail "while held, $held frames went out (expected the busy frame alone)"
 xdotool mouseup 1
 expected=$(sel 400 1200 250 750 1)
