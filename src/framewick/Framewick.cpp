@@ -301,8 +301,8 @@ void Framewick::drawFrame(bool whole)
     if (layout.textShown) {
         layout.text = mMeasuredText;
         layout.font = mMeasuredFont;
-        layout.textBounds = mMeasuredBounds.translated(static_cast<int>(layout.textX),
-                                                       static_cast<int>(layout.baseline));
+        layout.textBounds =
+            mMeasuredBounds.translated(static_cast<int>(layout.textX), static_cast<int>(layout.baseline));
     }
     paintItems(frameItems(layout), whole);
 }
@@ -310,7 +310,8 @@ void Framewick::drawFrame(bool whole)
 bool Framewick::measureWarning(QSize screenSize)
 {
     warningWidth = warningHeight = 0;
-    if (mApp.selection.screenWidth == screenSize.width() && mApp.selection.screenHeight == screenSize.height())
+    if (mApp.selection.screenWidth == screenSize.width() &&
+        mApp.selection.screenHeight == screenSize.height())
         return false;
     const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
                              .arg(screenSize.width())

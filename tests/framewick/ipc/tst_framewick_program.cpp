@@ -151,7 +151,8 @@ qint64 inFlight(const QTcpSocket &client, quint16 port)
         return -1;
     // "sl local_address rem_address st tx_queue:rx_queue ...", addresses as hex ip:port.
     const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    const QByteArray remote = ':' + QByteArray::number(client.localPort(), 16).toUpper().rightJustified(4, '0');
+    const QByteArray remote =
+        ':' + QByteArray::number(client.localPort(), 16).toUpper().rightJustified(4, '0');
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         if (f.size() > 4 && f[1].endsWith(local) && f[2].endsWith(remote))
@@ -481,7 +482,8 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
         if (xvfb.isEmpty() || xwininfo.isEmpty())
-            GLINTAR_CANNOT_RUN("Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
+            GLINTAR_CANNOT_RUN(
+                "Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
         QProcess server;
         server.setProcessChannelMode(QProcess::SeparateChannels);
         // Xvfb picks a free display number and writes it to the descriptor given, here its output.
