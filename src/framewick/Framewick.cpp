@@ -48,6 +48,142 @@ qint64 held(qint64 value)
                               std::numeric_limits<int>::max() / 4);
 }
 
+// Disc, band piece and rim of one handle.
+struct Handle {
+    double discX, discY, pieceX, pieceY, pieceW, pieceH, rimX, rimY;
+};
+
+// Where the frame's parts go for one selection, in picture pixels, and how they look.
+struct FrameLayout {
+    // The band's outer rectangle (one pixel around the selection), its middle and the pictures' size.
+    double L = 0, T = 0, W = 0, H = 0, Mx = 0, My = 0, pw = 0, ph = 0;
+    bool manual = false;
+    std::array<Handle, 9> handle{}; // by handle number; 0 is unused
+    std::array<QRgb, 9> handleColor{};
+    QRgb frameColor = 0;
+    // The resolution warning's box, and its label where the label can meet the picture.
+    bool warn = false;
+    int warningWidth = 0, warningHeight = 0;
+    bool textShown = false;
+    qint64 textX = 0, baseline = 0;
+    QString text;
+    QFont font;
+    QRect textBounds;
+
+    // The corner handles always, the edge ones in "Manual" only.
+    [[nodiscard]] bool drawn(int n) const { return manual || n == 1 || n == 3 || n == 6 || n == 8; }
+};
+
+// The band and its handles around the selection's edges; colours and the warning are left empty.
+FrameLayout frameLayout(qint64 left, qint64 right, qint64 top, qint64 bottom, bool manual, QSize pictures)
+{
+    FrameLayout f;
+    f.manual = manual;
+    f.L = static_cast<double>(left - 1);
+    f.T = static_cast<double>(top - 1);
+    f.W = static_cast<double>(right - left + 2);
+    f.H = static_cast<double>(bottom - top + 2);
+    f.Mx = f.L + f.W / 2.0;
+    f.My = f.T + f.H / 2.0;
+    f.pw = pictures.width();
+    f.ph = pictures.height();
+    const double L = f.L, T = f.T, W = f.W, H = f.H, Mx = f.Mx, My = f.My;
+    f.handle = {{
+        {},
+        {L - 20, T - 20, L - 14, T - 14, 18, 18, L - 21, T - 21},
+        {Mx - 12, T - 20, Mx - 12, T - 14, 24, 14, Mx - 13, T - 21},
+        {L + W - 4, T - 20, L + W - 4, T - 14, 18, 18, L + W - 5, T - 21},
+        {L - 20, My - 12, L - 14, My - 12, 14, 24, L - 21, My - 13},
+        {L + W - 4, My - 12, L + W, My - 12, 14, 24, L + W - 5, My - 13},
+        {L - 20, T + H - 4, L - 14, T + H - 4, 18, 18, L - 21, T + H - 5},
+        {Mx - 12, T + H - 4, Mx - 12, T + H, 24, 14, Mx - 13, T + H - 5},
+        {L + W - 4, T + H - 4, L + W - 4, T + H - 4, 18, 18, L + W - 5, T + H - 5},
+    }};
+    return f;
+}
+
+using FrameItems::Kind;
+using FrameItems::Picture;
+
+void addItem(std::vector<FrameItems::Item> &items, bool shown, Picture picture, Kind kind, double x, double y,
+             double w, double h, QRgb color)
+{
+    FrameItems::Item item;
+    item.shown = shown;
+    item.picture = picture;
+    item.kind = kind;
+    item.x = x;
+    item.y = y;
+    item.w = w;
+    item.h = h;
+    item.color = color;
+    items.push_back(std::move(item));
+}
+
+void addContentItems(std::vector<FrameItems::Item> &items, const FrameLayout &f)
+{
+    const double L = f.L, T = f.T, W = f.W, H = f.H;
+    addItem(items, true, Picture::Content, Kind::Fill, 0, 0, f.pw, f.ph, kWhite);
+    addItem(items, true, Picture::Content, Kind::Fill, L - 14, T - 14, W + 28, H + 28, f.frameColor);
+    for (int n = 1; n <= 8; ++n) {
+        const Handle &g = f.handle[n];
+        addItem(items, f.drawn(n), Picture::Content, Kind::Oval, g.discX, g.discY, 24, 24, f.handleColor[n]);
+        addItem(items, f.drawn(n), Picture::Content, Kind::Fill, g.pieceX, g.pieceY, g.pieceW, g.pieceH,
+                f.handleColor[n]);
+    }
+    addItem(items, f.warn, Picture::Content, Kind::Fill, L + 9, T - f.warningHeight - 9, f.warningWidth + 12,
+            f.warningHeight + 4, kWarningRed);
+    addItem(items, f.textShown, Picture::Content, Kind::Text, static_cast<double>(f.textX),
+            static_cast<double>(f.baseline), 0, 0, kWhite);
+    if (f.textShown) {
+        FrameItems::Item &label = items.back();
+        label.text = f.text;
+        label.font = f.font;
+        label.textBounds = f.textBounds;
+    }
+    addItem(items, true, Picture::Content, Kind::Fill, L - 1, T - 1, W + 2, H + 2, kWhite);
+}
+
+// The mask picture: black opaque, white see-through, greys in between.
+void addMaskItems(std::vector<FrameItems::Item> &items, const FrameLayout &f)
+{
+    const double L = f.L, T = f.T, W = f.W, H = f.H, Mx = f.Mx, My = f.My;
+    auto line = [&items](bool shown, double x0, double y0, double x1, double y1) {
+        addItem(items, shown, Picture::Mask, Kind::Line, x0, y0, x1, y1, kMark);
+    };
+    addItem(items, true, Picture::Mask, Kind::Fill, 0, 0, f.pw, f.ph, kWhite);
+    addItem(items, true, Picture::Mask, Kind::Outline, L - 15, T - 15, W + 30, H + 30, kRing);
+    for (int n : {1, 2, 3, 5, 4, 6, 7, 8}) {
+        const Handle &g = f.handle[n];
+        addItem(items, f.drawn(n), Picture::Mask, Kind::Oval, g.rimX, g.rimY, 26, 26, kRing);
+        addItem(items, f.drawn(n), Picture::Mask, Kind::Oval, g.discX, g.discY, 24, 24, kBlack);
+    }
+    addItem(items, true, Picture::Mask, Kind::Fill, L - 14, T - 14, W + 28, H + 28, kBlack);
+    line(true, L - 14, T + H - 5, L + W + 13, T + H - 5);
+    line(true, L - 14, T + 4, L + W + 13, T + 4);
+    line(true, L + 4, T - 14, L + 4, T + H + 13);
+    line(true, L + W - 5, T - 14, L + W - 5, T + H + 13);
+    line(f.manual, L - 14, My - 13, L + W + 13, My - 13);
+    line(f.manual, L - 14, My + 12, L + W + 13, My + 12);
+    line(f.manual, Mx - 13, T - 14, Mx - 13, T + H + 13);
+    line(f.manual, Mx + 12, T - 14, Mx + 12, T + H + 13);
+    addItem(items, true, Picture::Mask, Kind::Outline, L - 1, T - 1, W + 2, H + 2, kRing);
+    addItem(items, f.warn, Picture::Mask, Kind::Fill, L + 9, T - f.warningHeight - 9, f.warningWidth + 12,
+            f.warningHeight + 4, kBlack);
+    addItem(items, true, Picture::Mask, Kind::Fill, L, T, W, H, kWhite);
+}
+
+// The drawing as a list of items in painting order, the same items in the same places on every
+// call; an item not drawn this time stays in its place, not shown.
+std::vector<FrameItems::Item> frameItems(const FrameLayout &layout)
+{
+    std::vector<FrameItems::Item> items;
+    items.reserve(56);
+    addContentItems(items, layout);
+    addMaskItems(items, layout);
+    return items;
+}
+
 Qt::CursorShape cursorFor(int zone)
 {
     switch (zone) {
@@ -144,134 +280,63 @@ void Framewick::drawFrame(bool whole)
 
     colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
     colorInactive = mApp.frameColor;
-    const bool manual = mApp.selection.aspect == 1;
-    const double L = static_cast<double>(left - 1);
-    const double T = static_cast<double>(top - 1);
-    const double W = static_cast<double>(right - left + 2);
-    const double H = static_cast<double>(bottom - top + 2);
-    const double Mx = L + W / 2.0;
-    const double My = T + H / 2.0;
-    const double pw = overlayContent.width();
-    const double ph = overlayContent.height();
-
-    // Disc, band piece and rim of each handle, by handle number.
-    struct Geometry {
-        double discX, discY, pieceX, pieceY, pieceW, pieceH, rimX, rimY;
-    };
-    const std::array<Geometry, 9> handle = {{
-        {},
-        {L - 20, T - 20, L - 14, T - 14, 18, 18, L - 21, T - 21},
-        {Mx - 12, T - 20, Mx - 12, T - 14, 24, 14, Mx - 13, T - 21},
-        {L + W - 4, T - 20, L + W - 4, T - 14, 18, 18, L + W - 5, T - 21},
-        {L - 20, My - 12, L - 14, My - 12, 14, 24, L - 21, My - 13},
-        {L + W - 4, My - 12, L + W, My - 12, 14, 24, L + W - 5, My - 13},
-        {L - 20, T + H - 4, L - 14, T + H - 4, 18, 18, L - 21, T + H - 5},
-        {Mx - 12, T + H - 4, Mx - 12, T + H, 24, 14, Mx - 13, T + H - 5},
-        {L + W - 4, T + H - 4, L + W - 4, T + H - 4, 18, 18, L + W - 5, T + H - 5},
-    }};
-    auto drawn = [manual](int n) { return manual || n == 1 || n == 3 || n == 6 || n == 8; };
-    auto colorOf = [this](int n) {
-        return (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
-    };
+    FrameLayout layout =
+        frameLayout(left, right, top, bottom, mApp.selection.aspect == 1, overlayContent.size());
+    layout.frameColor = mApp.frameColor.rgb() | 0xFF000000;
+    for (int n = 1; n <= 8; ++n)
+        layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
 
     const QList<ScreenInfo> screens = mApp.Screens();
     const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
                                  ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
                                  : overlayContent.size();
-    const bool warn = mApp.selection.screenWidth != screenSize.width() ||
-                      mApp.selection.screenHeight != screenSize.height();
-    QString text;
-    QFont font;
-    warningWidth = warningHeight = 0;
-    if (warn) {
-        text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
-                   .arg(screenSize.width())
-                   .arg(screenSize.height())
-                   .arg(mApp.selection.screenWidth)
-                   .arg(mApp.selection.screenHeight);
-        font.setBold(true);
-        font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
-        if (text != mMeasuredText || font != mMeasuredFont) {
-            const QFontMetrics metrics(font);
-            mMeasuredText = text;
-            mMeasuredFont = font;
-            mMeasuredWidth = metrics.horizontalAdvance(text);
-            mMeasuredHeight =
-                metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
-            // Every pixel the text can touch, from its baseline origin, with room for smoothing.
-            mMeasuredBounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
-        }
-        warningWidth = mMeasuredWidth;
-        warningHeight = mMeasuredHeight;
-    }
-    const qint64 textX = FramePainter::snap(L + 15), baseline = FramePainter::snap(T - 11);
+    layout.warn = measureWarning(screenSize);
+    layout.warningWidth = warningWidth;
+    layout.warningHeight = warningHeight;
+    layout.textX = FramePainter::snap(layout.L + 15);
+    layout.baseline = FramePainter::snap(layout.T - 11);
     // Only a label that can meet the picture is handed to the text painter.
-    const bool textShown =
-        warn && textX < pw && textX + warningWidth > 0 && baseline > 0 && baseline - warningHeight < ph;
-
-    // The drawing as a list of items in painting order, the same items in the same places on
-    // every call; an item not drawn this time stays in its place, not shown.
-    using FrameItems::Kind;
-    using FrameItems::Picture;
-    std::vector<FrameItems::Item> items;
-    items.reserve(56);
-    auto add = [&items](bool shown, Picture picture, Kind kind, double x, double y, double w, double h,
-                        QRgb color) {
-        FrameItems::Item item;
-        item.shown = shown;
-        item.picture = picture;
-        item.kind = kind;
-        item.x = x;
-        item.y = y;
-        item.w = w;
-        item.h = h;
-        item.color = color;
-        items.push_back(std::move(item));
-    };
-
-    // The content picture.
-    add(true, Picture::Content, Kind::Fill, 0, 0, pw, ph, kWhite);
-    add(true, Picture::Content, Kind::Fill, L - 14, T - 14, W + 28, H + 28,
-        mApp.frameColor.rgb() | 0xFF000000);
-    for (int n = 1; n <= 8; ++n) {
-        const Geometry &g = handle[n];
-        add(drawn(n), Picture::Content, Kind::Oval, g.discX, g.discY, 24, 24, colorOf(n));
-        add(drawn(n), Picture::Content, Kind::Fill, g.pieceX, g.pieceY, g.pieceW, g.pieceH, colorOf(n));
+    layout.textShown = layout.warn && layout.textX < layout.pw && layout.textX + warningWidth > 0 &&
+                       layout.baseline > 0 && layout.baseline - warningHeight < layout.ph;
+    if (layout.textShown) {
+        layout.text = mMeasuredText;
+        layout.font = mMeasuredFont;
+        layout.textBounds =
+            mMeasuredBounds.translated(static_cast<int>(layout.textX), static_cast<int>(layout.baseline));
     }
-    add(warn, Picture::Content, Kind::Fill, L + 9, T - warningHeight - 9, warningWidth + 12,
-        warningHeight + 4, kWarningRed);
-    add(textShown, Picture::Content, Kind::Text, static_cast<double>(textX), static_cast<double>(baseline), 0,
-        0, kWhite);
-    if (textShown) {
-        FrameItems::Item &label = items.back();
-        label.text = text;
-        label.font = font;
-        label.textBounds = mMeasuredBounds.translated(static_cast<int>(textX), static_cast<int>(baseline));
-    }
-    add(true, Picture::Content, Kind::Fill, L - 1, T - 1, W + 2, H + 2, kWhite);
+    paintItems(frameItems(layout), whole);
+}
 
-    // The mask picture: black opaque, white see-through, greys in between.
-    add(true, Picture::Mask, Kind::Fill, 0, 0, pw, ph, kWhite);
-    add(true, Picture::Mask, Kind::Outline, L - 15, T - 15, W + 30, H + 30, kRing);
-    for (int n : {1, 2, 3, 5, 4, 6, 7, 8}) {
-        const Geometry &g = handle[n];
-        add(drawn(n), Picture::Mask, Kind::Oval, g.rimX, g.rimY, 26, 26, kRing);
-        add(drawn(n), Picture::Mask, Kind::Oval, g.discX, g.discY, 24, 24, kBlack);
+bool Framewick::measureWarning(QSize screenSize)
+{
+    warningWidth = warningHeight = 0;
+    if (mApp.selection.screenWidth == screenSize.width() &&
+        mApp.selection.screenHeight == screenSize.height())
+        return false;
+    const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
+                             .arg(screenSize.width())
+                             .arg(screenSize.height())
+                             .arg(mApp.selection.screenWidth)
+                             .arg(mApp.selection.screenHeight);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
+    if (text != mMeasuredText || font != mMeasuredFont) {
+        const QFontMetrics metrics(font);
+        mMeasuredText = text;
+        mMeasuredFont = font;
+        mMeasuredWidth = metrics.horizontalAdvance(text);
+        mMeasuredHeight = metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
+        // Every pixel the text can touch, from its baseline origin, with room for smoothing.
+        mMeasuredBounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
     }
-    add(true, Picture::Mask, Kind::Fill, L - 14, T - 14, W + 28, H + 28, kBlack);
-    add(true, Picture::Mask, Kind::Line, L - 14, T + H - 5, L + W + 13, T + H - 5, kMark);
-    add(true, Picture::Mask, Kind::Line, L - 14, T + 4, L + W + 13, T + 4, kMark);
-    add(true, Picture::Mask, Kind::Line, L + 4, T - 14, L + 4, T + H + 13, kMark);
-    add(true, Picture::Mask, Kind::Line, L + W - 5, T - 14, L + W - 5, T + H + 13, kMark);
-    add(manual, Picture::Mask, Kind::Line, L - 14, My - 13, L + W + 13, My - 13, kMark);
-    add(manual, Picture::Mask, Kind::Line, L - 14, My + 12, L + W + 13, My + 12, kMark);
-    add(manual, Picture::Mask, Kind::Line, Mx - 13, T - 14, Mx - 13, T + H + 13, kMark);
-    add(manual, Picture::Mask, Kind::Line, Mx + 12, T - 14, Mx + 12, T + H + 13, kMark);
-    add(true, Picture::Mask, Kind::Outline, L - 1, T - 1, W + 2, H + 2, kRing);
-    add(warn, Picture::Mask, Kind::Fill, L + 9, T - warningHeight - 9, warningWidth + 12, warningHeight + 4,
-        kBlack);
-    add(true, Picture::Mask, Kind::Fill, L, T, W, H, kWhite);
+    warningWidth = mMeasuredWidth;
+    warningHeight = mMeasuredHeight;
+    return true;
+}
 
+void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
+{
     // Repainting where this drawing differs from the last one gives what a repaint of the whole
     // pictures would, at a cost that follows the change (a few pixels around the moved edges in a
     // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are

@@ -82,6 +82,12 @@ protected:
 
 private:
     void drawFrame(bool whole);
+    // Measures the resolution warning for a screen of this size when its text changed, and sets
+    // warningWidth and warningHeight; false (and both 0) when the video has the screen's size.
+    bool measureWarning(QSize screenSize);
+    // Paints the items where they differ from the last drawing, or whole, and reports what it
+    // painted to the overlay; the items become the last drawing.
+    void paintItems(std::vector<FrameItems::Item> items, bool whole);
     void dragCorner(qint64 dx, qint64 dy);
     void dragEdge(qint64 dx, qint64 dy);
     void dragWhole(qint64 &x, qint64 &y);

@@ -6,6 +6,16 @@
 //
 // Commands: report <left> <right> <top> <bottom> <aspect> <videoWidth> <videoHeight> <reg0> <reg1>
 //           settings <RRGGBB> <screen> | quit | lost | state | shot <png path>
+//           settle | reference | expect <png path>
+//
+// "settle" answers "settled" once the screen shows everything asked of the X server before it: a
+// small probe window is mapped above all others, in a colour of its own each time, and the screen
+// has settled when it shows the probe (the X server handles the driver's requests in order, and a
+// compositor repaints in the order it hears of them). "reference" settles, redraws the frame whole
+// (hidden, drawn whole, shown again), settles again and keeps that picture of the screen.
+// "expect" then waits up to 5 s, without a probe, for the screen to show the reference again (the
+// probe's corner aside) and answers "expect same" or "expect differ <pixels>", saving the screen
+// at the path given and the reference with "-reference" before its ".png".
 
 #include "core/WholeFile.h"
 #include "framewick/App.h"
@@ -16,14 +26,17 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 using namespace fw;
@@ -48,6 +61,66 @@ protected:
     {
         say(QStringLiteral("sent ") + QString::fromLatin1(frame.toHex().toUpper()));
     }
+};
+
+// The probe of "settle": a small window above all others, never focused and never clicked, in a
+// new colour each time it is shown; settled() calls back with the first picture of the whole
+// screen that shows it, or a null picture after 10 s.
+class ScreenProbe {
+public:
+    ScreenProbe()
+    {
+        mWindow.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                               Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+        mWindow.setAttribute(Qt::WA_ShowWithoutActivating);
+        mWindow.setAutoFillBackground(true);
+        mWindow.setGeometry(kPlace);
+        mPoll.setInterval(10);
+        QObject::connect(&mPoll, &QTimer::timeout, [this] { poll(); });
+    }
+
+    void settled(std::function<void(const QImage &)> done)
+    {
+        // Paint what is waiting to be painted first: it must reach the X server before the probe.
+        QCoreApplication::sendPostedEvents();
+        mDone = std::move(done);
+        mWindow.hide();
+        mColor = qRgb(0x11, 0x77, (qBlue(mColor) + 37) % 256);
+        QPalette palette = mWindow.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(mColor));
+        mWindow.setPalette(palette);
+        mWindow.show();
+        mWindow.raise();
+        mSince.start();
+        mPoll.start();
+    }
+
+    // Whether the probe covers this pixel of the screen, in either picture.
+    static bool covers(int x, int y) { return kPlace.contains(x, y); }
+
+private:
+    static constexpr QRect kPlace{0, 0, 6, 6};
+
+    void poll()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QPoint spot = kPlace.center();
+        const bool shown = screen->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage().pixel(0, 0) == mColor;
+        if (!shown && mSince.elapsed() < 10000)
+            return;
+        mPoll.stop();
+        // Taken before the probe goes: the screen cannot fall behind what it showed with it.
+        const QImage picture = shown ? screen->grabWindow(0).toImage() : QImage();
+        mWindow.hide();
+        std::exchange(mDone, nullptr)(picture);
+    }
+
+    QWidget mWindow;
+    QRgb mColor = qRgb(0x11, 0x77, 0);
+    QTimer mPoll;
+    QElapsedTimer mSince;
+    std::function<void(const QImage &)> mDone;
 };
 
 class StdinDriver : public QObject {
@@ -121,20 +194,93 @@ private:
                     .arg(QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0)
                     .arg(f ? static_cast<qulonglong>(f->internalWinId()) : 0, 0, 16));
         } else if (w[0] == QLatin1String("shot") && w.size() == 2) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(&buffer, "PNG") &&
-                            WholeFile::write(w[1], png).ok;
+            const bool ok = savePicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), w[1]);
             say(QStringLiteral("shot %1").arg(ok ? QStringLiteral("saved") : QStringLiteral("failed")));
+        } else if (w[0] == QLatin1String("settle")) {
+            mProbe.settled([](const QImage &screen) {
+                say(screen.isNull() ? QStringLiteral("settle failed") : QStringLiteral("settled"));
+            });
+        } else if (w[0] == QLatin1String("reference")) {
+            takeReference();
+        } else if (w[0] == QLatin1String("expect") && w.size() == 2) {
+            mExpectSince.start();
+            mExpectPath = w[1];
+            expect();
         } else {
             say(QStringLiteral("unknown command: ") + w.join(QLatin1Char(' ')));
         }
     }
 
+    void takeReference()
+    {
+        mProbe.settled([this](const QImage &screen) {
+            Framewick *f = mApp.myFramewick.get();
+            if (screen.isNull() || !f) {
+                say(QStringLiteral("reference failed: ") +
+                    (f ? QStringLiteral("the probe never showed") : QStringLiteral("no frame")));
+                return;
+            }
+            f->Hide();
+            f->DrawFrameWhole();
+            f->UpdateShow();
+            mProbe.settled([this](const QImage &redrawn) {
+                mReference = redrawn;
+                say(redrawn.isNull() ? QStringLiteral("reference failed: the probe never showed")
+                                     : QStringLiteral("reference taken"));
+            });
+        });
+    }
+
+    // Grabs the screen every 20 ms until it shows the reference or 5 s have passed.
+    void expect()
+    {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const qint64 differ = differing(screen, mReference);
+        if (differ == 0) {
+            say(QStringLiteral("expect same"));
+            return;
+        }
+        if (mExpectSince.elapsed() < 5000) {
+            QTimer::singleShot(20, [this] { expect(); });
+            return;
+        }
+        QString reference = mExpectPath;
+        reference.replace(QStringLiteral(".png"), QStringLiteral("-reference.png"));
+        if (!savePicture(screen, mExpectPath) || !savePicture(mReference, reference))
+            say(QStringLiteral("could not save ") + mExpectPath);
+        say(QStringLiteral("expect differ %1").arg(differ));
+    }
+
+    // The pixels whose colours differ, the probe's corner aside; all of them when the sizes differ.
+    static qint64 differing(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size() || a.format() != b.format())
+            return std::max<qint64>(1, qint64(a.width()) * a.height());
+        qint64 differ = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const QRgb *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const QRgb *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                differ += (lineA[x] & 0xFFFFFF) != (lineB[x] & 0xFFFFFF) && !ScreenProbe::covers(x, y);
+        }
+        return differ;
+    }
+
+    static bool savePicture(const QImage &picture, const QString &path)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        return picture.save(&buffer, "PNG") && WholeFile::write(path, png).ok;
+    }
+
     App &mApp;
     QSocketNotifier mNotifier;
     QByteArray mPending;
+    ScreenProbe mProbe;
+    QImage mReference;
+    QElapsedTimer mExpectSince;
+    QString mExpectPath;
 };
 
 class Clicker : public QWidget {

@@ -9,8 +9,10 @@
 # the overlay is mapped past the window manager; the control window offers close and minimise
 # but neither maximise nor full screen, opens at its default place, then at its saved one, keeps
 # its size, closing it writes the five keys and ends the program with exit code 0, and it comes
-# back to the same place after runs ended by the quit frame or by the lost link. Screenshots of
-# the composited screen go to the folder given, for a person to look at.
+# back to the same place after runs ended by the quit frame or by the lost link; after a report
+# that moves the frame, takes it wholly off the screen (also the right half of a 4K source) or
+# brings it back, the screen shows what a whole redraw of the frame shows, with the compositor and
+# without it. Screenshots of the composited screen go to the folder given, for a person to look at.
 #
 # Framewick puts a new frame in place of a shown one whenever it becomes or stops being the active
 # application, and it stops being it only some time after another window took the focus: after
@@ -168,7 +170,8 @@ sleep 0.5
 wm_ready && kill -0 $openbox_pid 2>/dev/null ||
   fail "openbox did not start (alive: $(kill -0 $openbox_pid 2>/dev/null && echo yes || echo no)): $(cat "$work/openbox.log")"
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
-pids+=($!)
+xcompmgr_pid=$!
+pids+=($xcompmgr_pid)
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -310,7 +313,9 @@ sleep 0.2
 xdotool mousemove 342 330
 sleep 0.2
 xdotool mousemove 392 350
-sleep 0.6 # several 25 ms heartbeat ticks, also on a loaded machine
+# The heartbeat has followed the pointer to its last place: whatever the hold sends, it sent by then.
+followed() { ask_state; echo "$STATE" | grep -q '^state crop 400 1200 250 750 aspect 1 frame shown status 1 '; }
+wait_true followed || fail "the drag did not follow the pointer: $STATE"
 held=$(tail -n +$((n + 1)) "$work/out.log" | grep -c '^sent')
 [ "$held" -eq 1 ] || fail "while held, $held frames went out (expected the busy frame alone)"
 xdotool mouseup 1
@@ -435,5 +440,66 @@ for ending in lost quit; do
   wait_exit
 done
 pass "the control window keeps its place over runs ended by the quit frame and by the lost link"
+
+# --- Fifth run: the screen shows what the overlay holds after every step ------------------
+# Sends $1 and waits up to 10 seconds for its answer, the first line after it that matches $2;
+# sets ANSWER.
+ask() {
+  local n tries=100
+  n=$(lines)
+  send "$1"
+  while [ $tries -gt 0 ]; do
+    ANSWER=$(tail -n +$((n + 1)) "$work/out.log" | grep -m1 -E "$2") && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+# The report $3 after the report $2 must leave the screen as a whole redraw of the frame at $3
+# draws it (the driver's reference), by itself: no probe, no other window, nothing else drawn.
+# $4 "off" says the frame at $2 has nothing on the screen, so no window of it is mapped.
+screen_follows() {
+  local name=$1 from=$2 to=$3 off=${4:-}
+  send "report $to"
+  ask reference '^reference (taken|failed)' && [ "$ANSWER" = "reference taken" ] ||
+    fail "$name: no reference picture: ${ANSWER:-no answer}"
+  send "report $from"
+  # As a user meets it: the frame the program puts up when it becomes and stops being the active
+  # application, not the one the reference redrew.
+  xdotool windowactivate --sync "$control" >/dev/null 2>&1
+  xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
+  wait_inactive "$name"
+  [ "$off" = off ] || wait_frame_mapped "$name"
+  send "report $to"
+  ask "expect $shots/$name.png" '^expect' || fail "$name: no answer to expect"
+  [ "$ANSWER" = "expect same" ] ||
+    fail "$name: $ANSWER: the screen does not show what the overlay holds (pictures in $shots/$name*.png)"
+}
+shown="300 1100 200 700 1 1600 1000 0 5"
+follows_every_step() {
+  local how=$1
+  screen_follows "$how-moved" "$shown" "500 1300 250 750 1 1600 1000 0 5"
+  screen_follows "$how-right-of-the-screen" "$shown" "1900 2500 200 700 1 1600 1000 0 5"
+  screen_follows "$how-above-left-of-the-screen" "$shown" "-900 -300 -700 -200 1 1600 1000 0 5"
+  screen_follows "$how-4k-right-half" "$shown" "1920 3840 0 2160 2 3840 2160 0 5"
+  screen_follows "$how-back-on-the-screen" "1900 2500 200 700 1 1600 1000 0 5" "$shown" off
+}
+start_framewick
+send "settings 00A0FF 0"
+wait_control "fifth run"
+xdotool mousemove 1590 10 # still, and away from every frame drawn below
+xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
+wait_inactive "fifth run"
+send "report $shown"
+overlay_shown() { [ -n "$(visible_id '^Framewick overlay$')" ]; }
+wait_true overlay_shown || fail "fifth run: the report did not map the overlay"
+follows_every_step composited
+pass "under a compositor the screen shows what the overlay holds after every step, also with the frame off the screen"
+kill "$xcompmgr_pid"
+wait "$xcompmgr_pid" 2>/dev/null
+follows_every_step plain
+pass "without a compositor the screen shows what the overlay holds after every step"
+send "quit"
+wait_exit
 echo "screenshots in $shots"
 exit 0

@@ -1,10 +1,12 @@
 // The frame's partial redraw against a whole one: a table of moves (every corner and edge
 // dragged, the whole frame pushed against the screen's edges, aspect changes, the warning on,
 // moving and off, a colour change, hide and show, a new screen size, frames turned inside out or
-// far outside) played on the application's frame, which repaints only what changed, while a
-// second frame over the same selection state repaints and composes everything. After each move
-// both pictures, the composed image, the input shape and the pixels in the window's backing
-// store must be the same; and a drag tick must repaint the window only around the frame.
+// far outside, wholly off the screen and back) played on the application's frame, which repaints
+// only what changed, while a second frame over the same selection state repaints and composes
+// everything. After each move both pictures, the composed image, the input shape and the pixels
+// in the window's backing store must be the same, and the window must be mapped exactly while the
+// frame is shown with a pixel to show; and a drag tick must repaint the window only around the
+// frame.
 
 #include "support/framewick/FramewickFixture.h"
 
@@ -46,7 +48,7 @@ bool showsComposition(Framewick &frame)
     const QImage window = shown(frame);
     if (window.size() != frame.composed().size())
         return false;
-    for (const QRect &rect : frame.inputShape())
+    for (const QRect &rect : frame.inputShape() & frame.rect())
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x <= rect.right(); ++x)
                 if ((window.pixel(x, y) & 0xFFFFFF) != (frame.composed().pixel(x, y) & 0xFFFFFF))
@@ -163,7 +165,11 @@ class TestFramewickRedraw : public QObject {
         QVERIFY2((f.inputShape() ^ expected).isEmpty() ||
                      (expected.isEmpty() && !f.inputShape().intersects(f.rect())),
                  qPrintable(step + QStringLiteral(": input shape against the mask")));
-        if (!f.Visible())
+        // A window left mapped with nothing to show keeps what its last shape uncovered on a
+        // compositor's screen: Qt repaints nothing outside the shape.
+        QVERIFY2(f.isVisible() == (f.Visible() && !expected.isEmpty()),
+                 qPrintable(step + QStringLiteral(": window mapped while shown with a pixel to show")));
+        if (!f.isVisible())
             return;
         // What the window shows after its partial repaints: the composition, wherever the shape
         // lets it be seen.
@@ -240,6 +246,18 @@ private slots:
         add(QStringLiteral("edges adding up to 0: nothing drawn"),
             [this] { mF->report(-300, 300, -50, 50, 1); });
         add(QStringLiteral("back on the screen"), [this] { mF->report(300, 1100, 200, 650, 1); });
+        add(QStringLiteral("wholly right of the screen"), [this] { mF->report(2000, 2600, 300, 800, 1); });
+        add(QStringLiteral("opacity while off the screen"), [this] { frame().setAlpha(0.3); });
+        add(QStringLiteral("hidden off the screen"), [this] { frame().Hide(); });
+        add(QStringLiteral("shown off the screen"), [this] { frame().UpdateShow(); });
+        add(QStringLiteral("back from the right"), [this] { mF->report(300, 1100, 200, 650, 1); });
+        add(QStringLiteral("opacity back on the screen"), [this] { frame().setAlpha(0.85); });
+        add(QStringLiteral("wholly above and left of the screen"),
+            [this] { mF->report(-900, -300, -700, -200, 1); });
+        // The right half of a 4K source on this HD screen: only the left edge's ring is left.
+        add(QStringLiteral("4K source, its right half"),
+            [this] { mF->report(1920, 3840, 0, 2160, 2, 3840, 2160); });
+        add(QStringLiteral("back from the 4K right half"), [this] { mF->report(300, 1100, 200, 650, 1); });
 
         // The heartbeat finds a new screen size and lays the overlay out anew.
         add(QStringLiteral("new screen size"), [this] {

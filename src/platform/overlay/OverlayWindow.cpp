@@ -104,7 +104,7 @@ void OverlayWindow::setAlpha(double value)
     mAlpha = clamped;
     // Alpha scales only the pixels the mask does not leave see-through.
     mChanged |= mShape;
-    if (isVisible())
+    if (mShown)
         Update();
 }
 
@@ -247,6 +247,24 @@ void OverlayWindow::Update()
     QWidget::setMask(mInputShape);
     if (!composed.isEmpty())
         update(composed);
+    applyMapping();
+}
+
+void OverlayWindow::applyMapping()
+{
+    // A shown overlay with no pixel to show is taken off the screen rather than left mapped with
+    // the token shape: Qt paints nothing outside a window's shape, so the pixels the last shape
+    // uncovered would never be repainted, and a compositor told only of the shape change may leave
+    // them on the screen. Every compositor repaints what an unmapped window covered.
+    const bool mapped = mShown && !mShape.isEmpty();
+    if (mapped == isVisible())
+        return;
+    if (mapped) {
+        show();
+        raise();
+    } else {
+        hide();
+    }
 }
 
 void OverlayWindow::UpdateWhole()
@@ -257,18 +275,22 @@ void OverlayWindow::UpdateWhole()
 
 void OverlayWindow::UpdateShow()
 {
+    const bool mapped = isVisible();
+    mShown = true;
     Update();
-    show();
-    raise();
+    if (mapped && isVisible())
+        raise();
 }
 
 void OverlayWindow::Hide()
 {
+    mShown = false;
     hide();
 }
 
 void OverlayWindow::Close()
 {
+    mShown = false;
     close();
 }
 

@@ -65,7 +65,9 @@ public:
     void setIgnoreMouseClicks(bool value);
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
-    [[nodiscard]] bool Visible() const { return isVisible(); }
+    // Shown from UpdateShow() until Hide() or Close(). A shown overlay whose pictures leave every
+    // pixel see-through has its window unmapped until a pixel shows again.
+    [[nodiscard]] bool Visible() const { return mShown; }
 
     // Shows the current pictures; a hidden overlay stays hidden.
     void Update();
@@ -96,6 +98,8 @@ protected:
 
 private:
     void applyBounds();
+    // Maps the window while the overlay is shown and its shape holds a pixel, unmaps it otherwise.
+    void applyMapping();
     // Composes the pictures inside area into mComposed and brings the input shape up to date there;
     // gives the area it composed (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
@@ -125,4 +129,5 @@ private:
     bool mHasShadow = true;
     bool mAutoCaptureMouse = false;
     bool mIgnoreMouseClicks = false;
+    bool mShown = false;
 };

@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <linux/sockios.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <vector>
 
 using namespace FramewickTest;
@@ -134,6 +136,49 @@ qint64 pushWhileTaken(QTcpSocket &socket, qint64 limit, int stallMs, int ms, Mor
             break;
     }
     return written - socket.bytesToWrite();
+}
+
+// The bytes the kernel holds for the connection from client to the local port: not yet sent by
+// the client's socket, and received by the program's but not read; -1 when /proc/net/tcp does
+// not list the program's end.
+qint64 inFlight(const QTcpSocket &client, quint16 port)
+{
+    int unsent = 0;
+    if (ioctl(static_cast<int>(client.socketDescriptor()), SIOCOUTQ, &unsent) != 0)
+        return -1;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses as hex ip:port.
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray remote =
+        ':' + QByteArray::number(client.localPort(), 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 4 && f[1].endsWith(local) && f[2].endsWith(remote))
+            return unsent + f[4].split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return -1;
+}
+
+// Waits until what the client sent has reached the program: nothing left in flight, or what is
+// left no longer taken (the program stopped reading) for a second. False after 10 s.
+bool waitUntilTaken(const QTcpSocket &client, quint16 port)
+{
+    QElapsedTimer clock, still;
+    clock.start();
+    still.start();
+    qint64 last = inFlight(client, port);
+    while (clock.elapsed() < 10000) {
+        if (last == 0 || (last > 0 && still.elapsed() > 1000))
+            return true;
+        QTest::qWait(20);
+        const qint64 now = inFlight(client, port);
+        if (now != last)
+            still.start();
+        last = now;
+    }
+    return false;
 }
 
 QByteArray pageOf(qint64 top, qint64 bottom, qint64 left, qint64 right)
@@ -363,7 +408,8 @@ private slots:
         } else {
             const QByteArray chunk = request("/oculet").repeated(2048);
             written = pushWhileTaken(client, kFlood, 1000, 8000, [&] { return chunk; });
-            QTest::qWait(300); // what is in flight arrives
+            // What was sent is in the program, or waits in its socket because it stopped reading.
+            QVERIFY2(waitUntilTaken(client, mPort), "the program kept reading for 10 s");
         }
         const qint64 peakKiB = memoryKiB(pid, "VmHWM");
         qInfo("sent %lld bytes; framewick RSS at start %lld KiB, peak %lld KiB, now %lld KiB", written,
@@ -435,11 +481,9 @@ private slots:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
-        if (xvfb.isEmpty() || xwininfo.isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("Xvfb or xwininfo is missing (scripts/install-deps --test installs them)");
-            QSKIP("Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
-        }
+        if (xvfb.isEmpty() || xwininfo.isEmpty())
+            GLINTAR_CANNOT_RUN(
+                "Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
         QProcess server;
         server.setProcessChannelMode(QProcess::SeparateChannels);
         // Xvfb picks a free display number and writes it to the descriptor given, here its output.
