@@ -402,7 +402,7 @@ private slots:
             client.write("\r\n\r\n");
             const QByteArray chunk(1 << 20, 'a');
             written = pushWhileTaken(client, kFlood, 2000, 20000, [&] { return chunk; });
-            // Cut off at once, not after the header deadline of ten seconds.
+            // Cut off at once, not after the five seconds a request may take to arrive.
             closedByTheProgram =
                 client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(3000);
         } else {
@@ -424,9 +424,9 @@ private slots:
         QVERIFY(get(mPort, "/oculet").endsWith(pageOf(0, 0, 0, 0)));
     }
 
-    // With ten connections each in the middle of a request, one more is closed at once and the
-    // ten are answered.
-    void aFullServerClosesTheNewConnectionAndAnswersTheBusyOnes()
+    // With ten connections each in the middle of a request, one more is still taken and answered:
+    // the connection that has held its request longest gives way, and the other nine are answered.
+    void aFullServerTakesTheNewConnectionAndTheOldestBusyOneGivesWay()
     {
         QVERIFY(start());
         std::vector<std::unique_ptr<QTcpSocket>> busy;
@@ -438,17 +438,20 @@ private slots:
             QVERIFY(socket->waitForBytesWritten(1000));
             busy.push_back(std::move(socket));
         }
-        QTcpSocket extra;
-        extra.connectToHost(QHostAddress::LocalHost, mPort);
-        QVERIFY(extra.waitForConnected(2000));
-        QVERIFY(extra.state() == QAbstractSocket::UnconnectedState || extra.waitForDisconnected(2000));
         const QByteArray page = pageOf(0, 0, 0, 0);
         const QByteArray expected =
             "HTTP/1.1 200 N/A\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
-        for (const auto &socket : busy)
-            socket->write(".0.0.1\r\n\r\n");
-        for (const auto &socket : busy)
-            QCOMPARE(answerOn(*socket), expected);
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, mPort);
+        QVERIFY(extra.waitForConnected(2000));
+        extra.write(request("/oculet"));
+        QCOMPARE(answerOn(extra), expected);
+        QVERIFY(busy.front()->state() == QAbstractSocket::UnconnectedState ||
+                busy.front()->waitForDisconnected(2000));
+        for (std::size_t i = 1; i < busy.size(); ++i)
+            busy[i]->write(".0.0.1\r\n\r\n");
+        for (std::size_t i = 1; i < busy.size(); ++i)
+            QCOMPARE(answerOn(*busy[i]), expected);
     }
 
     // A request sent just before a burst of connections is answered, whatever the burst makes
