@@ -12,7 +12,7 @@
 #include "framewick/OuterWindowPlacement.h"
 #include "framewick/TimerEngine.h"
 #include "platform/overlay/AppCursor.h"
-#include "platform/overlay/FixedWindowHints.h"
+#include "platform/window/FrameHints.h"
 #include "platform/overlay/QtWindowExtents.h"
 
 #include <QButtonGroup>
@@ -71,7 +71,7 @@ void OutputControlWindowPC::Layout()
     resize(kWidth, kHeight);
     // No maximise and no full-screen mode: the fixed size takes the first away, the window's
     // type the second.
-    FixedWindowHints::apply(this);
+    FrameHints::withoutFullScreen(this);
 }
 
 void OutputControlWindowPC::CreateControls()

@@ -1,4 +1,4 @@
-#include "platform/overlay/FixedWindowHints.h"
+#include "platform/window/FrameHints.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -20,7 +20,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 } // namespace
 
-bool FixedWindowHints::apply(QWidget *window)
+bool FrameHints::withoutFullScreen(QWidget *window)
 {
     if (!window)
         return false;
