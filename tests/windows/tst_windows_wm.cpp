@@ -83,6 +83,20 @@ QWidget *newWindow(const QWidgetList &before)
     return found;
 }
 
+// The managed windows from bottom to top, as the window manager stacks them.
+QList<WId> stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WId> ids;
+    if (!xprop.waitForFinished(5000))
+        return ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (auto it = id.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); it.hasNext();)
+        ids << it.next().captured(0).toULongLong(nullptr, 16);
+    return ids;
+}
+
 std::shared_ptr<Glintar> bareUnit()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
@@ -256,6 +270,43 @@ private slots:
         if (infoWindow)
             infoWindow->close();
         opened->close();
+        mQuitting = false;
+    }
+
+    // The information and console windows are document windows: the main window, activated,
+    // comes to the front over them (a window the manager keeps above its program's others would
+    // hide the main window's middle, or all of it when maximised).
+    void mainWindowComesToTheFrontOverTheUnitWindows_data()
+    {
+        QTest::addColumn<bool>("info");
+        QTest::newRow("information") << true;
+        QTest::newRow("console") << false;
+    }
+    void mainWindowComesToTheFrontOverTheUnitWindows()
+    {
+        QFETCH(bool, info);
+        WindowFixture main;
+        main.open();
+        QVERIFY(QTest::qWaitForWindowExposed(main.window));
+        QVERIFY(settled(*main.window));
+        SecondaryWindows windows(windowsEnv());
+        UnitWindowService service(QUrl(QStringLiteral("https://support.example.invalid/")));
+        service.setFactory(&windows);
+        const std::shared_ptr<Glintar> unit = bareUnit();
+        const QWidgetList before = visibleWindows();
+        const std::shared_ptr<UnitWindow> unitWindow =
+            info ? service.GetInfo(*unit) : std::shared_ptr<UnitWindow>(service.OpenConsole(*unit));
+        QWidget *opened = newWindow(before);
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitForWindowActive(opened));
+        QVERIFY(settled(*opened));
+
+        main.window->raise();
+        main.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.window));
+        QTRY_VERIFY_WITH_TIMEOUT(stacking().indexOf(main.window->winId()) > stacking().indexOf(opened->winId()), 5000);
+        mQuitting = true;
+        unitWindow->close();
         mQuitting = false;
     }
 };

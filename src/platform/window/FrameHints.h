@@ -5,7 +5,9 @@
 // maximise to every window whose size may change, and minimise to every window it manages.
 // The size limits (setFixedSize) take maximise and resize away; the full-screen mode goes only
 // with the window's type: under X the window is declared a utility window, with "normal" after
-// it for managers that do not know that type. On other platforms the flags say it all.
+// it for managers that do not know that type, and taken out of its program's window group, so
+// that the manager stacks it like an ordinary window rather than always above the program's
+// others. On other platforms the flags say it all.
 
 class QWidget;
 
