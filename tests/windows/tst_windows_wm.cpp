@@ -1,75 +1,77 @@
 // The secondary windows and the update window under a real window manager (openbox): the
-// actions the manager allows on each (its _NET_WM_ALLOWED_ACTIONS, which are the buttons it
-// draws and the menu it offers), and the information and rename windows opening centred over
-// the real main window that was in front.
+// actions the manager allows on each (its _NET_WM_ALLOWED_ACTIONS: the buttons it draws and the
+// menu it offers), the information and rename windows opening centred over the real main window
+// in front, and the main window coming to the front over the unit's windows.
 #include "UpdaterFixture.h"
+#include "core/VorloCore.h"
+#include "core/gui/WindowMenu.h"
 #include "device/Glintar.h"
+#include "panel/UnitWindowService.h"
+#include "platform/window/LiveFrame.h"
 #include "support/CannotRun.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitSetup.h"
-#include "core/VorloCore.h"
-#include "core/gui/WindowMenu.h"
-#include "panel/UnitWindowService.h"
+#include "support/WindowManagerWait.h"
 #include "update/UpdaterEngine.h"
 #include "update/window/UpdateWindow.h"
-#include "windows/RenameWindow.h"
 #include "windows/SecondaryWindows.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace MainWindowTest;
+using GlintarTest::settled;
 
 namespace {
+
+// What xprop prints for the property, or nothing when it does not answer in 5 s.
+QString xprop(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), arguments);
+    return process.waitForFinished(5000) ? QString::fromLatin1(process.readAllStandardOutput()) : QString();
+}
 
 // The actions the window manager allows on the top-level window, without their prefix
 // (CLOSE, MINIMIZE, ...); empty until it has managed the window.
 QStringList allowedActions(const QWidget &window)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                          QStringLiteral("-notype"), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
-    if (!xprop.waitForFinished(5000))
-        return {};
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
-    QStringList actions;
     static const QRegularExpression atom(QStringLiteral("_NET_WM_ACTION_([A-Z_]+)"));
+    QStringList actions;
+    const QString out = xprop({QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-notype"),
+                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
     for (auto it = atom.globalMatch(out); it.hasNext();)
         actions << it.next().captured(1);
     return actions;
 }
 
-// Waits (bounded) until the window manager has framed the window and its outer rectangle has
-// stopped changing for a few rounds of the event loop.
-bool settled(const QWidget &window)
+// The managed windows from bottom to top, as the window manager stacks them.
+QList<WId> stacking()
 {
-    QRect last;
-    int steady = 0;
-    for (int round = 0; round < 400 && steady < 4; ++round) {
-        QTest::qWait(25);
-        const QRect now = window.frameGeometry();
-        const bool framed = now.height() > window.geometry().height();
-        steady = framed && now == last ? steady + 1 : 0;
-        last = now;
-    }
-    return steady >= 4;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    QList<WId> ids;
+    const QString out = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    for (auto it = id.globalMatch(out); it.hasNext();)
+        ids << it.next().captured(0).toULongLong(nullptr, 16);
+    return ids;
 }
 
 QWidgetList visibleWindows()
 {
     QWidgetList shown;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w))
+        if (w->isVisible() && !qobject_cast<QMenu *>(w))
             shown << w;
     }
     return shown;
 }
 
-// The one window shown since before was taken.
+// The one window shown since before was taken; null when none or several.
 QWidget *newWindow(const QWidgetList &before)
 {
     QWidget *found = nullptr;
@@ -83,30 +85,55 @@ QWidget *newWindow(const QWidgetList &before)
     return found;
 }
 
-// The managed windows from bottom to top, as the window manager stacks them.
-QList<WId> stacking()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    QList<WId> ids;
-    if (!xprop.waitForFinished(5000))
-        return ids;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (auto it = id.globalMatch(QString::fromLatin1(xprop.readAllStandardOutput())); it.hasNext();)
-        ids << it.next().captured(0).toULongLong(nullptr, 16);
-    return ids;
-}
+// A unit's windows as the program opens them: the real window factory behind the unit window
+// service, on a bare unit. Closes them for good (as on quitting) when it goes.
+struct UnitWindows {
+    bool quitting = false;
+    SecondaryWindows windows{environment()};
+    UnitWindowService service{QUrl(QStringLiteral("https://support.example.invalid/"))};
+    std::shared_ptr<Glintar> unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+    std::vector<std::shared_ptr<UnitWindow>> kept;
 
-std::shared_ptr<Glintar> bareUnit()
-{
-    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
-    GlintarTest::setUp(*unit, [](GlintarIdentity &identity) {
-        identity.name = QStringLiteral("Studio A");
-        identity.modelNumber = QStringLiteral("GL 40");
-        identity.serialNumber = QStringLiteral("S123");
-    });
-    return unit;
-}
+    UnitWindows()
+    {
+        service.setFactory(&windows);
+        GlintarTest::setUp(*unit, [](GlintarIdentity &identity) {
+            identity.name = QStringLiteral("Studio A");
+            identity.modelNumber = QStringLiteral("GL 40");
+            identity.serialNumber = QStringLiteral("S123");
+        });
+    }
+    ~UnitWindows()
+    {
+        quitting = true;
+        for (const auto &window : kept)
+            window->close();
+        if (QWidget *rename = service.renameWin().window)
+            rename->close();
+    }
+
+    [[nodiscard]] WindowsEnvironment environment()
+    {
+        WindowsEnvironment env;
+        env.isQuitting = [this] { return quitting; };
+        env.resourcesFolder = QStringLiteral(GLINTAR_RESOURCES_SOURCE);
+        env.shortVersion = QStringLiteral("3.2.2");
+        return env;
+    }
+
+    // Opens the unit's "info", "console" or "rename" window; the window it showed, or null.
+    QWidget *open(const QString &kind)
+    {
+        const QWidgetList before = visibleWindows();
+        if (kind == u"info")
+            kept.push_back(service.GetInfo(*unit));
+        else if (kind == u"console")
+            kept.push_back(service.OpenConsole(*unit));
+        else
+            service.OpenRenameWindow(*unit);
+        return newWindow(before);
+    }
+};
 
 } // namespace
 
@@ -115,16 +142,6 @@ class TestWindowsWm : public QObject {
 
     QTemporaryDir mHome; // the preferences live here, not in the user's home
     QMenu mWindowMenu;
-    bool mQuitting = false;
-
-    [[nodiscard]] WindowsEnvironment windowsEnv()
-    {
-        WindowsEnvironment env;
-        env.isQuitting = [this] { return mQuitting; };
-        env.resourcesFolder = QStringLiteral(GLINTAR_RESOURCES_SOURCE);
-        env.shortVersion = QStringLiteral("3.2.2");
-        return env;
-    }
 
 private slots:
     void initTestCase()
@@ -139,11 +156,7 @@ private slots:
         VorloCore::programName = QStringLiteral("Glintar Control");
         WindowMenu::SetRootMenu(&mWindowMenu);
     }
-    void cleanupTestCase()
-    {
-        mQuitting = true;
-        VorloCore::setDebugLogSink({});
-    }
+    void cleanupTestCase() { VorloCore::setDebugLogSink({}); }
 
     // Each window's title-bar buttons, read back from the window manager. Beside the close box:
     // no window may go full screen; the information, preferences and About windows have a fixed
@@ -154,18 +167,17 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("allowed");
         QTest::addColumn<QStringList>("refused");
-        const QStringList fixedNoMaximise{u"MAXIMIZE_HORZ"_qs, u"MAXIMIZE_VERT"_qs, u"FULLSCREEN"_qs, u"RESIZE"_qs};
-        QTest::newRow("information") << u"info"_qs << QStringList{u"CLOSE"_qs, u"MOVE"_qs} << fixedNoMaximise;
-        QTest::newRow("preferences") << u"prefs"_qs << QStringList{u"CLOSE"_qs, u"MOVE"_qs} << fixedNoMaximise;
-        QTest::newRow("About") << u"about"_qs << QStringList{u"CLOSE"_qs, u"MOVE"_qs} << fixedNoMaximise;
-        QTest::newRow("rename") << u"rename"_qs << QStringList{u"CLOSE"_qs, u"MOVE"_qs, u"MINIMIZE"_qs}
-                                << fixedNoMaximise;
+        const QStringList fixed{u"MAXIMIZE_HORZ"_qs, u"MAXIMIZE_VERT"_qs, u"FULLSCREEN"_qs, u"RESIZE"_qs};
+        const QStringList closeMove{u"CLOSE"_qs, u"MOVE"_qs};
+        QTest::newRow("information") << u"info"_qs << closeMove << fixed;
+        QTest::newRow("preferences") << u"prefs"_qs << closeMove << fixed;
+        QTest::newRow("About") << u"about"_qs << closeMove << fixed;
+        QTest::newRow("rename") << u"rename"_qs << closeMove + QStringList{u"MINIMIZE"_qs} << fixed;
         QTest::newRow("console") << u"console"_qs
-                                 << QStringList{u"CLOSE"_qs, u"MOVE"_qs, u"MINIMIZE"_qs, u"RESIZE"_qs,
-                                                u"MAXIMIZE_HORZ"_qs, u"MAXIMIZE_VERT"_qs}
+                                 << closeMove + QStringList{u"MINIMIZE"_qs, u"RESIZE"_qs, u"MAXIMIZE_HORZ"_qs,
+                                                            u"MAXIMIZE_VERT"_qs}
                                  << QStringList{u"FULLSCREEN"_qs};
-        QTest::newRow("update") << u"update"_qs
-                                << QStringList{u"CLOSE"_qs, u"MOVE"_qs, u"MINIMIZE"_qs, u"RESIZE"_qs}
+        QTest::newRow("update") << u"update"_qs << closeMove + QStringList{u"MINIMIZE"_qs, u"RESIZE"_qs}
                                 << QStringList{u"FULLSCREEN"_qs};
     }
     void windowManagerAllowsTheWindowsButtons()
@@ -174,38 +186,25 @@ private slots:
         QFETCH(QStringList, allowed);
         QFETCH(QStringList, refused);
 
-        SecondaryWindows windows(windowsEnv());
-        UnitWindowService service(QUrl(QStringLiteral("https://support.example.invalid/")));
-        service.setFactory(&windows);
-        const std::shared_ptr<Glintar> unit = bareUnit();
+        UnitWindows unitWindows;
         GlintarTest::UpdaterFixture updater;
         std::unique_ptr<UpdaterEngine::Engine> engine;
         std::unique_ptr<QWidget> owned;
-        std::shared_ptr<UnitWindow> unitWindow;
         QWidget *shown = nullptr;
-        const QWidgetList before = visibleWindows();
-        if (window == u"info") {
-            unitWindow = service.GetInfo(*unit);
-        } else if (window == u"console") {
-            unitWindow = service.OpenConsole(*unit);
-        } else if (window == u"rename") {
-            service.OpenRenameWindow(*unit);
-            shown = service.renameWin().window;
-        } else if (window == u"prefs") {
-            owned.reset(windows.makePreferenceWindow());
+        if (window == u"prefs" || window == u"about") {
+            owned.reset(window == u"prefs" ? unitWindows.windows.makePreferenceWindow()
+                                           : unitWindows.windows.makeAboutWindow());
             owned->show();
-        } else if (window == u"about") {
-            owned.reset(windows.makeAboutWindow());
-            owned->show();
-        } else {
+            shown = owned.get();
+        } else if (window == u"update") {
             engine = std::make_unique<UpdaterEngine::Engine>(updater.environment());
-            auto &offer = GlintarTest::updateWindow(*engine);
+            UpdateWindow &offer = GlintarTest::updateWindow(*engine);
             offer.Init(u"3.3"_qs, QString(), u"https://updates.example.invalid/i.exe"_qs, 1, u"00"_qs,
                        u"Glintar Control"_qs);
             shown = &offer;
+        } else {
+            shown = unitWindows.open(window);
         }
-        if (!shown)
-            shown = newWindow(before);
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QVERIFY2(settled(*shown), "the window manager never framed the window");
@@ -215,25 +214,19 @@ private slots:
             QVERIFY2(actions.contains(action), qPrintable(action + u" missing from "_qs + actions.join(u' ')));
         for (const QString &action : refused)
             QVERIFY2(!actions.contains(action), qPrintable(action + u" allowed: "_qs + actions.join(u' ')));
-        mQuitting = true; // the long-lived windows close for good
-        if (unitWindow)
-            unitWindow->close();
-        if (QWidget *rename = service.renameWin().window)
-            rename->close();
-        mQuitting = false;
     }
 
     // Opened from the main window in front, away from the screen's centre, the information and
     // rename windows come up with their outer rectangle centred over the main window's.
     void windowsOpenCentredOverTheMainWindow_data()
     {
-        QTest::addColumn<bool>("info");
-        QTest::newRow("information") << true;
-        QTest::newRow("rename") << false;
+        QTest::addColumn<QString>("window");
+        QTest::newRow("information") << u"info"_qs;
+        QTest::newRow("rename") << u"rename"_qs;
     }
     void windowsOpenCentredOverTheMainWindow()
     {
-        QFETCH(bool, info);
+        QFETCH(QString, window);
         WindowFixture main;
         main.open();
         QVERIFY(QTest::qWaitForWindowExposed(main.window));
@@ -243,60 +236,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main.window));
         QVERIFY(settled(*main.window));
 
-        SecondaryWindows windows(windowsEnv());
-        UnitWindowService service(QUrl(QStringLiteral("https://support.example.invalid/")));
-        service.setFactory(&windows);
-        const std::shared_ptr<Glintar> unit = bareUnit();
-        const QWidgetList before = visibleWindows();
-        std::shared_ptr<UnitWindow> infoWindow;
-        if (info)
-            infoWindow = service.GetInfo(*unit);
-        else
-            service.OpenRenameWindow(*unit);
-        QWidget *opened = newWindow(before);
+        UnitWindows unitWindows;
+        QWidget *opened = unitWindows.open(window);
         QVERIFY(opened);
         QVERIFY(QTest::qWaitForWindowExposed(opened));
         QVERIFY(settled(*opened));
-        const QPoint mainCentre = main.window->frameGeometry().center();
-        auto offCentre = [&] { return (opened->frameGeometry().center() - mainCentre).manhattanLength(); };
-        QTRY_VERIFY2_WITH_TIMEOUT(offCentre() <= 1,
-                                  qPrintable(u"centre %1,%2 over a main window centred at %3,%4"_qs
-                                                 .arg(opened->frameGeometry().center().x())
-                                                 .arg(opened->frameGeometry().center().y())
+        const QPoint mainCentre = LiveFrame::outerRect(*main.window).center();
+        const auto centre = [opened] { return LiveFrame::outerRect(*opened).center(); };
+        QTRY_VERIFY2_WITH_TIMEOUT((centre() - mainCentre).manhattanLength() <= 1,
+                                  qPrintable(u"centred at %1,%2 over a main window centred at %3,%4"_qs
+                                                 .arg(centre().x())
+                                                 .arg(centre().y())
                                                  .arg(mainCentre.x())
                                                  .arg(mainCentre.y())),
                                   5000);
-        mQuitting = true;
-        if (infoWindow)
-            infoWindow->close();
-        opened->close();
-        mQuitting = false;
     }
 
     // The information and console windows are document windows: the main window, activated,
-    // comes to the front over them (a window the manager keeps above its program's others would
+    // comes to the front over them (a window the manager kept above its program's others would
     // hide the main window's middle, or all of it when maximised).
     void mainWindowComesToTheFrontOverTheUnitWindows_data()
     {
-        QTest::addColumn<bool>("info");
-        QTest::newRow("information") << true;
-        QTest::newRow("console") << false;
+        QTest::addColumn<QString>("window");
+        QTest::newRow("information") << u"info"_qs;
+        QTest::newRow("console") << u"console"_qs;
     }
     void mainWindowComesToTheFrontOverTheUnitWindows()
     {
-        QFETCH(bool, info);
+        QFETCH(QString, window);
         WindowFixture main;
         main.open();
         QVERIFY(QTest::qWaitForWindowExposed(main.window));
         QVERIFY(settled(*main.window));
-        SecondaryWindows windows(windowsEnv());
-        UnitWindowService service(QUrl(QStringLiteral("https://support.example.invalid/")));
-        service.setFactory(&windows);
-        const std::shared_ptr<Glintar> unit = bareUnit();
-        const QWidgetList before = visibleWindows();
-        const std::shared_ptr<UnitWindow> unitWindow =
-            info ? service.GetInfo(*unit) : std::shared_ptr<UnitWindow>(service.OpenConsole(*unit));
-        QWidget *opened = newWindow(before);
+        UnitWindows unitWindows;
+        QWidget *opened = unitWindows.open(window);
         QVERIFY(opened);
         QVERIFY(QTest::qWaitForWindowActive(opened));
         QVERIFY(settled(*opened));
@@ -304,10 +277,8 @@ private slots:
         main.window->raise();
         main.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.window));
-        QTRY_VERIFY_WITH_TIMEOUT(stacking().indexOf(main.window->winId()) > stacking().indexOf(opened->winId()), 5000);
-        mQuitting = true;
-        unitWindow->close();
-        mQuitting = false;
+        QTRY_VERIFY_WITH_TIMEOUT(stacking().indexOf(main.window->winId()) > stacking().indexOf(opened->winId()),
+                                 5000);
     }
 };
 

@@ -59,7 +59,9 @@ void CentreOver(QWidget *window, const QWidget *parent)
         if (target.top() < area.top())
             target.moveTop(area.top());
     }
-    window->move(target.topLeft()); // a top-level window's position includes its frame
+    // Placed by its content: move() would take the point for the frame's corner only once Qt has
+    // seen the frame, and a frame that arrived without a move or resize goes unseen.
+    window->setGeometry(QRect(target.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 int FindBestScreen(const QWidget *window)
