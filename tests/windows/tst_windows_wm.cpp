@@ -1,7 +1,8 @@
 // The secondary windows and the update window under a real window manager (openbox): the
 // actions the manager allows on each (its _NET_WM_ALLOWED_ACTIONS: the buttons it draws and the
 // menu it offers), the information and rename windows opening centred over the real main window
-// in front, and the main window coming to the front over the unit's windows.
+// in front, and the main window coming to the front over the unit's windows. With
+// GLINTAR_SCREENSHOT_DIR set it saves the screen with the centred windows for a person to look at.
 #include "UpdaterFixture.h"
 #include "core/VorloCore.h"
 #include "core/gui/WindowMenu.h"
@@ -18,6 +19,8 @@
 #include "windows/SecondaryWindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -250,6 +253,12 @@ private slots:
                                                  .arg(mainCentre.x())
                                                  .arg(mainCentre.y())),
                                   5000);
+        // With GLINTAR_SCREENSHOT_DIR set (scripts/screenshot): the screen, frames and all.
+        if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir(dir).filePath(window + u"-over-main-window.png"_qs)));
+        }
     }
 
     // The information and console windows are document windows: the main window, activated,
