@@ -12,8 +12,8 @@
 #include "framewick/OuterWindowPlacement.h"
 #include "framewick/TimerEngine.h"
 #include "platform/overlay/AppCursor.h"
-#include "platform/window/FrameHints.h"
 #include "platform/overlay/QtWindowExtents.h"
+#include "platform/window/FrameHints.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "core/gui/VorloCoreGUI.h"
 #include "core/gui/WindowMenu.h"
 #include "device/files/MenuCacheFolder.h"
-#include "platform/window/FrameHints.h"
 #include "platform/picturebutton/PictureButton.h"
+#include "platform/window/FrameHints.h"
 #include "windows/PreferenceToolbar.h"
 
 #include <QAction>

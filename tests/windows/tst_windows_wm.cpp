@@ -20,10 +20,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +46,8 @@ QStringList allowedActions(const QWidget &window)
 {
     static const QRegularExpression atom(QStringLiteral("_NET_WM_ACTION_([A-Z_]+)"));
     QStringList actions;
-    const QString out = xprop({QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-notype"),
-                               QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    const QString out = xprop({QStringLiteral("-id"), QString::number(window.winId()),
+                               QStringLiteral("-notype"), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
     for (auto it = atom.globalMatch(out); it.hasNext();)
         actions << it.next().captured(1);
     return actions;
@@ -214,7 +214,8 @@ private slots:
         QStringList actions;
         QTRY_VERIFY_WITH_TIMEOUT(!(actions = allowedActions(*shown)).isEmpty(), 5000);
         for (const QString &action : allowed)
-            QVERIFY2(actions.contains(action), qPrintable(action + u" missing from "_qs + actions.join(u' ')));
+            QVERIFY2(actions.contains(action),
+                     qPrintable(action + u" missing from "_qs + actions.join(u' ')));
         for (const QString &action : refused)
             QVERIFY2(!actions.contains(action), qPrintable(action + u" allowed: "_qs + actions.join(u' ')));
     }
@@ -246,13 +247,13 @@ private slots:
         QVERIFY(settled(*opened));
         const QPoint mainCentre = LiveFrame::outerRect(*main.window).center();
         const auto centre = [opened] { return LiveFrame::outerRect(*opened).center(); };
-        QTRY_VERIFY2_WITH_TIMEOUT((centre() - mainCentre).manhattanLength() <= 1,
-                                  qPrintable(u"centred at %1,%2 over a main window centred at %3,%4"_qs
-                                                 .arg(centre().x())
-                                                 .arg(centre().y())
-                                                 .arg(mainCentre.x())
-                                                 .arg(mainCentre.y())),
-                                  5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (centre() - mainCentre).manhattanLength() <= 1,
+            qPrintable(u"centred at %1,%2 over a main window centred at %3,%4"_qs.arg(centre().x())
+                           .arg(centre().y())
+                           .arg(mainCentre.x())
+                           .arg(mainCentre.y())),
+            5000);
         // With GLINTAR_SCREENSHOT_DIR set (scripts/screenshot): the screen, frames and all.
         if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QTest::qWait(100);
@@ -286,8 +287,8 @@ private slots:
         main.window->raise();
         main.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.window));
-        QTRY_VERIFY_WITH_TIMEOUT(stacking().indexOf(main.window->winId()) > stacking().indexOf(opened->winId()),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stacking().indexOf(main.window->winId()) > stacking().indexOf(opened->winId()), 5000);
     }
 };
 

@@ -36,8 +36,8 @@ void leaveWindowGroup(xcb_connection_t *connection, xcb_window_t id)
         if (hints[0] & kWindowGroupHint) {
             hints[0] &= ~kWindowGroupHint;
             hints[8] = 0;
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                                kFields, hints.data());
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                                32, kFields, hints.data());
         }
     }
     std::free(reply);
