@@ -88,6 +88,13 @@ QWidget *newWindow(const QWidgetList &before)
     return found;
 }
 
+// Opens the real main window on a real App and waits until the window manager has framed it.
+bool openFramed(WindowFixture &main)
+{
+    main.open();
+    return QTest::qWaitForWindowExposed(main.window) && settled(*main.window);
+}
+
 // A unit's windows as the program opens them: the real window factory behind the unit window
 // service, on a bare unit. Closes them for good (as on quitting) when it goes.
 struct UnitWindows {
@@ -232,9 +239,7 @@ private slots:
     {
         QFETCH(QString, window);
         WindowFixture main;
-        main.open();
-        QVERIFY(QTest::qWaitForWindowExposed(main.window));
-        QVERIFY(settled(*main.window));
+        QVERIFY(openFramed(main));
         main.window->move(60, 40);
         main.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.window));
@@ -275,9 +280,7 @@ private slots:
     {
         QFETCH(QString, window);
         WindowFixture main;
-        main.open();
-        QVERIFY(QTest::qWaitForWindowExposed(main.window));
-        QVERIFY(settled(*main.window));
+        QVERIFY(openFramed(main));
         UnitWindows unitWindows;
         QWidget *opened = unitWindows.open(window);
         QVERIFY(opened);
