@@ -12,8 +12,8 @@
 #include "framewick/OuterWindowPlacement.h"
 #include "framewick/TimerEngine.h"
 #include "platform/overlay/AppCursor.h"
-#include "platform/overlay/FixedWindowHints.h"
 #include "platform/overlay/QtWindowExtents.h"
+#include "platform/window/FrameHints.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ void OutputControlWindowPC::Layout()
     resize(kWidth, kHeight);
     // No maximise and no full-screen mode: the fixed size takes the first away, the window's
     // type the second.
-    FixedWindowHints::apply(this);
+    FrameHints::withoutFullScreen(this);
 }
 
 void OutputControlWindowPC::CreateControls()

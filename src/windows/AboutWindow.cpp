@@ -1,5 +1,7 @@
 #include "windows/AboutWindow.h"
 
+#include "platform/window/FrameHints.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -95,6 +97,8 @@ AboutWindow::AboutWindow(const QString &shortVersion, int nonReleaseVersion, int
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 bool AboutWindow::handleMenuCommand(const QString &itemName, Qt::KeyboardModifiers, bool &result)

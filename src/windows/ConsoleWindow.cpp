@@ -1,6 +1,7 @@
 #include "windows/ConsoleWindow.h"
 
 #include "device/Glintar.h"
+#include "platform/window/FrameHints.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -103,6 +104,8 @@ ConsoleWindow::ConsoleWindow(std::function<bool()> isQuitting, QWidget *parent)
         bool result = false;
         handleMenuCommand(QStringLiteral("MinimizeWindow"), Qt::NoModifier, result);
     });
+    // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 void ConsoleWindow::resizeEvent(QResizeEvent *event)

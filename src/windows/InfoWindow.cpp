@@ -3,6 +3,7 @@
 #include "core/gui/WindowMenu.h"
 #include "device/GLHID.h"
 #include "device/Glintar.h"
+#include "platform/window/FrameHints.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -77,6 +78,8 @@ InfoWindow::InfoWindow(std::function<bool()> isQuitting, QWidget *parent)
     remHWVersionField = field(remInfoBox, inBox(140, 369, 179, 22));
     remSWVersionField = field(remInfoBox, inBox(141, 303, 179, 22));
     remSerialNumberField = field(remInfoBox, inBox(141, 336, 179, 22));
+    // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 void InfoWindow::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include "core/gui/WindowMenu.h"
 #include "device/files/MenuCacheFolder.h"
 #include "platform/picturebutton/PictureButton.h"
+#include "platform/window/FrameHints.h"
 #include "windows/PreferenceToolbar.h"
 
 #include <QAction>
@@ -153,6 +154,8 @@ PreferenceWindow::PreferenceWindow(WindowsEnvironment environment, QWidget *pare
     setWindowTitle(VorloCore::programName + QStringLiteral(" Settings"));
     swatch->setFill(fromRgb(mEnv.companion ? mEnv.companion->frameColor() : 0x3F3F3F));
     setFixedSize(sizeHint());
+    // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 PreferenceWindow::~PreferenceWindow()

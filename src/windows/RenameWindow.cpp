@@ -1,6 +1,7 @@
 #include "windows/RenameWindow.h"
 
 #include "device/Glintar.h"
+#include "platform/window/FrameHints.h"
 #include "widgets/blocks/ValueTextField.h"
 
 #include <QLabel>
@@ -37,6 +38,8 @@ RenameWindow::RenameWindow(QWidget *parent) : QDialog(parent)
     connect(CancelButton, &QPushButton::clicked, this, &RenameWindow::CancelButton_Action);
     // Esc is the dialog's reject: the same as Cancel.
     connect(this, &QDialog::rejected, this, [this] { close(); });
+    // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 void RenameWindow::RenameButton_Action()

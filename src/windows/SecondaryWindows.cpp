@@ -1,5 +1,7 @@
 #include "windows/SecondaryWindows.h"
 
+#include "core/gui/PrefManagerWindows.h"
+#include "core/gui/WindowExtensions.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/AboutWindow.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -21,13 +25,50 @@ void bringUp(QWidget *window)
     window->activateWindow();
 }
 
-// The unit keeps its information window through this handle; the window goes with it.
+// The window a new window is placed over: the one in front, where the command came from; while
+// the program is not the active one, its main window.
+QWidget *frontWindow(const QWidget *window)
+{
+    if (QWidget *active = QApplication::activeWindow(); active && active != window)
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Centred over the window in front, before it is shown and once more when the window manager has
+// framed it (its frame may differ from the one it was measured with). Without a window in front,
+// the window manager places it.
+void centreOverFrontWindow(QWidget *window)
+{
+    QPointer<QWidget> parent = frontWindow(window);
+    if (!parent)
+        return;
+    WindowExtensions::CentreOver(window, parent);
+    PrefManager::WhenFramed(window, [window, parent] {
+        if (parent)
+            WindowExtensions::CentreOver(window, parent);
+    });
+}
+
+// The unit keeps its information window through this handle; the window goes with it. It is
+// centred over the window in front when it is first shown, and keeps its place after that.
 class InfoWindowHandle final : public UnitWindow, public UnitWindowShow {
 public:
     explicit InfoWindowHandle(std::unique_ptr<InfoWindow> info) : window(std::move(info)) {}
     void close() override { window->close(); }
-    void show() override { bringUp(window.get()); }
+    void show() override
+    {
+        if (!placed) {
+            placed = true;
+            centreOverFrontWindow(window.get());
+        }
+        bringUp(window.get());
+    }
     std::unique_ptr<InfoWindow> window;
+    bool placed = false;
 };
 
 class ConsoleWindowHandle final : public UnitConsole, public UnitWindowShow {
@@ -77,5 +118,7 @@ RenameWindowHandle SecondaryWindows::makeRenameWindow(Glintar &unit)
 {
     auto *window = new RenameWindow(QApplication::activeWindow());
     window->setOwner(unit.shared_from_this());
+    // Placed by us: QDialog's own placement guesses the frame and lands a title bar off.
+    centreOverFrontWindow(window);
     return {window, window->NameField};
 }

@@ -4,11 +4,13 @@
 // and climbs by the title bar's height on every start).
 #include "support/CannotRun.h"
 #include "support/MainWindowFixture.h"
+#include "support/WindowManagerWait.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace MainWindowTest;
+using GlintarTest::settled;
 
 namespace {
 const QStringList kKeys{QStringLiteral("top"), QStringLiteral("left"), QStringLiteral("width"),
@@ -22,21 +24,6 @@ QStringList savedKeys()
     return values;
 }
 
-// Waits (bounded) until the window manager has framed the window and the outer rectangle has
-// stopped changing for a few rounds of the event loop.
-bool settled(QWidget &window)
-{
-    QRect last;
-    int steady = 0;
-    for (int round = 0; round < 200 && steady < 4; ++round) {
-        QTest::qWait(25);
-        const QRect now = window.frameGeometry();
-        const bool framed = now.height() > window.geometry().height();
-        steady = framed && now == last ? steady + 1 : 0;
-        last = now;
-    }
-    return steady >= 4;
-}
 } // namespace
 
 class TestMainWindowWm : public QObject {

@@ -12,6 +12,12 @@ namespace WindowExtensions {
 // reports now (QWidget::frameGeometry() while there are none); right and bottom exclusive.
 void GetWindowRect(const QWidget *window, int &left, int &top, int &right, int &bottom);
 
+// Moves the window so that its outer rectangle is centred over parent's (as GetWindowRect
+// measures both), kept inside the available area of parent's screen where it fits. A window the
+// window manager has not framed yet is taken to get the parent's frame. A null window or parent
+// throws std::invalid_argument.
+void CentreOver(QWidget *window, const QWidget *parent);
+
 // Index of the live screen the window's content mostly lies on (ScreenGeometry::FindBestScreen).
 int FindBestScreen(const QWidget *window);
 

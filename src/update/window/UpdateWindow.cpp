@@ -2,6 +2,7 @@
 
 #include "core/VorloCore.h"
 #include "core/gui/PlainText.h"
+#include "platform/window/FrameHints.h"
 #include "update/CurlTransfer.h"
 #include "update/MessageSink.h"
 #include "update/UpdaterEngine.h"
@@ -160,6 +161,8 @@ UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), m
     connect(CancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
     // bar_Open and CancelButton_Open: both start on the buttons' row (placeControls).
     placeControls();
+    // No full-screen mode (maximise stays with the resizing) in any window manager.
+    FrameHints::withoutFullScreen(this);
 }
 
 UpdateWindow::~UpdateWindow()
