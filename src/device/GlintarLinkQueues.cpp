@@ -9,7 +9,7 @@
 using VorloCore::Log;
 
 namespace {
-const QString kSuccess = QStringLiteral("Success");
+const QString kLinkOk = QStringLiteral("Success");
 
 void logBadPacket(const QByteArray &packet)
 {
@@ -63,7 +63,7 @@ bool GlintarLinkQueues::PopMsgQueue()
     const QByteArray frame = GLFrame::buildFrame(mMessageQueue.first());
 
     const auto linkError = [this] { return mHID ? mHID->Error() : QStringLiteral("Not connected!"); };
-    if (linkError() != kSuccess) {
+    if (linkError() != kLinkOk) {
         Log(VorloCore::kError, QStringLiteral("PopMsgQueue(): USB Error Before Write: ") + linkError());
         if (mHID)
             mHID->writeError = true;
@@ -113,7 +113,7 @@ bool GlintarLinkQueues::HIDManager()
     };
 
     const QString error = mHID ? mHID->Error() : QStringLiteral("Not connected!");
-    if (error != kSuccess) {
+    if (error != kLinkOk) {
         Log(VorloCore::kError,
             QStringLiteral("HIDManager(): USB Read Error: ") + (mHID ? mHID->Error() : error));
         return giveUp();

@@ -21,7 +21,7 @@ namespace P = GLProtocol;
 
 namespace {
 
-QString num(qint64 n)
+QString decimal(qint64 n)
 {
     return QString::number(n);
 }
@@ -94,10 +94,10 @@ bool echoBegins(const Reply &r, qint64 control, const QString &refreshLine)
         line = refreshLine;
         break;
     case CommState::AwaitUserChange:
-        line = QStringLiteral("User Changed Value for Control: ") + num(control);
+        line = QStringLiteral("User Changed Value for Control: ") + decimal(control);
         break;
     case CommState::AwaitQueuedChange:
-        line = QStringLiteral("Changed Value for Control: ") + num(control);
+        line = QStringLiteral("Changed Value for Control: ") + decimal(control);
         break;
     default:
         return false;
@@ -128,7 +128,7 @@ void deliverControlBlock(Glintar &unit, const QByteArray &block)
         return;
     if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
         Log(VorloCore::kError,
-            QStringLiteral("Short selection report ignored, length: ") + num(block.size()));
+            QStringLiteral("Short selection report ignored, length: ") + decimal(block.size()));
         return;
     }
     unit.myOculet()->ReceiveControlBlock(block);
@@ -136,7 +136,7 @@ void deliverControlBlock(Glintar &unit, const QByteArray &block)
 
 void unsupported(Reply &r, quint8 type)
 {
-    Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + num(type));
+    Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + decimal(type));
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
         r.unit.stateMachine().GoToState(CommState::RequestVersion);
@@ -235,7 +235,7 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
     for (int i = 0; i < r.download.menuCount; ++i)
         u.AppendGLMenu(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
-        QStringLiteral("Menu Count Response: ") + num(r.download.menuCount) + QStringLiteral(" Menu(s)"));
+        QStringLiteral("Menu Count Response: ") + decimal(r.download.menuCount) + QStringLiteral(" Menu(s)"));
     r.download.menuReqNumber = 0;
     r.host.UpdateGLListItem(u);
     u.stateMachine().GoToState(CommState::RequestMenuHeader);
@@ -274,9 +274,9 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         }
     }
     menu->menuName = d->menuName;
-    Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + num(menu->menuNumber) +
+    Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + decimal(menu->menuNumber) +
                               QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
-                              num(d->entries.size()));
+                              decimal(d->entries.size()));
     if (r.download.menuReqNumber >= static_cast<qint64>(r.download.menuCount) - 1) {
         r.download.controlDefReqNum = -1;
         u.stateMachine().GoToState(CommState::NextControlDef);
@@ -379,7 +379,8 @@ bool value(Reply &r, const QByteArray &packet)
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialValue) {
         initialValue(r, *d);
-    } else if (echoBegins(r, d->control, QStringLiteral("Refreshed Value for Control: ") + num(d->control))) {
+    } else if (echoBegins(r, d->control,
+                          QStringLiteral("Refreshed Value for Control: ") + decimal(d->control))) {
         if (c && (c->controlValueCurrent != d->value || c->controlEnabled != d->enabled)) {
             c->controlValueCurrent = d->value;
             c->controlEnabled = d->enabled;
@@ -693,7 +694,7 @@ bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
         break;
     default:
         Log(VorloCore::kError,
-            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + num(*subCode));
+            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + decimal(*subCode));
         return true;
     }
     // The module's acknowledgements outside firmware mode leave the unit idle.

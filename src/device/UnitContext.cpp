@@ -4,7 +4,10 @@
 
 #include <QSet>
 
-namespace {
+// The stand-ins a unit without a service uses. A named namespace: the defaults' struct below holds
+// them, and a member type from an unnamed namespace would tie it to this one file (gcc's
+// -Wsubobject-linkage in a unity batch).
+namespace UnitContextDefaults {
 
 // Says once, at level 2, that a service is missing: the user's action did nothing, and the log
 // tells why.
@@ -159,15 +162,15 @@ private:
     MissingNote &mNote;
 };
 
-} // namespace
+} // namespace UnitContextDefaults
 
 struct UnitContext::Defaults {
-    MissingNote note;
-    NoApplication host;
-    NoPanelBuilder panel{note};
-    NoFirmware firmware{note};
-    NoCompanion companion{note};
-    NoWindows windows{note};
+    UnitContextDefaults::MissingNote note;
+    UnitContextDefaults::NoApplication host;
+    UnitContextDefaults::NoPanelBuilder panel{note};
+    UnitContextDefaults::NoFirmware firmware{note};
+    UnitContextDefaults::NoCompanion companion{note};
+    UnitContextDefaults::NoWindows windows{note};
     UnitClock clock;
 };
 

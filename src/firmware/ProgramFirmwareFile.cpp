@@ -18,7 +18,7 @@ using VorloCore::Log;
 
 namespace {
 
-bool same(const QString &a, const char *b)
+bool sameKey(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -97,20 +97,20 @@ bool ProgramFirmware::ParseSoftwareFile()
             Script.append(step);
         else
             verdict = 5;
-        if (same(line, "endscript")) {
+        if (sameKey(line, "endscript")) {
             ended = true;
             break;
         }
     }
     if (!ended || Script.size() < 2)
         verdict = 4;
-    if (stream.atEnd() || !same(stream.readLine(), "vstart"))
+    if (stream.atEnd() || !sameKey(stream.readLine(), "vstart"))
         verdict = 4;
     QString compatibility;
     bool blockEnded = false;
     while (!stream.atEnd()) {
         const QString line = stream.readLine();
-        if (same(line, "end")) {
+        if (sameKey(line, "end")) {
             blockEnded = true;
             break;
         }
@@ -205,7 +205,7 @@ bool ProgramFirmware::GetHexSection(const QString &name)
         found = AdvanceToLine(stream, QStringLiteral("start ") + name);
         while (found && !stream.atEnd()) {
             const QString line = stream.readLine();
-            if (same(line, "end")) {
+            if (sameKey(line, "end")) {
                 closed = true;
                 break;
             }

@@ -7,7 +7,7 @@ namespace {
 namespace A = AppMenuItems;
 namespace W = MainWindowItems;
 const QString kMenuItem = QStringLiteral("MenuItem");
-const QString kEllipsis = QString(QChar(0x2026));
+const QString kMenuEllipsis = QString(QChar(0x2026));
 } // namespace
 
 MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
@@ -142,15 +142,15 @@ void MainMenu::HelpMenu()
     const QString m = QStringLiteral("HelpMenu");
     addMenuNamed(m, QStringLiteral("Help"));
     const QString apple = QStringLiteral("AppleMenuItem");
-    addItem(m, A::kAbout, apple, QStringLiteral("About Glintar Control") + kEllipsis, QString(), true);
+    addItem(m, A::kAbout, apple, QStringLiteral("About Glintar Control") + kMenuEllipsis, QString(), true);
     addItem(m, QStringLiteral("AppleMenuSep1"), apple, QStringLiteral("-"), QString(), true);
-    addItem(m, A::kCheckForUpdates, kMenuItem, QStringLiteral("Check for Updates") + kEllipsis, QString(),
+    addItem(m, A::kCheckForUpdates, kMenuItem, QStringLiteral("Check for Updates") + kMenuEllipsis, QString(),
             true);
     addItem(m, QStringLiteral("HelpMenuSep2"), kMenuItem, QStringLiteral("-"), QString(), true);
-    addItem(m, A::kGetSupport, kMenuItem, QStringLiteral("Get Glintar Support Online") + kEllipsis, QString(),
-            true);
+    addItem(m, A::kGetSupport, kMenuItem, QStringLiteral("Get Glintar Support Online") + kMenuEllipsis,
+            QString(), true);
     // Created hidden; nothing shows or enables it, but its handler stays registered.
-    addItem(m, A::kLumisnap, kMenuItem, QStringLiteral("Get Lumisnap Bookmarklet") + kEllipsis, QString(),
+    addItem(m, A::kLumisnap, kMenuItem, QStringLiteral("Get Lumisnap Bookmarklet") + kMenuEllipsis, QString(),
             false, false);
 }
 

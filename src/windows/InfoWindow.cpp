@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr int kWidth = 360;
-constexpr int kHeight = 428;
+constexpr int kInfoWidth = 360;
+constexpr int kInfoHeight = 428;
 // Without the module box the window ends just above the box's place.
 constexpr int kShortHeight = 272;
 
-QLabel *label(QWidget *parent, const char *text, QRect bounds)
+QLabel *infoLabel(QWidget *parent, const char *text, QRect bounds)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
     l->setGeometry(bounds);
@@ -39,21 +39,21 @@ InfoWindow::InfoWindow(std::function<bool()> isQuitting, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Info"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kInfoWidth, kInfoHeight);
 
     // Created in the order of the rows of the design; SW Version sits above HW Version.
     NameField = field(this, {120, 15, 220, 22});
-    label(this, "Name", {20, 16, 88, 20});
+    infoLabel(this, "Name", {20, 16, 88, 20});
     ModelField = field(this, {120, 49, 220, 22});
-    label(this, "Model", {20, 49, 88, 20});
+    infoLabel(this, "Model", {20, 49, 88, 20});
     DescriptionField = field(this, {120, 82, 220, 22});
-    label(this, "Description", {20, 82, 88, 20});
+    infoLabel(this, "Description", {20, 82, 88, 20});
     SerialNumberField = field(this, {120, 115, 220, 22});
-    label(this, "Serial Number", {20, 115, 88, 20});
+    infoLabel(this, "Serial Number", {20, 115, 88, 20});
     HWVersionField = field(this, {120, 179, 220, 22});
-    label(this, "HW Version", {20, 179, 88, 20});
+    infoLabel(this, "HW Version", {20, 179, 88, 20});
     SWVersionField = field(this, {120, 147, 220, 22});
-    label(this, "SW Version", {20, 147, 88, 20});
+    infoLabel(this, "SW Version", {20, 147, 88, 20});
 
     SoftwareUpdateNoteStatic = new QLabel(QStringLiteral("SoftwareUpdateNote"), this);
     SoftwareUpdateNoteStatic->setGeometry(27, 245, 312, 16);
@@ -63,7 +63,7 @@ InfoWindow::InfoWindow(std::function<bool()> isQuitting, QWidget *parent)
     small.setPixelSize(10);
     SoftwareUpdateNoteStatic->setFont(small);
 
-    label(this, "USB PID", {20, 211, 88, 20});
+    infoLabel(this, "USB PID", {20, 211, 88, 20});
     USBPIDField = field(this, {120, 211, 61, 22});
 
     // The box's children are placed in window coordinates by the design; the box starts at
@@ -72,9 +72,9 @@ InfoWindow::InfoWindow(std::function<bool()> isQuitting, QWidget *parent)
     const QPoint box(20, 272);
     remInfoBox->setGeometry(QRect(box, QSize(320, 135)));
     auto inBox = [&box](int x, int y, int w, int h) { return QRect(x - box.x(), y - box.y(), w, h); };
-    label(remInfoBox, "HW Version", inBox(38, 369, 90, 20));
-    label(remInfoBox, "Serial Number", inBox(39, 336, 90, 20));
-    label(remInfoBox, "SW Version", inBox(39, 303, 90, 20));
+    infoLabel(remInfoBox, "HW Version", inBox(38, 369, 90, 20));
+    infoLabel(remInfoBox, "Serial Number", inBox(39, 336, 90, 20));
+    infoLabel(remInfoBox, "SW Version", inBox(39, 303, 90, 20));
     remHWVersionField = field(remInfoBox, inBox(140, 369, 179, 22));
     remSWVersionField = field(remInfoBox, inBox(141, 303, 179, 22));
     remSerialNumberField = field(remInfoBox, inBox(141, 336, 179, 22));

@@ -13,10 +13,7 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
+using GLJson::utf8;
 
 void logError(const QString &text)
 {

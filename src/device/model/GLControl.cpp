@@ -4,10 +4,7 @@
 
 namespace {
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
+using GLJson::utf8;
 
 // The low 8 and 16 bits of a number, as the record's fields keep them.
 quint8 low8(std::int64_t v)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace GLJson {
 
@@ -24,5 +25,11 @@ QString readText(const nlohmann::json &form, const char *key);
 
 // A value turned into text: a JSON text as it is, anything else in its JSON notation.
 QString toText(const nlohmann::json &value);
+
+// A text as a JSON string holds it (UTF-8).
+inline std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
 
 } // namespace GLJson

@@ -6,20 +6,20 @@
 #include <cstdio>
 
 namespace {
-std::atomic<GlobalExceptionHandler *> current{nullptr};
+std::atomic<GlobalExceptionHandler *> currentHandler{nullptr};
 std::atomic<bool> terminating{false};
 } // namespace
 
 GlobalExceptionHandler::GlobalExceptionHandler()
 {
-    mPreviousInstance = current.exchange(this);
+    mPreviousInstance = currentHandler.exchange(this);
     mPrevious = std::set_terminate(&GlobalExceptionHandler::onTerminate);
 }
 
 GlobalExceptionHandler::~GlobalExceptionHandler()
 {
     GlobalExceptionHandler *self = this;
-    if (current.compare_exchange_strong(self, mPreviousInstance))
+    if (currentHandler.compare_exchange_strong(self, mPreviousInstance))
         std::set_terminate(mPrevious);
 }
 
@@ -30,7 +30,7 @@ void GlobalExceptionHandler::onTerminate()
         std::fputs("Second failure while reporting a native exception: ending.\n", stderr);
         CrashExit::exitProcess(1);
     }
-    if (GlobalExceptionHandler *handler = current.load())
+    if (GlobalExceptionHandler *handler = currentHandler.load())
         handler->Event_GotException();
     CrashExit::exitProcess(1);
 }
