@@ -63,6 +63,10 @@ public:
     {
         if (!placed) {
             placed = true;
+            // Its fields, and with them its height (no module box: the short window), are set
+            // before it is measured: set on activation only, they could shrink it after it was
+            // centred, leaving it high.
+            window->Event_Activate();
             centreOverFrontWindow(window.get());
         }
         bringUp(window.get());
