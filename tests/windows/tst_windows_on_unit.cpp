@@ -202,6 +202,20 @@ private slots:
         QCOMPARE(topLevel<InfoWindow>(), info);
     }
 
+    // A unit without a module gets the short window, at its final height when it is first shown
+    // (and centred): not only once it is activated.
+    void infoIsShownAtItsFinalHeight()
+    {
+        auto unit = connect(GlintarTest::sampleUnit());
+        QVERIFY(unit);
+        QVERIFY(!mApp->_GetInfo_Action());
+        auto *info = topLevel<InfoWindow>();
+        QVERIFY(info);
+        QVERIFY(info->isVisible());
+        QCOMPARE(info->height(), 272);
+        QVERIFY(info->remInfoBox->isHidden());
+    }
+
     void moduleUnitInfoShowsTheModule()
     {
         GlintarTest::UnitDescription d = unitNamed(QStringLiteral("Glintar Enhanced"));
