@@ -14,6 +14,7 @@
 #include "windows/SecondaryWindows.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
