@@ -1,6 +1,6 @@
 // The update feed reader on an arbitrary answer of the update server: text that does not parse
-// finds nothing, and an offer is made only for a version newer than the running one, with a
-// length that is no negative count.
+// finds nothing, and an offer is made only for a version newer than the running one. The length
+// is the signed number the attribute starts with, so it is negative only after a minus sign.
 
 #include "core/VersionCompare.h"
 #include "update/AppcastFeed.h"
@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         UpdaterEngine::ReadAppcast(text, running, QStringLiteral("de"));
     if (!result.parsed && (result.FoundCurrentVersion || result.FoundOldVersion || result.FoundNewVersion))
         std::abort();
-    if (result.FoundNewVersion &&
-        (!UpdaterEngine::IsOlderVersion(running, result.offer.version) || result.offer.installerLength < 0))
+    if (result.FoundNewVersion && (!UpdaterEngine::IsOlderVersion(running, result.offer.version) ||
+                                   (result.offer.installerLength < 0 && !text.contains('-'))))
         std::abort();
     return 0;
 }

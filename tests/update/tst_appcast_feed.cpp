@@ -158,6 +158,8 @@ void TestAppcastFeed::length_data()
     QTest::newRow("whole") << QByteArray("lengthWin64=\"5000000\"") << qint64(5000000);
     QTest::newRow("12.9") << QByteArray("lengthWin64=\"12.9\"") << qint64(12);
     QTest::newRow("abc") << QByteArray("lengthWin64=\"abc\"") << qint64(0);
+    // A signed number: the download's length check refuses it.
+    QTest::newRow("-12") << QByteArray("lengthWin64=\"-12\"") << qint64(-12);
     QTest::newRow("absent") << QByteArray() << qint64(0);
 }
 

@@ -350,6 +350,8 @@ void TestUpdateTransfers::download_data()
     QTest::newRow("short") << body << digest << qint64(5001) << 200 << less << "3.3";
     QTest::newRow("long by one") << body << digest << qint64(4999) << 200 << less << "3.3";
     QTest::newRow("no length in the feed") << body << QByteArray() << qint64(0) << 200 << less << "3.3";
+    QTest::newRow("negative length in the feed")
+        << body << QByteArray() << qint64(-5000) << 200 << less << "3.3";
     QTest::newRow("wrong MD5") << body << QByteArray("0123456789abcdef0123456789abcdef") << qint64(5000)
                                << 200 << "Failed to download file. The file does not match the checksum."
                                << "3.3";
