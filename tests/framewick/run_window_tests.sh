@@ -22,11 +22,17 @@
 # Usage: run_window_tests.sh <framewick_driven> <screenshot folder>
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that is a failure.
 set -u
+# A display of our own, from the one helper that starts them: a free number, a server that never
+# resets when a short client (a probe, xdotool) leaves, handed over once it answers.
+if [ "${1:-}" != --inside ]; then
+  exec "$(dirname "$0")/../support/with-own-xvfb" 1600x1000x24 "$0" --inside "$@"
+fi
+shift
 driven=$1
 shots=$2
 mkdir -p "$shots"
 
-for tool in Xvfb openbox xcompmgr xdotool xprop xdpyinfo; do
+for tool in openbox xcompmgr xdotool xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "missing $tool (scripts/install-deps --test installs it)"
     [ "${CI:-}" = "true" ] && exit 1
@@ -153,14 +159,6 @@ wait_control() {
   sleep 0.5
 }
 
-# A display of our own: Xvfb picks a free number and tells it (no race with other servers).
-Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not answer on $DISPLAY"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 pids+=($openbox_pid)

@@ -489,10 +489,11 @@ private slots:
                 "Xvfb or xwininfo is not installed (scripts/install-deps --test installs them)");
         QProcess server;
         server.setProcessChannelMode(QProcess::SeparateChannels);
-        // Xvfb picks a free display number and writes it to the descriptor given, here its output.
+        // Xvfb picks a free display number and writes it to the descriptor given, here its output;
+        // it never resets, so a probe that leaves before framewick connects cannot drop framewick.
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x800x24")});
+                            QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x800x24")});
         QVERIFY(server.waitForStarted(5000));
         const auto stopServer = qScopeGuard([&server] {
             server.terminate();
