@@ -22,17 +22,18 @@
 # Usage: run_window_tests.sh <framewick_driven> <screenshot folder>
 # Exits 77 (skipped) when a tool is missing, except under CI=true, where that is a failure.
 set -u
-# A display of our own, from the one helper that starts them: a free number, a server that never
-# resets when a short client (a probe, xdotool) leaves, handed over once it answers.
+# A display of our own under openbox, from the one helper that starts them
+# (tests/support/run-with-wm): a server that never resets when a short client leaves, and a window
+# manager that has announced itself.
 if [ "${1:-}" != --inside ]; then
-  exec "$(dirname "$0")/../support/with-own-xvfb" 1600x1000x24 "$0" --inside "$@"
+  exec "$(dirname "$0")/../support/run-with-wm" "$0" --inside "$@"
 fi
 shift
 driven=$1
 shots=$2
 mkdir -p "$shots"
 
-for tool in openbox xcompmgr xdotool xprop; do
+for tool in xcompmgr xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "missing $tool (scripts/install-deps --test installs it)"
     [ "${CI:-}" = "true" ] && exit 1
@@ -159,14 +160,6 @@ wait_control() {
   sleep 0.5
 }
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-pids+=($openbox_pid)
-wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '0x'; }
-for _ in $(seq 200); do wm_ready && break; sleep 0.1; done
-sleep 0.5
-wm_ready && kill -0 $openbox_pid 2>/dev/null ||
-  fail "openbox did not start (alive: $(kill -0 $openbox_pid 2>/dev/null && echo yes || echo no)): $(cat "$work/openbox.log")"
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 xcompmgr_pid=$!
 pids+=($xcompmgr_pid)
