@@ -80,12 +80,11 @@ void Connection::finishWriting()
     }
 }
 
-void Connection::sendQueued()
+Connection::Sent Connection::sendSome(qint64 &taken)
 {
-    qint64 taken = 0;
-    while (isOpen() && bytesToWrite() > 0) {
+    while (bytesToWrite() > 0) {
         const ssize_t sent = ::send(mDescriptor, mOut.constData() + mOutSent,
-                                    static_cast<size_t>(bytesToWrite()), MSG_NOSIGNAL);
+                                    static_cast<size_t>(bytesToWrite()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             mOutSent += static_cast<qsizetype>(sent);
             taken += sent;
@@ -94,7 +93,18 @@ void Connection::sendQueued()
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
+            return Sent::Waiting;
+        return Sent::Failed;
+    }
+    return Sent::Drained;
+}
+
+void Connection::sendQueued()
+{
+    if (!isOpen())
+        return;
+    qint64 taken = 0;
+    if (sendSome(taken) == Sent::Failed) {
         fail();
         return;
     }
@@ -122,14 +132,41 @@ void Connection::fail()
     emit broken();
 }
 
+void Connection::closeSendingQueued()
+{
+    if (!isOpen())
+        return;
+    // Bounded: a peer that goes on sending this much is not waiting for an answer.
+    constexpr qint64 kMostDropped = 256 * 1024;
+    char scratch[16 * 1024];
+    for (qint64 dropped = 0; !mInputEnded && dropped < kMostDropped;) {
+        const ssize_t got = ::recv(mDescriptor, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got > 0)
+            dropped += got;
+        else if (got == 0)
+            mInputEnded = true;
+        else if (errno != EINTR)
+            break;
+    }
+    qint64 taken = 0;
+    (void)sendSome(taken);
+    close();
+}
+
 void Connection::close()
 {
     if (mDescriptor < 0)
         return;
-    // The notifiers go before their descriptor does.
-    delete mReadable;
+    // The notifiers are off before their descriptor goes. They are deleted later: close() may
+    // run inside one of their own activations (a send that failed), which must not delete it.
+    for (QSocketNotifier *notifier : {mReadable, mWritable}) {
+        if (!notifier)
+            continue;
+        notifier->setEnabled(false);
+        disconnect(notifier, nullptr, this, nullptr);
+        notifier->deleteLater();
+    }
     mReadable = nullptr;
-    delete mWritable;
     mWritable = nullptr;
     ::close(mDescriptor);
     mDescriptor = -1;

@@ -46,6 +46,12 @@ public:
 
     // Closes the descriptor at once; what is queued is dropped.
     void close();
+    // Closes the connection after handing the system what is queued, as much as it takes now
+    // without waiting: a peer that reads gets all of it, and only a peer that has stopped
+    // reading (the system holds all it will for it) loses the rest. What the peer sent and
+    // nobody read is taken and dropped first, so that the close ends the connection in order
+    // rather than resetting it (a reset would throw away what the system still holds to send).
+    void closeSendingQueued();
     [[nodiscard]] bool isOpen() const { return mDescriptor >= 0; }
 
 signals:
@@ -57,6 +63,9 @@ signals:
     void broken();
 
 private:
+    enum class Sent { Drained, Waiting, Failed };
+    // Hands queued bytes to the system until it takes no more; counts them in taken.
+    Sent sendSome(qint64 &taken);
     void sendQueued();
     void fail();
 
