@@ -15,7 +15,7 @@ HTTPClientHandler::HTTPClientHandler(std::unique_ptr<Stream::Connection> connect
     : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mClock(clock),
       mSocket(connection.release()), mParser(limits), mTiming(timing), mBuffers(buffers),
       mRequestDeadline(clock.createTimer()), mAnswerDeadline(clock.createTimer()), mIdle(clock.createTimer()),
-      mLinger(clock.createTimer())
+      mLinger(clock.createTimer()), mTakenAt(clock.now())
 {
     mSocket->setParent(this);
     connect(mSocket, &Stream::Connection::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
@@ -35,6 +35,16 @@ void HTTPClientHandler::touch()
 
 void HTTPClientHandler::closeNow()
 {
+    close(false);
+}
+
+void HTTPClientHandler::closeForRoom()
+{
+    close(true);
+}
+
+void HTTPClientHandler::close(bool sendingQueued)
+{
     if (mFinished)
         return;
     mClosing = true;
@@ -44,9 +54,19 @@ void HTTPClientHandler::closeNow()
     mLinger->stop();
     if (mSocket) {
         disconnect(mSocket, nullptr, this, nullptr);
-        mSocket->close();
+        if (sendingQueued)
+            mSocket->closeSendingQueued();
+        else
+            mSocket->close();
     }
     finish();
+}
+
+std::optional<qint64> HTTPClientHandler::sparedUntil() const
+{
+    if (mRequestSeen || mClosing)
+        return std::nullopt;
+    return mTakenAt + mTiming.firstRequestMs;
 }
 
 void HTTPClientHandler::write(const QByteArray &bytes)
@@ -187,6 +207,7 @@ void HTTPClientHandler::Event_DataAvailable()
 
 void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
 {
+    mRequestSeen = true;
     mRequestDeadline->stop();
     mRequestDeadlineArmed = false;
     HTTPRequestContext &context = *request.context;

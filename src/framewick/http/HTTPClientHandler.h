@@ -45,6 +45,10 @@ public:
         // read and dropped until it ends its side, at most this long, so that it reads the answer
         // before the connection goes.
         int lingerMs = 1'000;
+        // From the moment a connection is taken to its first whole request: a local client sends
+        // its request within this long (its bytes may still be on their way when it is taken),
+        // and until it has, or this has passed, a full server does not close it for room.
+        int firstRequestMs = 100;
     };
     struct Buffers {
         // Answers written and not yet taken by the system; a client that does not read stops
@@ -72,6 +76,11 @@ public:
     // holds nothing).
     [[nodiscard]] qint64 lastActivity() const { return mLastActivity; }
     [[nodiscard]] std::optional<qint64> unfinishedSince() const { return mUnfinishedSince; }
+    // On the server's clock: when the connection was taken, and the end of the time in which it
+    // may send its first request undisturbed (nullopt once a request of it is whole, or while it
+    // is closing).
+    [[nodiscard]] qint64 takenAt() const { return mTakenAt; }
+    [[nodiscard]] std::optional<qint64> sparedUntil() const;
     // Whether reading waits for the client to take its answers.
     [[nodiscard]] bool readingPaused() const { return mPaused; }
     // Answers written and not yet taken by the system.
@@ -80,6 +89,9 @@ public:
     [[nodiscard]] qint64 receivedBytes() const { return mReceived; }
     // Closes the connection at once; the handler deletes itself.
     void closeNow();
+    // Closes the connection to make room for another: the answers already written are handed to
+    // the system first (a client that reads gets them), then as closeNow.
+    void closeForRoom();
 
     void Event_DataAvailable();
 
@@ -101,6 +113,7 @@ private:
     void onClosingProgress();
     void noteHolding();
     void touch();
+    void close(bool sendingQueued);
     void finish();
 
     qint64 mUid = 0;
@@ -122,6 +135,8 @@ private:
     qint64 mTakenTotal = 0;
     qint64 mReceived = 0;
     qint64 mLastActivity = 0;
+    qint64 mTakenAt = 0;
+    bool mRequestSeen = false;
     std::optional<qint64> mUnfinishedSince;
     bool mPaused = false;
     bool mInputEnded = false;

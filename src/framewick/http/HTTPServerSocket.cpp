@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace fw {
@@ -57,6 +58,7 @@ bool HTTPServerSocket::Listen()
         VorloCore::Log(VorloCore::kError, QStringLiteral("HTTP server: not listening."));
         return false;
     }
+    mRetry = clock->createTimer();
     return true;
 }
 
@@ -90,42 +92,51 @@ bool HTTPServerSocket::makeRoom()
     // Asking a connection whether it is busy may serve a request or notice a close, which can
     // end connections and change the pool: the pool is walked on a copy and counted again.
     const QList<QPointer<HTTPClientHandler>> pool = mSocketPool;
+    const qint64 now = clock->now();
     QPointer<HTTPClientHandler> closing;
     QPointer<HTTPClientHandler> idlest;
-    QPointer<HTTPClientHandler> slowest;
-    qint64 slowestSince = 0;
+    QPointer<HTTPClientHandler> unfinished;
+    QPointer<HTTPClientHandler> unsent;
+    // The pool is in the order the connections came: the first found of a kind is the oldest.
     for (const QPointer<HTTPClientHandler> &handler : pool) {
         if (!handler)
             continue;
+        // Bytes the system holds are read first: a request on its way counts from here on.
         const bool busy = handler->busy();
         if (!handler)
             continue;
         if (handler->closing()) {
             if (!closing)
                 closing = handler;
-        } else if (!busy) {
+            continue;
+        }
+        const std::optional<qint64> spared = handler->sparedUntil();
+        if (spared && *spared > now)
+            continue;
+        if (!busy) {
             if (!idlest || handler->lastActivity() < idlest->lastActivity())
                 idlest = handler;
-        } else {
-            // Ties go to the older connection (the pool is in the order they came).
-            const qint64 since = handler->unfinishedSince().value_or(clock->now());
-            if (!slowest || since < slowestSince) {
-                slowest = handler;
-                slowestSince = since;
-            }
+        } else if (handler->unsentBytes() > 0) {
+            if (!unsent)
+                unsent = handler;
+        } else if (!unfinished) {
+            unfinished = handler;
         }
     }
     mSocketPool.removeAll(nullptr);
     if (SocketCount() < MaximumSocketsConnected)
         return true;
-    QPointer<HTTPClientHandler> leaving = closing ? closing : idlest ? idlest : slowest;
+    const QPointer<HTTPClientHandler> leaving = closing      ? closing
+                                                : idlest     ? idlest
+                                                : unfinished ? unfinished
+                                                             : unsent;
     if (!leaving)
         return false;
-    if (leaving == slowest)
-        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the connection busy longest "
-                                                         "without finishing is closed for a new one"));
+    if (leaving == unfinished || leaving == unsent)
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the oldest busy connection "
+                                                         "is closed for a new one"));
     mSocketPool.removeAll(leaving.data());
-    leaving->closeNow();
+    leaving->closeForRoom();
     return true;
 }
 
@@ -133,15 +144,63 @@ void HTTPServerSocket::accept(std::unique_ptr<Stream::Connection> connection)
 {
     if (!connection->isOpen())
         return;
-    mSocketPool.removeAll(nullptr);
-    if (SocketCount() >= MaximumSocketsConnected && !makeRoom()) {
-        VorloCore::Log(VorloCore::kDebug,
-                       QStringLiteral("HTTP server: every connection is busy, a new one is closed"));
+    // Nothing is read until the connection is taken.
+    connection->setReadNotification(false);
+    mWaiting.push_back(std::move(connection));
+    admitWaiting();
+}
+
+void HTTPServerSocket::admitWaiting()
+{
+    mAdmitQueued = false;
+    while (!mWaiting.empty()) {
+        mSocketPool.removeAll(nullptr);
+        if (SocketCount() >= MaximumSocketsConnected && !makeRoom())
+            break;
+        std::unique_ptr<Stream::Connection> connection = std::move(mWaiting.front());
+        mWaiting.pop_front();
+        if (connection->isOpen())
+            take(std::move(connection));
+    }
+    const bool waiting = !mWaiting.empty();
+    if (waiting && !mServers.isEmpty() && mServers.front()->accepting())
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, and every connection is new: "
+                                                         "new connections wait"));
+    for (Stream::Listener *server : std::as_const(mServers))
+        server->setAccepting(!waiting);
+    if (!mRetry)
+        return;
+    if (!waiting) {
+        mRetry->stop();
         return;
     }
+    std::optional<qint64> firstFreed;
+    for (const QPointer<HTTPClientHandler> &handler : std::as_const(mSocketPool)) {
+        const std::optional<qint64> spared = handler ? handler->sparedUntil() : std::nullopt;
+        if (spared && (!firstFreed || *spared < *firstFreed))
+            firstFreed = spared;
+    }
+    const qint64 due = firstFreed ? *firstFreed - clock->now() : timing.firstRequestMs;
+    mRetry->start(static_cast<int>(std::clamp<qint64>(due, 0, timing.firstRequestMs)),
+                  [this] { scheduleAdmit(); });
+}
+
+void HTTPServerSocket::scheduleAdmit()
+{
+    if (mWaiting.empty() || mAdmitQueued)
+        return;
+    // Not inside the closing connection's own call.
+    mAdmitQueued = true;
+    QMetaObject::invokeMethod(this, &HTTPServerSocket::admitWaiting, Qt::QueuedConnection);
+}
+
+void HTTPServerSocket::take(std::unique_ptr<Stream::Connection> connection)
+{
     auto *handler = new HTTPClientHandler(std::move(connection), *this, *clock, timing, limits, buffers);
-    connect(handler, &HTTPClientHandler::finished, this,
-            [this](HTTPClientHandler *h) { mSocketPool.removeAll(h); });
+    connect(handler, &HTTPClientHandler::finished, this, [this](HTTPClientHandler *h) {
+        mSocketPool.removeAll(h);
+        scheduleAdmit();
+    });
     mSocketPool << handler;
     // Bytes may have come with the connection.
     handler->Event_DataAvailable();

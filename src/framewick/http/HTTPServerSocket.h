@@ -3,11 +3,21 @@
 // only (IPv4 and IPv6), at most MaximumSocketsConnected at once, keeps the URL table of files
 // and request handlers, and routes each request.
 //
-// A full server makes room for a new connection: it closes a connection that is closing anyway,
-// else the one idle longest among those with nothing in hand (no request begun, no answer
-// unsent), else the one that has held something longest without finishing it. The newcomer is
-// always taken, so that no ten clients, however slow or busy, lock the page out; each
-// connection's own deadlines bound how long it may take to send a request and to take its
+// A full server makes room for a new connection by closing one. A connection taken less than
+// Timing::firstRequestMs ago whose first request is not yet whole is spared: a local client sends
+// its request within that time of connecting, in one write or several, and its bytes may still be
+// on their way when it is taken. Of the others it closes one that is closing anyway, else the one
+// idle longest among those with nothing in hand (no request begun, no answer unsent), else the
+// oldest of those in the middle of a request, else the oldest of those whose answers wait for the
+// client to take them. The connection closed hands the system every answer already written for
+// it first, so a client that reads loses nothing.
+//
+// When every connection is spared, the newcomer waits in the system's queue (the server stops
+// taking connections) until the first of them is no longer spared, at most firstRequestMs, or
+// one goes. So a client that sends its request within firstRequestMs of connecting is taken
+// within firstRequestMs whatever ten others do, one connection each (each of theirs it waits for
+// is spared only once), and then it is never closed before its request is whole and answered.
+// Each connection's own deadlines bound how long it may take to send a request and to take its
 // answers.
 
 #include "framewick/http/HTTPClientHandler.h"
@@ -20,6 +30,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 
 namespace Stream {
@@ -72,13 +83,24 @@ private:
         HTTPRequestHandler *handler = nullptr;
         QString file; // a file or folder path when handler is null
     };
+    // A connection accepted by a listener: taken now, or waiting for room.
     void accept(std::unique_ptr<Stream::Connection> connection);
-    // Closes one connection to make room for a new one (see the file comment). False only when
-    // there is none to close.
+    // Takes waiting connections while there is room or room can be made; while one still waits,
+    // the listeners stop and a retry is due when the first spared connection stops being spared.
+    void admitWaiting();
+    void scheduleAdmit();
+    void take(std::unique_ptr<Stream::Connection> connection);
+    // Closes one connection to make room for a new one (see the file comment). False when every
+    // connection is spared.
     [[nodiscard]] bool makeRoom();
 
     QList<Stream::Listener *> mServers;
     QList<QPointer<HTTPClientHandler>> mSocketPool;
+    // Accepted while the server was full and every connection spared: at most one per listener,
+    // since the listeners stop taking connections as soon as one waits.
+    std::deque<std::unique_ptr<Stream::Connection>> mWaiting;
+    std::unique_ptr<TimerEngine> mRetry;
+    bool mAdmitQueued = false;
     QHash<QString, Target> mURLs; // keys lower-cased
 };
 

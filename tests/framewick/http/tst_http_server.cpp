@@ -96,6 +96,48 @@ QByteArray get(const QByteArray &target)
     return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
 }
 
+// A client that holds one connection which has sent one byte ("G") and opens a new one the
+// moment the server closes it.
+class Churner : public QObject {
+public:
+    explicit Churner(quint16 port) : mPort(port) { open(); }
+    ~Churner() override { mStopping = true; }
+    Churner(const Churner &) = delete;
+    Churner &operator=(const Churner &) = delete;
+    // Whether a connection of it has been up and sent its byte.
+    bool sent = false;
+    int reconnections = 0;
+
+private:
+    void open()
+    {
+        auto *socket = new QTcpSocket(this);
+        mSocket = socket;
+        connect(socket, &QTcpSocket::connected, socket, [this, socket] {
+            socket->write("G");
+            socket->flush();
+            sent = true;
+        });
+        const auto gone = [this, socket] {
+            if (mStopping || socket->property("gone").toBool() ||
+                socket->state() != QAbstractSocket::UnconnectedState)
+                return;
+            socket->setProperty("gone", true);
+            socket->deleteLater();
+            ++reconnections;
+            open();
+        };
+        connect(socket, &QTcpSocket::disconnected, this, gone);
+        connect(socket, &QAbstractSocket::errorOccurred, this, gone);
+        connect(socket, &QAbstractSocket::stateChanged, this, gone);
+        socket->connectToHost(QHostAddress::LocalHost, mPort);
+    }
+
+    quint16 mPort;
+    QPointer<QTcpSocket> mSocket;
+    bool mStopping = false;
+};
+
 } // namespace
 
 class TestHttpServer : public QObject {
@@ -605,6 +647,136 @@ private slots:
         QVERIFY(mHttp->server.SocketCount() <= 10);
     }
 
+    // Ten connections have sent one byte each; an eleventh is taken and sends nothing for 50 ms
+    // (its bytes are on their way); a twelfth comes. The eleventh stays and is answered.
+    void aConnectionWhoseRequestIsOnItsWayIsNotClosedForRoom()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (int i = 0; i < 10; ++i) {
+            holders.push_back(connectClient());
+            QVERIFY(holders.back());
+            holders.back()->write("G");
+            holders.back()->flush();
+            QTRY_COMPARE(mHttp->server.SocketCount(), i + 1);
+            QTRY_COMPARE(mHttp->server.Socket(i)->receivedBytes(), 1);
+        }
+        mClock.advance(200);
+        const auto closedHolders = [&holders] {
+            return std::count_if(holders.begin(), holders.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        auto eleventh = connectClient();
+        QVERIFY(eleventh);
+        QTRY_COMPARE(closedHolders(), 1);
+        mClock.advance(50);
+        auto twelfth = connectClient();
+        QVERIFY(twelfth);
+        // The twelfth is taken, and one of the holders gives way for it.
+        QTRY_COMPARE(closedHolders(), 2);
+        QCOMPARE(mHttp->server.SocketCount(), 10);
+        const QByteArray expected = response(200, page(0, 0, 0, 0));
+        QCOMPARE(exchange(*eleventh, get("/oculet"), expected.size()), expected);
+        QCOMPARE(eleventh->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A normal client (its request sent within 100 ms of connecting, in one write or two, and
+    // its answer read) against clients that each hold a connection with one byte and reconnect
+    // the moment the server closes them: ten of them (answered within a second on the server's
+    // clock, every time), and fifty (every answer made reaches it).
+    void aNormalClientIsAnsweredAmongReconnectingClients_data()
+    {
+        QTest::addColumn<int>("churners");
+        QTest::addColumn<int>("gapMs"); // between the two writes; -1: one write
+        QTest::newRow("10 reconnecting, one write") << 10 << -1;
+        QTest::newRow("10 reconnecting, two writes 5 ms apart") << 10 << 5;
+        QTest::newRow("10 reconnecting, two writes 50 ms apart") << 10 << 50;
+        QTest::newRow("50 reconnecting, one write") << 50 << -1;
+        QTest::newRow("50 reconnecting, two writes 50 ms apart") << 50 << 50;
+    }
+    void aNormalClientIsAnsweredAmongReconnectingClients()
+    {
+        QFETCH(int, churners);
+        QFETCH(int, gapMs);
+        std::vector<std::unique_ptr<Churner>> crowd;
+        for (int i = 0; i < churners; ++i)
+            crowd.push_back(std::make_unique<Churner>(port()));
+        const int most = mHttp->server.MaximumSocketsConnected;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(crowd.begin(), crowd.end(), [](const auto &c) { return c->sent; }) &&
+                       mHttp->server.SocketCount() == most;
+            },
+            10000));
+        mClock.advance(200);
+
+        const QByteArray body = "top=5&bottom=400";
+        const QByteArray post =
+            "POST /oculet HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16\r\n\r\n" + body;
+        const QByteArray expected = response(200, page(5, 400, 0, 0));
+        constexpr int kTries = 10;
+        constexpr qint64 kStepMs = 5;
+        int answered = 0;
+        int closedEmpty = 0;
+        qint64 worstServerMs = 0;
+        qint64 worstWallMs = 0;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            QTcpSocket client;
+            QElapsedTimer wall;
+            wall.start();
+            client.connectToHost(QHostAddress::LocalHost, port());
+            // The system completes the connection whether or not the server has taken it yet.
+            QVERIFY(
+                QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 10000));
+            const qint64 connectedAt = mClock.now();
+            // The clock moves by ms while the server and the others go on.
+            const auto pass = [&](qint64 ms) {
+                for (qint64 moved = 0; moved < ms; moved += kStepMs) {
+                    QTest::qWait(1);
+                    mClock.advance(kStepMs);
+                }
+            };
+            // The request leaves a moment after the connection is up: the server may take the
+            // connection before its bytes.
+            pass(kStepMs);
+            const qsizetype cut = gapMs < 0 ? post.size() : 20;
+            client.write(post.left(cut));
+            client.flush();
+            if (gapMs > 0) {
+                pass(gapMs);
+                client.write(post.mid(cut));
+                client.flush();
+            }
+            QByteArray got;
+            while (mClock.now() - connectedAt <= 1000 && wall.elapsed() < 30000) {
+                QTest::qWait(1);
+                got += client.readAll();
+                if (got.size() >= expected.size() || client.state() != QAbstractSocket::ConnectedState)
+                    break;
+                mClock.advance(kStepMs);
+            }
+            got += client.readAll();
+            if (got == expected) {
+                ++answered;
+                worstServerMs = std::max(worstServerMs, mClock.now() - connectedAt);
+                worstWallMs = std::max(worstWallMs, wall.elapsed());
+            } else if (got.isEmpty() && client.state() != QAbstractSocket::ConnectedState) {
+                ++closedEmpty;
+            }
+        }
+        int reconnections = 0;
+        for (const auto &c : crowd)
+            reconnections += c->reconnections;
+        qInfo("%d reconnecting clients, %s: answered %d of %d (%d closed with no byte), worst %lld ms on "
+              "the server's clock, %lld ms of wall time; %d reconnections",
+              churners,
+              gapMs < 0 ? "one write" : qPrintable(QStringLiteral("two writes %1 ms apart").arg(gapMs)),
+              answered, kTries, closedEmpty, worstServerMs, worstWallMs, reconnections);
+        QCOMPARE(answered, kTries);
+        QVERIFY(worstServerMs < 1000);
+        QVERIFY(mHttp->server.SocketCount() <= most);
+    }
+
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
     {
         // 50 idle connections and a slow sender; a normal request must still be answered.
@@ -615,14 +787,19 @@ private slots:
                 return s->state() == QAbstractSocket::UnconnectedState;
             });
         };
+        const int spared = mHttp->server.timing.firstRequestMs;
         for (int i = 0; i < 50; ++i) {
+            // Every connection there has had its time to send a request.
+            mClock.advance(spared);
             auto s = connectClient();
             QVERIFY(s);
             crowd.push_back(std::move(s));
+            QTRY_COMPARE(mHttp->server.SocketCount(), std::min(int(crowd.size()), most));
             // Once full, the server has taken each new connection when an idle one has gone.
             const qsizetype beyond = std::max<qsizetype>(0, qsizetype(crowd.size()) - most);
             QTRY_COMPARE(closedByServer(), beyond);
         }
+        mClock.advance(spared);
         auto slow = connectClient();
         QVERIFY(slow);
         slow->write("GET /ocu");
