@@ -424,8 +424,9 @@ private slots:
         QVERIFY(get(mPort, "/oculet").endsWith(pageOf(0, 0, 0, 0)));
     }
 
-    // With ten connections each in the middle of a request, one more is still taken and answered:
-    // the connection that has held its request longest gives way, and the other nine are answered.
+    // With ten connections each in the middle of a request, one more is still taken and answered
+    // (once the first of the ten has had its moment to finish): the oldest of the ten gives way,
+    // and the other nine are answered.
     void aFullServerTakesTheNewConnectionAndTheOldestBusyOneGivesWay()
     {
         QVERIFY(start());
@@ -436,6 +437,9 @@ private slots:
             QVERIFY(socket->waitForConnected(2000));
             socket->write("GET /oculet HTTP/1.1\r\nHost: 127");
             QVERIFY(socket->waitForBytesWritten(1000));
+            // The program has taken the connection and read its half request.
+            QVERIFY2(QTest::qWaitFor([&] { return inFlight(*socket, mPort) == 0; }, 10000),
+                     qPrintable(QStringLiteral("connection %1 not read").arg(i)));
             busy.push_back(std::move(socket));
         }
         const QByteArray page = pageOf(0, 0, 0, 0);
