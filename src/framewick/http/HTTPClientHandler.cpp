@@ -110,14 +110,6 @@ bool HTTPClientHandler::holdsAnything() const
     return mParser.pending() > 0 || unsentBytes() > 0;
 }
 
-void HTTPClientHandler::noteHolding()
-{
-    if (!holdsAnything())
-        mUnfinishedSince.reset();
-    else if (!mUnfinishedSince)
-        mUnfinishedSince = mClock.now();
-}
-
 bool HTTPClientHandler::busy()
 {
     if (mClosing || !mSocket)
@@ -144,8 +136,6 @@ void HTTPClientHandler::onBytesWritten(qint64 bytes)
     }
     if (mPaused && unsentBytes() <= mBuffers.maxUnsent)
         Event_DataAvailable();
-    else
-        noteHolding();
 }
 
 void HTTPClientHandler::Event_DataAvailable()
@@ -202,7 +192,6 @@ void HTTPClientHandler::Event_DataAvailable()
         mRequestDeadlineArmed = true;
         mRequestDeadline->start(mTiming.requestMs, [this] { closeNow(); });
     }
-    noteHolding();
 }
 
 void HTTPClientHandler::serve(HTTPRequestParser::Result &request)

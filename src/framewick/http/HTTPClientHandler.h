@@ -71,15 +71,11 @@ public:
     // Whether the connection is closing (it goes by itself, within the linger time once its
     // answers have gone).
     [[nodiscard]] bool closing() const { return mClosing; }
-    // On the server's clock: the last moment anything was received or taken, and the moment
-    // since which the connection has held something without finishing it (nullopt while it
-    // holds nothing).
+    // On the server's clock: the last moment anything was received or taken.
     [[nodiscard]] qint64 lastActivity() const { return mLastActivity; }
-    [[nodiscard]] std::optional<qint64> unfinishedSince() const { return mUnfinishedSince; }
-    // On the server's clock: when the connection was taken, and the end of the time in which it
-    // may send its first request undisturbed (nullopt once a request of it is whole, or while it
-    // is closing).
-    [[nodiscard]] qint64 takenAt() const { return mTakenAt; }
+    // On the server's clock: the end of the time, from the moment the connection was taken, in
+    // which it may send its first request undisturbed (nullopt once a request of it is whole,
+    // or while it is closing).
     [[nodiscard]] std::optional<qint64> sparedUntil() const;
     // Whether reading waits for the client to take its answers.
     [[nodiscard]] bool readingPaused() const { return mPaused; }
@@ -111,7 +107,6 @@ private:
     void reject(int status);
     void endAfterAnswers();
     void onClosingProgress();
-    void noteHolding();
     void touch();
     void close(bool sendingQueued);
     void finish();
@@ -137,7 +132,6 @@ private:
     qint64 mLastActivity = 0;
     qint64 mTakenAt = 0;
     bool mRequestSeen = false;
-    std::optional<qint64> mUnfinishedSince;
     bool mPaused = false;
     bool mInputEnded = false;
     bool mClosing = false;
