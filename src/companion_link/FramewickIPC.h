@@ -156,7 +156,8 @@ private:
     void onTalkerConnected();
     void connectTalker();
     // The leaving steps: Hide, captions back, Info enabled, status 3. reason is logged at
-    // level 3; an empty reason is the peer closing its end (the Part's error 102 lines).
+    // level 3; an empty reason is the peer closing its end, logged as the listener's socket
+    // error 102 ("IPC Listen Error: 102", then "IPC Listen: Framewick Quit").
     void peerLeft(const QString &reason);
     void dispatch(const QByteArray &frame);
     void writeTalker(const QByteArray &block);

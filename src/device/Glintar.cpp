@@ -172,10 +172,12 @@ void Glintar::Close(bool remove)
     host.EnableMenuItem(UnitItems::kOpenConsole, false);
 
     if (mMyOculet) {
+        // The captions first: stopping the companion may end its link at once (a restart that
+        // waits is called off), and the link's own leaving captions must be the last word.
+        host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
         CompanionHost &companion = services().companion();
         if (companion.isLinkedDevice(*this))
             companion.QuitFramewick();
-        host.SetScreenSelectCaption(QStringLiteral("Show Selection"));
     }
 
     if (mMenuContainer)

@@ -80,7 +80,8 @@ private slots:
 
     // Another output screen was chosen (the companion stops, and starts again 0.25 s later);
     // the unit closes within that wait: no companion starts for the closed unit, and the link
-    // ends at 3 with "Show Selection" back.
+    // ends at 3 with the captions of a companion that has gone: the button "Show Selection",
+    // the File item "Show Framewick".
     void closing_during_the_restart_wait_calls_it_off()
     {
         Blocks::ManualTimerSource timers; // the restart wait's clock
@@ -116,11 +117,13 @@ private slots:
         unit->Close(false);
         QVERIFY(!link.restartPending());
         QCOMPARE(link.status(), 3);
-        QVERIFY(rig.host.calls.contains(QStringLiteral("SetScreenSelectToolCaption Show Selection")));
+        QCOMPARE(rig.host.toolCaption, QStringLiteral("Show Selection"));
+        QCOMPARE(rig.host.menuText, QStringLiteral("Show Framewick"));
         QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 20000));
         timers.advance(10000); // far past the restart delay
         QCOMPARE(link.childPid(), 0);
         QCOMPARE(link.status(), 3);
+        QCOMPARE(rig.host.menuText, QStringLiteral("Show Framewick"));
         QVERIFY(!link.isLinkedDevice(*unit));
     }
 };

@@ -34,7 +34,8 @@ public:
     void SpecialUpdateDisplay() override { ++redraws; }
 };
 
-// The report of the Part's example: 100 740 50 530, aspect 0, video 1920 x 1080, registers 1, 3.
+// A unit's selection report: edges 100 740 50 530, aspect 0, video 1920 x 1080, registers 1
+// and 3 lit.
 const QByteArray kReport = QByteArray::fromHex("14010102006402E4003202120007800438000590");
 
 QByteArray reportWith(int offset, quint8 value)

@@ -36,6 +36,9 @@ public:
     QStringList toolCalls;
     int rowRepaints = 0;
     const Glintar *selected = nullptr; // what isSelected answers for
+    // What the show-or-hide tool button and File item read now (empty: never set).
+    QString toolCaption;
+    QString menuText;
 
     void RemoveGlintar(Glintar &unit) override
     {
@@ -68,14 +71,18 @@ public:
     void SetScreenSelectCaption(const QString &caption) override
     {
         calls << QStringLiteral("SetScreenSelectCaption ") + caption;
+        toolCaption = caption;
+        menuText = caption;
     }
     void SetScreenSelectToolCaption(const QString &caption) override
     {
         calls << QStringLiteral("SetScreenSelectToolCaption ") + caption;
+        toolCaption = caption;
     }
     void SetShowFramewickMenuText(const QString &text) override
     {
         calls << QStringLiteral("SetShowFramewickMenuText ") + text;
+        menuText = text;
     }
     void ShowSelectionPreferences() override { calls << QStringLiteral("ShowSelectionPreferences"); }
     QString cacheFolder() const override { return cache; }

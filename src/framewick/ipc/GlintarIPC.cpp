@@ -172,22 +172,12 @@ void GlintarIPC::writeFrame(const QByteArray &frame)
     mTalk->flush();
 }
 
-GlintarIPC::Message GlintarIPC::decode(const QByteArray &data)
+GlintarIPC::Message GlintarIPC::decode(const QByteArray &frame)
 {
     Message m;
-    if (data.isEmpty())
+    if (frame.isEmpty())
         return m;
-    m.length = static_cast<quint8>(data.at(0));
-    // Below five bytes there is no command byte of its own (it would be the checksum).
-    if (m.length < CB::kMinLength) {
-        m.kind = Message::Short;
-        return m;
-    }
-    const QByteArray frame = CB::cut(data);
-    if (!CB::checksumOk(frame)) {
-        m.kind = Message::BadChecksum;
-        return m;
-    }
+    m.length = static_cast<quint8>(frame.at(0));
     m.command = CB::byteAt(frame, CB::kCommandAt);
     switch (m.command) {
     case CB::kSelectionReport:
@@ -227,47 +217,64 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
     if (data.isEmpty())
         return;
     Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
-    const Message m = decode(data);
+    const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    for (const QByteArray &frame : result.frames)
+        if (!dispatch(decode(frame)))
+            return; // nothing acts after the quit
+    switch (result.fault) {
+    case IpcFrameBuffer::Fault::None:
+        return;
+    case IpcFrameBuffer::Fault::BadChecksum:
+        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
+        return;
+    case IpcFrameBuffer::Fault::BadLength:
+        // Below five bytes there is no command byte of its own (it would be the checksum).
+        if (result.faultLength < CB::kMinLength)
+            Log(VorloCore::kError,
+                QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(result.faultLength));
+        else
+            Log(VorloCore::kError,
+                QStringLiteral("Oversize IPC frame from Glintar Mac/PC: %1 bytes").arg(result.faultLength));
+        return;
+    }
+}
+
+bool GlintarIPC::dispatch(const Message &m)
+{
     switch (m.kind) {
     case Message::Empty:
     case Message::Ignored:
-        return;
-    case Message::Short:
-        Log(VorloCore::kError, QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(m.length));
-        return;
-    case Message::BadChecksum:
-        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
-        return;
+        return true;
     case Message::Malformed:
         Log(VorloCore::kError,
             QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
                 .arg(m.command, 2, 16, QLatin1Char('0'))
                 .arg(m.length));
-        return;
+        return true;
     case Message::Unknown:
         Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Mac/PC"));
-        return;
+        return true;
     default:
         break;
     }
     if (!mApp) {
         Log(VorloCore::kError, QStringLiteral("IPC frame dropped: the link has no application"));
-        return;
+        return true;
     }
     switch (m.kind) {
     case Message::Report:
         Log(VorloCore::kDebug, QStringLiteral("Screen Select Response"));
         mApp->ReceiveSelectionReport(m.report, m.frame);
-        return;
+        return true;
     case Message::Settings:
         Log(VorloCore::kInfo, QStringLiteral("Got new prefs via IPC"));
         mApp->ReceiveSettingsFrame(QColor::fromRgb(m.colour), m.screen);
-        return;
+        return true;
     case Message::Quit:
         mApp->ReceiveQuit();
-        return;
+        return false;
     default:
-        return;
+        return true;
     }
 }
 

@@ -9,11 +9,16 @@
 // warning. The talker makes the same check on the listener it reached and writes nothing to a
 // peer that fails it.
 //
-// Each read acts on its first frame only (Glintar Control writes one frame per write): a report,
-// the settings, or quit. A frame shorter than its command needs is dropped before it can change
-// anything. Glintar Control closing its end ends the program with exit code 0.
+// What the listener reads is a stream: Glintar Control writes its frames back to back, so one
+// read may hold several, and a frame may come over several reads. The reads are cut into whole
+// frames (IpcFrameBuffer), and each acts in order: a report, the settings, or quit. Bytes that
+// frame nothing (a length byte outside 5..20, a checksum that fails) are logged and dropped with
+// what is buffered, and the frames of the next reads act again. A frame shorter than its
+// command needs is dropped before it can change anything. Glintar Control closing its end ends
+// the program with exit code 0.
 
 #include "framewick/FramewickIPC.h"
+#include "ipc/IpcFrameBuffer.h"
 #include "ipc/SelectionReport.h"
 #include "platform/peer/PeerCredentials.h"
 
@@ -57,21 +62,23 @@ public:
     void InitHTTP(int port) override;
     [[nodiscard]] bool hasTalker() const override { return mTalk != nullptr; }
 
-    // Tests and dispatches the first frame of data (everything one read returned).
+    // Takes every whole frame out of data (everything one read returned, after what earlier
+    // reads left) and dispatches each in order; a quit frame ends the dispatch.
     void ReceiveGLMsg(const QByteArray &data);
 
-    // What the first frame of one read says; pure, so the reader can be tested and fuzzed alone.
+    // What one whole frame says, as IpcFrameBuffer hands it over (its length byte 5..20 and its
+    // size, its checksum tested); pure, so the reader can be tested and fuzzed alone.
     struct Message {
-        enum Kind { Empty, Short, BadChecksum, Malformed, Unknown, Ignored, Report, Settings, Quit };
+        enum Kind { Empty, Malformed, Unknown, Ignored, Report, Settings, Quit };
         Kind kind = Empty;
-        int length = 0;     // the frame's length byte
-        quint8 command = 0; // when the checksum held
+        int length = 0; // the frame's length byte
+        quint8 command = 0;
         SelectionReport report;
         QByteArray frame; // with Report: the frame's own bytes, what a repeat is compared by
         int screen = 0;
         quint32 colour = 0; // 00RRGGBB
     };
-    [[nodiscard]] static Message decode(const QByteArray &data);
+    [[nodiscard]] static Message decode(const QByteArray &frame);
 
     // The path Framewick listens on and the path its talker connects to (empty before Init).
     [[nodiscard]] QString listenPath() const { return mListenPath; }
@@ -92,6 +99,8 @@ private:
     void onTalkerConnected();
     void onListenerData();
     void onPeerError(int error);
+    // Acts on one decoded frame; false when it was the quit.
+    bool dispatch(const Message &m);
     [[nodiscard]] qint64 expectedPid() const;
 
     Options mOptions;
@@ -104,6 +113,7 @@ private:
     QLocalSocket *mTalk = nullptr;
     bool mTalkerReady = false;
     bool mPeerLost = false;
+    IpcFrameBuffer mReceiveBuffer; // a frame's start held back for the next read
     std::unique_ptr<AppOculetPageHost> mPageHost;
     std::unique_ptr<HTTP> mHttp;
 };

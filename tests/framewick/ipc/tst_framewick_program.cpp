@@ -1,10 +1,11 @@
 // The real framewick program with a fake Glintar Control on a private socket folder and its
 // control page on a free loopback port: the page's exact answer and the exact selection frame it
-// sends, reports shown on the page, the two ways the link ends the program (exit code 0), a
-// client that is not the parent refused, the page in headless Chromium (also from another
-// origin), and the server's bounds: bytes that never become a request and answers a client does
-// not read keep the program's memory bounded, and a full server keeps the connections that are
-// busy. Run with --send <socket> <hex> the test is instead a client that writes one frame.
+// sends, reports shown on the page, frames written back to back each acting, the two ways the
+// link ends the program (exit code 0), a client that is not the parent refused, the page in
+// headless Chromium (also from another origin), and the server's bounds: bytes that never
+// become a request and answers a client does not read keep the program's memory bounded, and a
+// full server keeps the connections that are busy. Run with --send <socket> <hex> the test is
+// instead a client that writes one frame.
 
 #include "support/CannotRun.h"
 #include "support/framewick/FakeGlintarControl.h"
@@ -333,6 +334,7 @@ private slots:
         // Bad and short frames change nothing; the program runs on.
         mPeer->send(QByteArray::fromHex("040606F0"));
         mPeer->send(reportFrame(1, 2, 3, 4, 0).left(19));
+        QVERIFY(mPeer->waitUntilRead());
         QVERIFY(get(mPort, "/oculet").endsWith(pageOf(50, 600, 20, 9223372036854775807LL)));
         QCOMPARE(mFramewick->state(), QProcess::Running);
     }
@@ -349,9 +351,22 @@ private slots:
         QFETCH(bool, byFrame);
         QVERIFY(start());
         if (byFrame)
-            mPeer->send(CB::build(CB::kQuit), 0);
+            mPeer->send(CB::build(CB::kQuit));
         else
             mPeer->closeTalker();
+        int code = -2;
+        QVERIFY(waitForExit(&code));
+        QCOMPARE(code, 0);
+    }
+
+    // Glintar Control writes its frames back to back: the settings and a report in one write,
+    // then a report and the quit; each frame acts.
+    void framesWrittenBackToBackAllAct()
+    {
+        QVERIFY(start());
+        mPeer->send(CB::settings(0, 0x0000FF) + reportFrame(100, 900, 50, 600, 2));
+        QTRY_COMPARE(get(mPort, "/oculet").endsWith(pageOf(50, 600, 100, 900)), true);
+        mPeer->send(reportFrame(1, 2, 3, 4, 0) + CB::build(CB::kQuit));
         int code = -2;
         QVERIFY(waitForExit(&code));
         QCOMPARE(code, 0);

@@ -1,8 +1,9 @@
 // Framewick's end of the link over real local sockets, in one process with the real application
 // object: the senders' frames byte for byte, the reports (applied, repeated, held back after a
-// recall, ignored during a drag), the settings frame before any report, frames that must change
-// nothing, only a read's first frame acting, the two ways the link ends the program, and a peer
-// that is not the expected process.
+// recall, ignored during a drag), the settings frame before any report, every frame acting in
+// order however the reads cut or join them, frames and garbage that must change nothing and
+// leave the link working, the two ways the link ends the program, and a peer that is not the
+// expected process.
 
 #include "core/PrefManager.h"
 #include "framewick/App.h"
@@ -17,6 +18,7 @@
 #include "support/framewick/FakeInputState.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,13 @@ class TestGlintarIpc : public QObject {
     }
 
     static qint64 ownPid() { return QCoreApplication::applicationPid(); }
+
+    // The settings, two different reports and the quit, back to back.
+    static QByteArray stream()
+    {
+        return CB::settings(0, 0x123456) + reportFrame(1, 2, 3, 4, 0) + reportFrame(5, 6, 7, 8, 1) +
+               CB::build(CB::kQuit);
+    }
 
 private slots:
     void initTestCase()
@@ -141,7 +150,7 @@ private slots:
         mApp->myFramewick->Hide();
         mIpc->listenStatus = 1;
         mIpc->msgRepeatCount = 0;
-        mPeer->send(reportFrame(-50, 20, 30, 40, 2)); // differs: restarts the count, not applied
+        QVERIFY(mPeer->sendAsOneRead(reportFrame(-50, 20, 30, 40, 2))); // differs: restarts the count
         QCOMPARE(mIpc->msgRepeatCount, 0);
         QCOMPARE(mApp->selection.cropLeft, 10);
         for (int i = 1; i <= 5; ++i) {
@@ -167,7 +176,7 @@ private slots:
     }
 
     // A repeat is the same frame byte for byte: bytes the reader does not decode (the protocol
-    // and target bytes, anything past the register bytes) still make a report new.
+    // and target bytes) still make a report new.
     void repeatsAreToldByTheFramesBytes_data()
     {
         QTest::addColumn<QByteArray>("variant");
@@ -179,7 +188,6 @@ private slots:
         target[1] = 0x09;
         QTest::newRow("protocol byte") << CB::build(protocol);
         QTest::newRow("target byte") << CB::build(target);
-        QTest::newRow("a byte past the registers") << CB::build(body + '\x33');
     }
     void repeatsAreToldByTheFramesBytes()
     {
@@ -211,35 +219,93 @@ private slots:
         QCOMPARE(mApp->selection.aspect, -1);
     }
 
-    void framesThatMustChangeNothing_data()
+    // The stream Glintar Control writes: the settings, two reports and the quit, cut into reads
+    // at the given offsets. Every frame acts once, in order, however the reads cut or join them.
+    void everyFrameActsInOrderHoweverTheReadsCutThem_data()
+    {
+        QTest::addColumn<QList<int>>("cuts");
+        QTest::newRow("one read") << QList<int>{};
+        for (int at = 1; at < stream().size(); ++at)
+            QTest::addRow("two reads, cut at %d", at) << QList<int>{at};
+        QTest::newRow("a report over three reads") << QList<int>{15, 22};
+        QList<int> everyByte;
+        for (int at = 1; at < stream().size(); ++at)
+            everyByte << at;
+        QTest::newRow("one byte per read") << everyByte;
+    }
+    void everyFrameActsInOrderHoweverTheReadsCutThem()
+    {
+        QFETCH(QList<int>, cuts);
+        QVERIFY(start(ownPid()));
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        int from = 0;
+        for (const int to : cuts + QList<int>{int(stream().size())}) {
+            QVERIFY(mPeer->sendAsOneRead(stream().mid(from, to - from)));
+            from = to;
+        }
+        const QStringList acted = lines.filter(QRegularExpression(
+            QStringLiteral("^(INFO: Got new prefs|DBUG: Screen Select Response|INFO: Quit requested)")));
+        QCOMPARE(acted, (QStringList{QStringLiteral("INFO: Got new prefs via IPC"),
+                                     QStringLiteral("DBUG: Screen Select Response"),
+                                     QStringLiteral("DBUG: Screen Select Response"),
+                                     QStringLiteral("INFO: Quit requested by Glintar Control")}));
+        QVERIFY(lines.filter(QStringLiteral("_ERR: ")).isEmpty());
+        QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
+        // The second report is the one that stands, applied as new.
+        QCOMPARE(mApp->selection.cropLeft, 5);
+        QCOMPARE(mApp->selection.cropBottom, 8);
+        QCOMPARE(mApp->selection.aspect, 1);
+        QCOMPARE(mIpc->msgRepeatCount, 0);
+        QCOMPARE(mQuits, 1);
+    }
+
+    // Bytes that must change nothing, each read on its own: the error line (none for 0xF3), no
+    // state changed, and a good frame after them acts.
+    void framesAndGarbageThatMustChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
         const auto checked = [](QByteArray body) {
             body.prepend(static_cast<char>(body.size() + 2));
             body.append(static_cast<char>(CB::checksumOf(body)));
             return body;
         };
-        QTest::newRow("length 0") << QByteArray::fromHex("00F00000");
+        const QByteArray report = reportFrame(1, 2, 3, 4, 0);
+        QTest::newRow("length 0") << QByteArray::fromHex("00F00000")
+                                  << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 0 bytes");
         // Four bytes whose checksum byte reads as the quit command.
-        QTest::newRow("4-byte quit") << QByteArray::fromHex("040606F0");
+        QTest::newRow("4-byte quit") << QByteArray::fromHex("040606F0")
+                                     << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 4 bytes");
+        QTest::newRow("bogus length 255")
+            << QByteArray(1, '\xFF') + report
+            << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
+        QTest::newRow("report of 21, checksum good")
+            << CB::build(report.mid(1, report.size() - 2) + '\x33')
+            << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 21 bytes");
         QTest::newRow("report of 19")
-            << checked(QByteArray::fromHex("010102000A0014001E0028020500020000000000").left(17));
-        QTest::newRow("settings of 9") << checked(QByteArray::fromHex("0101F40012345600").left(7));
-        QTest::newRow("bad checksum") << [&] {
-            QByteArray f = reportFrame(1, 2, 3, 4, 0);
-            f[19] = static_cast<char>(f[19] + 1);
-            return f;
-        }();
-        QTest::newRow("promises more than sent") << reportFrame(1, 2, 3, 4, 0).left(12);
-        QTest::newRow("unknown command") << CB::build(0x77);
-        QTest::newRow("unnamed 0xF3") << CB::build(CB::kUnnamed);
+            << checked(QByteArray::fromHex("010102000A0014001E0028020500020000000000").left(17))
+            << QStringLiteral("_ERR: Malformed IPC Message from Glintar Mac/PC: command 02, 19 bytes");
+        QTest::newRow("settings of 9")
+            << checked(QByteArray::fromHex("0101F40012345600").left(7))
+            << QStringLiteral("_ERR: Malformed IPC Message from Glintar Mac/PC: command f4, 9 bytes");
+        QByteArray badChecksum = report;
+        badChecksum[19] = static_cast<char>(badChecksum[19] + 1);
+        QTest::newRow("bad checksum")
+            << badChecksum << QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC");
+        QTest::newRow("unknown command")
+            << CB::build(0x77) << QStringLiteral("_ERR: Unknown IPC Message from Glintar Mac/PC");
+        QTest::newRow("unnamed 0xF3") << CB::build(CB::kUnnamed) << QString();
     }
-
-    void framesThatMustChangeNothing()
+    void framesAndGarbageThatMustChangeNothing()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
         QVERIFY(start(ownPid()));
-        mPeer->send(bytes, 150);
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        QVERIFY(mPeer->sendAsOneRead(bytes));
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")), line.isEmpty() ? QStringList{} : QStringList{line});
         QVERIFY(!mApp->myFramewick);
         QCOMPARE(mQuits, 0);
         QCOMPARE(mApp->selection.cropLeft + mApp->selection.cropRight + mApp->selection.cropTop +
@@ -247,17 +313,27 @@ private slots:
                  0);
         QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
         QCOMPARE(mIpc->msgRepeatCount, 0);
-        // The link still works.
-        mPeer->send(reportFrame(1, 2, 3, 4, 0));
-        QTRY_COMPARE(mApp->selection.cropBottom, 4);
+        // Nothing of it is held back: the next frame acts.
+        QVERIFY(mPeer->sendAsOneRead(reportFrame(1, 2, 3, 4, 0)));
+        QCOMPARE(mApp->selection.cropBottom, 4);
     }
 
-    void onlyTheFirstFrameOfAReadActs()
+    // A frame whose bytes stop short of its length byte waits for the rest, so it takes in the
+    // start of the frame after it and fails its checksum with it; the buffer is then empty and
+    // the frame after those acts.
+    void aFrameCutShortIsDroppedWithTheStartOfTheNext()
     {
         QVERIFY(start(ownPid()));
-        mPeer->send(reportFrame(1, 2, 3, 4, 0) + CB::build(CB::kQuit), 150);
-        QTRY_COMPARE(mApp->selection.cropBottom, 4);
-        QCOMPARE(mQuits, 0);
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        QVERIFY(mPeer->sendAsOneRead(reportFrame(1, 2, 3, 4, 0).left(12)));
+        QVERIFY(lines.filter(QStringLiteral("_ERR: ")).isEmpty());
+        QVERIFY(mPeer->sendAsOneRead(reportFrame(5, 6, 7, 8, 0)));
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")),
+                 QStringList{QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC")});
+        QVERIFY(!mApp->myFramewick);
+        QVERIFY(mPeer->sendAsOneRead(reportFrame(9, 10, 11, 12, 0)));
+        QCOMPARE(mApp->selection.cropBottom, 12);
     }
 
     void quitFrameAndPeerClosingEndTheProgram_data()

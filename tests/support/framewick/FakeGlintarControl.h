@@ -1,8 +1,8 @@
 #pragma once
 // Glintar Control's end of the link as a test plays it: listens on "glintar" in the socket
 // folder, records every byte Framewick's talker writes (cut into frames), and connects back to
-// Framewick's "glintaroculet" to send frames, one frame per write. Works in-process and against
-// the real program; everything runs on the test's thread.
+// Framewick's "glintaroculet" to send frames. Works in-process and against the real program;
+// everything runs on the test's thread.
 
 #include "ipc/ControlBlock.h"
 #include "ipc/SocketFolder.h"
@@ -13,6 +13,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTest>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 namespace FramewickTest {
 
@@ -47,13 +49,35 @@ public:
         mToFramewick.connectToServer(SocketFolder::talkerPath(mFolder));
         return mToFramewick.waitForConnected(ms);
     }
-    // One frame per write, as Glintar Control writes; then a pause so that the next write is
-    // its own read on Framewick's side.
-    void send(const QByteArray &bytes, int settleMs = 60)
+    // Writes bytes at once, as Glintar Control writes its frames: back to back, so that writes
+    // that follow each other may reach Framewick as one read.
+    void send(const QByteArray &bytes)
     {
         mToFramewick.write(bytes);
         mToFramewick.flush();
-        QTest::qWait(settleMs);
+    }
+    // Waits until Framewick has read every byte sent so far: our socket holds none and the
+    // kernel's queue to Framewick is empty (a reader takes a read whole and acts on it before
+    // it reads again, so what is sent next is a read of its own).
+    [[nodiscard]] bool waitUntilRead(int ms = 5000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                int unread = -1;
+                return mToFramewick.bytesToWrite() == 0 &&
+                       ::ioctl(static_cast<int>(mToFramewick.socketDescriptor()), SIOCOUTQ, &unread) == 0 &&
+                       unread == 0;
+            },
+            ms);
+    }
+    // Sends bytes as one read of their own on Framewick's side: what was sent before has been
+    // read, and these are read before this returns true.
+    [[nodiscard]] bool sendAsOneRead(const QByteArray &bytes)
+    {
+        if (!waitUntilRead())
+            return false;
+        send(bytes);
+        return waitUntilRead();
     }
     void closeTalker() { mToFramewick.disconnectFromServer(); }
     [[nodiscard]] QLocalSocket &talker() { return mToFramewick; }
