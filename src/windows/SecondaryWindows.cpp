@@ -69,7 +69,10 @@ SecondaryWindows::SecondaryWindows(WindowsEnvironment environment) : mEnv(std::m
 
 QWidget *SecondaryWindows::makeAboutWindow()
 {
-    return new AboutWindow(mEnv.shortVersion, mEnv.nonReleaseVersion, mEnv.stageCode, mEnv.resourcesFolder);
+    auto *window =
+        new AboutWindow(mEnv.shortVersion, mEnv.nonReleaseVersion, mEnv.stageCode, mEnv.resourcesFolder);
+    WindowCentring::centreOnMainScreen(window);
+    return window;
 }
 
 QWidget *SecondaryWindows::makePreferenceWindow()

@@ -2,10 +2,13 @@
 
 #include "core/gui/PrefManagerWindows.h"
 #include "core/gui/WindowExtensions.h"
+#include "platform/window/LiveFrame.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <stdexcept>
 
@@ -38,6 +41,35 @@ void centreOverFrontWindow(QWidget *window)
 {
     if (QWidget *parent = frontWindow(window))
         centreOver(window, parent);
+}
+
+namespace {
+// The window's outer rectangle centred in the screen's available area; frame is used while the
+// window has none of its own yet. Placed by its content (see WindowExtensions::CentreOver).
+void centreOnScreen(QWidget *window, const QMargins &guess)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame = LiveFrame::margins(*window);
+    if (frame.isNull())
+        frame = guess;
+    const QSize outer = window->size().grownBy(frame);
+    const QRect area = screen->availableGeometry();
+    const QPoint corner(area.left() + (area.width() - outer.width()) / 2,
+                        area.top() + (area.height() - outer.height()) / 2);
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
+}
+} // namespace
+
+void centreOnMainScreen(QWidget *window)
+{
+    if (!window)
+        throw std::invalid_argument("WindowCentring::centreOnMainScreen: no window");
+    const QWidget *front = frontWindow(window);
+    const QMargins guess = front ? LiveFrame::margins(*front) : QMargins();
+    centreOnScreen(window, guess);
+    PrefManager::WhenFramed(window, [window, guess] { centreOnScreen(window, guess); });
 }
 
 } // namespace WindowCentring

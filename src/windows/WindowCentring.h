@@ -1,6 +1,6 @@
 #pragma once
-// Where the secondary windows open when nothing else places them: centred over the window in
-// front (the one the command came from), measured by outer rectangles, frames included.
+// Where the secondary windows open: centred over the window in front (the one the command came
+// from) or on the main screen, measured by outer rectangles, frames included.
 
 class QWidget;
 
@@ -17,5 +17,10 @@ void centreOver(QWidget *window, QWidget *parent);
 
 // centreOver the front window; without one the window manager places the window.
 void centreOverFrontWindow(QWidget *window);
+
+// Centres window in the available area of the main (primary) screen, now and once more when
+// the window manager has framed it; until then it is measured with the frame of the window in
+// front, which the same manager draws. A null window throws std::invalid_argument.
+void centreOnMainScreen(QWidget *window);
 
 } // namespace WindowCentring

@@ -28,6 +28,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -258,7 +259,7 @@ private slots:
     // in front, where the command came from: the information, rename, console and preferences
     // windows over the main window (away from the screen's centre), the preferences window's
     // frame-colour dialog over the preferences window (moved away from the main window), under
-    // a title that says what it is for.
+    // a title that says what it is for. The About window opens centred on the main screen.
     void windowsOpenCentredOverTheWindowInFront_data()
     {
         QTest::addColumn<QString>("window");
@@ -267,6 +268,7 @@ private slots:
         QTest::newRow("console") << u"console"_qs;
         QTest::newRow("preferences") << u"prefs"_qs;
         QTest::newRow("colour dialog") << u"colour"_qs;
+        QTest::newRow("About") << u"about"_qs;
     }
     void windowsOpenCentredOverTheWindowInFront()
     {
@@ -283,7 +285,14 @@ private slots:
         QWidget *over = main.window;
         QWidget *opened = nullptr;
         std::unique_ptr<QWidget> prefsKept; // App keeps its preferences window for the run
-        if (window == u"prefs" || window == u"colour") {
+        QPointer<QWidget> about;            // deleted on close
+        if (window == u"about") {
+            const QWidgetList before = visibleWindows();
+            main.app->dispatchMenuCommand(u"MenuItemAbout"_qs, Qt::NoModifier);
+            about = qobject_cast<QWidget *>(main.app->aboutWin.data());
+            opened = newWindow(before);
+            QVERIFY(opened && opened == about);
+        } else if (window == u"prefs" || window == u"colour") {
             const QWidgetList before = visibleWindows();
             QVERIFY(main.app->dispatchMenuCommand(u"OpenPrefWin"_qs, Qt::NoModifier));
             prefsKept.reset(qobject_cast<QWidget *>(main.app->prefWin.data()));
@@ -313,7 +322,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(opened));
             QVERIFY(settled(*opened));
         }
-        const QPoint overCentre = LiveFrame::outerRect(*over).center();
+        // The About window is centred on the main screen, whatever is in front.
+        const QPoint overCentre = window == u"about"
+                                      ? QGuiApplication::primaryScreen()->availableGeometry().center()
+                                      : LiveFrame::outerRect(*over).center();
         const auto centre = [opened] { return LiveFrame::outerRect(*opened).center(); };
         // Within a pixel each way: an odd difference of widths or heights has no exact middle.
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -331,10 +343,12 @@ private slots:
         // With GLINTAR_SCREENSHOT_DIR set (scripts/screenshot): the screen, frames and all.
         if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QTest::qWait(100);
-            const QString name = window == u"colour" ? u"colour-over-preferences.png"_qs
-                                                     : window + u"-over-main-window.png"_qs;
+            const QString name = window == u"colour"  ? u"colour-over-preferences.png"_qs
+                                 : window == u"about" ? u"about-on-main-screen.png"_qs
+                                                      : window + u"-over-main-window.png"_qs;
             QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name)));
         }
+        delete about.data();
     }
 
     // The information and console windows are document windows: the main window, activated,
