@@ -1,8 +1,8 @@
 // The secondary windows and the update window under a real window manager (openbox): the
 // actions the manager allows on each (its _NET_WM_ALLOWED_ACTIONS: the buttons it draws and the
 // menu it offers), the information, rename, console and preferences windows opening centred over
-// the real main window in front (the frame-colour dialog over the preferences window), and the
-// main window coming to the front over the unit's windows. With
+// the real main window in front (the frame-colour dialog over the preferences window, the About
+// window on the main screen), and the main window coming to the front over the unit's windows. With
 // GLINTAR_SCREENSHOT_DIR set it saves the screen with the centred windows for a person to look at.
 #include "UpdaterFixture.h"
 #include "core/VorloCore.h"
