@@ -4,11 +4,9 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QShortcut>
 
 namespace {
@@ -92,11 +90,6 @@ AboutWindow::AboutWindow(const QString &shortVersion, int nonReleaseVersion, int
     auto *closeShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
     connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
-    // Centred on the main screen.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     // No full-screen mode (and, at a fixed size, no maximise) in any window manager.
     FrameHints::withoutFullScreen(this);
 }

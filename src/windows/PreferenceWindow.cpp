@@ -9,6 +9,7 @@
 #include "platform/picturebutton/PictureButton.h"
 #include "platform/window/FrameHints.h"
 #include "windows/PreferenceToolbar.h"
+#include "windows/WindowCentring.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -218,8 +219,14 @@ void PreferenceWindow::ChangeColorButton_Action()
     }
     // No alpha can be chosen: the frame colour is opaque.
     ColorPicker1->setOption(QColorDialog::ShowAlphaChannel, false);
-    ColorPicker1->setWindowTitle(QString());
+    // Laid out before it is measured: a window placed before its first showing keeps the size it
+    // had then.
+    ColorPicker1->adjustSize();
+    // Named after the swatch's label: an empty title would read as the program's name alone.
+    ColorPicker1->setWindowTitle(QStringLiteral("Framewick Color"));
     ColorPicker1->setCurrentColor(fromRgb(mEnv.companion ? mEnv.companion->frameColor() : 0x3F3F3F));
+    // Over this window, where its button is, each time it opens (this window may have moved).
+    WindowCentring::centreOver(ColorPicker1, this);
     ColorPicker1->show();
 }
 

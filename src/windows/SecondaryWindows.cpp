@@ -1,7 +1,5 @@
 #include "windows/SecondaryWindows.h"
 
-#include "core/gui/PrefManagerWindows.h"
-#include "core/gui/WindowExtensions.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ValueTextField.h"
 #include "windows/AboutWindow.h"
@@ -9,11 +7,10 @@
 #include "windows/InfoWindow.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/RenameWindow.h"
+#include "windows/WindowCentring.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMainWindow>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -23,34 +20,6 @@ void bringUp(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
-}
-
-// The window a new window is placed over: the one in front, where the command came from; while
-// the program is not the active one, its main window.
-QWidget *frontWindow(const QWidget *window)
-{
-    if (QWidget *active = QApplication::activeWindow(); active && active != window)
-        return active;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
-// Centred over the window in front, before it is shown and once more when the window manager has
-// framed it (its frame may differ from the one it was measured with). Without a window in front,
-// the window manager places it.
-void centreOverFrontWindow(QWidget *window)
-{
-    QPointer<QWidget> parent = frontWindow(window);
-    if (!parent)
-        return;
-    WindowExtensions::CentreOver(window, parent);
-    PrefManager::WhenFramed(window, [window, parent] {
-        if (parent)
-            WindowExtensions::CentreOver(window, parent);
-    });
 }
 
 // The unit keeps its information window through this handle; the window goes with it. It is
@@ -67,7 +36,7 @@ public:
             // before it is measured: set on activation only, they could shrink it after it was
             // centred, leaving it high.
             window->Event_Activate();
-            centreOverFrontWindow(window.get());
+            WindowCentring::centreOverFrontWindow(window.get());
         }
         bringUp(window.get());
     }
@@ -75,13 +44,23 @@ public:
     bool placed = false;
 };
 
+// The unit's console, centred over the window in front when it is first shown; after that it
+// keeps the place (and size) the user gave it.
 class ConsoleWindowHandle final : public UnitConsole, public UnitWindowShow {
 public:
     explicit ConsoleWindowHandle(std::unique_ptr<ConsoleWindow> console) : window(std::move(console)) {}
     void close() override { window->close(); }
-    void show() override { bringUp(window.get()); }
+    void show() override
+    {
+        if (!placed) {
+            placed = true;
+            WindowCentring::centreOverFrontWindow(window.get());
+        }
+        bringUp(window.get());
+    }
     void ReceiveData(const QByteArray &packet) override { window->ReceiveData(packet); }
     std::unique_ptr<ConsoleWindow> window;
+    bool placed = false;
 };
 
 } // namespace
@@ -90,12 +69,19 @@ SecondaryWindows::SecondaryWindows(WindowsEnvironment environment) : mEnv(std::m
 
 QWidget *SecondaryWindows::makeAboutWindow()
 {
-    return new AboutWindow(mEnv.shortVersion, mEnv.nonReleaseVersion, mEnv.stageCode, mEnv.resourcesFolder);
+    auto *window =
+        new AboutWindow(mEnv.shortVersion, mEnv.nonReleaseVersion, mEnv.stageCode, mEnv.resourcesFolder);
+    WindowCentring::centreOnMainScreen(window);
+    return window;
 }
 
 QWidget *SecondaryWindows::makePreferenceWindow()
 {
-    return new PreferenceWindow(mEnv);
+    auto *window = new PreferenceWindow(mEnv);
+    // Made on its first showing (App shows it next), over the window the command came from;
+    // hidden and shown again later, it keeps its place.
+    WindowCentring::centreOverFrontWindow(window);
+    return window;
 }
 
 void SecondaryWindows::openUrl(const QUrl &url)
@@ -123,6 +109,6 @@ RenameWindowHandle SecondaryWindows::makeRenameWindow(Glintar &unit)
     auto *window = new RenameWindow(QApplication::activeWindow());
     window->setOwner(unit.shared_from_this());
     // Placed by us: QDialog's own placement guesses the frame and lands a title bar off.
-    centreOverFrontWindow(window);
+    WindowCentring::centreOverFrontWindow(window);
     return {window, window->NameField};
 }

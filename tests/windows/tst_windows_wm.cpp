@@ -1,13 +1,16 @@
 // The secondary windows and the update window under a real window manager (openbox): the
 // actions the manager allows on each (its _NET_WM_ALLOWED_ACTIONS: the buttons it draws and the
-// menu it offers), the information and rename windows opening centred over the real main window
-// in front, and the main window coming to the front over the unit's windows. With
+// menu it offers), the information, rename, console and preferences windows opening centred over
+// the real main window in front (the frame-colour dialog over the preferences window, the About
+// window on the main screen), and the main window coming to the front over the unit's windows. With
 // GLINTAR_SCREENSHOT_DIR set it saves the screen with the centred windows for a person to look at.
 #include "UpdaterFixture.h"
 #include "core/VorloCore.h"
+#include "core/gui/VorloCoreGUI.h"
 #include "core/gui/WindowMenu.h"
 #include "device/Glintar.h"
 #include "panel/UnitWindowService.h"
+#include "platform/picturebutton/PictureButton.h"
 #include "platform/window/LiveFrame.h"
 #include "support/CannotRun.h"
 #include "support/MainWindowFixture.h"
@@ -16,11 +19,16 @@
 #include "support/WindowManagerWait.h"
 #include "update/UpdaterEngine.h"
 #include "update/window/UpdateWindow.h"
+#include "windows/PreferenceToolbar.h"
+#include "windows/PreferenceWindow.h"
 #include "windows/SecondaryWindows.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -145,6 +153,26 @@ struct UnitWindows {
     }
 };
 
+// App's own windows (preferences, About) from the real window factory, as the program makes
+// them, still counted.
+class FactoryWindows final : public AppTest::RecordingWindows {
+public:
+    explicit FactoryWindows(SecondaryWindows &factory) : mFactory(factory) {}
+    QObject *makeAboutWindow() override
+    {
+        ++aboutMade;
+        return mFactory.makeAboutWindow();
+    }
+    QObject *makePreferenceWindow() override
+    {
+        ++prefsMade;
+        return mFactory.makePreferenceWindow();
+    }
+
+private:
+    SecondaryWindows &mFactory;
+};
+
 } // namespace
 
 class TestWindowsWm : public QObject {
@@ -227,44 +255,100 @@ private slots:
             QVERIFY2(!actions.contains(action), qPrintable(action + u" allowed: "_qs + actions.join(u' ')));
     }
 
-    // Opened from the main window in front, away from the screen's centre, the information and
-    // rename windows come up with their outer rectangle centred over the main window's.
-    void windowsOpenCentredOverTheMainWindow_data()
+    // Each window opens with its outer rectangle centred over the outer rectangle of the window
+    // in front, where the command came from: the information, rename, console and preferences
+    // windows over the main window (away from the screen's centre), the preferences window's
+    // frame-colour dialog over the preferences window (moved away from the main window), under
+    // a title that says what it is for. The About window opens centred on the main screen.
+    void windowsOpenCentredOverTheWindowInFront_data()
     {
         QTest::addColumn<QString>("window");
         QTest::newRow("information") << u"info"_qs;
         QTest::newRow("rename") << u"rename"_qs;
+        QTest::newRow("console") << u"console"_qs;
+        QTest::newRow("preferences") << u"prefs"_qs;
+        QTest::newRow("colour dialog") << u"colour"_qs;
+        QTest::newRow("About") << u"about"_qs;
     }
-    void windowsOpenCentredOverTheMainWindow()
+    void windowsOpenCentredOverTheWindowInFront()
     {
         QFETCH(QString, window);
+        UnitWindows unitWindows;
         WindowFixture main;
+        main.fx.windows = std::make_shared<FactoryWindows>(unitWindows.windows);
         QVERIFY(openFramed(main));
         main.window->move(60, 40);
         main.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.window));
         QVERIFY(settled(*main.window));
 
-        UnitWindows unitWindows;
-        QWidget *opened = unitWindows.open(window);
+        QWidget *over = main.window;
+        QWidget *opened = nullptr;
+        std::unique_ptr<QWidget> prefsKept; // App keeps its preferences window for the run
+        QPointer<QWidget> about;            // deleted on close
+        if (window == u"about") {
+            const QWidgetList before = visibleWindows();
+            main.app->dispatchMenuCommand(u"MenuItemAbout"_qs, Qt::NoModifier);
+            about = qobject_cast<QWidget *>(main.app->aboutWin.data());
+            opened = newWindow(before);
+            QVERIFY(opened && opened == about);
+        } else if (window == u"prefs" || window == u"colour") {
+            const QWidgetList before = visibleWindows();
+            QVERIFY(main.app->dispatchMenuCommand(u"OpenPrefWin"_qs, Qt::NoModifier));
+            prefsKept.reset(qobject_cast<QWidget *>(main.app->prefWin.data()));
+            opened = newWindow(before);
+            QVERIFY(opened && opened == prefsKept.get());
+        } else {
+            opened = unitWindows.open(window);
+        }
         QVERIFY(opened);
         QVERIFY(QTest::qWaitForWindowExposed(opened));
         QVERIFY(settled(*opened));
-        const QPoint mainCentre = LiveFrame::outerRect(*main.window).center();
+
+        if (window == u"colour") {
+            auto *prefs = qobject_cast<PreferenceWindow *>(opened);
+            QVERIFY(prefs);
+            prefs->move(900, 330);
+            QVERIFY(settled(*prefs));
+            QVERIFY(QTest::qWaitForWindowActive(prefs));
+            QAction *selection =
+                VorloCoreGUI::FindToolItem(prefs->myPreferenceToolbar, u"ScreenSelectionPrefsTB"_qs);
+            QVERIFY(selection);
+            QTest::mouseClick(prefs->myPreferenceToolbar->widgetForAction(selection), Qt::LeftButton);
+            QTest::mouseClick(prefs->ChangeColorButton, Qt::LeftButton);
+            QVERIFY(prefs->ColorPicker1 && prefs->ColorPicker1->isVisible());
+            over = prefs;
+            opened = prefs->ColorPicker1;
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            QVERIFY(settled(*opened));
+        }
+        // The About window is centred on the main screen, whatever is in front.
+        const QPoint overCentre = window == u"about"
+                                      ? QGuiApplication::primaryScreen()->availableGeometry().center()
+                                      : LiveFrame::outerRect(*over).center();
         const auto centre = [opened] { return LiveFrame::outerRect(*opened).center(); };
+        // Within a pixel each way: an odd difference of widths or heights has no exact middle.
         QTRY_VERIFY2_WITH_TIMEOUT(
-            (centre() - mainCentre).manhattanLength() <= 1,
-            qPrintable(u"centred at %1,%2 over a main window centred at %3,%4"_qs.arg(centre().x())
+            qAbs(centre().x() - overCentre.x()) <= 1 && qAbs(centre().y() - overCentre.y()) <= 1,
+            qPrintable(u"centred at %1,%2 over a window centred at %3,%4"_qs.arg(centre().x())
                            .arg(centre().y())
-                           .arg(mainCentre.x())
-                           .arg(mainCentre.y())),
+                           .arg(overCentre.x())
+                           .arg(overCentre.y())),
             5000);
+        if (window == u"colour") {
+            QTRY_VERIFY_WITH_TIMEOUT(xprop({u"-id"_qs, QString::number(opened->winId()), u"_NET_WM_NAME"_qs})
+                                         .contains(u"\"Framewick Color\""_qs),
+                                     5000);
+        }
         // With GLINTAR_SCREENSHOT_DIR set (scripts/screenshot): the screen, frames and all.
         if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
             QTest::qWait(100);
-            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
-                QDir(dir).filePath(window + u"-over-main-window.png"_qs)));
+            const QString name = window == u"colour"  ? u"colour-over-preferences.png"_qs
+                                 : window == u"about" ? u"about-on-main-screen.png"_qs
+                                                      : window + u"-over-main-window.png"_qs;
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name)));
         }
+        delete about.data();
     }
 
     // The information and console windows are document windows: the main window, activated,
