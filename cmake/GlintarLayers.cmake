@@ -8,7 +8,7 @@
 # The executables' own files at the root of src/ may include any layer but Framewick's.
 set(GLINTAR_LAYERS
   platform/window
-  "platform/hid,platform/process,platform/peer,platform/stream,platform/folders,platform/overlay,platform/crash,platform/picturebutton"
+  "platform/hid,platform/process,platform/peer,platform/stream,platform/folders,platform/files,platform/overlay,platform/crash,platform/picturebutton"
   core
   ipc
   device

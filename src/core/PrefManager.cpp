@@ -1,5 +1,6 @@
 #include "core/PrefManager.h"
 
+#include "core/BoundedFile.h"
 #include "core/ScreenGeometry.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -26,6 +26,8 @@ using Entries = QList<std::pair<QString, QString>>; // kept in the order first s
 QString prefFileName;
 std::optional<Entries> prefDict; // absent until the first request of the run
 QString prefFile;
+// A preferences file holds a few dozen short pairs; one far larger is not read into memory.
+constexpr qint64 kMaxPrefFile = 4 * 1024 * 1024;
 
 const QString kNoFolder =
     QStringLiteral("The user preferences folder doesn't exist and could not be created.");
@@ -95,20 +97,21 @@ private:
     qsizetype mPos = 0;
 };
 
-// Loads the file into the store. A file that cannot be opened or read fully gives False with
-// the store holding what was read; the file is left alone then (rewriting it from a partial
-// store would throw away the entries that could not be read).
+// Loads the file into the store. A file that cannot be opened or read fully, is no regular file
+// or is larger than any preferences file gives False with the store holding what was read; the
+// file is left alone then (rewriting it from a partial store would throw away the entries that
+// could not be read).
 bool ReadPrefFile()
 {
     if (!locateFile())
         return false;
     if (!QFileInfo::exists(prefFile))
         return WritePrefFile(); // first start: a file that holds only line 1
-    QFile file(prefFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFile::Result read = BoundedFile::read(prefFile, kMaxPrefFile);
+    if (!read && read.failure != BoundedFile::Failure::CannotRead)
         return false;
-    const QByteArray bytes = file.readAll();
-    const bool readOk = file.error() == QFileDevice::NoError;
+    const QByteArray &bytes = read.bytes;
+    const bool readOk = bool(read);
 
     LineReader reader(QString::fromUtf8(bytes));
     reader.readLine(); // the version of the program that wrote the file

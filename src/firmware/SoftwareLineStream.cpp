@@ -1,7 +1,6 @@
 #include "firmware/SoftwareLineStream.h"
 
-#include <QFile>
-#include <algorithm>
+#include "core/BoundedFile.h"
 
 QString SoftwareLineStream::readLine()
 {
@@ -21,23 +20,9 @@ QString SoftwareLineStream::readLine()
 
 bool SoftwareLineStream::open(const QString &path, SoftwareLineStream &stream)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    BoundedFile::Result read = BoundedFile::read(path, maxBytes);
+    if (!read)
         return false;
-    if (file.size() > maxBytes)
-        return false;
-    // Read in pieces up to one byte past the bound: a file that grows while it is read is still
-    // refused, and a small file costs no buffer of the bound's size.
-    constexpr qint64 kPiece = 64 * 1024;
-    QByteArray bytes;
-    while (bytes.size() <= maxBytes) {
-        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - bytes.size()));
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
-        return false;
-    stream = SoftwareLineStream(std::move(bytes));
+    stream = SoftwareLineStream(std::move(read.bytes));
     return true;
 }

@@ -14,8 +14,8 @@ public:
     // The next line; the empty text at the end.
     [[nodiscard]] QString readLine();
 
-    // Reads a software file whole into a stream. Nothing when the file cannot be opened or read,
-    // or is larger than maxBytes.
+    // Reads a software file whole into a stream. False, with the stream untouched, when the file
+    // cannot be opened or read, is no regular file, or is larger than maxBytes.
     [[nodiscard]] static bool open(const QString &path, SoftwareLineStream &stream);
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
 

@@ -1,10 +1,10 @@
 #include "panel/MenuIcons.h"
 
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -60,18 +60,29 @@ void InitFrom(const QString &resourcesFolder)
     if (!resourcesFolder.isEmpty() && QFileInfo(resourcesFolder + QStringLiteral("/menuIcons")).isDir())
         iconFolder = resourcesFolder + QStringLiteral("/menuIcons");
 
-    QFile file(resourcesFolder + QStringLiteral("/menuNameIconMap.json"));
-    if (resourcesFolder.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (resourcesFolder.isEmpty()) {
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("MenuIcons.Init(): cannot read menuNameIconMap.json"));
         return;
     }
-    if (file.size() > kMaxMapBytes) {
+    const BoundedFile::Result read =
+        BoundedFile::read(resourcesFolder + QStringLiteral("/menuNameIconMap.json"), kMaxMapBytes);
+    if (read.failure == BoundedFile::Failure::TooLarge) {
         VorloCore::Log(VorloCore::kError,
                        QStringLiteral("MenuIcons.Init(): menuNameIconMap.json is too large"));
         return;
     }
-    const QByteArray text = file.readAll();
+    if (read.failure == BoundedFile::Failure::NotRegularFile) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("MenuIcons.Init(): menuNameIconMap.json is not a regular file"));
+        return;
+    }
+    if (!read) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("MenuIcons.Init(): cannot read menuNameIconMap.json"));
+        return;
+    }
+    const QByteArray &text = read.bytes;
     const nlohmann::json map =
         nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!map.is_array()) {

@@ -6,6 +6,7 @@
 #include "device/files/GlintarFiles.h"
 
 #include "GlintarVersion.h"
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
 #include "device/files/DeviceFileDialogs.h"
@@ -34,22 +35,15 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
         VorloCore::Log(VorloCore::kError, QStringLiteral("MenuCacheRead() No file to read."));
         return false;
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // The unit takes the flag once the name opened, read or refused after.
+    const BoundedFile::Result read = BoundedFile::read(file, kMaxDescriptionFile);
+    if (read.failure != BoundedFile::Failure::CannotOpen)
+        mUnit.MarkSimulated(flag);
+    if (!read) {
         logLoadFailure(file);
         return false;
     }
-    mUnit.MarkSimulated(flag);
-    if (in.size() > kMaxDescriptionFile) {
-        logLoadFailure(file);
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        logLoadFailure(file);
-        return false;
-    }
-    in.close();
+    const QByteArray &bytes = read.bytes;
 
     nlohmann::json description = nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
     if (description.is_discarded()) {

@@ -6,12 +6,12 @@
 #include "device/files/GlintarFiles.h"
 
 #include "GlintarVersion.h"
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
 #include "device/files/DeviceFileDialogs.h"
 #include "device/files/SettingsFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
@@ -70,17 +70,14 @@ QString refusalOf(const SettingsFile::Contents &file, const QString &modelNumber
     return {};
 }
 
-// The whole file, or nothing with the reason in error: unreadable, or larger than any settings
-// file.
+// The whole file, or nothing with the reason in error: unreadable, no regular file, or larger
+// than any settings file.
 std::optional<QByteArray> readSettingsFile(const QString &path, QString &error)
 {
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly) && in.size() <= kMaxSettingsFile) {
-        QByteArray bytes = in.readAll();
-        if (in.error() == QFileDevice::NoError)
-            return bytes;
-    }
-    error = in.errorString();
+    BoundedFile::Result read = BoundedFile::read(path, kMaxSettingsFile);
+    if (read)
+        return std::move(read.bytes);
+    error = read.error;
     return std::nullopt;
 }
 

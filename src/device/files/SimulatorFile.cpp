@@ -4,11 +4,11 @@
 #include "device/Glintar.h"
 #include "device/files/GlintarFiles.h"
 
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "device/files/SimTextForm.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -32,15 +32,10 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     const bool definitionsOnly = flag;
     if (file.isEmpty())
         return fail(file, QStringLiteral("no file"), reason);
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(file, in.errorString(), reason);
-    if (in.size() > kMaxSimFile)
-        return fail(file, QStringLiteral("file too large"), reason);
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return fail(file, in.errorString(), reason);
-    in.close();
+    const BoundedFile::Result read = BoundedFile::read(file, kMaxSimFile);
+    if (!read)
+        return fail(file, read.error, reason);
+    const QByteArray &bytes = read.bytes;
 
     if (SimTextForm::isJsonForm(bytes)) {
         if (MenuCacheRead(file, true))

@@ -1,0 +1,173 @@
+// Every reader of a file from outside against the files that never end or never answer: a
+// simulated unit, a menu cache, a settings file, a software file, the menu-icon map and the
+// preferences file, each handed a link to /dev/zero, a FIFO with no writer, a FIFO fed without
+// end and a file that grows past the reader's bound. Each gives its own clear line within a
+// second, the program goes on, and its memory stays within the reader's bound. Each load runs
+// in a watched child: one that waits or reads without end is killed and fails the row.
+#include "core/PrefManager.h"
+#include "device/Glintar.h"
+#include "device/files/GlintarFiles.h"
+#include "firmware/ProgramFirmware.h"
+#include "panel/MenuIcons.h"
+#include "support/FirmwareDoubles.h"
+#include "support/HostileFiles.h"
+#include "support/ScriptedDialogs.h"
+#include "support/StateFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace GlintarTest;
+using StateTest::StateFixture;
+
+namespace {
+
+enum class Reader { SimulatedUnit, MenuCache, SettingsFile, SoftwareFile, MenuIconMap, Preferences };
+
+struct ReaderCase {
+    Reader reader;
+    const char *name;
+    const char *fileName;
+    qint64 bound; // the reader's own: how large a file of its kind may be
+};
+
+constexpr qint64 kMiB = 1024 * 1024;
+const ReaderCase kReaders[] = {
+    {Reader::SimulatedUnit, "simulated unit", "Unit.sim", 16 * kMiB},
+    {Reader::MenuCache, "menu cache", "cache.json", 16 * kMiB},
+    {Reader::SettingsFile, "settings file", "unit.glm", 4 * kMiB},
+    {Reader::SoftwareFile, "software file", "update.gls", 16 * kMiB},
+    {Reader::MenuIconMap, "menu-icon map", "menuNameIconMap.json", 1 * kMiB},
+    {Reader::Preferences, "preferences", "glintar-test-preferences", 4 * kMiB},
+};
+
+bool anyEndsWith(const QStringList &lines, const QString &text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(text); });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+class TestOutsideFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void everyReaderRefusesEndlessFiles_data()
+    {
+        QTest::addColumn<int>("readerIndex");
+        QTest::addColumn<HostileShape>("shape");
+        for (int r = 0; r < int(std::size(kReaders)); ++r)
+            for (const HostileShape shape : kEveryHostileShape)
+                QTest::addRow("%s, %s", kReaders[r].name, shapeName(shape)) << r << shape;
+    }
+    void everyReaderRefusesEndlessFiles()
+    {
+        QFETCH(int, readerIndex);
+        QFETCH(HostileShape, shape);
+        const ReaderCase &reader = kReaders[readerIndex];
+        const bool tooLarge = shape == HostileShape::GrowingFile;
+        const QString why =
+            tooLarge ? QStringLiteral("file too large") : QStringLiteral("not a regular file");
+
+        QTemporaryDir dir;
+        // The preferences and the icon map are found in their folders, the others are named.
+        QString folder = dir.path();
+        if (reader.reader == Reader::Preferences)
+            folder = dir.filePath(QStringLiteral("config"));
+        if (reader.reader == Reader::MenuIconMap)
+            folder = dir.filePath(QStringLiteral("resources"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
+
+        // A unit ready for a settings load, before the file appears: the fixture captures the log.
+        StateFixture f;
+        f.host.cache = dir.filePath(QStringLiteral("cache"));
+        ScriptedDialogs dialogs{f.services()};
+        std::shared_ptr<Glintar> unit;
+        if (reader.reader == Reader::SettingsFile) {
+            unit = f.plugIn(GlintarTest::sampleUnit());
+            QVERIFY(unit);
+            QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+            dialogs.openPath = path;
+        } else {
+            unit = f.bareUnit();
+        }
+        auto ask = std::make_shared<FirmwareTest::AnsweringAsk>();
+        ProgramFirmwareEnvironment firmwareEnv;
+        firmwareEnv.ask = ask;
+        firmwareEnv.tempFolder = dir.filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(firmwareEnv.tempFolder));
+        ProgramFirmware firmware(std::move(firmwareEnv));
+        firmware.softwareFile = path;
+
+        const HostileFile file(shape, path);
+        QVERIFY(file.ok());
+        QVERIFY(file.grownPast(reader.bound));
+
+        const WatchedChild::Outcome outcome = WatchedChild::run(5000, 4 * reader.bound + 64 * kMiB, [&] {
+            f.log.clear();
+            bool refused = false;
+            QString line;
+            QString reason;
+            switch (reader.reader) {
+            case Reader::SimulatedUnit:
+                refused = !unit->files().SimulatorLoad(path, false, &reason) && reason == why;
+                line = QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
+                       QStringLiteral(" failed to load.");
+                break;
+            case Reader::MenuCache:
+                refused = !unit->files().MenuCacheRead(path, false) && unit->GLMenus().isEmpty();
+                line = QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
+                       QStringLiteral(" failed to load.");
+                break;
+            case Reader::SettingsFile:
+                unit->files().SettingsLoad();
+                refused =
+                    !dialogs.shown.isEmpty() && dialogs.shown.last().kind == QStringLiteral("warn") &&
+                    dialogs.shown.last().text == QStringLiteral("The file \"unit.glm\" could not be read.");
+                line =
+                    QStringLiteral("_ERR: Could not read settings file ") + path + QStringLiteral(": ") + why;
+                break;
+            case Reader::SoftwareFile:
+                refused =
+                    !firmware.ParseSoftwareFile() &&
+                    ask->messages.contains(QStringLiteral("The software file update.gls could not be read."));
+                line = QStringLiteral("File: update.gls could not be read.");
+                break;
+            case Reader::MenuIconMap:
+                MenuIcons::InitFrom(folder);
+                refused = MenuIcons::GetProperName(QStringLiteral("X")) == QStringLiteral("X");
+                line = QStringLiteral("_ERR: MenuIcons.Init(): menuNameIconMap.json ") +
+                       (tooLarge ? QStringLiteral("is too large") : QStringLiteral("is not a regular file"));
+                break;
+            case Reader::Preferences:
+                qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+                PrefManager::InitPrefs(QString::fromLatin1(reader.fileName));
+                refused = PrefManager::GetPref(QStringLiteral("anything")) == QStringLiteral("null");
+                line = QStringLiteral("Failed to read pref file.");
+                break;
+            }
+            const bool logged = anyEndsWith(f.log, line);
+            if (!refused || !logged)
+                std::fprintf(stderr, "refused: %d, reason \"%s\"; expected \"%s\" in:\n  %s\n", int(refused),
+                             qPrintable(reason), qPrintable(line),
+                             qPrintable(f.log.join(QStringLiteral("\n  "))));
+            return refused && logged ? 0 : 1;
+        });
+        QVERIFY2(!outcome.timedOut, "the load waited on the file");
+        QVERIFY2(!outcome.overMemory, "the load read on past its bound");
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.elapsedMs < 1000,
+                 qPrintable(QString::number(outcome.elapsedMs) + QStringLiteral(" ms")));
+        QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
+                 qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+    }
+};
+
+QTEST_MAIN(TestOutsideFiles)
+#include "tst_outside_files.moc"
