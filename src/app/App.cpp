@@ -178,7 +178,8 @@ bool App::SafeToRun()
     if (mEnv.processes && !SingleInstance::SafeToRun(*mEnv.processes))
         return false;
     // A copy started under another executable name still holds the lock.
-    return mInstanceLock.acquire();
+    return mInstanceLock.acquire(mEnv.processes ? mEnv.processes->currentProcessId()
+                                                : QCoreApplication::applicationPid());
 }
 
 void App::SetupApplicationFolders()

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace SingleInstance {
 
@@ -40,11 +41,37 @@ InstanceLock::InstanceLock(const QString &lockPath)
     }
 }
 
-bool InstanceLock::acquire()
+namespace {
+// True when the lock file names this process on this machine (an empty host name is this one,
+// as QLockFile reads it too).
+bool namesProcess(const QLockFile &lock, qint64 processId)
+{
+    qint64 pid = 0;
+    QString host;
+    if (!lock.getLockInfo(&pid, &host, nullptr))
+        return false;
+    return pid == processId && (host.isEmpty() || host == QSysInfo::machineHostName());
+}
+} // namespace
+
+bool InstanceLock::acquire(qint64 ownProcessId)
 {
     if (!mLock)
         return true;
-    return mLock->isLocked() || mLock->tryLock(0);
+    if (mLock->isLocked() || mLock->tryLock(0))
+        return true;
+    // QLockFile refused the lock because the process it names runs: when that process is this
+    // one, its owner is gone.
+    if (mLock->error() != QLockFile::LockFailedError || !namesProcess(*mLock, ownProcessId))
+        return false;
+    // The same guard QLockFile takes before it removes a stale lock, so that two starts never
+    // remove each other's new lock.
+    QLockFile guard(mLock->fileName() + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(0))
+        return false;
+    if (namesProcess(*mLock, ownProcessId))
+        mLock->removeStaleLockFile();
+    return mLock->tryLock(0);
 }
 
 QString defaultLockPath()

@@ -24,8 +24,11 @@ namespace SingleInstance {
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &lockPath);
-    // True when this process now holds the lock (a stale lock of a dead process is taken over).
-    [[nodiscard]] bool acquire();
+    // True when this process now holds the lock. A stale lock is taken over: one of a dead
+    // process, and one naming ownProcessId (this process's id, from the process list) on this
+    // machine, which a copy killed under the same id left behind: process 1 of a container or
+    // sandbox, started again the same way, is process 1 again.
+    [[nodiscard]] bool acquire(qint64 ownProcessId);
 
 private:
     std::unique_ptr<QLockFile> mLock;

@@ -11,9 +11,12 @@ namespace AddressRedaction {
 
 // text with the user information of every address in it replaced: "https://me:pw@host/x" becomes
 // "https://[redacted]@host/x". An address is anything after "://"; its authority runs to the
-// first "/", "?" or "#" or to where the text around it goes on (a blank, a line break, a quote,
-// an angle bracket), and everything up to the authority's last "@" is its user information. An
-// "@" past the authority (in a path or a query) is left alone. Any other text is unchanged.
+// first "/", "?" or "#" or to where the text around it goes on (a blank, a line break, a double
+// quote, an angle bracket), and everything up to the authority's last "@" is its user
+// information, apostrophes, parentheses, commas and semicolons included (a password may hold
+// them). An "@" past the authority (in a path or a query) is left alone. Addresses joined without
+// a blank ("https://h1,https://me:pw@h2") are each redacted. Any other text is unchanged. One
+// pass over the text: the time grows with its length alone.
 [[nodiscard]] QString redactUserInfo(const QString &text);
 
 // The same for bytes in any ASCII-compatible encoding (a libcurl trace line); bytes outside ASCII

@@ -49,16 +49,29 @@ void store(const QString &key, const QString &value)
         prefDict->append({key, value});
 }
 
+// Failures of the preferences are logged as errors, so that a release build shows them too.
+void logFailure(const QString &text)
+{
+    VorloCore::Log(VorloCore::kError, text);
+}
+
 // The user's preferences folder as the platform hands it out: on a fresh account the platform
-// creates it (as a program must before writing there); empty only when it cannot be made.
+// creates it (as a program must before writing there); none when it is named by a relative
+// path or cannot be made.
 bool locateFile()
 {
-    const QString folder = UserFolders::preferencesFolder();
-    if (folder.isEmpty()) {
-        VorloCore::writeDebugLog(kNoFolder);
+    const UserFolders::PreferencesFolder folder = UserFolders::preferencesFolder();
+    if (!folder.relativeVariable.isEmpty()) {
+        logFailure(folder.relativeVariable + QStringLiteral(" is a relative path (\"") +
+                   folder.relativeValue +
+                   QStringLiteral("\"), so no preferences folder is used and no preferences are kept."));
         return false;
     }
-    prefFile = prefFileName.isEmpty() ? QString() : QDir(folder).filePath(prefFileName);
+    if (folder.path.isEmpty()) {
+        logFailure(kNoFolder);
+        return false;
+    }
+    prefFile = prefFileName.isEmpty() ? QString() : QDir(folder.path).filePath(prefFileName);
     return !prefFile.isEmpty();
 }
 
@@ -129,7 +142,7 @@ void firstUse()
         return;
     prefDict.emplace();
     if (!ReadPrefFile())
-        VorloCore::writeDebugLog(QStringLiteral("Failed to read pref file."));
+        logFailure(QStringLiteral("Failed to read pref file."));
 }
 
 bool holdsLineBreak(const QString &text)
@@ -177,13 +190,12 @@ void SetPref(const QString &key, const QString &value)
 {
     firstUse();
     if (holdsLineBreak(key) || holdsLineBreak(value)) {
-        VorloCore::writeDebugLog(QStringLiteral("SetPref(): refused a key or value with a line break: ") +
-                                 key);
+        logFailure(QStringLiteral("SetPref(): refused a key or value with a line break: ") + key);
         return;
     }
     store(key, value);
     if (!WritePrefFile())
-        VorloCore::writeDebugLog(QStringLiteral("Failed to write pref file."));
+        logFailure(QStringLiteral("Failed to write pref file."));
 }
 
 bool GetPrefBoolean(const QString &key, bool defaultValue)

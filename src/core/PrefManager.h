@@ -6,9 +6,9 @@
 //
 // File: line 1 is the program's long-version text (QCoreApplication::applicationVersion(),
 // never interpreted when read); then a key line and a value line per entry; UTF-8, "\n" line
-// ends ("\r\n" is read too). Failures never reach the user: they go to the debug log
-// (VorloCore::writeDebugLog, no tag, no threshold) and the program carries on with what it
-// has in memory.
+// ends ("\r\n" is read too). Failures never reach the user: they are logged as errors
+// (VorloCore::Log, level 3, so release builds log them too) and the program carries on with
+// what it has in memory.
 
 #include "core/ScreenInfo.h"
 

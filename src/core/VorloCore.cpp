@@ -52,10 +52,30 @@ void setDebugLogSink(DebugLogSink sink)
     sinkRef() = std::move(sink);
 }
 
-void writeDebugLog(const QString &text)
+namespace {
+// The text as one debug-log line: a line break inside it is written as the two characters "\n"
+// or "\r", so that a text from a unit or a file can never forge a line. Built in one pass.
+QString asOneLine(const QString &text)
 {
-    QString line = AddressRedaction::redactUserInfo(text);
-    line.replace(QChar(u'\n'), QStringLiteral("\\n")).replace(QChar(u'\r'), QStringLiteral("\\r"));
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString line;
+    line.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (c == u'\n')
+            line += QLatin1String("\\n");
+        else if (c == u'\r')
+            line += QLatin1String("\\r");
+        else
+            line += c;
+    }
+    return line;
+}
+
+// Writes a line whose addresses are redacted already.
+void emitDebugLine(const QString &redacted)
+{
+    const QString line = asOneLine(redacted);
     if (sinkRef()) {
         sinkRef()(line);
         return;
@@ -65,21 +85,34 @@ void writeDebugLog(const QString &text)
     std::fflush(stderr);
 }
 
+void keepRecent(QString redacted)
+{
+    recentLog.append(std::move(redacted));
+    if (recentLog.size() > kRecentLogSize)
+        recentLog.removeFirst();
+}
+} // namespace
+
+void writeDebugLog(const QString &text)
+{
+    emitDebugLine(AddressRedaction::redactUserInfo(text));
+}
+
 void Log(int level, const QString &message)
 {
     if (level < logLevel)
         return;
-    const QString tagged = tagFor(level) + message;
+    // Redacted once for both logs: the name and the time in front hold no address, and the
+    // blank before the tagged text keeps them apart from any address in it.
+    const QString tagged = AddressRedaction::redactUserInfo(tagFor(level) + message);
     const QString time = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
-    writeDebugLog(programName + QStringLiteral(" - ") + time + QStringLiteral(" - ") + tagged);
-    writeRecentLog(tagged);
+    emitDebugLine(programName + QStringLiteral(" - ") + time + QStringLiteral(" - ") + tagged);
+    keepRecent(tagged);
 }
 
 void writeRecentLog(const QString &message)
 {
-    recentLog.append(AddressRedaction::redactUserInfo(message));
-    if (recentLog.size() > kRecentLogSize)
-        recentLog.removeFirst();
+    keepRecent(AddressRedaction::redactUserInfo(message));
 }
 
 QString GetRecentLog()

@@ -23,8 +23,9 @@ extern QStringList recentLog;
 // Drops the line when level < logLevel; otherwise writes
 // programName + " - " + time + " - " + tag + message as one line to the debug log
 // (standard error, or the sink below) and keeps the tagged message in recentLog. Both get the
-// user information of any address in the message redacted (AddressRedaction), so a password in
-// a feed or a link never reaches a log or a bug report's "Recent Log".
+// user information of any address in the message redacted (AddressRedaction, once per call), so
+// a password in a feed or a link never reaches a log or a bug report's "Recent Log". The cost
+// grows with the length of the message alone.
 void Log(int level, const QString &message);
 
 // Appends to recentLog (addresses redacted), dropping the oldest entry beyond 51. Called by Log only.
@@ -38,8 +39,8 @@ QString GetRecentLog();
 using DebugLogSink = std::function<void(const QString &line)>;
 void setDebugLogSink(DebugLogSink sink);
 
-// The platform's debug log: one line per call, no threshold, no tag (preference failures
-// go straight here, as does the sink's output). Line breaks inside the text are written as the
+// The platform's debug log: one line per call, no threshold, no tag, no name and time (Log
+// writes its lines here with them in front). Line breaks inside the text are written as the
 // two characters "\n" / "\r", so that a text from a unit or a file can never forge a line, and the
 // user information of any address in it is redacted.
 void writeDebugLog(const QString &line);

@@ -68,7 +68,8 @@ void CurlMulti::Perform()
                                          [easy](const auto &t) { return t->handle() == easy; });
             if (at == mRunning.end())
                 continue;
-            ended.emplace_back(std::move(*at), result);
+            const int reported = (*at)->finishedResult(result);
+            ended.emplace_back(std::move(*at), reported);
             mRunning.erase(at);
         }
     }

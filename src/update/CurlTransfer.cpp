@@ -37,6 +37,11 @@ long CurlTransfer::GetInfoResponseCode() const
     return code;
 }
 
+int CurlTransfer::finishedResult(int curlResult) const
+{
+    return mPassedBound && curlResult == CURLE_WRITE_ERROR ? CURLE_OK : curlResult;
+}
+
 void *CurlTransfer::prepare()
 {
     if (!mEasy)
@@ -88,12 +93,16 @@ size_t CurlTransfer::Callbacks::writeBody(char *data, size_t size, size_t count,
 {
     auto *t = static_cast<CurlTransfer *>(self);
     const auto bytes = static_cast<qint64>(size * count);
+    const qint64 room = std::max<qint64>(0, t->maxOutputBytes - t->mReceivedBytes);
     t->mReceivedBytes += bytes;
-    if (t->CollectOutputData) {
-        const qint64 room = std::max<qint64>(0, t->maxOutputBytes - t->OutputData.size());
+    if (t->CollectOutputData)
         t->OutputData.append(data, static_cast<qsizetype>(std::min(room, bytes)));
-    }
-    return size * count;
+    if (bytes <= room)
+        return size * count;
+    // Past the bound: a count short of what was handed over makes libcurl end the transfer
+    // (CURLE_WRITE_ERROR) rather than receive the rest.
+    t->mPassedBound = true;
+    return 0;
 }
 
 size_t CurlTransfer::Callbacks::writeHeader(char *data, size_t size, size_t count, void *self)

@@ -37,8 +37,10 @@ public:
     bool CollectOutputData = false;
     bool CollectDebugData = false;
     bool CollectHeaderData = false;
-    // Bound of the collected body: bytes past it are received and dropped, so OutputData never
-    // grows past maxOutputBytes. The size of the whole body is bodyBytes().
+    // Bound of the body: the transfer ends the moment the body passes it, keeping (when
+    // collected) its first maxOutputBytes bytes in OutputData. Such a transfer finishes with
+    // result 0, as a body cut there would: the caller's own check of the body (its length, its
+    // form) refuses it with the message it gives any wrong body.
     qint64 maxOutputBytes = 16 * 1024 * 1024;
 
     // Set to end the transfer: the next progress step aborts it with result 42.
@@ -56,8 +58,11 @@ public:
     QByteArray HeaderData; // the received header lines
     // The HTTP status of the last response, 0 when there was none.
     [[nodiscard]] long GetInfoResponseCode() const;
-    // The number of body bytes received, including those past maxOutputBytes.
+    // The number of body bytes received, including those of the last piece past maxOutputBytes.
     [[nodiscard]] qint64 bodyBytes() const { return mReceivedBytes; }
+    // The result the Finished event reports for libcurl's result: 0 in place of the write
+    // error of a transfer ended at its bound, libcurl's result otherwise.
+    [[nodiscard]] int finishedResult(int curlResult) const;
 
     // For CurlMulti: the easy handle with every option applied; nullptr when libcurl could not
     // make one (out of memory).
@@ -71,6 +76,7 @@ private:
 
     void *mEasy = nullptr;
     qint64 mReceivedBytes = 0;
+    bool mPassedBound = false;
     QByteArray mUrl;
     QByteArray mProxy;
     QByteArray mProxyUser;

@@ -1,7 +1,10 @@
 // Start-up, the refused second start, the system's close and quitting.
 #include "support/AppFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 using namespace AppTest;
@@ -39,6 +42,45 @@ private slots:
         App second(std::move(secondEnv));
         QVERIFY(!second.Event_Open());
         QCOMPARE(fx.ask->messages, QStringList{App::kRefusalText});
+    }
+
+    // A copy killed while it was process 1 of its PID namespace left a lock naming process 1;
+    // the next copy started the same way is process 1 itself. A lock naming this very process
+    // is stale, and this start takes it over; one naming another live copy still refuses.
+    void lockNamingThisProcessIsStale()
+    {
+        Fixture fx;
+        fx.processes->own = QCoreApplication::applicationPid();
+        fx.processes->list = {{fx.processes->own, QStringLiteral("glintar-control")}};
+        const QString lockPath = fx.environment().lockFilePath;
+        QByteArray left;
+        {
+            // The lock as a copy running under this process id writes it; its owner dies
+            // without removing it.
+            QLockFile killed(lockPath);
+            QVERIFY(killed.tryLock(0));
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            left = file.readAll();
+        }
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(file.write(left), left.size());
+        file.close();
+
+        App app(fx.environment());
+        QVERIFY(app.Event_Open());
+        QVERIFY(fx.ask->messages.isEmpty());
+        QVERIFY(app.mainWin);
+
+        // Now held by this start: a copy that is another process is refused.
+        Fixture other;
+        auto env = other.environment();
+        env.lockFilePath = lockPath;
+        env.makeMainWindow = nullptr;
+        App second(std::move(env));
+        QVERIFY(!second.Event_Open());
+        QCOMPARE(other.ask->messages, QStringList{App::kRefusalText});
     }
 
     void startUpRunsItsStepsInOrder()

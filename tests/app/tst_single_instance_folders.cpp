@@ -69,11 +69,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
+        // The second is another process as far as it knows.
+        const qint64 other = QCoreApplication::applicationPid() + 1;
         SingleInstance::InstanceLock first(path);
-        QVERIFY(first.acquire());
-        QVERIFY(first.acquire()); // asking again keeps it
+        QVERIFY(first.acquire(other));
+        QVERIFY(first.acquire(other)); // asking again keeps it
         SingleInstance::InstanceLock second(path);
-        QVERIFY(!second.acquire());
+        QVERIFY(!second.acquire(other));
     }
 
     void foldersAreCreatedLevelByLevel()

@@ -1,6 +1,9 @@
 #include "core/VorloCore.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
+#include <limits>
 
 class TestLog : public QObject {
     Q_OBJECT
@@ -132,6 +135,21 @@ private slots:
                                                      << "https://[redacted]@";
         QTest::newRow("non-ASCII kept") << QString::fromUtf8("Caf\u00e9 https://m\u00e9:pw@h/\u00e9")
                                         << QString::fromUtf8("Caf\u00e9 https://[redacted]@h/\u00e9");
+        QTest::newRow("second of two joined by a comma") << "https://h1,https://me:pw@h2/x"
+                                                         << "https://h1,https://[redacted]@h2/x";
+        QTest::newRow("joined by a semicolon, both with a user")
+            << "https://a:b@h1;https://me:pw@h2"
+            << "https://[redacted]@h1;https://[redacted]@h2";
+        QTest::newRow("joined by a bar") << "https://h1|https://me:pw@h2/x"
+                                         << "https://h1|https://[redacted]@h2/x";
+        QTest::newRow("after a closing parenthesis") << "(https://h1)(https://me:pw@h2)"
+                                                     << "(https://h1)(https://[redacted]@h2)";
+        QTest::newRow("inside brackets") << "[https://[::1],https://me:pw@[::2]:8]"
+                                         << "[https://[::1],https://[redacted]@[::2]:8]";
+        QTest::newRow("apostrophe in the password") << "http://user:it's@host/"
+                                                    << "http://[redacted]@host/";
+        QTest::newRow("every sub-delimiter in the password") << "x https://u:!$&'()*+,;=@h/ y"
+                                                             << "x https://[redacted]@h/ y";
     }
     void addressesLoseTheirUserInformation()
     {
@@ -144,6 +162,39 @@ private slots:
         QVERIFY2(mLines[0].endsWith(QStringLiteral(" - INFO: ") + logged), qPrintable(mLines[0]));
         QCOMPARE(mLines[1], logged);
         QCOMPARE(VorloCore::GetRecentLog(), QStringLiteral("\rINFO: ") + logged);
+    }
+
+    // A line full of addresses costs about what a plain line of its length costs, not the square
+    // of its length: a megabyte of "x://@" against a megabyte of "x", the best of three calls each
+    // (the best is what a busy machine leaves alone).
+    void redactionCostGrowsWithTheLine()
+    {
+        const QString addresses = QStringLiteral("x://@").repeated(200000);
+        const QString plain(addresses.size(), u'x');
+        const auto cost = [](const QString &message) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                VorloCore::Log(VorloCore::kError, message);
+                best = std::min(best, timer.nsecsElapsed());
+            }
+            return best;
+        };
+        const qint64 plainCost = cost(plain);
+        const qint64 addressesCost = cost(addresses);
+        // Writing three times the text costs a few times as much, and well under a second; the
+        // square of a megabyte costs seconds, hundreds of times as much.
+        constexpr qint64 kSecondNs = 1000 * 1000 * 1000;
+        QVERIFY2(addressesCost < std::max(40 * plainCost, kSecondNs),
+                 qPrintable(QStringLiteral("%1 ms for the addresses, %2 ms for the plain line")
+                                .arg(double(addressesCost) / 1e6)
+                                .arg(double(plainCost) / 1e6)));
+        QCOMPARE(mLines.size(), 6);
+        QVERIFY(mLines.last().endsWith(QStringLiteral(" - _ERR: ") +
+                                       QStringLiteral("x://[redacted]@").repeated(200000)));
+        QCOMPARE(VorloCore::recentLog.last(),
+                 QStringLiteral("_ERR: ") + QStringLiteral("x://[redacted]@").repeated(200000));
     }
 
     void recentLogText()

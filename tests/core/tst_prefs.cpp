@@ -15,7 +15,9 @@
 namespace {
 const QString kFileName = QStringLiteral("com.vorlo.glintar-control");
 const QString kNoFolder =
-    QStringLiteral("The user preferences folder doesn't exist and could not be created.");
+    QStringLiteral("_ERR: The user preferences folder doesn't exist and could not be created.");
+const QString kReadFailed = QStringLiteral("_ERR: Failed to read pref file.");
+const QString kWriteFailed = QStringLiteral("_ERR: Failed to write pref file.");
 
 QByteArray readAll(const QString &path)
 {
@@ -64,6 +66,21 @@ private:
     QByteArray mSavedHome;
 
     QString configDir() const { return mHome->filePath(QStringLiteral("config")); }
+
+    // What reached the debug log, each line as its tagged text once the program's name and the
+    // time in front of it are checked; a line without them comes back whole, marked.
+    QStringList logged() const
+    {
+        QStringList tagged;
+        for (const QString &line : mDebugLines) {
+            const QStringList parts = line.split(QStringLiteral(" - "));
+            if (parts.size() < 3 || parts[0] != QStringLiteral("Glintar Control") || parts[1].isEmpty())
+                tagged << QStringLiteral("<no name and time> ") + line;
+            else
+                tagged << parts.mid(2).join(QStringLiteral(" - "));
+        }
+        return tagged;
+    }
     QString prefPath() const { return QDir(configDir()).filePath(kFileName); }
 
 private slots:
@@ -81,6 +98,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", configDir().toUtf8());
         mDebugLines.clear();
         VorloCore::recentLog.clear();
+        VorloCore::programName = QStringLiteral("Glintar Control");
         VorloCore::setDebugLogSink([this](const QString &line) { mDebugLines.append(line); });
         PrefManager::InitPrefs(kFileName);
     }
@@ -119,7 +137,6 @@ private slots:
         QCOMPARE(PrefManager::GetPrefBoolean(QStringLiteral("LoadSimulatedOnOpen"), false), true);
         QCOMPARE(PrefManager::GetPref(QString::fromUtf8("Gerät-win-top")), QStringLiteral("12"));
         QVERIFY(mDebugLines.isEmpty());
-        // Messages of the preferences never enter the recent log.
         QVERIFY(VorloCore::recentLog.isEmpty());
     }
 
@@ -247,18 +264,64 @@ private slots:
         qputenv("HOME", homePath.toUtf8());
 
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
-        QCOMPARE(mDebugLines, (QStringList{kNoFolder, QStringLiteral("Failed to read pref file.")}));
+        QCOMPARE(logged(), (QStringList{kNoFolder, kReadFailed}));
         mDebugLines.clear();
 
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
-        QCOMPARE(mDebugLines, (QStringList{kNoFolder, QStringLiteral("Failed to write pref file.")}));
+        QCOMPARE(logged(), (QStringList{kNoFolder, kWriteFailed}));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
-        QVERIFY(VorloCore::recentLog.isEmpty());
+        // A bug report carries them too.
+        QCOMPARE(VorloCore::recentLog, (QStringList{kNoFolder, kReadFailed, kNoFolder, kWriteFailed}));
         if (homeKind == QStringLiteral("read-only")) {
             QVERIFY(QDir(homePath).isEmpty());
             QFile::setPermissions(homePath,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
+    }
+
+    // A relative XDG_CONFIG_HOME (or HOME without it) would name a folder that depends on where
+    // the program was started from: it is not used, and the log says so rather than naming a
+    // folder that was never looked at.
+    void relativeFolderIsNotUsed_data()
+    {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("xdg"); // empty: unset
+        QTest::addColumn<QString>("message");
+        QTest::newRow("relative XDG_CONFIG_HOME")
+            << QByteArray("@abs") << QByteArray("relative/config")
+            << "_ERR: XDG_CONFIG_HOME is a relative path (\"relative/config\"), so no preferences "
+               "folder is used and no preferences are kept.";
+        QTest::newRow("XDG_CONFIG_HOME ./config")
+            << QByteArray("@abs") << QByteArray("./config")
+            << "_ERR: XDG_CONFIG_HOME is a relative path (\"./config\"), so no preferences folder is "
+               "used and no preferences are kept.";
+        QTest::newRow("relative HOME, no XDG_CONFIG_HOME")
+            << QByteArray("home") << QByteArray()
+            << "_ERR: HOME is a relative path (\"home\"), so no preferences folder is used and no "
+               "preferences are kept.";
+    }
+    void relativeFolderIsNotUsed()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, xdg);
+        QFETCH(QString, message);
+        // Started from a folder of the test's own, so that nothing could land in the build folder.
+        const QString started = mHome->filePath(QStringLiteral("cwd"));
+        QVERIFY(QDir().mkpath(started));
+        const QString savedCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started));
+        qputenv("HOME", home == "@abs" ? mHome->filePath(QStringLiteral("home")).toUtf8() : home);
+        if (xdg.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdg);
+
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
+        PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(QDir::setCurrent(savedCwd));
+        QCOMPARE(logged(), (QStringList{message, kReadFailed, message, kWriteFailed}));
+        QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
+        QVERIFY2(QDir(started).isEmpty(), "nothing is made in the working folder");
     }
 
     void failedWriteLeavesOldFile()
@@ -271,7 +334,7 @@ private slots:
                 GLINTAR_CANNOT_RUN("cannot limit the file size here (setrlimit RLIMIT_FSIZE refused)");
             PrefManager::SetPref(QStringLiteral("frameColor"), QString(200, u'F'));
         }
-        QCOMPARE(mDebugLines, QStringList{QStringLiteral("Failed to write pref file.")});
+        QCOMPARE(logged(), QStringList{kWriteFailed});
         QCOMPARE(readAll(prefPath()), before);
         QCOMPARE(QDir(configDir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{kFileName}); // no temporary left
@@ -289,7 +352,7 @@ private slots:
         QVERIFY(QDir().mkpath(prefPath()));
         QVERIFY(writeAll(QDir(prefPath()).filePath(QStringLiteral("inside")), "keep"));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
-        QCOMPARE(mDebugLines, QStringList{QStringLiteral("Failed to read pref file.")});
+        QCOMPARE(logged(), QStringList{kReadFailed});
         QVERIFY(QFileInfo(prefPath()).isDir());
         QCOMPARE(readAll(QDir(prefPath()).filePath(QStringLiteral("inside"))), QByteArray("keep"));
         // Read once per run: a second request does not try again.
@@ -316,8 +379,9 @@ private slots:
         PrefManager::SetPref(QStringLiteral("before"), QStringLiteral("1"));
         const QByteArray file = readAll(prefPath());
         PrefManager::SetPref(key, value);
-        QCOMPARE(mDebugLines.size(), 1);
-        QVERIFY(mDebugLines[0].startsWith(QStringLiteral("SetPref(): refused")));
+        QCOMPARE(logged().size(), 1);
+        QVERIFY2(logged().constFirst().startsWith(QStringLiteral("_ERR: SetPref(): refused")),
+                 qPrintable(logged().constFirst()));
         QCOMPARE(PrefManager::GetPref(key), QStringLiteral("null"));
         QCOMPARE(readAll(prefPath()), file);
         PrefManager::SetPref(QStringLiteral("after"), QStringLiteral("2"));

@@ -125,8 +125,13 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
             "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
         for (const auto &[name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        const qint64 length = reply.generatedBytes > 0 ? reply.generatedBytes : reply.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
         socket->write(head);
+        if (reply.generatedBytes > 0) {
+            sendGenerated(socket, reply.generatedBytes);
+            return;
+        }
         const qint64 stopAt =
             reply.resetAfter >= 0 ? std::min<qint64>(reply.resetAfter, reply.body.size()) : reply.body.size();
         if (reply.chunkBytes <= 0) {
@@ -157,6 +162,27 @@ void HttpsTestServer::incomingConnection(qintptr descriptor)
         tick->start(20);
     });
     socket->startServerEncryption();
+}
+
+void HttpsTestServer::sendGenerated(QSslSocket *socket, qint64 bytes)
+{
+    // 64 KiB of 64-byte lines at a time, the next piece once TLS has handed the last one to the
+    // system: what is sent follows what the client reads, give or take the system's buffers.
+    static const QByteArray piece = QByteArray(63, 'g').append('\n').repeated(1024);
+    auto left = std::make_shared<qint64>(bytes);
+    const auto pump = [this, socket, left] {
+        if (*left <= 0 || socket->state() != QAbstractSocket::ConnectedState ||
+            socket->bytesToWrite() + socket->encryptedBytesToWrite() > 0)
+            return;
+        const qint64 size = std::min<qint64>(piece.size(), *left);
+        socket->write(piece.constData(), size);
+        *left -= size;
+        generatedBytesSent += size;
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+    pump();
 }
 
 void HttpsTestServer::answerHttp2(QSslSocket *socket, QByteArray &received)

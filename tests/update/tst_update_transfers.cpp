@@ -1,7 +1,8 @@
 // The updater's transfers against our own HTTPS server on 127.0.0.1, with a throwaway CA made by
 // openssl: the feed check (answers, statuses, redirects, a refused downgrade, a reset, a
 // certificate from another CA, a proxy asking for credentials) and the installer download
-// (length and MD5 checks, the start of the installer, a slow body cancelled, a reset).
+// (length and MD5 checks, the start of the installer, a slow body cancelled, a reset), and a body
+// far past its transfer's bound.
 // No outside name is ever looked up: addresses are localhost, the resolver is a table, and the
 // system proxy is the test's own.
 
@@ -57,6 +58,8 @@ private slots:
     void slowDownloadCancelled();
     void closingMidDownload();
     void quitMidDownload();
+    void bodyFarPastItsBound_data();
+    void bodyFarPastItsBound();
 
 private:
     void checkFeed(const QByteArray &path, bool userInitiated);
@@ -474,6 +477,50 @@ void TestUpdateTransfers::quitMidDownload()
     // really ended, and still no message came.
     QTRY_VERIFY_WITH_TIMEOUT(mServer->findChildren<QSslSocket *>().isEmpty(), 20000);
     QVERIFY(mFixture.messages->shown.isEmpty());
+}
+
+void TestUpdateTransfers::bodyFarPastItsBound_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<qint64>("bound"); // the most the transfer keeps
+    QTest::addColumn<QString>("message");
+    QTest::newRow("feed, kept to 8 MiB")
+        << "feed" << qint64(8) * 1024 * 1024
+        << "An error occurred in retrieving update information. Please try again later.";
+    QTest::newRow("installer of 5,000 bytes")
+        << "installer" << qint64(5001) << "Failed to download file. We got less bytes than we should.";
+}
+
+// A server that sends 10 GiB where the transfer keeps a few megabytes or less: the transfer ends
+// as soon as it has passed what it keeps, and tells the user what a body cut there tells. (The
+// release notes' transfer keeps 4 MiB the same way; showing that much text takes the view
+// longer than a test should wait.)
+void TestUpdateTransfers::bodyFarPastItsBound()
+{
+    QFETCH(QString, transfer);
+    QFETCH(qint64, bound);
+    QFETCH(QString, message);
+    HttpsTestServer::Reply endless;
+    endless.generatedBytes = qint64(10) * 1024 * 1024 * 1024;
+    mServer->generatedBytesSent = 0;
+    if (transfer == QLatin1String("feed")) {
+        mServer->setReply("/endless", endless);
+        checkFeed("/endless", true);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        UpdateWindow &window = startDownload({}, {}, 5000, endless);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.CURLForDownload, kWaitMs);
+        QVERIFY(mFixture.launched.isEmpty());
+    }
+    QCOMPARE(mFixture.messages->shown, QStringList{message});
+    QVERIFY2(!QFile::exists(mFixture.logPath()), "a body cut at the bound leaves no transfer log");
+    // The client has closed the connection; what the server sent before noticing is the bound
+    // and what the two systems' socket buffers held, not the 10 GiB.
+    QTRY_VERIFY_WITH_TIMEOUT(mServer->findChildren<QSslSocket *>().isEmpty(), kWaitMs);
+    constexpr qint64 kSocketBuffers = 32 * 1024 * 1024;
+    QVERIFY2(mServer->generatedBytesSent < bound + kSocketBuffers,
+             qPrintable(QStringLiteral("%1 bytes sent").arg(mServer->generatedBytesSent)));
 }
 
 GLINTAR_TEST_MAIN(TestUpdateTransfers)

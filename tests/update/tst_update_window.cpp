@@ -366,6 +366,15 @@ void TestUpdateWindow::loggedAddressesHaveNoPassword()
     QVERIFY(!log.lines.join(u'\n').contains(QStringLiteral("s3cret")));
     QVERIFY(VorloCore::GetRecentLog().contains(QStringLiteral("http://[redacted]@example.invalid")));
     QVERIFY(!VorloCore::GetRecentLog().contains(QStringLiteral("s3cret")));
+
+    // An apostrophe may stand in a password as it is.
+    w.Init(QStringLiteral("3.3"), QStringLiteral("http://me:it's@example.invalid/n.html"), QString(), 1,
+           QString(), QStringLiteral("G"));
+    QVERIFY2(log.has(QStringLiteral(
+                 "INFO: Release notes not loaded (https only): http://[redacted]@example.invalid/n.html")),
+             qPrintable(log.lines.join(u'\n')));
+    QVERIFY(!log.lines.join(u'\n').contains(QStringLiteral("it's")));
+    QVERIFY(!VorloCore::GetRecentLog().contains(QStringLiteral("it's")));
 }
 
 void TestUpdateWindow::releaseNotesLinks()

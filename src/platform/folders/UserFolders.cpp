@@ -29,12 +29,18 @@ bool makeOwnerOnlyPath(const QString &path)
 
 } // namespace
 
-QString preferencesFolder()
+PreferencesFolder preferencesFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+    if (folder.isEmpty())
         return {};
-    return makeOwnerOnlyPath(QDir::cleanPath(folder)) ? folder : QString();
+    if (!QDir::isAbsolutePath(folder)) {
+        const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (!xdg.isEmpty())
+            return {{}, QStringLiteral("XDG_CONFIG_HOME"), xdg};
+        return {{}, QStringLiteral("HOME"), qEnvironmentVariable("HOME")};
+    }
+    return {makeOwnerOnlyPath(QDir::cleanPath(folder)) ? folder : QString(), {}, {}};
 }
 
 } // namespace UserFolders

@@ -7,10 +7,22 @@
 
 namespace UserFolders {
 
+// The user's preferences folder, or why there is none to use.
+struct PreferencesFolder {
+    // The folder, absolute; empty when there is none to use.
+    QString path;
+    // When the platform named it by a relative path, which would depend on the folder the
+    // program was started from and so is never used: the environment variable that named it
+    // ("XDG_CONFIG_HOME", or "HOME" when that is unset) and its value. Empty otherwise.
+    QString relativeVariable;
+    QString relativeValue;
+};
+
 // The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config), created with mode 0700
 // (missing parents included) when it does not exist; an existing folder keeps its permissions.
-// Empty when the platform names no such folder or it cannot be made (for example a read-only
-// home); the caller then reports that the folder is missing.
-[[nodiscard]] QString preferencesFolder();
+// path is empty when the platform names no folder, names it by a relative path (nothing is
+// looked at or made then; relativeVariable says which), or the folder cannot be made (for
+// example a read-only home); the caller then reports what happened.
+[[nodiscard]] PreferencesFolder preferencesFolder();
 
 } // namespace UserFolders
