@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -76,22 +78,55 @@ const Shape kShapes[] = {
 
 struct Timing {
     double ms = 1e18;
+    long faults = 0; // minor page faults of the check
     bool accepted = false;
 };
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// One check in this process, as the program makes it the first time a user picks the file.
+Timing parseOnce(const QString &path, bool wrenlet)
+{
+    ProgramFirmwareEnvironment env;
+    ProgramFirmware firmware(std::move(env));
+    firmware.targetHWVersion = QStringLiteral("12");
+    firmware.targetHasWrenlet = wrenlet;
+    firmware.softwareFile = path;
+    Timing t;
+    const long faults = minorFaults();
+    QElapsedTimer timer;
+    timer.start();
+    t.accepted = firmware.ParseSoftwareFile();
+    t.ms = double(timer.nsecsElapsed()) / 1e6;
+    t.faults = minorFaults() - faults;
+    return t;
+}
+
+// The best of runs checks, each in a process of its own, so that no check finds the memory an
+// earlier one left behind.
 Timing parse(const QString &path, bool wrenlet, int runs)
 {
     Timing best;
     for (int i = 0; i < runs; ++i) {
-        ProgramFirmwareEnvironment env;
-        ProgramFirmware firmware(std::move(env));
-        firmware.targetHWVersion = QStringLiteral("12");
-        firmware.targetHasWrenlet = wrenlet;
-        firmware.softwareFile = path;
-        QElapsedTimer timer;
-        timer.start();
-        best.accepted = firmware.ParseSoftwareFile();
-        best.ms = std::min(best.ms, double(timer.nsecsElapsed()) / 1e6);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--check"), path, wrenlet ? QStringLiteral("1") : QStringLiteral("0")});
+        if (!child.waitForFinished(600'000))
+            continue;
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 3)
+            continue;
+        const double ms = fields.at(0).toDouble();
+        if (ms < best.ms) {
+            best.ms = ms;
+            best.faults = fields.at(1).toLong();
+            best.accepted = fields.at(2) == "1";
+        }
     }
     return best;
 }
@@ -104,17 +139,28 @@ int main(int argc, char **argv)
     // As in a release build: level 3 and above only, and nowhere to print them here.
     VorloCore::logLevel = VorloCore::kError;
     VorloCore::setDebugLogSink([](const QString &) {});
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--check")) {
+        const Timing t = parseOnce(args.at(2), args.at(3) == QLatin1String("1"));
+        std::printf("%.3f %ld %d\n", t.ms, t.faults, t.accepted ? 1 : 0);
+        return 0;
+    }
     constexpr int kRuns = 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.gls"));
 
-    std::printf("Checking a software file, read included (best of %d runs; the reader takes up to %lld "
-                "bytes)\n",
+    std::printf("Checking a software file, read included (best of %d runs, each in a fresh process; the "
+                "reader takes up to %lld bytes)\n",
                 kRuns, static_cast<long long>(SoftwareLineStream::maxBytes));
     const char *slowest = nullptr;
     double slowSmall = 0, slowLarge = -1;
+    // An argument picks the shapes whose names contain it.
+    const QString only = args.size() > 1 ? args.at(1) : QString();
     for (const Shape &shape : kShapes) {
+        if (!QString::fromLatin1(shape.name).contains(only))
+            continue;
         double ms[2] = {};
+        long faults[2] = {};
         bool accepted[2] = {};
         for (int i = 0; i < 2; ++i) {
             const QByteArray bytes = shape.make((i + 1) * 8 * kMiB);
@@ -126,10 +172,12 @@ int main(int argc, char **argv)
             file.close();
             const Timing t = parse(path, shape.wrenlet, kRuns);
             ms[i] = t.ms;
+            faults[i] = t.faults;
             accepted[i] = t.accepted;
         }
-        std::printf("  %-24s 8 MiB %8.1f ms, 16 MiB %8.1f ms, ratio %.2f (%s)\n", shape.name, ms[0], ms[1],
-                    ms[1] / ms[0], accepted[1] ? "accepted" : "refused");
+        std::printf("  %-24s 8 MiB %8.1f ms, 16 MiB %8.1f ms, ratio %.2f (%s; page faults %ld, %ld)\n",
+                    shape.name, ms[0], ms[1], ms[1] / ms[0], accepted[1] ? "accepted" : "refused", faults[0],
+                    faults[1]);
         if (accepted[0] != accepted[1])
             std::printf("    the two sizes were not judged alike\n");
         if (ms[1] > slowLarge) {

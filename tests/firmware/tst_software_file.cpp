@@ -6,12 +6,15 @@
 #include "firmware/FirmwareTemp.h"
 #include "firmware/ProgramFirmware.h"
 #include "firmware/SoftwareLineStream.h"
+#include "support/CannotRun.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +73,7 @@ private slots:
     void verdicts();
     void wholeResult_data();
     void wholeResult();
+    void readOnce();
     void scriptSteps();
     void lineEnds_data();
     void lineEnds();
@@ -457,6 +461,37 @@ void TestSoftwareFile::wholeResult()
     QCOMPARE(fx.firmware->HexLastIndex, sectionsRead ? 0 : 7);
 }
 
+// A check opens the file once and reads it in one pass, also for a file with every section.
+void TestSoftwareFile::readOnce()
+{
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    fx.firmware->targetHasWrenlet = true;
+    fx.choose(file(kScript, "HW 12\nWrenletSupport\n", kHex + kModule));
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0)
+        GLINTAR_CANNOT_RUN("no inotify instance (fs.inotify.max_user_instances reached?)");
+    const auto closeWatcher = qScopeGuard([watcher] { ::close(watcher); });
+    QVERIFY(inotify_add_watch(watcher, QFile::encodeName(fx.firmware->softwareFile).constData(),
+                              IN_OPEN | IN_CLOSE) >= 0);
+
+    QVERIFY(fx.firmware->ParseSoftwareFile());
+    // The kernel has queued the events of the opens and closes by the time they return.
+    int opens = 0;
+    int closes = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (qsizetype got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+        for (qsizetype at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            closes += (event->mask & IN_CLOSE) != 0;
+            at += qsizetype(sizeof(inotify_event)) + event->len;
+        }
+    }
+    QCOMPARE(opens, 1);
+    QCOMPARE(closes, 1);
+}
+
 void TestSoftwareFile::scriptSteps()
 {
     Fixture fx;
@@ -618,5 +653,5 @@ void TestSoftwareFile::privateFolder()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QTEST_GUILESS_MAIN(TestSoftwareFile)
+GLINTAR_TEST_GUILESS_MAIN(TestSoftwareFile)
 #include "tst_software_file.moc"
