@@ -1,10 +1,13 @@
 // Checking a software file (ProgramFirmware::ParseSoftwareFile, the read included) at 8 and
 // 16 MiB, the largest file the reader takes, for the shapes that cost the most: a script of pause
 // steps, bare line ends in the script and in the compatibility block, many sections before the
-// firmware section and the module header, and a module image of long S-record lines. Prints,
-// for each shape, the best of a few runs at each size and the ratio of the two, then the line
-// for the slowest shape against the mark it should meet: 16 MiB under 1 s and a ratio of at most
-// 2.3 (the time grows with the file). Prints the figures; asserts nothing.
+// firmware section and the module header, and a module image of long S-record lines. Each check
+// runs in a fresh process, as the first check of a file in the program does. Prints, for each
+// shape, the best of a few runs at each size, the ratio of the two, the page faults of the
+// checks (memory new to the process; on a virtual machine each can cost tens of microseconds) and
+// the 16 MiB check in memory the process already holds, then the line for the slowest shape
+// against the mark it should meet: 16 MiB under 1 s and a ratio of at most 2.3 (the time grows
+// with the file). Prints the figures; asserts nothing.
 
 #include "core/VorloCore.h"
 #include "firmware/ProgramFirmware.h"
@@ -18,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -78,15 +83,22 @@ const Shape kShapes[] = {
 
 struct Timing {
     double ms = 1e18;
-    long faults = 0; // minor page faults of the check
+    double cpuMs = 0; // processor time of the check, user and system
+    long faults = 0;  // minor page faults of the check
     bool accepted = false;
 };
 
-long minorFaults()
+rusage usageNow()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    return usage;
+}
+
+double cpuMs(const rusage &u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // One check in this process, as the program makes it the first time a user picks the file.
@@ -98,34 +110,39 @@ Timing parseOnce(const QString &path, bool wrenlet)
     firmware.targetHasWrenlet = wrenlet;
     firmware.softwareFile = path;
     Timing t;
-    const long faults = minorFaults();
+    const rusage before = usageNow();
     QElapsedTimer timer;
     timer.start();
     t.accepted = firmware.ParseSoftwareFile();
     t.ms = double(timer.nsecsElapsed()) / 1e6;
-    t.faults = minorFaults() - faults;
+    const rusage after = usageNow();
+    t.cpuMs = cpuMs(after) - cpuMs(before);
+    t.faults = after.ru_minflt - before.ru_minflt;
     return t;
 }
 
 // The best of runs checks, each in a process of its own, so that no check finds the memory an
-// earlier one left behind.
-Timing parse(const QString &path, bool wrenlet, int runs)
+// earlier one left behind; warm: the second check in a process whose allocator keeps the memory
+// of the first, the check's own cost without the page faults of memory new to the process.
+Timing parse(const QString &path, bool wrenlet, int runs, bool warm = false)
 {
     Timing best;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--check"), path, wrenlet ? QStringLiteral("1") : QStringLiteral("0")});
+                    {warm ? QStringLiteral("--warm") : QStringLiteral("--check"), path,
+                     wrenlet ? QStringLiteral("1") : QStringLiteral("0")});
         if (!child.waitForFinished(600'000))
             continue;
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 3)
+        if (fields.size() != 4)
             continue;
         const double ms = fields.at(0).toDouble();
         if (ms < best.ms) {
             best.ms = ms;
-            best.faults = fields.at(1).toLong();
-            best.accepted = fields.at(2) == "1";
+            best.cpuMs = fields.at(1).toDouble();
+            best.faults = fields.at(2).toLong();
+            best.accepted = fields.at(3) == "1";
         }
     }
     return best;
@@ -140,9 +157,16 @@ int main(int argc, char **argv)
     VorloCore::logLevel = VorloCore::kError;
     VorloCore::setDebugLogSink([](const QString &) {});
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--check")) {
-        const Timing t = parseOnce(args.at(2), args.at(3) == QLatin1String("1"));
-        std::printf("%.3f %ld %d\n", t.ms, t.faults, t.accepted ? 1 : 0);
+    if (args.size() == 4 &&
+        (args.at(1) == QLatin1String("--check") || args.at(1) == QLatin1String("--warm"))) {
+        const bool wrenlet = args.at(3) == QLatin1String("1");
+        if (args.at(1) == QLatin1String("--warm")) {
+            mallopt(M_MMAP_MAX, 0);
+            mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+            (void)parseOnce(args.at(2), wrenlet);
+        }
+        const Timing t = parseOnce(args.at(2), wrenlet);
+        std::printf("%.3f %.3f %ld %d\n", t.ms, t.cpuMs, t.faults, t.accepted ? 1 : 0);
         return 0;
     }
     constexpr int kRuns = 3;
@@ -162,6 +186,8 @@ int main(int argc, char **argv)
         double ms[2] = {};
         long faults[2] = {};
         bool accepted[2] = {};
+        double cpu[2] = {};
+        Timing warm;
         for (int i = 0; i < 2; ++i) {
             const QByteArray bytes = shape.make((i + 1) * 8 * kMiB);
             QFile file(path);
@@ -173,11 +199,16 @@ int main(int argc, char **argv)
             const Timing t = parse(path, shape.wrenlet, kRuns);
             ms[i] = t.ms;
             faults[i] = t.faults;
+            cpu[i] = t.cpuMs;
             accepted[i] = t.accepted;
+            if (i == 1)
+                warm = parse(path, shape.wrenlet, kRuns, true);
         }
-        std::printf("  %-24s 8 MiB %8.1f ms, 16 MiB %8.1f ms, ratio %.2f (%s; page faults %ld, %ld)\n",
-                    shape.name, ms[0], ms[1], ms[1] / ms[0], accepted[1] ? "accepted" : "refused", faults[0],
-                    faults[1]);
+        std::printf("  %-22s 8 MiB %7.1f ms, 16 MiB %7.1f ms, ratio %.2f (%s)\n", shape.name, ms[0], ms[1],
+                    ms[1] / ms[0], accepted[1] ? "accepted" : "refused");
+        std::printf("  %-22s processor time %.1f ms, %.1f ms; page faults %ld, %ld; 16 MiB in memory already "
+                    "mapped: %.1f ms, processor time %.1f ms\n",
+                    "", cpu[0], cpu[1], faults[0], faults[1], warm.ms, warm.cpuMs);
         if (accepted[0] != accepted[1])
             std::printf("    the two sizes were not judged alike\n");
         if (ms[1] > slowLarge) {
