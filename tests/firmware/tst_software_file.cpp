@@ -1,6 +1,7 @@
 // The software file: the verdicts of the check with their log lines and boxes, every rejection
-// of a broken file (no read runs past the end of the file), the firmware section, the module
-// image written with CR LF, and the three line-end conventions.
+// of a broken file (no read runs past the end of the file), the whole result of a check for small
+// files of every shape, a check that opens the file once, the firmware section, the module image
+// written with CR LF, and the three line-end conventions.
 
 #include "core/VorloCore.h"
 #include "firmware/FirmwareTemp.h"
