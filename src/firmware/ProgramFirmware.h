@@ -129,7 +129,6 @@ private:
     void programModule();
     void dropUnit(Glintar &unit, const QString &logText);
     void defer(int ms, std::function<void()> fn);
-    [[nodiscard]] bool checkModuleSections();
     void rejectFormat();
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;

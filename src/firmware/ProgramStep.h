@@ -13,3 +13,6 @@ public:
     // empty field); the step is then left unchanged.
     [[nodiscard]] bool stringToStep(const QString &line);
 };
+
+// Two texts, which move as plain bytes: a long script grows in place rather than step by step.
+Q_DECLARE_TYPEINFO(ProgramStep, Q_RELOCATABLE_TYPE);

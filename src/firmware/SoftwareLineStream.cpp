@@ -4,18 +4,22 @@
 
 QString SoftwareLineStream::readLine()
 {
+    const QByteArrayView line = readLineBytes();
+    return QString::fromUtf8(line.data(), line.size());
+}
+
+QByteArrayView SoftwareLineStream::readLineBytes()
+{
+    const char *const data = mData.constData();
+    const qsizetype size = mData.size();
     const qsizetype start = mPos;
     qsizetype end = start;
-    while (end < mData.size() && mData.at(end) != '\n' && mData.at(end) != '\r')
+    while (end < size && data[end] != '\n' && data[end] != '\r')
         ++end;
     mPos = end;
-    if (mPos < mData.size()) {
-        if (mData.at(mPos) == '\r' && mPos + 1 < mData.size() && mData.at(mPos + 1) == '\n')
-            mPos += 2;
-        else
-            ++mPos;
-    }
-    return QString::fromUtf8(mData.constData() + start, end - start);
+    if (mPos < size)
+        mPos += data[mPos] == '\r' && mPos + 1 < size && data[mPos + 1] == '\n' ? 2 : 1;
+    return {data + start, end - start};
 }
 
 bool SoftwareLineStream::open(const QString &path, SoftwareLineStream &stream)

@@ -4,6 +4,7 @@
 // UTF-8 (the keywords and S-records are plain ASCII).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class SoftwareLineStream {
@@ -13,6 +14,9 @@ public:
     [[nodiscard]] bool atEnd() const { return mPos >= mData.size(); }
     // The next line; the empty text at the end.
     [[nodiscard]] QString readLine();
+    // The next line's bytes, the same line readLine gives as text; empty at the end. They stay
+    // valid while the stream lives.
+    [[nodiscard]] QByteArrayView readLineBytes();
 
     // Reads a software file whole into a stream. False, with the stream untouched, when the file
     // cannot be opened or read, is no regular file, or is larger than maxBytes.

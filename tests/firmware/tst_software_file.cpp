@@ -1,17 +1,21 @@
 // The software file: the verdicts of the check with their log lines and boxes, every rejection
-// of a broken file (no read runs past the end of the file), the firmware section, the module
-// image written with CR LF, and the three line-end conventions.
+// of a broken file (no read runs past the end of the file), the whole result of a check for small
+// files of every shape, a check that opens the file once, the firmware section, the module image
+// written with CR LF, and the three line-end conventions.
 
 #include "core/VorloCore.h"
 #include "firmware/FirmwareTemp.h"
 #include "firmware/ProgramFirmware.h"
 #include "firmware/SoftwareLineStream.h"
+#include "support/CannotRun.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +72,9 @@ class TestSoftwareFile : public QObject {
 private slots:
     void verdicts_data();
     void verdicts();
+    void wholeResult_data();
+    void wholeResult();
+    void readOnce();
     void scriptSteps();
     void lineEnds_data();
     void lineEnds();
@@ -189,6 +196,301 @@ void TestSoftwareFile::verdicts()
         QCOMPARE(fx.ask->messages, QStringList{QStringLiteral("Software file incorrectly formatted.")});
         QVERIFY(fx.logged(QStringLiteral("_ERR: Software file incorrectly formatted.")));
     }
+}
+
+namespace {
+
+// What a check leaves behind besides its answer: every log line and box, in order, and whether
+// it went on to the sections (which leaves HexLines empty and HexLastIndex 0).
+struct Outcome {
+    bool accepted = false;
+    QStringList log;
+    QStringList boxes;
+    bool sectionsRead = false;
+};
+
+const QString kName = QStringLiteral("update.gls");
+
+Outcome usable()
+{
+    return {true, {u"INFO: File: update.gls was parsed without errors."_s}, {}, true};
+}
+Outcome damaged()
+{
+    return {false,
+            {u"_ERR: File: update.gls contained errors in its script."_s},
+            {u"The programming script of the software file update.gls appears to be damaged."_s},
+            false};
+}
+Outcome incompatible()
+{
+    return {false,
+            {u"_ERR: File: update.gls appears to be incompatible with this Glintar."_s},
+            {u"The software file update.gls is incompatible with this Glintar."_s},
+            false};
+}
+Outcome badSection()
+{
+    return {
+        false,
+        {u"_ERR: Software file incorrectly formatted."_s, u"_ERR: Software file incorrectly formatted."_s},
+        {u"Software file incorrectly formatted."_s},
+        true};
+}
+Outcome badHeader()
+{
+    return {false,
+            {u"_ERR: Module header is no JSON object with a version."_s,
+             u"_ERR: Software file incorrectly formatted."_s},
+            {u"Software file incorrectly formatted."_s},
+            true};
+}
+Outcome badImage()
+{
+    return {false,
+            {u"_ERR: Module image missing, empty or not closed."_s,
+             u"_ERR: Software file incorrectly formatted."_s},
+            {u"Software file incorrectly formatted."_s},
+            true};
+}
+
+const QStringList kSteps = {u"gokernel|"_s, u"pause|5"_s, u"erase|"_s,
+                            u"hexdump|"_s,  u"reset|"_s,  u"endscript|"_s};
+
+enum class Ends { Each, AsWritten };
+
+// One row per line-end convention (LF, CR LF, CR alone), or the bytes as written.
+void addRow(const char *name, const QByteArray &bytes, const char *hw, bool wrenlet, const Outcome &outcome,
+            const QStringList &steps = {}, Ends ends = Ends::Each)
+{
+    const QList<std::pair<const char *, QByteArray>> conventions =
+        ends == Ends::Each
+            ? QList<std::pair<const char *, QByteArray>>{{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}}
+            : QList<std::pair<const char *, QByteArray>>{{"as written", "\n"}};
+    for (const auto &[endName, end] : conventions) {
+        QByteArray converted = bytes;
+        converted.replace("\n", end);
+        QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(name), QLatin1String(endName))))
+            << converted << QString::fromUtf8(hw) << wrenlet << outcome.accepted
+            << (outcome.accepted ? steps : QStringList{}) << outcome.log << outcome.boxes
+            << outcome.sectionsRead;
+    }
+}
+
+} // namespace
+
+// The whole result of a check, for small files of every shape: the answer, every step, every
+// log line and box in order, and what is left of the firmware section.
+void TestSoftwareFile::wholeResult_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // a null array: no file at all
+    QTest::addColumn<QString>("hw");
+    QTest::addColumn<bool>("wrenlet");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("sectionsRead");
+
+    const QByteArray block = "HW 12\nWrenletSupport\n";
+    const QByteArray head = kScript + "vstart\n" + block + "end\n";
+    const QByteArray header = "startWrenletHeader\n{\"version\": \"2.2\"}\nendWrenletHeader\n";
+
+    // Usable files.
+    addRow("usable", head + kHex, "12", false, usable(), kSteps);
+    addRow("usable with module image", head + kHex + kModule, "12", true, usable(), kSteps);
+    addRow("module image on a unit without the module", head + kHex + kModule, "12", false, usable(), kSteps);
+    addRow("every keyword in mixed case",
+           "GoKernel\nPAUSE 5\nEndScript\nVSTART\nhw 12\nwrenletsupport\nEnd\nSTART HEX\nS0\nS9\nEND\n"
+           "STARTWRENLETHEADER\n{\"version\": 3}\nendwrenletheader\nStartWrenletHex\nS0\nENDWRENLETHEX\n",
+           "12", true, usable(), {u"GoKernel|"_s, u"PAUSE|5"_s, u"EndScript|"_s});
+    addRow("keywords with a blank are ordinary lines",
+           "erase\nendscript \nvstart \nendscript\nvstart\nend \nHW 12\nend\nstart hex \nS0\nend\n"
+           "start hex\nS0\nS9\nend \nend\n",
+           "12", false, usable(), {u"erase|"_s, u"endscript|"_s, u"vstart|"_s, u"endscript|"_s});
+    addRow("leading blank gives an empty command", " erase\nendscript\nvstart\n12\nend\n" + kHex, "12", false,
+           usable(), {u"|erase"_s, u"endscript|"_s});
+    addRow("hw version found inside a longer one", file(kScript, "only 12\n"), "2", false, usable(), kSteps);
+    addRow("hw version found across the joined lines", file(kScript, "rev 12\n13 b\n"), "12\r13", false,
+           usable(), kSteps);
+    addRow("hw version and module support in another case", file(kScript, "HW REV A\nxWRENLETSUPPORTx\n"),
+           "rev a", true, usable(), kSteps);
+    addRow("hex line of 58 characters", head + "start hex\nS0\n" + QByteArray(58, '1') + "\nend\n", "12",
+           false, usable(), kSteps);
+    addRow("only the first firmware section counts",
+           head + "start other\nS0\nend\n" + kHex + "start hex\nS0\nend\n", "12", false, usable(), kSteps);
+    addRow("firmware section found in the script", "start hex\nS0\nS9\nendscript\nvstart\n12\nend\n", "12",
+           false, usable(), {u"start|hex"_s, u"S0|"_s, u"S9|"_s, u"endscript|"_s});
+    addRow("module header found in the firmware section",
+           kScript +
+               "vstart\n12\nend\nstart hex\nstartWrenletHeader\n{\"version\":\n\"1\"}\nendWrenletHeader\n"
+               "end\nstartWrenletHex\nS0\nendWrenletHex\n",
+           "12", false, usable(), kSteps);
+    addRow("module image of one empty line", head + kHex + header + "startWrenletHex\n\nendWrenletHex\n",
+           "12", true, usable(), kSteps);
+    addRow("module image after other lines",
+           head + kHex + header + "x\nstart hex\nstartWrenletHex\nS0\nendWrenletHex\n", "12", true, usable(),
+           kSteps);
+    addRow("second module header ignored",
+           head + kHex + header +
+               "startWrenletHex\nS0\nendWrenletHex\nstartWrenletHeader\n{\nendWrenletHeader\n",
+           "12", true, usable(), kSteps);
+    addRow("last line without its line end", head + "start hex\nS0\nS9\nend", "12", false, usable(), kSteps);
+    addRow("mixed line ends", "erase\r\nendscript\rvstart\n12\r\rend\n\rstart hex\r\nS0\rS9\nend\r\n", "12",
+           false, usable(), {u"erase|"_s, u"endscript|"_s}, Ends::AsWritten);
+    // A letter whose case folds to an ASCII one ("\u017f", a long s, folds to s).
+    addRow("keyword with a letter folding to ASCII",
+           "erase\nend\xC5\xBF"
+           "cript\nv\xC5\xBF"
+           "tart\n12\nend\n\xC5\xBF"
+           "tart hex\nS0\nS9\nend\n",
+           "12", false, usable(), {u"erase|"_s, u"end\u017fcript|"_s});
+    addRow("non-ASCII text in script and block",
+           "\xC3\xA9rase \xE2\x82\xAC\nendscript\nvstart\n\xC3\xA9 12\nend\n" + kHex, "\u00c9 12", false,
+           usable(), {u"\u00e9rase|\u20ac"_s, u"endscript|"_s});
+    addRow("invalid UTF-8 in a step", "\xFF\xFE x\nendscript\nvstart\n12\nend\n" + kHex, "12", false,
+           usable(), {u"\ufffd\ufffd|x"_s, u"endscript|"_s});
+
+    // Damaged scripts.
+    addRow("empty line in the script", file("erase\n\nendscript\n", block), "12", false, damaged());
+    addRow("two blanks", file("pause  5\nendscript\n", block), "12", false, damaged());
+    addRow("second argument", file("pause 5 6\nendscript\n", block), "12", false, damaged());
+    addRow("endscript alone", file("endscript\n", block), "12", false, damaged());
+    addRow("line before vstart", kScript + "x\nvstart\n12\nend\n" + kHex, "12", false, damaged());
+    addRow("file ends in the script", "erase\npause 5\n", "12", false, damaged());
+    addRow("file ends after endscript", kScript, "12", false, damaged());
+    addRow("file ends after vstart", kScript + "vstart\n", "12", false, damaged());
+    addRow("file ends in the block", kScript + "vstart\n12\n", "12", false, damaged());
+    addRow("file ends in the block of a module unit", kScript + "vstart\n3\n", "12", true, damaged());
+    addRow("empty file", "", "12", false, damaged());
+    addRow("one line end", "\n", "12", false, damaged());
+    addRow("empty line pair", "erase\n\rendscript\nvstart\n12\nend\n" + kHex, "12", false, damaged(), {},
+           Ends::AsWritten);
+
+    // Incompatible files, whatever the script.
+    addRow("hw version not listed", file(kScript, "HW 3\n"), "12", false, incompatible());
+    addRow("empty hw version", file(kScript, block), "", false, incompatible());
+    addRow("empty block", file(kScript, ""), "12", false, incompatible());
+    addRow("no vstart: the next line ends the block", kScript + "12\nend\n" + kHex, "12", false,
+           incompatible());
+    addRow("module unit without module support", file(kScript, "12\n"), "12", true, incompatible());
+    addRow("damaged and incompatible", file("endscript\n", "3\n"), "12", false, incompatible());
+    addRow("empty line in the script and no module support", file("erase\n\nendscript\n", "12\n"), "12", true,
+           incompatible());
+
+    // Broken sections.
+    addRow("no firmware section", head, "12", false, badSection());
+    addRow("only another section", head + "start other\nS0\nS9\nend\n", "12", false, badSection());
+    addRow("firmware section of one line", head + "start hex\nS9030000FC\nend\n", "12", false, badSection());
+    addRow("firmware section not closed", head + "start hex\nS0\nS9\n", "12", false, badSection());
+    addRow("hex line over 58 characters", head + "start hex\nS0\n" + QByteArray(59, '1') + "\nend\n", "12",
+           false, badSection());
+    addRow("hex line of 58 characters, 59 bytes",
+           head + "start hex\nS0\n" + QByteArray(57, '1') + "\xC3\xA9\nend\n", "12", false, badSection());
+    addRow("hex line of 20 bytes that are no UTF-8",
+           head + "start hex\nS0\n" + QByteArray(20, '\xFF') + "\nend\n", "12", false, badSection());
+    addRow("broken firmware section and module header",
+           head + "start hex\nS0\nend\nstartWrenletHeader\n{\nendWrenletHeader\n", "12", true, badSection());
+    addRow("module header no JSON",
+           head + kHex + "startWrenletHeader\n{version\nendWrenletHeader\n" +
+               "startWrenletHex\nS0\nendWrenletHex\n",
+           "12", true, badHeader());
+    addRow("module header on a unit without the module",
+           head + kHex +
+               "startWrenletHeader\n{version\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n",
+           "12", false, badHeader());
+    addRow("module header without version",
+           head + kHex +
+               "startWrenletHeader\n{\"v\": 1}\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n",
+           "12", true, badHeader());
+    addRow("module header an array",
+           head + kHex +
+               "startWrenletHeader\n[\"version\"]\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n",
+           "12", true, badHeader());
+    addRow("module header empty",
+           head + kHex +
+               "startWrenletHeader\nendWrenletHeader\nstartWrenletHex\nS0\n"
+               "endWrenletHex\n",
+           "12", true, badHeader());
+    addRow("module header of one empty line",
+           head + kHex + "startWrenletHeader\n\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n", "12",
+           true, badHeader());
+    addRow("module header not closed", head + kHex + "startWrenletHeader\n{\"version\": \"3\"}\n", "12", true,
+           badHeader());
+    addRow("module image missing", head + kHex + header, "12", true, badImage());
+    addRow("module image empty", head + kHex + header + "startWrenletHex\nendWrenletHex\n", "12", true,
+           badImage());
+    addRow("module image not closed", head + kHex + header + "startWrenletHex\nS0\n", "12", true, badImage());
+    addRow("module image before its header", head + kHex + "startWrenletHex\nS0\nendWrenletHex\n" + header,
+           "12", true, badImage());
+
+    QTest::newRow("no file") << QByteArray() << u"12"_s << false << false << QStringList{}
+                             << QStringList{u"_ERR: File: update.gls could not be read."_s}
+                             << QStringList{u"The software file update.gls could not be read."_s} << false;
+}
+
+void TestSoftwareFile::wholeResult()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, hw);
+    QFETCH(bool, wrenlet);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, sectionsRead);
+    Fixture fx;
+    fx.firmware->targetHWVersion = hw;
+    fx.firmware->targetHasWrenlet = wrenlet;
+    if (bytes.isNull())
+        fx.firmware->softwareFile = fx.dir.filePath(kName);
+    else
+        fx.choose(bytes, kName);
+    // Left from an earlier section read: a check that reads the sections empties them.
+    fx.firmware->HexLines = QStringList{u"earlier"_s};
+    fx.firmware->HexLastIndex = 7;
+    fx.log.clear();
+
+    QCOMPARE(fx.firmware->ParseSoftwareFile(), accepted);
+    QStringList got;
+    for (const ProgramStep &step : std::as_const(fx.firmware->Script))
+        got << step.command + QLatin1Char('|') + step.argument;
+    QCOMPARE(got, steps);
+    QCOMPARE(fx.log, log);
+    QCOMPARE(fx.ask->messages, boxes);
+    QCOMPARE(fx.firmware->HexLines, sectionsRead ? QStringList{} : QStringList{u"earlier"_s});
+    QCOMPARE(fx.firmware->HexLastIndex, sectionsRead ? 0 : 7);
+}
+
+// A check opens the file once and reads it in one pass, also for a file with every section.
+void TestSoftwareFile::readOnce()
+{
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    fx.firmware->targetHasWrenlet = true;
+    fx.choose(file(kScript, "HW 12\nWrenletSupport\n", kHex + kModule));
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0)
+        GLINTAR_CANNOT_RUN("no inotify instance (fs.inotify.max_user_instances reached?)");
+    const auto closeWatcher = qScopeGuard([watcher] { ::close(watcher); });
+    QVERIFY(inotify_add_watch(watcher, QFile::encodeName(fx.firmware->softwareFile).constData(),
+                              IN_OPEN | IN_CLOSE) >= 0);
+
+    QVERIFY(fx.firmware->ParseSoftwareFile());
+    // The kernel has queued the events of the opens and closes by the time they return.
+    int opens = 0;
+    int closes = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (qsizetype got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+        for (qsizetype at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            closes += (event->mask & IN_CLOSE) != 0;
+            at += qsizetype(sizeof(inotify_event)) + event->len;
+        }
+    }
+    QCOMPARE(opens, 1);
+    QCOMPARE(closes, 1);
 }
 
 void TestSoftwareFile::scriptSteps()
@@ -352,5 +654,5 @@ void TestSoftwareFile::privateFolder()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QTEST_GUILESS_MAIN(TestSoftwareFile)
+GLINTAR_TEST_GUILESS_MAIN(TestSoftwareFile)
 #include "tst_software_file.moc"
