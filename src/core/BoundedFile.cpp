@@ -40,13 +40,20 @@ Result read(const QString &path, qint64 maxBytes)
     if (file.size() > maxBytes)
         return failed(Failure::TooLarge, QString::fromLatin1(kTooLarge));
 
+    // Read in place, with room for what the file says it holds and the one byte past the bound
+    // that shows it grew: a large file is touched once, not copied piece by piece into a buffer
+    // that keeps moving. A file whose size reads 0 (or that grows) still stops at the bound.
     constexpr qint64 kPiece = 64 * 1024;
     QByteArray bytes;
+    bytes.reserve(std::min(file.size(), maxBytes) + 1);
     while (bytes.size() <= maxBytes) {
-        const QByteArray piece = file.read(std::min(kPiece, maxBytes + 1 - bytes.size()));
-        if (piece.isEmpty())
+        const qsizetype at = bytes.size();
+        const qint64 want = std::min(kPiece, maxBytes + 1 - at);
+        bytes.resize(at + want);
+        const qint64 got = file.read(bytes.data() + at, want);
+        bytes.resize(at + std::max<qint64>(got, 0));
+        if (got <= 0)
             break;
-        bytes += piece;
     }
     if (file.error() != QFileDevice::NoError) {
         Result partial = failed(Failure::CannotRead, file.errorString());
