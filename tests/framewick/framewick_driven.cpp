@@ -1,6 +1,7 @@
 // The real Framewick program with a test driver in place of its link to Glintar Control: the
 // driver reads one command per line from standard input and calls the application as the
-// receiver will, and prints every frame Framewick sends ("sent <HEX>"). With --clicker it is
+// receiver will, and prints every frame Framewick sends ("sent <HEX>"). The real control page
+// listens on a port the system chooses ("http port <n>"). With --clicker it is
 // instead a plain window that prints each press it gets ("clicked <x> <y>"), the window beneath
 // the overlay in the real-window tests.
 //
@@ -23,6 +24,8 @@
 #include "framewick/FramewickIPC.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "framewick/http/HTTP.h"
+#include "framewick/ipc/AppOculetPageHost.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -51,9 +54,17 @@ void say(const QString &line)
 
 class PrintingIPC : public FramewickIPC {
 public:
-    void attach(App &) override {} // the driver feeds App itself, from standard input
+    // The driver feeds App itself, from standard input; the control page works on it.
+    void attach(App &app) override { mApp = &app; }
     void Init() override { say(QStringLiteral("ipc init")); }
-    void InitHTTP(int port) override { say(QStringLiteral("http init %1").arg(port)); }
+    void InitHTTP(int port) override
+    {
+        say(QStringLiteral("http init %1").arg(port));
+        mPageHost = std::make_unique<AppOculetPageHost>(*mApp);
+        mHttp = std::make_unique<HTTP>(*mPageHost, quint16(0));
+        mHttp->Init();
+        say(QStringLiteral("http port %1").arg(mHttp->server.listeningPort()));
+    }
     bool hasTalker() const override { return true; }
 
 protected:
@@ -61,6 +72,11 @@ protected:
     {
         say(QStringLiteral("sent ") + QString::fromLatin1(frame.toHex().toUpper()));
     }
+
+private:
+    App *mApp = nullptr;
+    std::unique_ptr<AppOculetPageHost> mPageHost;
+    std::unique_ptr<HTTP> mHttp;
 };
 
 // The probe of "settle": a small window above all others, never focused and never clicked, in a

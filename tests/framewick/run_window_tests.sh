@@ -331,6 +331,36 @@ expected=$(sel 500 1300 250 750 1)
 wait_for "^sent $expected" 3 || { send state; sleep 0.3; fail "the Shift drag did not send $expected"; }
 pass "a drag with Shift held keeps to the leading axis"
 
+# A hold that takes the frame off the screen: the control page puts the edges off the screen
+# (nothing is redrawn yet), a press on the band as drawn grabs the top-left corner, and the first
+# tick of the hold redraws the frame where no pixel of it shows. The release still arrives: the
+# selection goes out, the hold ends, and the next report is drawn again. Once released, the
+# overlay with nothing to show is off the screen.
+port=$(sed -n 's/^http port //p' "$work/out.log" | tail -1)
+[ -n "$port" ] || fail "the control page did not start"
+curl -fsS "http://127.0.0.1:$port/oculet?left=2400&right=2800&top=1300&bottom=1600" >/dev/null ||
+  fail "the control page did not take the edges off the screen"
+wait_for "^sent $(sel 2400 2800 1300 1600 1)" 3 || fail "the control page sent no selection"
+n=$(lines)
+xdotool mousemove 492 350 mousedown 1
+sleep 0.2
+xdotool mousemove 500 360
+off_and_held() { ask_state; echo "$STATE" | grep -q '^state crop 2408 2800 1310 1600 aspect 1 frame shown status 1 '; }
+wait_true off_and_held || { xdotool mouseup 1; fail "the hold did not follow the pointer off the screen: $STATE"; }
+xdotool mouseup 1
+expected=$(sel 2408 2800 1310 1600 1)
+wait_for "^sent $expected" 3 || fail "a hold that took the frame off the screen never ended: $(tail -n +$((n + 1)) "$work/out.log" | grep '^sent')"
+ask_state
+echo "$STATE" | grep -q ' status 0 ' || fail "the hold is still on after the release: $STATE"
+window=$(echo "$STATE" | sed -n 's/.* window \(0x[0-9a-f]*\)$/\1/p')
+unmapped() { xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsUnMapped"; }
+wait_true unmapped || fail "released off the screen, the overlay is still mapped"
+send "report 500 1300 250 750 1 1600 1000 0 5"
+redrawn() { ask_state; echo "$STATE" | grep -q '^state crop 500 1300 250 750 aspect 1 frame shown status 0 '; }
+wait_true redrawn || fail "after the hold, a report was not applied: $STATE"
+wait_frame_mapped "after the hold off the screen"
+pass "a hold that takes the frame off the screen ends at the release, and the frame comes back with the next report"
+
 # Ignore Clicks ticked on the shown frame: band clicks pass through and nothing is sent.
 click_lock
 wait_true grep -qx "selectFrameLock" "$prefs" || fail "ticking Ignore Clicks stored nothing"

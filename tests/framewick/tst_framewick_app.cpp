@@ -227,6 +227,35 @@ private slots:
         QCOMPARE(mF->quitCode, 0);
     }
 
+    // A hold whose drag takes the frame wholly off the screen keeps the overlay mapped until the
+    // release (its window holds the pointer until then); after the release an overlay with nothing
+    // to show goes off the screen, and the next report brings it back.
+    void aHoldOffTheScreenKeepsTheOverlayMappedUntilTheRelease()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(300, 1100, 200, 700, 1);
+        Framewick &frame = mF->frame();
+        QVERIFY(frame.isVisible());
+        app.selection.cropLeft = 2400; // as the control page stores them: nothing redrawn
+        app.selection.cropRight = 2800;
+        app.selection.cropTop = 1300;
+        app.selection.cropBottom = 1600;
+        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(292, 300));
+        QCOMPARE(frame.status, 1);
+        mF->input.mouse = QPoint(300, 310);
+        app.HeartBeatTimer_Action();
+        QCOMPARE(app.selection.cropLeft, 2408);
+        QVERIFY(frame.inputShape().intersected(frame.rect()).isEmpty());
+        QVERIFY2(frame.isVisible(), "unmapped while held: the release would never arrive");
+        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(300, 310));
+        QCOMPARE(frame.status, 0);
+        QVERIFY(!frame.isVisible());
+        QVERIFY(frame.Visible());
+        mF->report(310, 1100, 200, 700, 1);
+        QVERIFY(frame.isVisible());
+    }
+
     void overlayComposesMaskTimesAlphaAndShapesItsInput()
     {
         mF->open();

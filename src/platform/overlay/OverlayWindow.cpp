@@ -255,8 +255,10 @@ void OverlayWindow::applyMapping()
     // A shown overlay with no pixel to show is taken off the screen rather than left mapped with
     // the token shape: Qt paints nothing outside a window's shape, so the pixels the last shape
     // uncovered would never be repainted, and a compositor told only of the shape change may leave
-    // them on the screen. Every compositor repaints what an unmapped window covered.
-    const bool mapped = mShown && !mShape.isEmpty();
+    // them on the screen. Every compositor repaints what an unmapped window covered. A window
+    // holding a press stays mapped until the release: the window system's grab of the pointer
+    // ends with the mapping, and the release would then never arrive.
+    const bool mapped = mShown && (!mShape.isEmpty() || (mHeld && isVisible()));
     if (mapped == isVisible())
         return;
     if (mapped) {
@@ -285,12 +287,14 @@ void OverlayWindow::UpdateShow()
 void OverlayWindow::Hide()
 {
     mShown = false;
+    mHeld = false;
     hide();
 }
 
 void OverlayWindow::Close()
 {
     mShown = false;
+    mHeld = false;
     close();
 }
 
@@ -319,6 +323,7 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)
 {
+    mHeld = true;
     const QPoint p = event->position().toPoint();
     Event_MouseDown(p.x(), p.y(), static_cast<int>(event->button()));
     event->accept();
@@ -326,6 +331,11 @@ void OverlayWindow::mousePressEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 {
+    if (mHeld && event->buttons() == Qt::NoButton) {
+        // The release went elsewhere (another client took the pointer): nothing holds the window.
+        mHeld = false;
+        applyMapping();
+    }
     const QPoint p = event->position().toPoint();
     Event_MouseMoved(p.x(), p.y(), static_cast<int>(event->buttons()));
     event->accept();
@@ -333,7 +343,12 @@ void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Cleared first: the owner's redraw at the release may leave nothing to show, and the window
+    // then goes off the screen at once.
+    if (event->buttons() == Qt::NoButton)
+        mHeld = false;
     const QPoint p = event->position().toPoint();
     Event_MouseUp(p.x(), p.y(), static_cast<int>(event->button()));
+    applyMapping();
     event->accept();
 }

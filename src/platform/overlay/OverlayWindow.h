@@ -51,8 +51,9 @@ public:
     // without any report, are composed whole.
     void picturesChanged(const QRegion &area);
 
-    // Kept for the owner's sake: Qt already keeps the mouse with the window that took the press
-    // until the button comes up.
+    // Kept for the owner's sake: the window that took a press keeps the mouse until the button
+    // comes up (the window system's own grab, which lasts while the window stays mapped: a held
+    // overlay stays mapped, see Visible()).
     void setAutoCaptureMouse(bool value) { mAutoCaptureMouse = value; }
     [[nodiscard]] bool autoCaptureMouse() const { return mAutoCaptureMouse; }
 
@@ -66,7 +67,9 @@ public:
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
     // Shown from UpdateShow() until Hide() or Close(). A shown overlay whose pictures leave every
-    // pixel see-through has its window unmapped until a pixel shows again.
+    // pixel see-through has its window unmapped until a pixel shows again; while a button pressed
+    // on it is held, it stays mapped (with nothing to show) until the release, so the release
+    // still arrives.
     [[nodiscard]] bool Visible() const { return mShown; }
 
     // Shows the current pictures; a hidden overlay stays hidden.
@@ -130,4 +133,6 @@ private:
     bool mAutoCaptureMouse = false;
     bool mIgnoreMouseClicks = false;
     bool mShown = false;
+    // A press on the overlay whose buttons are not all up again yet.
+    bool mHeld = false;
 };
