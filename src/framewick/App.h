@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class InputState;
 struct ScreenInfo;
@@ -41,7 +42,10 @@ public:
     void Event_Deactivate();
     // Creates the frame when there is none, then (re-)initialises it on the output screen.
     void InitMyFramewick();
-    // Closes the frame and drops it; the next InitMyFramewick makes a new one.
+    // Drops the frame and closes it; the next InitMyFramewick makes a new one, starting from the
+    // dropped frame's pictures. A dropped frame on the screen stays there until the frame made in
+    // its place is on the screen too (or, when none is shown in its place, until this event is
+    // done), so the band never leaves the screen in a replacement.
     void DropMyFramewick();
     void ReadPrefs() {}
     // One heartbeat tick: the frame's work, when a frame exists.
@@ -93,8 +97,12 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
+    // Closes the dropped frames, unless the frame is shown and its window not on the screen yet.
+    void closeDroppedFrames();
 
     FramewickEnvironment mEnv;
+    // Dropped frames whose windows are still on the screen, the last dropped last.
+    std::vector<std::unique_ptr<Framewick>> mDropped;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPainter>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -226,11 +227,23 @@ void Framewick::Init()
         mApp.outputScreen = 0;
     const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(mApp.outputScreen)].bounds;
 
-    // New pictures start white: all see-through until the first selection is drawn.
-    overlayContent = QImage(std::max(screen.width(), 0), std::max(screen.height(), 0), QImage::Format_RGB32);
-    overlayContent.fill(kWhite);
-    overlayMask = QImage(overlayContent.size(), QImage::Format_RGB32);
-    overlayMask.fill(kWhite);
+    // New pictures start white: all see-through until the first selection is drawn. Pictures of
+    // the right size that hold the last drawing are kept: the drawing below repaints them where
+    // it differs, and with nothing selected what was drawn turns white again.
+    const QSize size(std::max(screen.width(), 0), std::max(screen.height(), 0));
+    if (picturesHoldTheDrawing(size)) {
+        const SelectionReport &s = mApp.selection;
+        if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
+            clearDrawing();
+    } else {
+        overlayContent = QImage(size, QImage::Format_RGB32);
+        overlayContent.fill(kWhite);
+        overlayMask = QImage(size, QImage::Format_RGB32);
+        overlayMask.fill(kWhite);
+        mDrawnItems.clear();
+        mDrawnContentKey = overlayContent.cacheKey();
+        mDrawnMaskKey = overlayMask.cacheKey();
+    }
 
     setHasShadow(false);
     setTop(screen.top());
@@ -249,6 +262,45 @@ void Framewick::Init()
     DrawFrame();
     Update();
     status = 0;
+}
+
+void Framewick::continueFrom(const Framewick &predecessor)
+{
+    overlayContent = predecessor.overlayContent;
+    overlayMask = predecessor.overlayMask;
+    mDrawnItems = predecessor.mDrawnItems;
+    mDrawnContentKey = predecessor.mDrawnContentKey;
+    mDrawnMaskKey = predecessor.mDrawnMaskKey;
+    mMeasuredText = predecessor.mMeasuredText;
+    mMeasuredFont = predecessor.mMeasuredFont;
+    mMeasuredWidth = predecessor.mMeasuredWidth;
+    mMeasuredHeight = predecessor.mMeasuredHeight;
+    mMeasuredBounds = predecessor.mMeasuredBounds;
+    OverlayWindow::continueFrom(predecessor);
+}
+
+bool Framewick::picturesHoldTheDrawing(QSize size) const
+{
+    return !size.isEmpty() && overlayContent.size() == size && overlayMask.size() == size &&
+           overlayContent.format() == QImage::Format_RGB32 && overlayMask.format() == QImage::Format_RGB32 &&
+           overlayContent.cacheKey() == mDrawnContentKey && overlayMask.cacheKey() == mDrawnMaskKey;
+}
+
+void Framewick::clearDrawing()
+{
+    if (mDrawnItems.empty())
+        return;
+    const QRegion area = FrameItems::footprint(mDrawnItems, overlayContent.rect());
+    for (QImage *picture : {&overlayContent, &overlayMask}) {
+        QPainter painter(picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : area)
+            painter.fillRect(rect, QColor::fromRgb(kWhite));
+    }
+    mDrawnItems.clear();
+    mDrawnContentKey = overlayContent.cacheKey();
+    mDrawnMaskKey = overlayMask.cacheKey();
+    picturesChanged(area);
 }
 
 void Framewick::SmartUpdate(qint64 x, qint64 y, bool force)

@@ -163,6 +163,8 @@ private slots:
                  locked);
     }
 
+    // A replacement starts from the old frame's pictures and composition and keeps the old window
+    // on the screen until the new one is there.
     void activationReplacesOnlyAVisibleFrame()
     {
         mF->open();
@@ -177,15 +179,32 @@ private slots:
         QCOMPARE(app.myFramewick.get(), hidden);
 
         mF->report(100, 500, 100, 400, 1);
+        // Showing the control window may make the program the active one: the frame on the
+        // screen once that has settled.
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> visible = app.myFramewick.get();
+        const qint64 composedKey = visible->composed().cacheKey();
+        const qint64 maskKey = visible->overlayMask.cacheKey();
         app.Event_Activate();
-        QVERIFY(app.myFramewick.get() != visible.data());
-        QVERIFY(visible && !visible->isVisible()); // closed, released later
-        QVERIFY(app.myFramewick->Visible());
-        QCOMPARE(app.myFramewick->Width(), 1920);
-        QCOMPARE(app.myFramewick->status, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!visible);
+        Framewick *replacement = app.myFramewick.get();
+        QVERIFY(replacement != visible.data());
+        QVERIFY(replacement->Visible());
+        QCOMPARE(replacement->Width(), 1920);
+        QCOMPARE(replacement->status, 0);
+        // Nothing built or composed again: the same pictures and the same composition, shared.
+        QCOMPARE(replacement->overlayMask.cacheKey(), maskKey);
+        QCOMPARE(replacement->composed().cacheKey(), composedKey);
+        // The old window stays on the screen until the new one is there too, then goes.
+        QVERIFY(visible && visible->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !visible; }));
+        QVERIFY(replacement->onScreen());
+        QCOMPARE(app.myFramewick.get(), replacement);
+
+        // Dropped with nothing shown in its place, a frame goes once the event is done.
+        QPointer<Framewick> dropped = app.myFramewick.get();
+        app.DropMyFramewick();
+        QVERIFY(!app.myFramewick);
+        QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
     }
 
     void reportRules()

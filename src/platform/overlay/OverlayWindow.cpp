@@ -76,16 +76,33 @@ void OverlayWindow::applyBounds()
 
 void OverlayWindow::setPict(const QImage *content)
 {
-    if (content != mContent)
+    // Another picture, unless it holds the very pixels last composed (a shared copy of them).
+    if (keyOf(content) != mComposedContentKey)
         mChangedWhole = true;
     mContent = content;
 }
 
 void OverlayWindow::setMask(const QImage *mask)
 {
-    if (mask != mMaskPicture)
+    if (keyOf(mask) != mComposedMaskKey)
         mChangedWhole = true;
     mMaskPicture = mask;
+}
+
+void OverlayWindow::continueFrom(const OverlayWindow &predecessor)
+{
+    mComposed = predecessor.mComposed;
+    mShape = predecessor.mShape;
+    mInputShape = predecessor.mInputShape;
+    mChanged = predecessor.mChanged;
+    mChangedWhole = predecessor.mChangedWhole;
+    mComposedContentKey = predecessor.mComposedContentKey;
+    mComposedMaskKey = predecessor.mComposedMaskKey;
+    mReportedContentKey = predecessor.mReportedContentKey;
+    mReportedMaskKey = predecessor.mReportedMaskKey;
+    mReported = predecessor.mReported;
+    mAlpha = predecessor.mAlpha;
+    QWidget::setMask(mInputShape);
 }
 
 void OverlayWindow::picturesChanged(const QRegion &area)
@@ -262,11 +279,20 @@ void OverlayWindow::applyMapping()
     if (mapped == isVisible())
         return;
     if (mapped) {
+        mOnScreen = false;
+        mAwaitingPaint = true;
         show();
         raise();
     } else {
-        hide();
+        hideWindow();
     }
+}
+
+void OverlayWindow::hideWindow()
+{
+    mAwaitingPaint = false;
+    mOnScreen = false;
+    hide();
 }
 
 void OverlayWindow::UpdateWhole()
@@ -288,13 +314,15 @@ void OverlayWindow::Hide()
 {
     mShown = false;
     mHeld = false;
-    hide();
+    hideWindow();
 }
 
 void OverlayWindow::Close()
 {
     mShown = false;
     mHeld = false;
+    mAwaitingPaint = false;
+    mOnScreen = false;
     close();
 }
 
@@ -319,6 +347,20 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &rect : event->region())
         painter.drawImage(rect.topLeft(), mComposed, rect);
+    if (mAwaitingPaint) {
+        mAwaitingPaint = false;
+        // The paint goes to the window system once this event is done; a hide before then is a
+        // new start.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible() || mAwaitingPaint || mOnScreen)
+                    return;
+                mOnScreen = true;
+                emit shownOnScreen();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)

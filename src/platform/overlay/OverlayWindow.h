@@ -79,6 +79,14 @@ public:
     void UpdateWhole();
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
+    // Starts from what predecessor composed (the image, the input shape and the opacity), shared
+    // rather than copied, for an owner whose pictures carry on the predecessor's (shared copies of
+    // them, or the same pictures): an Update() that finds them as the predecessor composed them
+    // composes nothing. Call it before the first Update().
+    void continueFrom(const OverlayWindow &predecessor);
+    // Whether the window, since it was last mapped, has had a paint handed to the window system:
+    // from then on the screen shows it, as the window system takes the program's requests in order.
+    [[nodiscard]] bool onScreen() const { return mOnScreen; }
     // Takes the overlay off the screen; it keeps its pictures and settings.
     void Hide();
     // Takes the overlay off the screen for good; the owner drops it.
@@ -87,6 +95,10 @@ public:
     // What the last Update() composed: premultiplied ARGB and the input shape.
     [[nodiscard]] const QImage &composed() const { return mComposed; }
     [[nodiscard]] const QRegion &inputShape() const { return mInputShape; }
+
+signals:
+    // onScreen() has become true.
+    void shownOnScreen();
 
 protected:
     // The mouse events in overlay pixels; the third value is the button. The answers are not used.
@@ -103,6 +115,8 @@ private:
     void applyBounds();
     // Maps the window while the overlay is shown and its shape holds a pixel, unmaps it otherwise.
     void applyMapping();
+    // Unmaps the window; it is no longer on the screen.
+    void hideWindow();
     // Composes the pictures inside area into mComposed and brings the input shape up to date there;
     // gives the area it composed (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
@@ -135,4 +149,7 @@ private:
     bool mShown = false;
     // A press on the overlay whose buttons are not all up again yet.
     bool mHeld = false;
+    // Mapped and waiting for its first paint; see onScreen().
+    bool mAwaitingPaint = false;
+    bool mOnScreen = false;
 };
