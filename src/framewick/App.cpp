@@ -76,8 +76,15 @@ void App::Event_Deactivate()
 
 void App::replaceVisibleFrame()
 {
+    mReplaceWhenOnScreen = false;
     if (!myFramewick || !myFramewick->Visible())
         return;
+    if (myFramewick->isVisible() && !myFramewick->onScreen()) {
+        // Its first paint is on its way: the replacement waits for it instead of holding it back,
+        // and starts from what it shows.
+        mReplaceWhenOnScreen = true;
+        return;
+    }
     DropMyFramewick();
     InitMyFramewick();
     myFramewick->UpdateShow();
@@ -104,13 +111,20 @@ void App::closeDroppedFrames()
     }
 }
 
+void App::frameOnScreen()
+{
+    closeDroppedFrames();
+    if (mReplaceWhenOnScreen)
+        replaceVisibleFrame();
+}
+
 void App::InitMyFramewick()
 {
     if (!myFramewick) {
         myFramewick = std::make_unique<Framewick>(*this);
         if (!mDropped.empty())
             myFramewick->continueFrom(*mDropped.back());
-        connect(myFramewick.get(), &OverlayWindow::shownOnScreen, this, &App::closeDroppedFrames);
+        connect(myFramewick.get(), &OverlayWindow::shownOnScreen, this, &App::frameOnScreen);
     }
     myFramewick->Init();
 }
@@ -121,6 +135,9 @@ void App::HeartBeatTimer_Action()
     // no longer keeps the dropped one there.
     if (!mDropped.empty())
         closeDroppedFrames();
+    // A held-back replacement whose frame went off the screen, or never got there, runs now.
+    if (mReplaceWhenOnScreen && !(myFramewick && myFramewick->isVisible() && !myFramewick->onScreen()))
+        replaceVisibleFrame();
     if (myFramewick)
         myFramewick->Refresh();
 }

@@ -37,7 +37,8 @@ public:
     // the link and the control page, then the 25 ms heartbeat. Creates no frame.
     void Event_Open();
     // Framewick became, or stopped being, the active application: a visible frame is replaced by
-    // a new one, shown on the output screen.
+    // a new one, shown on the output screen (once the visible frame's first paint is on the
+    // screen, when that is still on its way).
     void Event_Activate();
     void Event_Deactivate();
     // Creates the frame when there is none, then (re-)initialises it on the output screen.
@@ -99,10 +100,15 @@ private:
     void makeFrameIfNone();
     // Closes the dropped frames, unless the frame is shown and its window not on the screen yet.
     void closeDroppedFrames();
+    // The frame's window is on the screen: dropped frames go, and a replacement held back for it
+    // runs.
+    void frameOnScreen();
 
     FramewickEnvironment mEnv;
     // Dropped frames whose windows are still on the screen, the last dropped last.
     std::vector<std::unique_ptr<Framewick>> mDropped;
+    // An activation or deactivation came while the shown frame's first paint was on its way.
+    bool mReplaceWhenOnScreen = false;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

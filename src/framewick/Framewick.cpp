@@ -231,6 +231,7 @@ void Framewick::Init()
     // the right size that hold the last drawing are kept: the drawing below repaints them where
     // it differs, and with nothing selected what was drawn turns white again.
     const QSize size(std::max(screen.width(), 0), std::max(screen.height(), 0));
+    bool fresh = false;
     if (picturesHoldTheDrawing(size)) {
         const SelectionReport &s = mApp.selection;
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
@@ -243,6 +244,7 @@ void Framewick::Init()
         mDrawnItems.clear();
         mDrawnContentKey = overlayContent.cacheKey();
         mDrawnMaskKey = overlayMask.cacheKey();
+        fresh = true;
     }
 
     setHasShadow(false);
@@ -252,6 +254,8 @@ void Framewick::Init()
     setHeight(screen.height());
     setPict(&overlayContent);
     setMask(&overlayMask);
+    if (fresh)
+        picturesBlank();
     setAutoCaptureMouse(true);
     setAlpha(kAlpha);
     if (PrefManager::GetPref(QStringLiteral("selectFrameLock"))
@@ -392,11 +396,13 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
     // Repainting where this drawing differs from the last one gives what a repaint of the whole
     // pictures would, at a cost that follows the change (a few pixels around the moved edges in a
     // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are
-    // repainted whole.
+    // repainted whole. White pictures take the drawing only where it leaves them other than white.
     const QRect pictures = overlayContent.rect() | overlayMask.rect();
     const bool repaintAll =
         whole || overlayContent.cacheKey() != mDrawnContentKey || overlayMask.cacheKey() != mDrawnMaskKey;
-    const QRegion dirty = repaintAll ? QRegion(pictures) : FrameItems::changed(mDrawnItems, items, pictures);
+    const QRegion dirty = repaintAll            ? QRegion(pictures)
+                          : mDrawnItems.empty() ? FrameItems::footprint(items, pictures)
+                                                : FrameItems::changed(mDrawnItems, items, pictures);
     FrameItems::paint(items, overlayContent, overlayMask, dirty);
     mDrawnItems = std::move(items);
     mDrawnContentKey = overlayContent.cacheKey();

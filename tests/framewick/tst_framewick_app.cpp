@@ -207,6 +207,49 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
     }
 
+    // An activation that comes before the shown frame's first paint waits for that paint, so the
+    // first band reaches the screen as soon as it can; the replacement follows.
+    void activationBeforeTheFirstPaintWaitsForIt()
+    {
+        mF->open();
+        App &app = *mF->app;
+        app.ReceiveSettingsFrame(Qt::blue, 0);
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isActiveWindow(); }));
+        mF->report(100, 500, 100, 400, 1);
+        QPointer<Framewick> first = app.myFramewick.get();
+        QVERIFY(first->isVisible() && !first->onScreen());
+        app.Event_Activate();
+        QCOMPARE(app.myFramewick.get(), first.data());
+        QVERIFY(QTest::qWaitFor([&] { return !first; }));
+        QVERIFY(app.myFramewick && app.myFramewick->Visible());
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+    }
+
+    // Init again on a screen of the same size refills the pictures it has instead of building new
+    // ones: the drawing is redrawn only where it differs, and with nothing selected it is cleared.
+    void initAgainKeepsAndRefillsThePictures()
+    {
+        mF->screens << screen(1920, 0, 1920, 1080);
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        Framewick &frame = mF->frame();
+        const qint64 content = frame.overlayContent.cacheKey(), mask = frame.overlayMask.cacheKey();
+        app.ReceiveSettingsFrame(Qt::black, 1); // another screen of the same size
+        QCOMPARE(frame.Left(), 1920);
+        QCOMPARE(frame.overlayContent.cacheKey(), content);
+        QCOMPARE(frame.overlayMask.cacheKey(), mask);
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0); // the band, still drawn
+
+        app.selection = SelectionReport{};
+        app.InitMyFramewick();
+        QCOMPARE(frame.overlayMask.size(), QSize(1920, 1080));
+        for (const QPoint p : {QPoint(90, 250), QPoint(86, 86), QPoint(300, 250)}) {
+            QCOMPARE(frame.overlayMask.pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.overlayContent.pixel(p), QRgb(0xFFFFFFFF));
+        }
+    }
+
     void reportRules()
     {
         mF->open();

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +97,10 @@ void OverlayWindow::continueFrom(const OverlayWindow &predecessor)
     mInputShape = predecessor.mInputShape;
     mChanged = predecessor.mChanged;
     mChangedWhole = predecessor.mChangedWhole;
+    mPending = predecessor.mPending;
+    mBlank = predecessor.mBlank;
+    mShownShape = predecessor.mShownShape;
+    mUncleared = predecessor.mUncleared;
     mComposedContentKey = predecessor.mComposedContentKey;
     mComposedMaskKey = predecessor.mComposedMaskKey;
     mReportedContentKey = predecessor.mReportedContentKey;
@@ -111,6 +116,19 @@ void OverlayWindow::picturesChanged(const QRegion &area)
     mReported = true;
     mReportedContentKey = keyOf(mContent);
     mReportedMaskKey = keyOf(mMaskPicture);
+}
+
+void OverlayWindow::picturesBlank()
+{
+    mBlank = true;
+    mShape = QRegion();
+    mInputShape = QRegion(kNoInput);
+    mChanged = QRegion();
+    mChangedWhole = false;
+    mReported = false;
+    mPending = QRegion();
+    mComposedContentKey = keyOf(mContent);
+    mComposedMaskKey = keyOf(mMaskPicture);
 }
 
 void OverlayWindow::setAlpha(double value)
@@ -146,17 +164,32 @@ QRegion OverlayWindow::compose(const QRegion &area)
 {
     const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
     QRegion todo = area & whole;
-    if (mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied) {
+    const bool newImage =
+        mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied;
+    if (newImage)
         mComposed = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    QRegion cleared;
+    if (newImage || mBlank) {
+        // Blank pictures compose to a clear image: only what was painted since needs composing,
+        // and what the window showed before needs painting again.
+        if (mBlank) {
+            // Clear only when someone reads the image: the window paints its shape alone.
+            mUncleared = whole;
+            cleared = mShownShape;
+        } else {
+            todo = whole;
+        }
         mShape = QRegion();
-        todo = whole;
+        mBlank = false;
     }
     const bool usable = mContent && mMaskPicture && !mComposed.isNull() &&
                         mContent->width() >= whole.width() && mContent->height() >= whole.height() &&
                         mMaskPicture->width() >= whole.width() && mMaskPicture->height() >= whole.height();
     if (!usable) {
         mComposed.fill(Qt::transparent);
+        mUncleared = QRegion();
         mShape = QRegion();
+        mShownShape = QRegion();
         mInputShape = QRegion(kNoInput);
         mChangedWhole = true; // nothing of the pictures is composed: the next usable ones go in whole
         return whole;
@@ -181,7 +214,9 @@ QRegion OverlayWindow::compose(const QRegion &area)
         composeRect(rect, content, mask, opacity, fresh);
     mShape = mShape.subtracted(todo).united(fresh);
     mInputShape = mShape.isEmpty() ? QRegion(kNoInput) : mShape;
-    return todo;
+    mShownShape = mShape;
+    mUncleared -= todo;
+    return todo | (cleared & whole);
 }
 
 void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const QImage &mask,
@@ -248,7 +283,7 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
     shape += part;
 }
 
-void OverlayWindow::Update()
+QRegion OverlayWindow::takeChanges()
 {
     const qint64 contentKey = keyOf(mContent), maskKey = keyOf(mMaskPicture);
     const bool unpainted = contentKey == mComposedContentKey && maskKey == mComposedMaskKey;
@@ -258,13 +293,40 @@ void OverlayWindow::Update()
     mChanged = QRegion();
     mChangedWhole = false;
     mReported = false;
-    const QRegion composed = compose(wanted);
     mComposedContentKey = contentKey;
     mComposedMaskKey = maskKey;
+    return wanted;
+}
+
+void OverlayWindow::Update()
+{
+    mPending |= takeChanges();
+    if (!mShown)
+        return; // nothing of it is on the screen: composed when it is shown
+    const QRegion composed = compose(std::exchange(mPending, QRegion()));
     QWidget::setMask(mInputShape);
     if (!composed.isEmpty())
         update(composed);
     applyMapping();
+}
+
+const QImage &OverlayWindow::composed()
+{
+    if (!mPending.isEmpty() || mBlank)
+        compose(std::exchange(mPending, QRegion()));
+    if (!mUncleared.isEmpty()) {
+        QPainter painter(&mComposed);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : std::exchange(mUncleared, QRegion()))
+            painter.fillRect(rect, Qt::transparent);
+    }
+    return mComposed;
+}
+
+const QRegion &OverlayWindow::inputShape()
+{
+    (void)composed();
+    return mInputShape;
 }
 
 void OverlayWindow::applyMapping()
@@ -343,9 +405,10 @@ bool OverlayWindow::Event_MouseUp(int, int, int)
 
 void OverlayWindow::paintEvent(QPaintEvent *event)
 {
+    // The window shows nothing outside its shape: what lies there is not painted at all.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : event->region())
+    for (const QRect &rect : event->region() & mInputShape)
         painter.drawImage(rect.topLeft(), mComposed, rect);
     if (mAwaitingPaint) {
         mAwaitingPaint = false;

@@ -14,6 +14,9 @@
 //
 // Width() and Height() give what the owner set, not what the window manager granted, so an owner
 // comparing them with a screen's size does not re-lay the overlay on every tick.
+//
+// A hidden overlay composes nothing: Update() notes what changed, and the overlay composes it when
+// it is shown (or when composed() or inputShape() is asked for).
 
 #include <QImage>
 #include <QRegion>
@@ -50,6 +53,9 @@ public:
     // all painting since the last Update(); pictures that changed after the last report, or
     // without any report, are composed whole.
     void picturesChanged(const QRegion &area);
+    // The pictures set now are white all over: the overlay takes them as showing nothing without
+    // reading them, and the next Update() composes only the areas reported after this call.
+    void picturesBlank();
 
     // Kept for the owner's sake: the window that took a press keeps the mouse until the button
     // comes up (the window system's own grab, which lasts while the window stays mapped: a held
@@ -92,9 +98,10 @@ public:
     // Takes the overlay off the screen for good; the owner drops it.
     void Close();
 
-    // What the last Update() composed: premultiplied ARGB and the input shape.
-    [[nodiscard]] const QImage &composed() const { return mComposed; }
-    [[nodiscard]] const QRegion &inputShape() const { return mInputShape; }
+    // What the overlay shows, as the Update() calls so far composed it: premultiplied ARGB and the
+    // input shape.
+    [[nodiscard]] const QImage &composed();
+    [[nodiscard]] const QRegion &inputShape();
 
 signals:
     // onScreen() has become true.
@@ -117,6 +124,9 @@ private:
     void applyMapping();
     // Unmaps the window; it is no longer on the screen.
     void hideWindow();
+    // What the pictures need composed since the last call: the reported areas, or all of them
+    // when the pictures were replaced or painted without a report.
+    QRegion takeChanges();
     // Composes the pictures inside area into mComposed and brings the input shape up to date there;
     // gives the area it composed (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
@@ -135,8 +145,17 @@ private:
     // pictures were replaced, the overlay resized or the last composition could not use them.
     QRegion mChanged;
     bool mChangedWhole = true;
-    // QImage::cacheKey() changes whenever a picture is painted: the keys as last composed and as
-    // last reported tell painting nobody reported.
+    // Changes taken but not composed yet: Update() on a hidden overlay leaves them here.
+    QRegion mPending;
+    // The pictures are blank (picturesBlank): the next composition starts from a clear image.
+    bool mBlank = false;
+    // The shape as last composed, kept through picturesBlank().
+    QRegion mShownShape;
+    // Where mComposed has not been written since blank pictures came: none of it lies in the
+    // shape, so the window never paints it; composed() clears it for its readers.
+    QRegion mUncleared;
+    // QImage::cacheKey() changes whenever a picture is painted: the keys as last taken for
+    // composing and as last reported tell painting nobody reported.
     qint64 mComposedContentKey = 0;
     qint64 mComposedMaskKey = 0;
     qint64 mReportedContentKey = 0;
