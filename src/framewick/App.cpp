@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <stdexcept>
+#include <utility>
 
 namespace fw {
 
@@ -38,7 +39,8 @@ App::App(FramewickEnvironment environment) : mEnv(std::move(environment))
 
 App::~App()
 {
-    // The frame reads the application's state; it goes first.
+    // The frames read the application's state; they go first.
+    mDropped.clear();
     myFramewick.reset();
     outputControlWin.reset();
 }
@@ -74,8 +76,15 @@ void App::Event_Deactivate()
 
 void App::replaceVisibleFrame()
 {
+    mReplaceWhenOnScreen = false;
     if (!myFramewick || !myFramewick->Visible())
         return;
+    if (myFramewick->isVisible() && !myFramewick->onScreen()) {
+        // Its first paint is on its way: the replacement waits for it instead of holding it back,
+        // and starts from what it shows.
+        mReplaceWhenOnScreen = true;
+        return;
+    }
     DropMyFramewick();
     InitMyFramewick();
     myFramewick->UpdateShow();
@@ -85,21 +94,50 @@ void App::DropMyFramewick()
 {
     if (!myFramewick)
         return;
-    myFramewick->Close();
-    // Released once the event at hand is done: activation can arrive while the window system is
-    // still delivering events to this overlay.
-    myFramewick.release()->deleteLater();
+    mDropped.push_back(std::move(myFramewick));
+    // With no frame shown in its place by then, the dropped one goes once this event is done.
+    QTimer::singleShot(0, this, &App::closeDroppedFrames);
+}
+
+void App::closeDroppedFrames()
+{
+    if (myFramewick && myFramewick->isVisible() && !myFramewick->onScreen())
+        return; // its first paint is on its way: closed when it is on the screen
+    for (std::unique_ptr<Framewick> &dropped : std::exchange(mDropped, {})) {
+        dropped->Close();
+        // Released once the event at hand is done: activation can arrive while the window system
+        // is still delivering events to this overlay.
+        dropped.release()->deleteLater();
+    }
+}
+
+void App::frameOnScreen()
+{
+    closeDroppedFrames();
+    if (mReplaceWhenOnScreen)
+        replaceVisibleFrame();
 }
 
 void App::InitMyFramewick()
 {
-    if (!myFramewick)
+    if (!myFramewick) {
         myFramewick = std::make_unique<Framewick>(*this);
+        if (!mDropped.empty())
+            myFramewick->continueFrom(*mDropped.back());
+        connect(myFramewick.get(), &OverlayWindow::shownOnScreen, this, &App::frameOnScreen);
+    }
     myFramewick->Init();
 }
 
 void App::HeartBeatTimer_Action()
 {
+    // A frame shown in a dropped one's place and then hidden again before it reached the screen
+    // no longer keeps the dropped one there.
+    if (!mDropped.empty())
+        closeDroppedFrames();
+    // A held-back replacement whose frame went off the screen, or never got there, runs now.
+    if (mReplaceWhenOnScreen && !(myFramewick && myFramewick->isVisible() && !myFramewick->onScreen()))
+        replaceVisibleFrame();
     if (myFramewick)
         myFramewick->Refresh();
 }

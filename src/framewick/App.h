@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class InputState;
 struct ScreenInfo;
@@ -36,12 +37,16 @@ public:
     // the link and the control page, then the 25 ms heartbeat. Creates no frame.
     void Event_Open();
     // Framewick became, or stopped being, the active application: a visible frame is replaced by
-    // a new one, shown on the output screen.
+    // a new one, shown on the output screen (once the visible frame's first paint is on the
+    // screen, when that is still on its way).
     void Event_Activate();
     void Event_Deactivate();
     // Creates the frame when there is none, then (re-)initialises it on the output screen.
     void InitMyFramewick();
-    // Closes the frame and drops it; the next InitMyFramewick makes a new one.
+    // Drops the frame and closes it; the next InitMyFramewick makes a new one, starting from the
+    // dropped frame's pictures. A dropped frame on the screen stays there until the frame made in
+    // its place is on the screen too (or, when none is shown in its place, until this event is
+    // done), so the band never leaves the screen in a replacement.
     void DropMyFramewick();
     void ReadPrefs() {}
     // One heartbeat tick: the frame's work, when a frame exists.
@@ -93,8 +98,17 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
+    // Closes the dropped frames, unless the frame is shown and its window not on the screen yet.
+    void closeDroppedFrames();
+    // The frame's window is on the screen: dropped frames go, and a replacement held back for it
+    // runs.
+    void frameOnScreen();
 
     FramewickEnvironment mEnv;
+    // Dropped frames whose windows are still on the screen, the last dropped last.
+    std::vector<std::unique_ptr<Framewick>> mDropped;
+    // An activation or deactivation came while the shown frame's first paint was on its way.
+    bool mReplaceWhenOnScreen = false;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPainter>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -226,11 +227,25 @@ void Framewick::Init()
         mApp.outputScreen = 0;
     const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(mApp.outputScreen)].bounds;
 
-    // New pictures start white: all see-through until the first selection is drawn.
-    overlayContent = QImage(std::max(screen.width(), 0), std::max(screen.height(), 0), QImage::Format_RGB32);
-    overlayContent.fill(kWhite);
-    overlayMask = QImage(overlayContent.size(), QImage::Format_RGB32);
-    overlayMask.fill(kWhite);
+    // New pictures start white: all see-through until the first selection is drawn. Pictures of
+    // the right size that hold the last drawing are kept: the drawing below repaints them where
+    // it differs, and with nothing selected what was drawn turns white again.
+    const QSize size(std::max(screen.width(), 0), std::max(screen.height(), 0));
+    bool fresh = false;
+    if (picturesHoldTheDrawing(size)) {
+        const SelectionReport &s = mApp.selection;
+        if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
+            clearDrawing();
+    } else {
+        overlayContent = QImage(size, QImage::Format_RGB32);
+        overlayContent.fill(kWhite);
+        overlayMask = QImage(size, QImage::Format_RGB32);
+        overlayMask.fill(kWhite);
+        mDrawnItems.clear();
+        mDrawnContentKey = overlayContent.cacheKey();
+        mDrawnMaskKey = overlayMask.cacheKey();
+        fresh = true;
+    }
 
     setHasShadow(false);
     setTop(screen.top());
@@ -239,6 +254,8 @@ void Framewick::Init()
     setHeight(screen.height());
     setPict(&overlayContent);
     setMask(&overlayMask);
+    if (fresh)
+        picturesBlank();
     setAutoCaptureMouse(true);
     setAlpha(kAlpha);
     if (PrefManager::GetPref(QStringLiteral("selectFrameLock"))
@@ -249,6 +266,45 @@ void Framewick::Init()
     DrawFrame();
     Update();
     status = 0;
+}
+
+void Framewick::continueFrom(const Framewick &predecessor)
+{
+    overlayContent = predecessor.overlayContent;
+    overlayMask = predecessor.overlayMask;
+    mDrawnItems = predecessor.mDrawnItems;
+    mDrawnContentKey = predecessor.mDrawnContentKey;
+    mDrawnMaskKey = predecessor.mDrawnMaskKey;
+    mMeasuredText = predecessor.mMeasuredText;
+    mMeasuredFont = predecessor.mMeasuredFont;
+    mMeasuredWidth = predecessor.mMeasuredWidth;
+    mMeasuredHeight = predecessor.mMeasuredHeight;
+    mMeasuredBounds = predecessor.mMeasuredBounds;
+    OverlayWindow::continueFrom(predecessor);
+}
+
+bool Framewick::picturesHoldTheDrawing(QSize size) const
+{
+    return !size.isEmpty() && overlayContent.size() == size && overlayMask.size() == size &&
+           overlayContent.format() == QImage::Format_RGB32 && overlayMask.format() == QImage::Format_RGB32 &&
+           overlayContent.cacheKey() == mDrawnContentKey && overlayMask.cacheKey() == mDrawnMaskKey;
+}
+
+void Framewick::clearDrawing()
+{
+    if (mDrawnItems.empty())
+        return;
+    const QRegion area = FrameItems::footprint(mDrawnItems, overlayContent.rect());
+    for (QImage *picture : {&overlayContent, &overlayMask}) {
+        QPainter painter(picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : area)
+            painter.fillRect(rect, QColor::fromRgb(kWhite));
+    }
+    mDrawnItems.clear();
+    mDrawnContentKey = overlayContent.cacheKey();
+    mDrawnMaskKey = overlayMask.cacheKey();
+    picturesChanged(area);
 }
 
 void Framewick::SmartUpdate(qint64 x, qint64 y, bool force)
@@ -340,11 +396,13 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
     // Repainting where this drawing differs from the last one gives what a repaint of the whole
     // pictures would, at a cost that follows the change (a few pixels around the moved edges in a
     // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are
-    // repainted whole.
+    // repainted whole. White pictures take the drawing only where it leaves them other than white.
     const QRect pictures = overlayContent.rect() | overlayMask.rect();
     const bool repaintAll =
         whole || overlayContent.cacheKey() != mDrawnContentKey || overlayMask.cacheKey() != mDrawnMaskKey;
-    const QRegion dirty = repaintAll ? QRegion(pictures) : FrameItems::changed(mDrawnItems, items, pictures);
+    const QRegion dirty = repaintAll            ? QRegion(pictures)
+                          : mDrawnItems.empty() ? FrameItems::footprint(items, pictures)
+                                                : FrameItems::changed(mDrawnItems, items, pictures);
     FrameItems::paint(items, overlayContent, overlayMask, dirty);
     mDrawnItems = std::move(items);
     mDrawnContentKey = overlayContent.cacheKey();

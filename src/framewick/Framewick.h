@@ -28,9 +28,15 @@ public:
     // A hidden overlay with no bounds yet; Init() lays it out. The application outlives it.
     explicit Framewick(App &app);
 
-    // Covers the output screen (screen 0 when that one is gone), makes new white pictures,
-    // applies the opacity and the Ignore Clicks preference, draws and updates; status 0.
+    // Covers the output screen (screen 0 when that one is gone), builds the pictures, applies the
+    // opacity and the Ignore Clicks preference, draws and updates; status 0. Pictures that
+    // already have the screen's size and hold only the frame's last drawing are kept and
+    // refilled (the drawing repaints where it differs); any others are replaced by new white ones.
     void Init() override;
+    // For a frame made in predecessor's place: starts from its pictures (shared until either
+    // paints), its record of what they hold and what its overlay composed of them, so that the
+    // next Init() and Update() build and compose only what differs. Call it before Init().
+    void continueFrom(const Framewick &predecessor);
     // One heartbeat tick: checks the screen and the video size, then drags while grabbed.
     void Refresh() override;
 
@@ -88,13 +94,17 @@ private:
     // Paints the items where they differ from the last drawing, or whole, and reports what it
     // painted to the overlay; the items become the last drawing.
     void paintItems(std::vector<FrameItems::Item> items, bool whole);
+    // Whether both pictures have this size and hold only the last drawing (or are white).
+    [[nodiscard]] bool picturesHoldTheDrawing(QSize size) const;
+    // Turns the pictures white where the last drawing painted them.
+    void clearDrawing();
     void dragCorner(qint64 dx, qint64 dy);
     void dragEdge(qint64 dx, qint64 dy);
     void dragWhole(qint64 &x, qint64 &y);
 
     App &mApp;
     // The last drawing, and the pictures' cache keys right after it: a changed key means the
-    // pictures were painted or replaced since.
+    // pictures were painted or replaced since. No items with matching keys: white pictures.
     std::vector<FrameItems::Item> mDrawnItems;
     qint64 mDrawnContentKey = 0;
     qint64 mDrawnMaskKey = 0;

@@ -11,7 +11,8 @@
 //
 // Usage: tst_program_e2e (PROGRAM | --installed) [Qt Test arguments]. --installed first installs
 // the build (`cmake --install --strip`) into a temporary prefix and starts the program from there.
-// Prints two figures: Show Selection to the overlay's first paint, and Exit to both processes gone.
+// Prints two figures: Show Selection to the overlay's first paint that stays, beside a minimal Qt
+// program's start to its first paint that stays, and Exit to both processes gone.
 #include "platform/UmockdevHidraw.h" // before Qt: gio's "signals" member
 
 #include "ipc/ControlBlock.h"
@@ -32,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -150,6 +152,30 @@ QImage screenAt(const QRect &rect)
 const QRect kLeftBand(80, 70, 40, 100);
 const QRect kTopBand(200, 30, 80, 50);
 
+// Polls the screen at rect, at most 2 ms apart, until it has shown something other than before
+// on every poll for 500 ms: the time on clock of the first of those polls, or -1 when that does
+// not happen before timeoutMs. A change that goes again within 500 ms does not count.
+qint64 firstLastingChange(const QRect &rect, const QImage &before, const QElapsedTimer &clock,
+                          qint64 timeoutMs)
+{
+    qint64 since = -1;
+    while (clock.elapsed() < timeoutMs) {
+        const qint64 poll = clock.nsecsElapsed();
+        const bool changed = screenAt(rect) != before;
+        if (!changed)
+            since = -1;
+        else if (since < 0)
+            since = poll;
+        else if (poll - since >= 500'000'000)
+            return since / 1'000'000;
+        const qint64 next = poll + 1'000'000;
+        const qint64 left = next - clock.nsecsElapsed();
+        if (left > 0)
+            QThread::usleep(static_cast<unsigned long>(left / 1000));
+    }
+    return -1;
+}
+
 // The processes whose parent is pid and whose name is comm.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &comm)
 {
@@ -203,13 +229,35 @@ class TestProgramEndToEnd : public QObject {
     }
     [[nodiscard]] bool installed() const { return gProgramArgument == QLatin1String("--installed"); }
 
-    // Chooses File > Show Selection (or Hide Selection: the same item) from the keyboard: the menu
-    // opens on its first item, and with a unit selected every item above it is enabled.
-    bool chooseShowOrHideSelection()
+    // Opens the File menu on Show Selection (or Hide Selection: the same item) from the keyboard:
+    // the menu opens on its first item, and with a unit selected every item above it is enabled.
+    bool openMenuAtShowOrHideSelection()
     {
         return keysTo(mMain, {QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"),
-                              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                              QStringLiteral("Return")});
+                              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
+    }
+    bool chooseShowOrHideSelection()
+    {
+        return openMenuAtShowOrHideSelection() && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+    // The minimal Qt program's band where the overlay draws Framewick's, from its start to its first
+    // paint that stays (as firstLastingChange), in the program's environment; -1 when it never
+    // painted. It is gone again, and the screen as before, on return.
+    qint64 minimalProgramFirstLastingPaint(const QImage &before)
+    {
+        QProcess minimal;
+        minimal.setProcessEnvironment(mRunning.processEnvironment());
+        minimal.setProcessChannelMode(QProcess::ForwardedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        minimal.start(QStringLiteral(GLINTAR_MINIMAL_OVERLAY), {QStringLiteral("100"), QStringLiteral("740"),
+                                                                QStringLiteral("50"), QStringLiteral("530")});
+        const qint64 firstPaint = firstLastingChange(kLeftBand, before, clock, 20000);
+        minimal.kill();
+        minimal.waitForFinished(5000);
+        if (!QTest::qWaitFor([&] { return screenAt(kLeftBand) == before; }, 10000))
+            return -1;
+        return firstPaint;
     }
     // The unit's screen selection as the unit holds it.
     [[nodiscard]] EmulatedSelection selection()
@@ -396,13 +444,22 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
         QVERIFY(!mMainPlace.intersects(kLeftBand) && !mMainPlace.intersects(kTopBand));
         const QImage before = screenAt(kLeftBand);
-        QVERIFY(chooseShowOrHideSelection());
-        QElapsedTimer shown;
-        shown.start();
-        QVERIFY2(QTest::qWaitFor([&] { return screenAt(kLeftBand) != before; }, 20000), qPrintable(log()));
-        const qint64 firstPaint = shown.elapsed();
-        std::printf("figure: Show Selection to the overlay's first paint: %lld ms\n",
-                    static_cast<long long>(firstPaint));
+        const qint64 minimal = minimalProgramFirstLastingPaint(before);
+        QVERIFY2(minimal > 0, "the minimal Qt program's band did not stay on the screen");
+        QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
+        // The clock starts just before the key that chooses the item, in a menu already open.
+        QVERIFY(openMenuAtShowOrHideSelection());
+        QElapsedTimer clock;
+        clock.start();
+        QProcess choose;
+        choose.setProcessEnvironment(toolEnvironment());
+        choose.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        const qint64 firstPaint = firstLastingChange(kLeftBand, before, clock, 30000);
+        QVERIFY(choose.waitForFinished(10000));
+        QVERIFY2(firstPaint >= 0, qPrintable(QStringLiteral("no band stayed on the screen\n") + log()));
+        std::printf("show-selection: first lasting paint %lld ms, minimal Qt program %lld ms, ratio %.2f\n",
+                    static_cast<long long>(firstPaint), static_cast<long long>(minimal),
+                    static_cast<double>(firstPaint) / static_cast<double>(minimal));
         std::fflush(stdout);
         QVERIFY((mFramewick = framewickStarted()) != 0);
         // The one the program's rule finds: beside the program as built, in share/ when installed.

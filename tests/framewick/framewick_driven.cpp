@@ -1,8 +1,14 @@
 // The real Framewick program with a test driver in place of its link to Glintar Control: the
 // driver reads one command per line from standard input and calls the application as the
-// receiver will, and prints every frame Framewick sends ("sent <HEX>"). With --clicker it is
+// receiver will, and prints every frame Framewick sends ("sent <HEX>"). The real control page
+// listens on a port the system chooses ("http port <n>"). With --clicker it is
 // instead a plain window that prints each press it gets ("clicked <x> <y>"), the window beneath
-// the overlay in the real-window tests.
+// the overlay in the real-window tests. With --watch X Y WIDTH HEIGHT RRGGBB it is a watcher of
+// that rectangle of the screen, where RRGGBB shows without the band (see Watcher).
+//
+// Whenever Framewick becomes or stops being the active application while its frame is shown, the
+// driver prints "replaced <ms>": the time from that change until the frame is a new one, painted,
+// and the old one is gone.
 //
 // Commands: report <left> <right> <top> <bottom> <aspect> <videoWidth> <videoHeight> <reg0> <reg1>
 //           settings <RRGGBB> <screen> | quit | lost | state | shot <png path>
@@ -23,6 +29,8 @@
 #include "framewick/FramewickIPC.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "framewick/http/HTTP.h"
+#include "framewick/ipc/AppOculetPageHost.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,11 +38,13 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -51,9 +61,17 @@ void say(const QString &line)
 
 class PrintingIPC : public FramewickIPC {
 public:
-    void attach(App &) override {} // the driver feeds App itself, from standard input
+    // The driver feeds App itself, from standard input; the control page works on it.
+    void attach(App &app) override { mApp = &app; }
     void Init() override { say(QStringLiteral("ipc init")); }
-    void InitHTTP(int port) override { say(QStringLiteral("http init %1").arg(port)); }
+    void InitHTTP(int port) override
+    {
+        say(QStringLiteral("http init %1").arg(port));
+        mPageHost = std::make_unique<AppOculetPageHost>(*mApp);
+        mHttp = std::make_unique<HTTP>(*mPageHost, quint16(0));
+        mHttp->Init();
+        say(QStringLiteral("http port %1").arg(mHttp->server.listeningPort()));
+    }
     bool hasTalker() const override { return true; }
 
 protected:
@@ -61,6 +79,11 @@ protected:
     {
         say(QStringLiteral("sent ") + QString::fromLatin1(frame.toHex().toUpper()));
     }
+
+private:
+    App *mApp = nullptr;
+    std::unique_ptr<AppOculetPageHost> mPageHost;
+    std::unique_ptr<HTTP> mHttp;
 };
 
 // The probe of "settle": a small window above all others, never focused and never clicked, in a
@@ -123,9 +146,11 @@ private:
     std::function<void(const QImage &)> mDone;
 };
 
-class StdinDriver : public QObject {
+// Calls back with each line of standard input, split into words.
+class StdinLines : public QObject {
 public:
-    explicit StdinDriver(App &app) : mApp(app), mNotifier(STDIN_FILENO, QSocketNotifier::Read)
+    explicit StdinLines(std::function<void(const QStringList &)> run)
+        : mRun(std::move(run)), mNotifier(STDIN_FILENO, QSocketNotifier::Read)
     {
         connect(&mNotifier, &QSocketNotifier::activated, this, [this] { readSome(); });
     }
@@ -144,10 +169,175 @@ private:
         while ((end = mPending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(mPending.left(end)).trimmed();
             mPending.remove(0, end + 1);
-            run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+            mRun(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         }
     }
 
+    std::function<void(const QStringList &)> mRun;
+    QSocketNotifier mNotifier;
+    QByteArray mPending;
+};
+
+// Times each replacement of a shown frame: from the application's change of state (seen before
+// the application acts on it) until the frame is another one that has painted and the old one is
+// gone.
+class ReplacementTimer : public QObject {
+public:
+    explicit ReplacementTimer(App &app) : mApp(app)
+    {
+        qApp->installEventFilter(this);
+        mPoll.setInterval(1);
+        mPoll.setTimerType(Qt::PreciseTimer);
+        connect(&mPoll, &QTimer::timeout, this, [this] { poll(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationStateChange && !mPoll.isActive() &&
+            mApp.myFramewick && mApp.myFramewick->Visible()) {
+            mOld = mApp.myFramewick.get();
+            mNew = nullptr;
+            mNewPainted = false;
+            mSince.start();
+            mPoll.start();
+        } else if (mNew && watched == mNew && event->type() == QEvent::Paint) {
+            mNewPainted = true; // the poll runs after the paint and its hand-over are done
+        }
+        return false;
+    }
+
+private:
+    void poll()
+    {
+        Framewick *now = mApp.myFramewick.get();
+        if (now && now != mNew && now != mOld.data()) {
+            mNew = now;
+            mNewPainted = false;
+            now->installEventFilter(this);
+        }
+        if (mOld || !mNew || mNew != now || !mNewPainted) {
+            if (mSince.elapsed() > 20000) {
+                mPoll.stop();
+                say(QStringLiteral("replacement unfinished"));
+            }
+            return;
+        }
+        mPoll.stop();
+        say(QStringLiteral("replaced %1").arg(mSince.elapsed()));
+    }
+
+    App &mApp;
+    // Held as QObject: events reach a frame while it is destroyed, when it is no longer one.
+    QPointer<QObject> mOld;
+    QPointer<QObject> mNew;
+    bool mNewPainted = false;
+    QElapsedTimer mSince;
+    QTimer mPoll;
+};
+
+// --watch: polls one rectangle of the screen, at most 2 ms apart when the machine allows it.
+// "begin" keeps what the rectangle shows now (the band) and answers "watching"; "end" goes on for
+// 500 ms more and answers "missing <ms> polls <n> longest gap <ms>": how long the polls saw the
+// band missing (from each poll that saw it missing to the next that did not). A pixel shows the
+// band while it is nearer to what it showed at "begin" than to the colour beneath the band (two
+// bands over each other, as a compositor may show them for a moment, still show the band).
+class Watcher : public QObject {
+public:
+    Watcher(const QRect &rect, QRgb beneath)
+        : mRect(rect), mBeneath(beneath), mLines([this](const QStringList &w) { run(w); })
+    {
+        mPoll.setInterval(0);
+        connect(&mPoll, &QTimer::timeout, this, [this] { poll(); });
+    }
+
+private:
+    QImage grab() const
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, mRect.x(), mRect.y(), mRect.width(), mRect.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    static int distance(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+
+    bool shows(const QImage &now) const
+    {
+        if (now.size() != mReference.size())
+            return false;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x) {
+                const QRgb p = now.pixel(x, y);
+                if (distance(p, mReference.pixel(x, y)) >= distance(p, mBeneath))
+                    return false;
+            }
+        return true;
+    }
+
+    void run(const QStringList &w)
+    {
+        if (w.value(0) == QLatin1String("begin")) {
+            mReference = grab();
+            mClock.start();
+            mMissing = mPolls = mLongestGap = 0;
+            mLastPoll = -1;
+            mMissingSince = -1;
+            mEndAt = -1;
+            mPoll.start();
+            say(QStringLiteral("watching"));
+        } else if (w.value(0) == QLatin1String("end")) {
+            mEndAt = mClock.nsecsElapsed() + 500'000'000;
+        }
+    }
+
+    void poll()
+    {
+        const qint64 now = mClock.nsecsElapsed();
+        const bool missing = !shows(grab());
+        ++mPolls;
+        if (mLastPoll >= 0)
+            mLongestGap = std::max(mLongestGap, now - mLastPoll);
+        mLastPoll = now;
+        if (missing && mMissingSince < 0)
+            mMissingSince = now;
+        if (!missing && mMissingSince >= 0) {
+            mMissing += now - std::exchange(mMissingSince, -1);
+        }
+        if (mEndAt >= 0 && now >= mEndAt) {
+            if (mMissingSince >= 0)
+                mMissing += now - std::exchange(mMissingSince, -1);
+            mPoll.stop();
+            say(QStringLiteral("missing %1 polls %2 longest gap %3")
+                    .arg(mMissing / 1'000'000)
+                    .arg(mPolls)
+                    .arg(mLongestGap / 1'000'000));
+            return;
+        }
+        const qint64 left = now + 1'000'000 - mClock.nsecsElapsed();
+        if (left > 0)
+            ::usleep(static_cast<useconds_t>(left / 1000));
+    }
+
+    QRect mRect;
+    QRgb mBeneath;
+    StdinLines mLines;
+    QTimer mPoll;
+    QImage mReference;
+    QElapsedTimer mClock;
+    qint64 mMissing = 0, mPolls = 0, mLongestGap = 0, mLastPoll = -1, mMissingSince = -1, mEndAt = -1;
+};
+
+class StdinDriver : public QObject {
+public:
+    explicit StdinDriver(App &app) : mApp(app), mLines([this](const QStringList &w) { run(w); }), mTimer(app)
+    {
+    }
+
+private:
     void run(const QStringList &w)
     {
         if (w.isEmpty())
@@ -275,8 +465,8 @@ private:
     }
 
     App &mApp;
-    QSocketNotifier mNotifier;
-    QByteArray mPending;
+    StdinLines mLines;
+    ReplacementTimer mTimer;
     ScreenProbe mProbe;
     QImage mReference;
     QElapsedTimer mExpectSince;
@@ -309,12 +499,24 @@ int runClicker(int argc, char *argv[])
     return app.exec();
 }
 
+int runWatcher(int argc, char *argv[])
+{
+    prepareFramewickPlatform();
+    QGuiApplication app(argc, argv);
+    Watcher watcher(QRect(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])),
+                    static_cast<QRgb>(std::strtoul(argv[6], nullptr, 16)));
+    say(QStringLiteral("watcher ready"));
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc > 1 && std::strcmp(argv[1], "--clicker") == 0)
         return runClicker(argc, argv);
+    if (argc == 7 && std::strcmp(argv[1], "--watch") == 0)
+        return runWatcher(argc, argv);
     PrintingIPC ipc;
     std::unique_ptr<StdinDriver> driver;
     const int code = runFramewick(argc, argv, &ipc, [&driver](App &app) {

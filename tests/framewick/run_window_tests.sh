@@ -12,7 +12,10 @@
 # back to the same place after runs ended by the quit frame or by the lost link; after a report
 # that moves the frame, takes it wholly off the screen (also the right half of a 4K source) or
 # brings it back, the screen shows what a whole redraw of the frame shows, with the compositor and
-# without it. Screenshots of the composited screen go to the folder given, for a person to look at.
+# without it; a hold that takes the frame off the screen still ends at the release; every
+# replacement of the shown frame on an activation or a deactivation leaves the band on the screen
+# throughout, with the compositor and without it (printed: "replacement: N ms, band missing M ms").
+# Screenshots of the composited screen go to the folder given, for a person to look at.
 #
 # Framewick puts a new frame in place of a shown one whenever it becomes or stops being the active
 # application, and it stops being it only some time after another window took the focus: after
@@ -44,7 +47,7 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  exec 3>&- 2>/dev/null
+  exec 3>&- 4>&- 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   rm -rf "$work"
@@ -331,6 +334,36 @@ expected=$(sel 500 1300 250 750 1)
 wait_for "^sent $expected" 3 || { send state; sleep 0.3; fail "the Shift drag did not send $expected"; }
 pass "a drag with Shift held keeps to the leading axis"
 
+# A hold that takes the frame off the screen: the control page puts the edges off the screen
+# (nothing is redrawn yet), a press on the band as drawn grabs the top-left corner, and the first
+# tick of the hold redraws the frame where no pixel of it shows. The release still arrives: the
+# selection goes out, the hold ends, and the next report is drawn again. Once released, the
+# overlay with nothing to show is off the screen.
+port=$(sed -n 's/^http port //p' "$work/out.log" | tail -1)
+[ -n "$port" ] || fail "the control page did not start"
+curl -fsS "http://127.0.0.1:$port/oculet?left=2400&right=2800&top=1300&bottom=1600" >/dev/null ||
+  fail "the control page did not take the edges off the screen"
+wait_for "^sent $(sel 2400 2800 1300 1600 1)" 3 || fail "the control page sent no selection"
+n=$(lines)
+xdotool mousemove 492 350 mousedown 1
+sleep 0.2
+xdotool mousemove 500 360
+off_and_held() { ask_state; echo "$STATE" | grep -q '^state crop 2408 2800 1310 1600 aspect 1 frame shown status 1 '; }
+wait_true off_and_held || { xdotool mouseup 1; fail "the hold did not follow the pointer off the screen: $STATE"; }
+xdotool mouseup 1
+expected=$(sel 2408 2800 1310 1600 1)
+wait_for "^sent $expected" 3 || fail "a hold that took the frame off the screen never ended: $(tail -n +$((n + 1)) "$work/out.log" | grep '^sent')"
+ask_state
+echo "$STATE" | grep -q ' status 0 ' || fail "the hold is still on after the release: $STATE"
+window=$(echo "$STATE" | sed -n 's/.* window \(0x[0-9a-f]*\)$/\1/p')
+unmapped() { xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsUnMapped"; }
+wait_true unmapped || fail "released off the screen, the overlay is still mapped"
+send "report 500 1300 250 750 1 1600 1000 0 5"
+redrawn() { ask_state; echo "$STATE" | grep -q '^state crop 500 1300 250 750 aspect 1 frame shown status 0 '; }
+wait_true redrawn || fail "after the hold, a report was not applied: $STATE"
+wait_frame_mapped "after the hold off the screen"
+pass "a hold that takes the frame off the screen ends at the release, and the frame comes back with the next report"
+
 # Ignore Clicks ticked on the shown frame: band clicks pass through and nothing is sent.
 click_lock
 wait_true grep -qx "selectFrameLock" "$prefs" || fail "ticking Ignore Clicks stored nothing"
@@ -475,9 +508,54 @@ follows_every_step() {
   screen_follows "$how-4k-right-half" "$shown" "1920 3840 0 2160 2 3840 2160 0 5"
   screen_follows "$how-back-on-the-screen" "1900 2500 200 700 1 1600 1000 0 5" "$shown" off
 }
+# Each activation and deactivation puts a new frame in place of the shown one: the screen shows
+# the band throughout (a watcher polls a piece of it, at most 2 ms apart while the machine allows),
+# and the driver times each replacement.
+watch_band() {
+  rm -f "$work/watch-in"; mkfifo "$work/watch-in"
+  : >"$work/watch.log"
+  "$driven" --watch 288 400 6 6 305070 <"$work/watch-in" >"$work/watch.log" 2>&1 &
+  pids+=($!)
+  exec 4>"$work/watch-in"
+  wait_for "^watcher ready" 10 "$work/watch.log" || fail "the watcher did not start"
+}
+# Waits up to $2 seconds for a line matching $1 in file $4 after its first $3 lines; sets LINE.
+wait_line() {
+  local pattern=$1 tries=$(($2 * 10)) after=$3 file=$4
+  while [ $tries -gt 0 ]; do
+    LINE=$(tail -n +$((after + 1)) "$file" | grep -m1 -E "$pattern") && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+replacements_keep_the_band() {
+  local how=$1 target name w n replaced missing
+  wait_frame_mapped "$how replacements"
+  for target in control clicker control clicker control clicker; do
+    [ "$target" = control ] && w=$control || w=$clicker
+    w_lines=$(lines "$work/watch.log")
+    echo begin >&4
+    wait_line '^watching' 5 "$w_lines" "$work/watch.log" || fail "$how: the watcher did not begin"
+    n=$(lines)
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    wait_line '^replace' 20 "$n" "$work/out.log" || fail "$how: activating the $target window replaced no frame"
+    replaced=$LINE
+    w_lines=$(lines "$work/watch.log")
+    echo end >&4
+    wait_line '^missing' 10 "$w_lines" "$work/watch.log" || fail "$how: the watcher did not end"
+    missing=$LINE
+    [ "${replaced%% *}" = replaced ] || fail "$how: $replaced"
+    echo "replacement: ${replaced#replaced } ms, band missing $(echo "$missing" | cut -d' ' -f2) ms ($how, the $target window activated; $(echo "$missing" | cut -d' ' -f3-) ms)"
+    [ "$(echo "$missing" | cut -d' ' -f2)" -eq 0 ] || fail "$how: the band left the screen during a replacement"
+  done
+  pass "$how: the band stays on the screen through every replacement"
+}
+
 start_framewick
 send "settings 00A0FF 0"
 wait_control "fifth run"
+watch_band
 xdotool mousemove 1590 10 # still, and away from every frame drawn below
 xdotool windowactivate --sync "$clicker" >/dev/null 2>&1
 wait_inactive "fifth run"
@@ -486,10 +564,12 @@ overlay_shown() { [ -n "$(visible_id '^Framewick overlay$')" ]; }
 wait_true overlay_shown || fail "fifth run: the report did not map the overlay"
 follows_every_step composited
 pass "under a compositor the screen shows what the overlay holds after every step, also with the frame off the screen"
+replacements_keep_the_band composited
 kill "$xcompmgr_pid"
 wait "$xcompmgr_pid" 2>/dev/null
 follows_every_step plain
 pass "without a compositor the screen shows what the overlay holds after every step"
+replacements_keep_the_band plain
 send "quit"
 wait_exit
 echo "screenshots in $shots"

@@ -163,6 +163,8 @@ private slots:
                  locked);
     }
 
+    // A replacement starts from the old frame's pictures and composition and keeps the old window
+    // on the screen until the new one is there.
     void activationReplacesOnlyAVisibleFrame()
     {
         mF->open();
@@ -177,15 +179,75 @@ private slots:
         QCOMPARE(app.myFramewick.get(), hidden);
 
         mF->report(100, 500, 100, 400, 1);
+        // Showing the control window may make the program the active one: the frame on the
+        // screen once that has settled.
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> visible = app.myFramewick.get();
+        const qint64 composedKey = visible->composed().cacheKey();
+        const qint64 maskKey = visible->overlayMask.cacheKey();
         app.Event_Activate();
-        QVERIFY(app.myFramewick.get() != visible.data());
-        QVERIFY(visible && !visible->isVisible()); // closed, released later
-        QVERIFY(app.myFramewick->Visible());
-        QCOMPARE(app.myFramewick->Width(), 1920);
-        QCOMPARE(app.myFramewick->status, 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!visible);
+        Framewick *replacement = app.myFramewick.get();
+        QVERIFY(replacement != visible.data());
+        QVERIFY(replacement->Visible());
+        QCOMPARE(replacement->Width(), 1920);
+        QCOMPARE(replacement->status, 0);
+        // Nothing built or composed again: the same pictures and the same composition, shared.
+        QCOMPARE(replacement->overlayMask.cacheKey(), maskKey);
+        QCOMPARE(replacement->composed().cacheKey(), composedKey);
+        // The old window stays on the screen until the new one is there too, then goes.
+        QVERIFY(visible && visible->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !visible; }));
+        QVERIFY(replacement->onScreen());
+        QCOMPARE(app.myFramewick.get(), replacement);
+
+        // Dropped with nothing shown in its place, a frame goes once the event is done.
+        QPointer<Framewick> dropped = app.myFramewick.get();
+        app.DropMyFramewick();
+        QVERIFY(!app.myFramewick);
+        QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
+    }
+
+    // An activation that comes before the shown frame's first paint waits for that paint, so the
+    // first band reaches the screen as soon as it can; the replacement follows.
+    void activationBeforeTheFirstPaintWaitsForIt()
+    {
+        mF->open();
+        App &app = *mF->app;
+        app.ReceiveSettingsFrame(Qt::blue, 0);
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isActiveWindow(); }));
+        mF->report(100, 500, 100, 400, 1);
+        QPointer<Framewick> first = app.myFramewick.get();
+        QVERIFY(first->isVisible() && !first->onScreen());
+        app.Event_Activate();
+        QCOMPARE(app.myFramewick.get(), first.data());
+        QVERIFY(QTest::qWaitFor([&] { return !first; }));
+        QVERIFY(app.myFramewick && app.myFramewick->Visible());
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+    }
+
+    // Init again on a screen of the same size refills the pictures it has instead of building new
+    // ones: the drawing is redrawn only where it differs, and with nothing selected it is cleared.
+    void initAgainKeepsAndRefillsThePictures()
+    {
+        mF->screens << screen(1920, 0, 1920, 1080);
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        Framewick &frame = mF->frame();
+        const qint64 content = frame.overlayContent.cacheKey(), mask = frame.overlayMask.cacheKey();
+        app.ReceiveSettingsFrame(Qt::black, 1); // another screen of the same size
+        QCOMPARE(frame.Left(), 1920);
+        QCOMPARE(frame.overlayContent.cacheKey(), content);
+        QCOMPARE(frame.overlayMask.cacheKey(), mask);
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0); // the band, still drawn
+
+        app.selection = SelectionReport{};
+        app.InitMyFramewick();
+        QCOMPARE(frame.overlayMask.size(), QSize(1920, 1080));
+        for (const QPoint p : {QPoint(90, 250), QPoint(86, 86), QPoint(300, 250)}) {
+            QCOMPARE(frame.overlayMask.pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.overlayContent.pixel(p), QRgb(0xFFFFFFFF));
+        }
     }
 
     void reportRules()
@@ -225,6 +287,35 @@ private slots:
         mF->app->ReceiveConnectionLost();
         QCOMPARE(mF->quits, 2);
         QCOMPARE(mF->quitCode, 0);
+    }
+
+    // A hold whose drag takes the frame wholly off the screen keeps the overlay mapped until the
+    // release (its window holds the pointer until then); after the release an overlay with nothing
+    // to show goes off the screen, and the next report brings it back.
+    void aHoldOffTheScreenKeepsTheOverlayMappedUntilTheRelease()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(300, 1100, 200, 700, 1);
+        Framewick &frame = mF->frame();
+        QVERIFY(frame.isVisible());
+        app.selection.cropLeft = 2400; // as the control page stores them: nothing redrawn
+        app.selection.cropRight = 2800;
+        app.selection.cropTop = 1300;
+        app.selection.cropBottom = 1600;
+        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(292, 300));
+        QCOMPARE(frame.status, 1);
+        mF->input.mouse = QPoint(300, 310);
+        app.HeartBeatTimer_Action();
+        QCOMPARE(app.selection.cropLeft, 2408);
+        QVERIFY(frame.inputShape().intersected(frame.rect()).isEmpty());
+        QVERIFY2(frame.isVisible(), "unmapped while held: the release would never arrive");
+        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(300, 310));
+        QCOMPARE(frame.status, 0);
+        QVERIFY(!frame.isVisible());
+        QVERIFY(frame.Visible());
+        mF->report(310, 1100, 200, 700, 1);
+        QVERIFY(frame.isVisible());
     }
 
     void overlayComposesMaskTimesAlphaAndShapesItsInput()

@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,16 +77,37 @@ void OverlayWindow::applyBounds()
 
 void OverlayWindow::setPict(const QImage *content)
 {
-    if (content != mContent)
+    // Another picture, unless it holds the very pixels last composed (a shared copy of them).
+    if (keyOf(content) != mComposedContentKey)
         mChangedWhole = true;
     mContent = content;
 }
 
 void OverlayWindow::setMask(const QImage *mask)
 {
-    if (mask != mMaskPicture)
+    if (keyOf(mask) != mComposedMaskKey)
         mChangedWhole = true;
     mMaskPicture = mask;
+}
+
+void OverlayWindow::continueFrom(const OverlayWindow &predecessor)
+{
+    mComposed = predecessor.mComposed;
+    mShape = predecessor.mShape;
+    mInputShape = predecessor.mInputShape;
+    mChanged = predecessor.mChanged;
+    mChangedWhole = predecessor.mChangedWhole;
+    mPending = predecessor.mPending;
+    mBlank = predecessor.mBlank;
+    mShownShape = predecessor.mShownShape;
+    mUncleared = predecessor.mUncleared;
+    mComposedContentKey = predecessor.mComposedContentKey;
+    mComposedMaskKey = predecessor.mComposedMaskKey;
+    mReportedContentKey = predecessor.mReportedContentKey;
+    mReportedMaskKey = predecessor.mReportedMaskKey;
+    mReported = predecessor.mReported;
+    mAlpha = predecessor.mAlpha;
+    QWidget::setMask(mInputShape);
 }
 
 void OverlayWindow::picturesChanged(const QRegion &area)
@@ -94,6 +116,19 @@ void OverlayWindow::picturesChanged(const QRegion &area)
     mReported = true;
     mReportedContentKey = keyOf(mContent);
     mReportedMaskKey = keyOf(mMaskPicture);
+}
+
+void OverlayWindow::picturesBlank()
+{
+    mBlank = true;
+    mShape = QRegion();
+    mInputShape = QRegion(kNoInput);
+    mChanged = QRegion();
+    mChangedWhole = false;
+    mReported = false;
+    mPending = QRegion();
+    mComposedContentKey = keyOf(mContent);
+    mComposedMaskKey = keyOf(mMaskPicture);
 }
 
 void OverlayWindow::setAlpha(double value)
@@ -129,17 +164,32 @@ QRegion OverlayWindow::compose(const QRegion &area)
 {
     const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
     QRegion todo = area & whole;
-    if (mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied) {
+    const bool newImage =
+        mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied;
+    if (newImage)
         mComposed = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    QRegion cleared;
+    if (newImage || mBlank) {
+        // Blank pictures compose to a clear image: only what was painted since needs composing,
+        // and what the window showed before needs painting again.
+        if (mBlank) {
+            // Clear only when someone reads the image: the window paints its shape alone.
+            mUncleared = whole;
+            cleared = mShownShape;
+        } else {
+            todo = whole;
+        }
         mShape = QRegion();
-        todo = whole;
+        mBlank = false;
     }
     const bool usable = mContent && mMaskPicture && !mComposed.isNull() &&
                         mContent->width() >= whole.width() && mContent->height() >= whole.height() &&
                         mMaskPicture->width() >= whole.width() && mMaskPicture->height() >= whole.height();
     if (!usable) {
         mComposed.fill(Qt::transparent);
+        mUncleared = QRegion();
         mShape = QRegion();
+        mShownShape = QRegion();
         mInputShape = QRegion(kNoInput);
         mChangedWhole = true; // nothing of the pictures is composed: the next usable ones go in whole
         return whole;
@@ -164,7 +214,9 @@ QRegion OverlayWindow::compose(const QRegion &area)
         composeRect(rect, content, mask, opacity, fresh);
     mShape = mShape.subtracted(todo).united(fresh);
     mInputShape = mShape.isEmpty() ? QRegion(kNoInput) : mShape;
-    return todo;
+    mShownShape = mShape;
+    mUncleared -= todo;
+    return todo | (cleared & whole);
 }
 
 void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const QImage &mask,
@@ -231,7 +283,7 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
     shape += part;
 }
 
-void OverlayWindow::Update()
+QRegion OverlayWindow::takeChanges()
 {
     const qint64 contentKey = keyOf(mContent), maskKey = keyOf(mMaskPicture);
     const bool unpainted = contentKey == mComposedContentKey && maskKey == mComposedMaskKey;
@@ -241,13 +293,40 @@ void OverlayWindow::Update()
     mChanged = QRegion();
     mChangedWhole = false;
     mReported = false;
-    const QRegion composed = compose(wanted);
     mComposedContentKey = contentKey;
     mComposedMaskKey = maskKey;
+    return wanted;
+}
+
+void OverlayWindow::Update()
+{
+    mPending |= takeChanges();
+    if (!mShown)
+        return; // nothing of it is on the screen: composed when it is shown
+    const QRegion composed = compose(std::exchange(mPending, QRegion()));
     QWidget::setMask(mInputShape);
     if (!composed.isEmpty())
         update(composed);
     applyMapping();
+}
+
+const QImage &OverlayWindow::composed()
+{
+    if (!mPending.isEmpty() || mBlank)
+        compose(std::exchange(mPending, QRegion()));
+    if (!mUncleared.isEmpty()) {
+        QPainter painter(&mComposed);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : std::exchange(mUncleared, QRegion()))
+            painter.fillRect(rect, Qt::transparent);
+    }
+    return mComposed;
+}
+
+const QRegion &OverlayWindow::inputShape()
+{
+    (void)composed();
+    return mInputShape;
 }
 
 void OverlayWindow::applyMapping()
@@ -255,16 +334,27 @@ void OverlayWindow::applyMapping()
     // A shown overlay with no pixel to show is taken off the screen rather than left mapped with
     // the token shape: Qt paints nothing outside a window's shape, so the pixels the last shape
     // uncovered would never be repainted, and a compositor told only of the shape change may leave
-    // them on the screen. Every compositor repaints what an unmapped window covered.
-    const bool mapped = mShown && !mShape.isEmpty();
+    // them on the screen. Every compositor repaints what an unmapped window covered. A window
+    // holding a press stays mapped until the release: the window system's grab of the pointer
+    // ends with the mapping, and the release would then never arrive.
+    const bool mapped = mShown && (!mShape.isEmpty() || (mHeld && isVisible()));
     if (mapped == isVisible())
         return;
     if (mapped) {
+        mOnScreen = false;
+        mAwaitingPaint = true;
         show();
         raise();
     } else {
-        hide();
+        hideWindow();
     }
+}
+
+void OverlayWindow::hideWindow()
+{
+    mAwaitingPaint = false;
+    mOnScreen = false;
+    hide();
 }
 
 void OverlayWindow::UpdateWhole()
@@ -285,12 +375,16 @@ void OverlayWindow::UpdateShow()
 void OverlayWindow::Hide()
 {
     mShown = false;
-    hide();
+    mHeld = false;
+    hideWindow();
 }
 
 void OverlayWindow::Close()
 {
     mShown = false;
+    mHeld = false;
+    mAwaitingPaint = false;
+    mOnScreen = false;
     close();
 }
 
@@ -311,14 +405,30 @@ bool OverlayWindow::Event_MouseUp(int, int, int)
 
 void OverlayWindow::paintEvent(QPaintEvent *event)
 {
+    // The window shows nothing outside its shape: what lies there is not painted at all.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : event->region())
+    for (const QRect &rect : event->region() & mInputShape)
         painter.drawImage(rect.topLeft(), mComposed, rect);
+    if (mAwaitingPaint) {
+        mAwaitingPaint = false;
+        // The paint goes to the window system once this event is done; a hide before then is a
+        // new start.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible() || mAwaitingPaint || mOnScreen)
+                    return;
+                mOnScreen = true;
+                emit shownOnScreen();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)
 {
+    mHeld = true;
     const QPoint p = event->position().toPoint();
     Event_MouseDown(p.x(), p.y(), static_cast<int>(event->button()));
     event->accept();
@@ -326,6 +436,11 @@ void OverlayWindow::mousePressEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 {
+    if (mHeld && event->buttons() == Qt::NoButton) {
+        // The release went elsewhere (another client took the pointer): nothing holds the window.
+        mHeld = false;
+        applyMapping();
+    }
     const QPoint p = event->position().toPoint();
     Event_MouseMoved(p.x(), p.y(), static_cast<int>(event->buttons()));
     event->accept();
@@ -333,7 +448,12 @@ void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Cleared first: the owner's redraw at the release may leave nothing to show, and the window
+    // then goes off the screen at once.
+    if (event->buttons() == Qt::NoButton)
+        mHeld = false;
     const QPoint p = event->position().toPoint();
     Event_MouseUp(p.x(), p.y(), static_cast<int>(event->button()));
+    applyMapping();
     event->accept();
 }

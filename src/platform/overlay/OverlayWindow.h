@@ -14,6 +14,9 @@
 //
 // Width() and Height() give what the owner set, not what the window manager granted, so an owner
 // comparing them with a screen's size does not re-lay the overlay on every tick.
+//
+// A hidden overlay composes nothing: Update() notes what changed, and the overlay composes it when
+// it is shown (or when composed() or inputShape() is asked for).
 
 #include <QImage>
 #include <QRegion>
@@ -50,9 +53,13 @@ public:
     // all painting since the last Update(); pictures that changed after the last report, or
     // without any report, are composed whole.
     void picturesChanged(const QRegion &area);
+    // The pictures set now are white all over: the overlay takes them as showing nothing without
+    // reading them, and the next Update() composes only the areas reported after this call.
+    void picturesBlank();
 
-    // Kept for the owner's sake: Qt already keeps the mouse with the window that took the press
-    // until the button comes up.
+    // Kept for the owner's sake: the window that took a press keeps the mouse until the button
+    // comes up (the window system's own grab, which lasts while the window stays mapped: a held
+    // overlay stays mapped, see Visible()).
     void setAutoCaptureMouse(bool value) { mAutoCaptureMouse = value; }
     [[nodiscard]] bool autoCaptureMouse() const { return mAutoCaptureMouse; }
 
@@ -66,7 +73,9 @@ public:
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
     // Shown from UpdateShow() until Hide() or Close(). A shown overlay whose pictures leave every
-    // pixel see-through has its window unmapped until a pixel shows again.
+    // pixel see-through has its window unmapped until a pixel shows again; while a button pressed
+    // on it is held, it stays mapped (with nothing to show) until the release, so the release
+    // still arrives.
     [[nodiscard]] bool Visible() const { return mShown; }
 
     // Shows the current pictures; a hidden overlay stays hidden.
@@ -76,14 +85,27 @@ public:
     void UpdateWhole();
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
+    // Starts from what predecessor composed (the image, the input shape and the opacity), shared
+    // rather than copied, for an owner whose pictures carry on the predecessor's (shared copies of
+    // them, or the same pictures): an Update() that finds them as the predecessor composed them
+    // composes nothing. Call it before the first Update().
+    void continueFrom(const OverlayWindow &predecessor);
+    // Whether the window, since it was last mapped, has had a paint handed to the window system:
+    // from then on the screen shows it, as the window system takes the program's requests in order.
+    [[nodiscard]] bool onScreen() const { return mOnScreen; }
     // Takes the overlay off the screen; it keeps its pictures and settings.
     void Hide();
     // Takes the overlay off the screen for good; the owner drops it.
     void Close();
 
-    // What the last Update() composed: premultiplied ARGB and the input shape.
-    [[nodiscard]] const QImage &composed() const { return mComposed; }
-    [[nodiscard]] const QRegion &inputShape() const { return mInputShape; }
+    // What the overlay shows, as the Update() calls so far composed it: premultiplied ARGB and the
+    // input shape.
+    [[nodiscard]] const QImage &composed();
+    [[nodiscard]] const QRegion &inputShape();
+
+signals:
+    // onScreen() has become true.
+    void shownOnScreen();
 
 protected:
     // The mouse events in overlay pixels; the third value is the button. The answers are not used.
@@ -100,6 +122,11 @@ private:
     void applyBounds();
     // Maps the window while the overlay is shown and its shape holds a pixel, unmaps it otherwise.
     void applyMapping();
+    // Unmaps the window; it is no longer on the screen.
+    void hideWindow();
+    // What the pictures need composed since the last call: the reported areas, or all of them
+    // when the pictures were replaced or painted without a report.
+    QRegion takeChanges();
     // Composes the pictures inside area into mComposed and brings the input shape up to date there;
     // gives the area it composed (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
@@ -118,8 +145,17 @@ private:
     // pictures were replaced, the overlay resized or the last composition could not use them.
     QRegion mChanged;
     bool mChangedWhole = true;
-    // QImage::cacheKey() changes whenever a picture is painted: the keys as last composed and as
-    // last reported tell painting nobody reported.
+    // Changes taken but not composed yet: Update() on a hidden overlay leaves them here.
+    QRegion mPending;
+    // The pictures are blank (picturesBlank): the next composition starts from a clear image.
+    bool mBlank = false;
+    // The shape as last composed, kept through picturesBlank().
+    QRegion mShownShape;
+    // Where mComposed has not been written since blank pictures came: none of it lies in the
+    // shape, so the window never paints it; composed() clears it for its readers.
+    QRegion mUncleared;
+    // QImage::cacheKey() changes whenever a picture is painted: the keys as last taken for
+    // composing and as last reported tell painting nobody reported.
     qint64 mComposedContentKey = 0;
     qint64 mComposedMaskKey = 0;
     qint64 mReportedContentKey = 0;
@@ -130,4 +166,9 @@ private:
     bool mAutoCaptureMouse = false;
     bool mIgnoreMouseClicks = false;
     bool mShown = false;
+    // A press on the overlay whose buttons are not all up again yet.
+    bool mHeld = false;
+    // Mapped and waiting for its first paint; see onScreen().
+    bool mAwaitingPaint = false;
+    bool mOnScreen = false;
 };
