@@ -299,8 +299,9 @@ private slots:
         QVERIFY(!mApp->CheckPendingComms());
         unit->link().SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(mApp->CheckPendingComms());
-        unit->link().ClearMsgQueue();
-        unit->link().myHID()->countWrites = unit->link().myHID()->countReads + 1;
+        QVERIFY(unit->link().PopMsgQueue()); // written; its reply is not read yet
+        QVERIFY(unit->link().messageQueue().isEmpty());
+        QVERIFY(unit->link().myHID()->inReadWait());
         QVERIFY(mApp->CheckPendingComms());
     }
 };
