@@ -15,10 +15,6 @@
 using namespace Qt::StringLiterals;
 
 using namespace StateTest;
-using GlintarTest::beShort;
-using GlintarTest::makeFrame;
-using GlintarTest::makeModuleFrame;
-using GlintarTest::textField;
 
 namespace {
 
