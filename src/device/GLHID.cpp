@@ -71,7 +71,7 @@ GLHID::ReadResult GLHID::Read()
         return {ReadResult::Status::Failed, {}};
     if (report->isEmpty())
         return {ReadResult::Status::Nothing, {}};
-    ++countReads;
+    ++mCountReads;
     return {ReadResult::Status::Report, std::move(*report)};
 }
 
@@ -93,7 +93,7 @@ int GLHID::Write(const QByteArray &frame)
     if (report.isEmpty())
         return kDoesNotFit;
     const int result = hid->write(report);
-    ++countWrites;
+    ++mCountWrites;
     if (result == -1)
         writeError = true;
     return result;

@@ -66,12 +66,16 @@ public:
     static constexpr int kDoesNotFit = -2;
 
     // A reply is outstanding: fewer reads returned data than writes were handed to the device.
-    [[nodiscard]] bool inReadWait() const { return countReads < countWrites; }
+    [[nodiscard]] bool inReadWait() const { return mCountReads < mCountWrites; }
+    // No reply still outstanding is waited for any more (it timed out, or the unit went idle): the
+    // reads count as caught up with the writes, since discovery waits for the two to meet.
+    void WriteOffOutstandingReplies() { mCountReads = mCountWrites; }
+    // Reads that returned data, and write calls handed to the device (failed ones included).
+    [[nodiscard]] qint64 countReads() const { return mCountReads; }
+    [[nodiscard]] qint64 countWrites() const { return mCountWrites; }
     // {"path": description's path}; std::nullopt without a description.
     [[nodiscard]] std::optional<QVariantMap> usbProperties() const;
 
-    qint64 countReads = 0;                  // reads that returned data
-    qint64 countWrites = 0;                 // write calls handed to the device, failed ones included
     std::unique_ptr<Hid::HidDevice> hid;    // the opened device; none until openConnection
     std::optional<Hid::DeviceInfo> hidInfo; // the enumeration entry
     bool writeError = false;                // sticky: a failed write, or an error seen before a write
@@ -79,4 +83,6 @@ public:
 private:
     std::shared_ptr<Hid::HidBackend> mBackend;
     int mOpenFailureLevel = 3;
+    qint64 mCountReads = 0;
+    qint64 mCountWrites = 0;
 };

@@ -103,6 +103,20 @@ bool GlintarLinkQueues::PopMsgQueue()
     return true;
 }
 
+bool GlintarLinkQueues::SkipStep()
+{
+    if (mCommSkip <= 0)
+        return false;
+    --mCommSkip;
+    return true;
+}
+
+void GlintarLinkQueues::SkipSteps(qint64 count)
+{
+    if (count > 0)
+        mCommSkip += count;
+}
+
 bool GlintarLinkQueues::HIDManager()
 {
     const auto keepAlive = mUnit.weak_from_this().lock();

@@ -40,7 +40,11 @@ public:
 
     // The polling steps still to skip: a write sets the spacing of the slower units.
     [[nodiscard]] qint64 commSkip() const { return mCommSkip; }
-    void setCommSkip(qint64 count) { mCommSkip = count; }
+    // True when the polling step that asks is to be skipped (one fewer is left then); false when
+    // none is left.
+    [[nodiscard]] bool SkipStep();
+    // The next `count` polling steps are skipped too (a slow polling period); count <= 0 adds none.
+    void SkipSteps(qint64 count);
 
     // Queued messages (type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const { return mMessageQueue; }

@@ -294,64 +294,92 @@ void firmware(const Step &s)
     s.unit.services().firmware().Manager(s.unit);
 }
 
-// Every state's step, by name. Inactive and Closed have none.
-struct StateStep {
-    CommState state;
-    StepFn step;
-};
-constexpr StateStep kSteps[] = {
-    {CommState::Idle, idle},
-    {CommState::RequestWrenletHeader, request<kWrenletHeaderRequest>},
-    {CommState::AwaitWrenletHeader, await<CommState::RequestWrenletHeader>},
-    {CommState::RequestSystemInfo, request<kSystemInfoRequest>},
-    {CommState::AwaitSystemInfo, await<CommState::RequestSystemInfo>},
-    {CommState::RequestHeader, request<kHeaderRequest>},
-    {CommState::AwaitHeader, await<CommState::RequestHeader>},
-    {CommState::RequestInitialSelection, requestInitialSelection},
-    {CommState::AwaitInitialSelection, await<CommState::RequestInitialSelection>},
-    {CommState::RequestVersion, request<kVersionRequest>},
-    {CommState::AwaitVersion, await<CommState::RequestVersion>},
-    {CommState::RequestMenuCount, request<kMenuCountRequest>},
-    {CommState::AwaitMenuCount, await<CommState::RequestMenuCount>},
-    {CommState::RequestMenuHeader, request<kMenuHeaderRequest>},
-    {CommState::AwaitMenuHeader, awaitMenuHeader},
-    {CommState::NextControlDef, nextControlDef},
-    {CommState::RequestControlDef, request<kControlDefRequest>},
-    {CommState::AwaitControlDef, await<CommState::RequestControlDef>},
-    {CommState::RequestInitialString, request<kInitialStringRequest>},
-    {CommState::AwaitInitialString, await<CommState::RequestInitialString>},
-    {CommState::RequestInitialValue, request<kInitialValueRequest>},
-    {CommState::AwaitInitialValue, await<CommState::RequestInitialValue>},
-    {CommState::RequestValueListItem, request<kValueListItemRequest>},
-    {CommState::AwaitValueListItem, await<CommState::RequestValueListItem>},
-    {CommState::LoadCache, loadCache},
-    {CommState::Refresh, refresh},
-    {CommState::AwaitRefresh, await<CommState::Refresh>},
-    {CommState::RequestSelection, requestSelection},
-    {CommState::AwaitSelection, await<CommState::RequestSelection>},
-    {CommState::SendUserChange, sendChange<CommState::AwaitUserChange>},
-    {CommState::AwaitUserChange, await<CommState::SendUserChange>},
-    {CommState::SendQueuedChange, sendChange<CommState::AwaitQueuedChange>},
-    {CommState::AwaitQueuedChange, await<CommState::SendQueuedChange>},
-    {CommState::RequestRenameHeader, request<kRenameHeaderRequest>},
-    {CommState::AwaitRenameHeader, await<CommState::RequestRenameHeader>},
-    {CommState::Firmware, firmware},
-};
-
-// The same table by state number, for the step's look-up.
-constexpr int kStateNumbers = stateNumber(CommState::Firmware) + 1;
-constexpr std::array<StepFn, kStateNumbers> kStepByNumber = [] {
-    std::array<StepFn, kStateNumbers> steps{};
-    for (const StateStep &entry : kSteps)
-        steps[static_cast<std::size_t>(stateNumber(entry.state))] = entry.step;
-    return steps;
-}();
-
-StepFn stepOf(CommState state)
+// Every state's step, by name. Inactive and Closed have none. The switch names each state
+// exactly once: a state left out, or named twice, does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr StepFn stepOf(CommState state)
 {
-    const int n = stateNumber(state);
-    return n >= 0 && n < kStateNumbers ? kStepByNumber[static_cast<std::size_t>(n)] : nullptr;
+    switch (state) {
+    case CommState::Inactive:
+    case CommState::Closed:
+        return nullptr;
+    case CommState::Idle:
+        return idle;
+    case CommState::RequestWrenletHeader:
+        return request<kWrenletHeaderRequest>;
+    case CommState::AwaitWrenletHeader:
+        return await<CommState::RequestWrenletHeader>;
+    case CommState::RequestSystemInfo:
+        return request<kSystemInfoRequest>;
+    case CommState::AwaitSystemInfo:
+        return await<CommState::RequestSystemInfo>;
+    case CommState::RequestHeader:
+        return request<kHeaderRequest>;
+    case CommState::AwaitHeader:
+        return await<CommState::RequestHeader>;
+    case CommState::RequestInitialSelection:
+        return requestInitialSelection;
+    case CommState::AwaitInitialSelection:
+        return await<CommState::RequestInitialSelection>;
+    case CommState::RequestVersion:
+        return request<kVersionRequest>;
+    case CommState::AwaitVersion:
+        return await<CommState::RequestVersion>;
+    case CommState::RequestMenuCount:
+        return request<kMenuCountRequest>;
+    case CommState::AwaitMenuCount:
+        return await<CommState::RequestMenuCount>;
+    case CommState::RequestMenuHeader:
+        return request<kMenuHeaderRequest>;
+    case CommState::AwaitMenuHeader:
+        return awaitMenuHeader;
+    case CommState::NextControlDef:
+        return nextControlDef;
+    case CommState::RequestControlDef:
+        return request<kControlDefRequest>;
+    case CommState::AwaitControlDef:
+        return await<CommState::RequestControlDef>;
+    case CommState::RequestInitialString:
+        return request<kInitialStringRequest>;
+    case CommState::AwaitInitialString:
+        return await<CommState::RequestInitialString>;
+    case CommState::RequestInitialValue:
+        return request<kInitialValueRequest>;
+    case CommState::AwaitInitialValue:
+        return await<CommState::RequestInitialValue>;
+    case CommState::RequestValueListItem:
+        return request<kValueListItemRequest>;
+    case CommState::AwaitValueListItem:
+        return await<CommState::RequestValueListItem>;
+    case CommState::LoadCache:
+        return loadCache;
+    case CommState::Refresh:
+        return refresh;
+    case CommState::AwaitRefresh:
+        return await<CommState::Refresh>;
+    case CommState::RequestSelection:
+        return requestSelection;
+    case CommState::AwaitSelection:
+        return await<CommState::RequestSelection>;
+    case CommState::SendUserChange:
+        return sendChange<CommState::AwaitUserChange>;
+    case CommState::AwaitUserChange:
+        return await<CommState::SendUserChange>;
+    case CommState::SendQueuedChange:
+        return sendChange<CommState::AwaitQueuedChange>;
+    case CommState::AwaitQueuedChange:
+        return await<CommState::SendQueuedChange>;
+    case CommState::RequestRenameHeader:
+        return request<kRenameHeaderRequest>;
+    case CommState::AwaitRenameHeader:
+        return await<CommState::RequestRenameHeader>;
+    case CommState::Firmware:
+        return firmware;
+    }
+    return nullptr; // a number that names no state
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 
@@ -432,7 +460,7 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
         if (mUnit.link().myHID())
-            mUnit.link().myHID()->countReads = mUnit.link().myHID()->countWrites;
+            mUnit.link().myHID()->WriteOffOutstandingReplies();
     }
 }
 
@@ -440,10 +468,8 @@ void GlintarStateMachine::GLCommControl()
 {
     if (!mConnection.commEnabled)
         return;
-    if (mUnit.link().commSkip() > 0) {
-        mUnit.link().setCommSkip(mUnit.link().commSkip() - 1);
+    if (mUnit.link().SkipStep())
         return;
-    }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
     const auto keepAlive = mUnit.weak_from_this().lock();
@@ -454,8 +480,7 @@ void GlintarStateMachine::GLCommControl()
     }
     // Period 4 acts on every second call only.
     if (mConnection.commPeriod > 2)
-        mUnit.link().setCommSkip(mUnit.link().commSkip() +
-                                 static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
+        mUnit.link().SkipSteps(static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
     if (!mUnit.variant().simulated && mUnit.link().HIDManager())
         return;
     if (mUnit.link().PopMsgQueue())

@@ -61,7 +61,7 @@ public:
     // The steps run (the bootloader device, whose link is never opened here).
     void Enable() { mConnection.commEnabled = true; }
     // The link is open: the unit runs (glintarStatus 0), the steps run, and the first one asks
-    // for the module header (state 3).
+    // for the module header (state 2).
     void LinkOpened();
     // Glintar::Close: the steps end for good; the unit (glintarStatus 2) and its panel
     // (interfaceStatus 3) count as closed, in state 51.

@@ -36,6 +36,19 @@ private:
         return cond();
     }
 
+    // Two units found by discovery, named "A" and "B" in the registry's order.
+    std::pair<std::shared_ptr<Glintar>, std::shared_ptr<Glintar>> discoverAAndB()
+    {
+        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
+        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
+        mApp->FindUnconnectedGlintars();
+        const std::shared_ptr<Glintar> a = mApp->connectedGlintars().at(0);
+        const std::shared_ptr<Glintar> b = mApp->connectedGlintars().at(1);
+        GlintarTest::setUp(*a, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("A"); });
+        GlintarTest::setUp(*b, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("B"); });
+        return {a, b};
+    }
+
 private slots:
     void init()
     {
@@ -171,13 +184,7 @@ private slots:
 
     void selectionCallsSelectedOnlyOnChange()
     {
-        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
-        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
-        mApp->FindUnconnectedGlintars();
-        auto a = mApp->connectedGlintars()[0];
-        auto b = mApp->connectedGlintars()[1];
-        GlintarTest::setUp(*a, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("A"); });
-        GlintarTest::setUp(*b, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("B"); });
+        const auto [a, b] = discoverAAndB();
 
         mApp->SelectGlintar(a);
         mApp->SelectGlintar(a);
@@ -191,13 +198,7 @@ private slots:
 
     void removingTheSelectedUnitSelectsTheOneLeft()
     {
-        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
-        mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
-        mApp->FindUnconnectedGlintars();
-        auto a = mApp->connectedGlintars()[0];
-        auto b = mApp->connectedGlintars()[1];
-        GlintarTest::setUp(*a, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("A"); });
-        GlintarTest::setUp(*b, [&](GlintarIdentity &identity) { identity.name = QStringLiteral("B"); });
+        const auto [a, b] = discoverAAndB();
         mApp->SelectGlintar(a);
         mFx->panels.selected.clear();
 
@@ -299,8 +300,9 @@ private slots:
         QVERIFY(!mApp->CheckPendingComms());
         unit->link().SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(mApp->CheckPendingComms());
-        unit->link().ClearMsgQueue();
-        unit->link().myHID()->countWrites = unit->link().myHID()->countReads + 1;
+        QVERIFY(unit->link().PopMsgQueue()); // written; its reply is not read yet
+        QVERIFY(unit->link().messageQueue().isEmpty());
+        QVERIFY(unit->link().myHID()->inReadWait());
         QVERIFY(mApp->CheckPendingComms());
     }
 };

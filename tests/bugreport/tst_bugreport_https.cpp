@@ -38,13 +38,7 @@ private slots:
                              "OK");
         QVERIFY(server.listening);
         Fixture fx;
-        BugReporterEnvironment services = fx.services();
-        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
-        services.makeTransport = [ca] {
-            return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
-        };
-        services.reportHost = QStringLiteral("127.0.0.1:") + QString::number(server.port());
-        BugReporter window(services);
+        BugReporter window(sendingTo(server, fx));
         window.ReasonText = QStringLiteral("std::runtime_error");
         window.iDescription->setPlainText(QStringLiteral("a&b=c+d%20e;f?g#h\nÄrger € 日本"));
         window.CheckSending();
@@ -70,13 +64,7 @@ private slots:
                              "Rejected");
         QVERIFY(server.listening);
         Fixture fx;
-        BugReporterEnvironment services = fx.services();
-        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
-        services.makeTransport = [ca] {
-            return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
-        };
-        services.reportHost = QStringLiteral("127.0.0.1:") + QString::number(server.port());
-        BugReporter window(services);
+        BugReporter window(sendingTo(server, fx));
         window.CheckSending();
         window.show();
         window.DoSend();
@@ -116,6 +104,19 @@ private slots:
     }
 
 private:
+    // The report window's services of fx, sending over HTTPS to server and trusting the "good"
+    // authority only.
+    BugReporterEnvironment sendingTo(const TlsTestServer &server, Fixture &fx) const
+    {
+        BugReporterEnvironment services = fx.services();
+        const QSslCertificate ca = mCerts.ca(QStringLiteral("good"));
+        services.makeTransport = [ca] {
+            return std::make_unique<HttpsReportTransport>(QList<QSslCertificate>{ca});
+        };
+        services.reportHost = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+        return services;
+    }
+
     TestCertificates mCerts;
 };
 

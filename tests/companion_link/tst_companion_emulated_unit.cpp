@@ -8,14 +8,8 @@
 
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
-#include "support/EmulatedHidBackend.h"
 #include "support/ManualTimerSource.h"
-#include "support/RecordingServices.h"
-#include "support/TestUnitContext.h"
-#include "support/UnitEmulator.h"
-#include "support/UnitSetup.h"
-
-#include <QCoreApplication>
+#include "support/SelectionUnitRig.h"
 
 using namespace CompanionTest;
 namespace CB = ControlBlock;
@@ -26,51 +20,31 @@ class TestCompanionEmulatedUnit : public QObject {
 private slots:
     void selection_round_trip()
     {
-        const QByteArray selection = CB::selection(100, 740, 50, 530, 2);
+        // Other edges than the unit starts with, so that its report shows the selection applied.
+        const QByteArray selection = CB::selection(120, 700, 60, 500, 1);
         Rig rig(QStringLiteral("send:") + QString::fromLatin1(selection.toHex()));
         FramewickIPC &link = rig.make();
-        GlintarTest::NoPanel panel;
-        GlintarTest::RecordingFirmware firmware; // idle: no update under way
-        UnitClock clock;
-        GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
-
-        auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
-        GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
-        d.hasSelectionBlock = true;
-        d.serial = "sel-0001";
-        auto emu = backend->addUnit(d);
-        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
-        QVERIFY(unit);
-        unit->Startup();
-        const auto step = [&](const std::function<bool()> &done) {
-            return QTest::qWaitFor(
-                [&] {
-                    for (int i = 0; i < 200; ++i)
-                        unit->stateMachine().GLCommControl();
-                    QCoreApplication::processEvents();
-                    return done();
-                },
-                10000);
-        };
-        QVERIFY(step([&] {
-            return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
-        }));
+        GlintarTest::SelectionUnitRig u(rig.host, link, "sel-0001");
+        QVERIFY(u.unit);
+        const std::shared_ptr<Glintar> &unit = u.unit;
+        const auto step = [&](const std::function<bool()> &done) { return u.stepUntil(done); };
+        QVERIFY(u.stepUntilReady());
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         // The companion's selection, read by the refresh step, goes to the unit as it came.
-        QVERIFY(step([&] { return emu->controlBlocksReceived().contains(selection); }));
+        QVERIFY(step([&] { return u.emu->controlBlocksReceived().contains(selection); }));
         // ... and the unit's report of it comes back to the companion byte for byte.
         QVERIFY(step([&] {
             const QStringList frames = rig.frames();
             return std::any_of(frames.begin(), frames.end(), [](const QString &f) {
                 const QByteArray b = QByteArray::fromHex(f.toLatin1());
-                return CB::byteAt(b, 3) == CB::kSelectionReport && CB::shortAt(b, CB::kLeftAt) == 100 &&
-                       CB::shortAt(b, CB::kBottomAt) == 530 && CB::byteAt(b, CB::kAspectAt) == 2;
+                return CB::byteAt(b, 3) == CB::kSelectionReport && CB::shortAt(b, CB::kLeftAt) == 120 &&
+                       CB::shortAt(b, CB::kBottomAt) == 500 && CB::byteAt(b, CB::kAspectAt) == 1;
             });
         }));
         const SelectionReport r = unit->myOculet()->lastReport();
-        QCOMPARE(r.cropRight, 740);
+        QCOMPARE(r.cropRight, 700);
         QCOMPARE(r.screenWidth, 1920);
 
         link.Hide();
@@ -88,26 +62,10 @@ private slots:
         Rig rig;
         rig.env.timers = &timers;
         FramewickIPC &link = rig.make();
-        GlintarTest::NoPanel panel;
-        GlintarTest::RecordingFirmware firmware; // idle: no update under way
-        UnitClock clock;
-        GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
-        auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
-        GlintarTest::UnitDescription d = GlintarTest::sampleUnit();
-        d.hasSelectionBlock = true;
-        d.serial = "sel-0002";
-        auto emu = backend->addUnit(d);
-        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
-        QVERIFY(unit);
-        unit->Startup();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (int i = 0; i < 200; ++i)
-                    unit->stateMachine().GLCommControl();
-                QCoreApplication::processEvents();
-                return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
-            },
-            20000));
+        GlintarTest::SelectionUnitRig u(rig.host, link, "sel-0002");
+        QVERIFY(u.unit);
+        const std::shared_ptr<Glintar> &unit = u.unit;
+        QVERIFY(u.stepUntilReady());
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0));
         QVERIFY(QTest::qWaitFor([&] { return link.talkerConnected(); }, 20000));

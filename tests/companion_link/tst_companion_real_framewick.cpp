@@ -8,13 +8,7 @@
 #include "device/Glintar.h"
 #include "ipc/ControlBlock.h"
 #include "support/ControlPage.h"
-#include "support/EmulatedHidBackend.h"
-#include "support/RecordingServices.h"
-#include "support/TestUnitContext.h"
-#include "support/UnitEmulator.h"
-#include "support/UnitSetup.h"
-
-#include <QCoreApplication>
+#include "support/SelectionUnitRig.h"
 
 using namespace CompanionTest;
 namespace CB = ControlBlock;
@@ -39,31 +33,11 @@ private slots:
         rig.env.executable = QStringLiteral(FRAMEWICK_EXE);
         rig.env.connectTimeoutMs = 10000;
         FramewickIPC &link = rig.make();
-        GlintarTest::NoPanel panel;
-        GlintarTest::RecordingFirmware firmware; // idle: no update under way
-        UnitClock clock;
-        GlintarTest::TestUnitContext services(rig.host, panel, firmware, link, clock);
-
-        auto backend = std::make_shared<GlintarTest::EmulatedHidBackend>();
-        GlintarTest::UnitDescription d = GlintarTest::selectionUnit();
-        d.serial = "sel-0002";
-        auto emu = backend->addUnit(d);
-        const std::shared_ptr<Glintar> unit = GlintarTest::unitOn(backend, *emu, services);
-        QVERIFY(unit);
-        unit->Startup();
-        const auto step = [&](const std::function<bool()> &done, int ms = 10000) {
-            return QTest::qWaitFor(
-                [&] {
-                    for (int i = 0; i < 200; ++i)
-                        unit->stateMachine().GLCommControl();
-                    QCoreApplication::processEvents();
-                    return done();
-                },
-                ms);
-        };
-        QVERIFY(step([&] {
-            return unit->myOculet() && unit->stateMachine().commControlState() >= CommState::Refresh;
-        }));
+        GlintarTest::SelectionUnitRig u(rig.host, link, "sel-0002");
+        QVERIFY(u.unit);
+        const std::shared_ptr<Glintar> &unit = u.unit;
+        const auto step = [&](const std::function<bool()> &done) { return u.stepUntil(done); };
+        QVERIFY(u.stepUntilReady());
 
         link.Show(unit);
         QVERIFY(rig.waitForStatus(0, 10000));
@@ -75,7 +49,7 @@ private slots:
         // A selection set on framewick's page goes to the unit as its 0x40 block...
         QVERIFY(controlPage(port, "/oculet?top=60&bottom=500").contains(controlPageEdges(60, 500, 100, 740)));
         const QByteArray selection = CB::selection(100, 740, 60, 500, 2);
-        QVERIFY(step([&] { return emu->controlBlocksReceived().contains(selection); }));
+        QVERIFY(step([&] { return u.emu->controlBlocksReceived().contains(selection); }));
         // ... and the unit's report of it comes back to framewick.
         QVERIFY(step([&] {
             const SelectionReport r = unit->myOculet()->lastReport();

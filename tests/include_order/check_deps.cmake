@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.21)
 # The layer check of a built tree: every object of the libraries and programs of src/ against the
-# headers its compile read, as ninja's deps log records them (see layer_deps.cmake for the rules).
-# Every such object must have been built: one that has not is a failure, not a pass.
+# headers its compile read, as ninja's deps log records them (see layer_deps.cmake for the rules),
+# each header of src/ among them as an object of its own. Every such object must have been built:
+# one that has not is a failure, not a pass.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<Ninja build folder> -DNINJA=<ninja> -P check_deps.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
 layer_require_folders(check_deps SRC_DIR BUILD_DIR)
@@ -20,6 +21,20 @@ endforeach()
 list(LENGTH objects expected)
 if(expected EQUAL 0)
   message(FATAL_ERROR "check_deps: ${BUILD_DIR} names no object of src/")
+endif()
+# Every header of src/ is an object of its own, so its own includes are held against its folder
+# (cmake/GlintarHeaderCheck.cmake).
+file(GLOB_RECURSE headers RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h")
+set(uncompiled)
+foreach(header IN LISTS headers)
+  string(FIND "${objects}" ".hcheck/${header}.hcheck.cpp.o" at)
+  if(at EQUAL -1)
+    list(APPEND uncompiled "${header}")
+  endif()
+endforeach()
+if(uncompiled)
+  list(JOIN uncompiled "\n  " uncompiled)
+  message(FATAL_ERROR "check_deps: headers of src/ not compiled on their own:\n  ${uncompiled}")
 endif()
 
 set(depsFile "${CMAKE_CURRENT_BINARY_DIR}/layer_deps.txt")

@@ -11,7 +11,8 @@
 # folder and the layers GLINTAR_FRAMEWICK_REACHES names (and what lies in them), and nobody else
 # reads Framewick. Headers outside src/ and the build tree's src/ (Qt, the system, the configured
 # headers of the build tree's generated/) are no layer's and are not checked. Generated files of
-# the build tree's src/ (moc output, unity batches) belong to the folder whose target made them.
+# the build tree's src/ (moc output, unity batches, the sources that compile each header on its
+# own) belong to the folder whose target made them.
 #
 # Included by the checks of tests/include_order in script mode (cmake -P).
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/GlintarLayers.cmake)
@@ -65,14 +66,24 @@ function(layer_of_folder folder out)
 endfunction()
 
 # layer_of_built(<path relative to the build tree's src/> <out>): the layer of a file the build
-# made: what a target's CMakeFiles/ or <target>_autogen/ folder holds belongs to the folder of
+# made: what a target's CMakeFiles/ or <target>_autogen/ folder holds (the first such folder on
+# the path: an object of a generated source lies in CMakeFiles/ twice) belongs to the folder of
 # that target's CMakeLists.txt, anything else to the folder it lies in.
 function(layer_of_built relative out)
-  if(relative MATCHES "^(.*/)?(CMakeFiles|[^/]+_autogen)/")
-    string(REGEX REPLACE "/$" "" folder "${CMAKE_MATCH_1}")
-  else()
-    get_filename_component(folder "${relative}" DIRECTORY)
-  endif()
+  set(folder "")
+  set(rest "${relative}")
+  while(rest MATCHES "^([^/]+)/(.+)$")
+    set(part "${CMAKE_MATCH_1}")
+    set(rest "${CMAKE_MATCH_2}")
+    if(part STREQUAL "CMakeFiles" OR part MATCHES "_autogen$")
+      break()
+    endif()
+    if(folder STREQUAL "")
+      set(folder "${part}")
+    else()
+      string(APPEND folder "/${part}")
+    endif()
+  endwhile()
   layer_of_folder("${folder}" layer)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()

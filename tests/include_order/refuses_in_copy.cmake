@@ -4,7 +4,9 @@ cmake_minimum_required(VERSION 3.21)
 # one file of the copy as the build compiles it (its target's command from the build's compile
 # database, pointed at the copy; the preprocessor only, with -Werror left out so a deprecated
 # form still reaches its header) and checks the headers the compiler's dependency output names.
-# A case passes when the check refuses the header it names, or, for an include that cannot
+# A header is compiled as the build compiles it on its own (its generated source, whose include
+# reaches the copy's header), so a header that only folders above include is held against its own
+# folder. A case passes when the check refuses the header it names, or, for an include that cannot
 # resolve, when the compile would fail on it. Every file the cases compile is first compiled unchanged
 # and must pass, so a case cannot pass by a compile that fails for another reason.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<built tree> -DWORK_DIR=<scratch> -P refuses_in_copy.cmake
@@ -36,6 +38,8 @@ set(cases
   "a line splice|core/VersionCompare.cpp|core/VersionCompare.cpp|#include \\\n<app/App.h>||app/App.h"
   "a comment before the name|core/VersionCompare.cpp|core/VersionCompare.cpp|#include /* the application */ <app/App.h>||app/App.h"
   "#import|core/MemoryBlock.cpp|core/MemoryBlock.cpp|#import <app/App.h>||app/App.h"
+  "a core header only the program's own file includes|core/Lent.h|core/Lent.h|#include \"mainwindow/MainWindow.h\"||mainwindow/MainWindow.h"
+  "an app header only the layers above include|app/DisplaySelectorView.h|app/DisplaySelectorView.h|#include \"companion_link/Oculet.h\"||companion_link/Oculet.h"
 )
 
 # The build's compile database: the command, folder and source of every compile.
@@ -44,10 +48,17 @@ string(JSON entries LENGTH "${database}")
 math(EXPR lastEntry "${entries} - 1")
 
 # entry_<file of src/>: the index of the database entry that compiles the file, on its own or in
-# a unity batch.
+# a unity batch; for a header, the entry of the generated source that compiles it on its own
+# (source_<header>: that source, which the case compiles in its place; its include reaches the
+# copy's header through the copy's include folders).
 foreach(index RANGE ${lastEntry})
   string(JSON source GET "${database}" ${index} file)
-  if(source MATCHES "/Unity/unity_[^/]*$" AND EXISTS "${source}")
+  if(source MATCHES "\\.hcheck\\.cpp$" AND EXISTS "${source}")
+    file(STRINGS "${source}" check REGEX "^#include \"")
+    string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" file "${check}")
+    set(entry_${file} ${index})
+    set(source_${file} "${source}")
+  elseif(source MATCHES "/Unity/unity_[^/]*$" AND EXISTS "${source}")
     file(STRINGS "${source}" batch REGEX "^#include \"")
     foreach(line IN LISTS batch)
       string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" source "${line}")
@@ -102,7 +113,11 @@ function(preprocess file depsFile result error missing)
     endif()
   endforeach()
   set(makeDeps "${WORK_DIR}/deps.d")
-  execute_process(COMMAND ${compile} -M -MG -MF "${makeDeps}" "${WORK_DIR}/src/${file}"
+  set(sourceFile "${WORK_DIR}/src/${file}")
+  if(DEFINED source_${file})
+    set(sourceFile "${source_${file}}")
+  endif()
+  execute_process(COMMAND ${compile} -M -MG -MF "${makeDeps}" "${sourceFile}"
                   WORKING_DIRECTORY "${directory}" RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_VARIABLE err)
   set(${result} ${compiled} PARENT_SCOPE)
   set(${error} "${err}" PARENT_SCOPE)

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/RecordingServices.h"
 #include "support/TestUnitContext.h"
+#include "support/UnitEmulator.h"
 #include "support/UnitSetup.h"
 
 #include <QObject>
@@ -25,6 +26,11 @@ using Oculet = GlintarTest::RecordingOculet;
 using Companion = GlintarTest::RecordingCompanion;
 using Console = GlintarTest::RecordingConsole;
 using Clock = GlintarTest::ManualClock;
+// The frames the tests feed a unit, built as the emulated unit builds its replies.
+using GlintarTest::beShort;
+using GlintarTest::makeFrame;
+using GlintarTest::makeModuleFrame;
+using GlintarTest::textField;
 
 // A widget double: counts its redraws.
 class CountingView : public QObject, public GLControlView {

@@ -47,20 +47,20 @@ private slots:
         QCOMPARE(report.size(), inputLength);
         QCOMPARE(report.left(5), QByteArray(1, '\0') + kValueRequest);
         QCOMPARE(report.mid(5), QByteArray(inputLength - 5, '\0'));
-        QCOMPARE(link->countWrites, 1);
+        QCOMPARE(link->countWrites(), 1);
         QVERIFY(link->inReadWait());
 
         // The unit's answer: one report, frame first.
         const GLHID::ReadResult reply = link->Read();
         QVERIFY(reply.hasReport() && !reply.report.isEmpty());
         QCOMPARE(quint8(reply.report.at(1)), quint8(0x19));
-        QCOMPARE(link->countReads, 1);
+        QCOMPARE(link->countReads(), 1);
         QVERIFY(!link->inReadWait());
         // Nothing more waiting: empty, not counted.
         const GLHID::ReadResult none = link->Read();
         QCOMPARE(none.status, GLHID::ReadResult::Status::Nothing);
         QVERIFY(none.report.isEmpty());
-        QCOMPARE(link->countReads, 1);
+        QCOMPARE(link->countReads(), 1);
     }
 
     void writeErrorIsSticky()
@@ -74,12 +74,12 @@ private slots:
 
         QCOMPARE(link->Write(kValueRequest), -1);
         QVERIFY(link->writeError);
-        QCOMPARE(link->countWrites, 1);
+        QCOMPARE(link->countWrites(), 1);
         const int deviceWrites = unit->writeCount();
         QCOMPARE(link->Write(kValueRequest), -1);
         QCOMPARE(link->Write(kValueRequest), -1);
         QCOMPARE(unit->writeCount(), deviceWrites); // the device is not touched again
-        QCOMPARE(link->countWrites, 1);
+        QCOMPARE(link->countWrites(), 1);
         QCOMPARE(f.log.count(QStringLiteral("_ERR: GLHID.Write(): Already in writeError.")), 2);
     }
 
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(never->Error(), QStringLiteral("Not connected!"));
         QCOMPARE(never->Write(kValueRequest), -1);
         QVERIFY(!never->writeError);
-        QCOMPARE(never->countWrites, 0);
+        QCOMPARE(never->countWrites(), 0);
         QCOMPARE(never->Read().status, GLHID::ReadResult::Status::NotOpen);
         const auto props = never->usbProperties();
         QVERIFY(props);
@@ -108,17 +108,28 @@ private slots:
         QCOMPARE(props->value(QStringLiteral("path")).toString(), unit->path());
     }
 
+    // Fewer reads than writes is a reply outstanding; a write-off ends the wait without a read.
     void countsGiveTheReadWait()
     {
         auto backend = std::make_shared<EmulatedHidBackend>();
-        auto unit = backend->addUnit({});
+        auto unit = backend->addUnit(sampleUnit()); // control 5 answers the value request
         auto link = linkTo(backend, unit);
         QVERIFY(link->openConnection());
-        link->countWrites = 3;
-        link->countReads = 2;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(link->Write(kValueRequest) != -1);
+        QVERIFY(link->Read().hasReport());
+        QVERIFY(link->Read().hasReport());
+        QCOMPARE(link->countReads(), 2);
         QVERIFY(link->inReadWait());
-        link->countReads = 4;
+        QVERIFY(link->Read().hasReport());
         QVERIFY(!link->inReadWait());
+
+        QVERIFY(link->Write(kValueRequest) != -1);
+        QVERIFY(link->inReadWait());
+        link->WriteOffOutstandingReplies();
+        QVERIFY(!link->inReadWait());
+        QCOMPARE(link->countReads(), 4);
+        QCOMPARE(link->countWrites(), 4);
     }
 
     void openFailures()

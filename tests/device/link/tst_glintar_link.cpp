@@ -97,7 +97,7 @@ private slots:
         p.unit->link().SendGLMsg(0, hex("8040"));
 
         for (int i = 0; i < 3; ++i) {
-            p.unit->link().setCommSkip(-1);
+            p.unit->link().SkipSteps(5); // the write sets the spacing, whatever was left before
             QVERIFY(p.unit->link().PopMsgQueue());
             QCOMPARE(p.unit->link().commSkip(), skip);
         }
@@ -211,14 +211,14 @@ private slots:
         QVERIFY(f.logged(QStringLiteral("_ERR: PopMsgQueue(): Frame of 11 bytes does not fit the unit's "
                                         "report of 9 bytes, message dropped.")));
         QCOMPARE(unit->link().messageQueue(), QList<QByteArray>{hex("1805")});
-        QCOMPARE(unit->link().myHID()->countWrites, 0);
+        QCOMPARE(unit->link().myHID()->countWrites(), 0);
         QVERIFY(!unit->link().myHID()->writeError);
         QVERIFY(emulator->reportLog().isEmpty());
         QVERIFY(f.host.listed(*unit));
 
         QVERIFY(unit->link().PopMsgQueue());
         QCOMPARE(emulator->frameLog(), QList<QByteArray>{hex("041805DF")});
-        QCOMPARE(unit->link().myHID()->countWrites, 1);
+        QCOMPARE(unit->link().myHID()->countWrites(), 1);
     }
 
     void writeFailureOfTheUnitUnderUpdateKeepsIt()

@@ -15,10 +15,6 @@
 using namespace Qt::StringLiterals;
 
 using namespace StateTest;
-using GlintarTest::beShort;
-using GlintarTest::makeFrame;
-using GlintarTest::makeModuleFrame;
-using GlintarTest::textField;
 
 namespace {
 
@@ -314,9 +310,11 @@ private slots:
     void idleWritesOffTheOutstandingReply()
     {
         StateFixture f;
-        auto unit = Glintar::create(f.services(), std::make_shared<GLHID>(std::nullopt, nullptr));
-        unit->link().myHID()->countWrites = 5;
-        unit->link().myHID()->countReads = 3;
+        auto unit = f.plugIn(GlintarTest::sampleUnit());
+        QVERIFY(unit);
+        unit->link().SendGLMsg(0, QByteArray(1, char(GLProtocol::kPresenceRequest)));
+        QVERIFY(unit->link().PopMsgQueue()); // written; its reply is never read
+        QVERIFY(unit->link().myHID()->inReadWait());
         GlintarTest::setUp(*unit, CommState::Refresh);
         unit->link().ReceiveData(report(makeFrame(0x5D)));
         QCOMPARE(unit->stateMachine().commControlState(), CommState::Idle);

@@ -11,10 +11,6 @@
 #include <QTest>
 
 using namespace StateTest;
-using GlintarTest::beShort;
-using GlintarTest::makeFrame;
-using GlintarTest::makeModuleFrame;
-using GlintarTest::textField;
 
 namespace {
 

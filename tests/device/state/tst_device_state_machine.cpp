@@ -66,7 +66,8 @@ private slots:
     {
         Running r({0}, {}, 4);
         GlintarTest::setUp(*r.unit, CommState::Inactive); // nothing to do
-        r.unit->link().setCommSkip(0);
+        while (r.unit->link().SkipStep()) {
+        } // the spacing left by the last write
         r.unit->stateMachine().GLCommControl();
         QCOMPARE(r.unit->link().commSkip(), qint64(1));
         r.unit->stateMachine().GLCommControl();
