@@ -5,6 +5,7 @@
 // memory stays near what a start with a small unit file takes.
 #include "support/CannotRun.h"
 #include "support/HostileFiles.h"
+#include "support/ProcStatus.h"
 #include "support/ProgramRuns.h"
 
 #include <QDeadlineTimer>
@@ -20,19 +21,6 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kUnitFileBound = 16 * kMiB;
-
-// The peak resident memory of a running process, in bytes; -1 when it cannot be read.
-qint64 peakResident(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
 
 bool mainWindowShown()
 {
@@ -72,7 +60,7 @@ Start startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         program.waitForReadyRead(100); // a poll of the child that does not busy-wait
         start.log += program.readAllStandardError();
-        start.peakMemory = peakResident(program.processId());
+        start.peakMemory = statusBytes(program.processId(), "VmHWM");
         if (start.peakMemory > memoryCap)
             break;
         start.logged = logLine.isEmpty() || start.log.contains(logLine);

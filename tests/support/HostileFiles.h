@@ -14,6 +14,8 @@
 // what it did (exit code, time, growth of its memory) comes back. The child shares the test's
 // memory as it was at the fork; its findings come back as the exit code (0..125).
 
+#include "support/ProcStatus.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -159,19 +161,6 @@ struct Outcome {
     qint64 memoryGrowth = 0;
 };
 
-// The resident memory of a process, in bytes; -1 when it cannot be read.
-inline qint64 residentBytes(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // Runs body in a forked child: killed after deadlineMs, or once its memory has grown by more
 // than memoryCap bytes. Standard output and error are flushed first so nothing is written twice.
 inline Outcome run(int deadlineMs, qint64 memoryCap, const std::function<int()> &body)
@@ -180,7 +169,7 @@ inline Outcome run(int deadlineMs, qint64 memoryCap, const std::function<int()> 
     std::fflush(stderr);
     Outcome outcome;
     // The child starts with the test's pages as its own: its growth is measured from them.
-    const qint64 baseline = residentBytes(::getpid());
+    const qint64 baseline = statusBytes(::getpid(), "VmRSS");
     QElapsedTimer clock;
     clock.start();
     const pid_t pid = ::fork();
@@ -198,7 +187,7 @@ inline Outcome run(int deadlineMs, qint64 memoryCap, const std::function<int()> 
         const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
-        const qint64 resident = residentBytes(pid);
+        const qint64 resident = statusBytes(pid, "VmRSS");
         if (resident >= 0)
             outcome.memoryGrowth = std::max(outcome.memoryGrowth, resident - baseline);
         outcome.overMemory = outcome.memoryGrowth > memoryCap;

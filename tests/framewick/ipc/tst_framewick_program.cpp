@@ -8,6 +8,7 @@
 // instead a client that writes one frame.
 
 #include "support/CannotRun.h"
+#include "support/ProcStatus.h"
 #include "support/framewick/FakeGlintarControl.h"
 
 #include <QDir>
@@ -99,14 +100,8 @@ QByteArray get(quint16 port, const QByteArray &target)
 // A field of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
 qint64 memoryKiB(qint64 pid, const QByteArray &field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    const qint64 bytes = GlintarTest::statusBytes(pid, field);
+    return bytes < 0 ? -1 : bytes / 1024;
 }
 
 // Writes what more() gives while the socket takes it: until limit bytes are written, the other
