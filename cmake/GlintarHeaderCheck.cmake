@@ -17,12 +17,14 @@
 # is handled as before: listed, or found beside its source).
 #
 # They cost about one and a half times the compile of the libraries themselves (each header reads
-# its Qt headers on its own), so builds that do not run the layer check (the g++ and fuzz builds of
-# CI) can leave them out with -DGLINTAR_HEADER_CHECK=OFF; the layer check is then not registered.
+# its Qt headers on its own), so they are made only where the layer check runs: scripts/test and
+# the sanitizer build of CI turn them on (-DGLINTAR_HEADER_CHECK=ON); a build of the programs alone
+# (scripts/run, the g++ and fuzz builds of CI) leaves them out, and there the layer check reports
+# itself skipped.
 #
 # Included once from the top-level CMakeLists.txt; src/CMakeLists.txt calls it once every folder
 # has been added.
-option(GLINTAR_HEADER_CHECK "Compile every header of src/ on its own, for the layer check" ON)
+option(GLINTAR_HEADER_CHECK "Compile every header of src/ on its own, for the layer check" OFF)
 
 # glintar_compile_headers_alone(<folder>): the headers of every library of <folder> (a folder the
 # build has added, src/ itself) and of the folders below it, each compiled on its own.
