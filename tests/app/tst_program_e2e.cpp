@@ -296,11 +296,9 @@ private slots:
 
         // A fresh account: every folder the program and Framewick write is a temporary one.
         QVERIFY(mHome.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the preload and testbed
+        // This process's environment carries the preload and the testbed.
+        QProcessEnvironment env = GlintarTest::freshAccountEnvironment(mHome.path());
         QVERIFY2(env.contains(QStringLiteral("UMOCKDEV_DIR")), "no testbed folder to hand the program");
-        env.insert(QStringLiteral("HOME"), mHome.path());
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            env.remove(QString::fromLatin1(name));
         // Both folders the user's own: the program refuses a socket folder others may enter.
         const QString runtime = mHome.filePath(QStringLiteral("runtime"));
         const QString ipc = mHome.filePath(QStringLiteral("ipc"));

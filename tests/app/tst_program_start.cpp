@@ -21,10 +21,8 @@ private slots:
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            env.remove(QString::fromLatin1(name));
+        QProcessEnvironment env = GlintarTest::freshAccountEnvironment(home.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
         QProcess program;

@@ -5,9 +5,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace GlintarTest {
+
+// This process's environment as a fresh account would hand it to the program: HOME is home, and
+// no XDG folder variable points at the user's own configuration, data, cache or state.
+inline QProcessEnvironment freshAccountEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
 
 inline bool anotherGlintarControlRuns()
 {
