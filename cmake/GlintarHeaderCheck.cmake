@@ -1,34 +1,47 @@
-# Every header of src/ compiles on its own, once, as an object of its own folder's library: a
-# generated source holding only the header's include. So each header proves that it includes what
-# it uses, and the layer check (tests/include_order), which holds what each object read against the
-# layers, sees a header's own includes charged to the header's folder, even where only folders
-# above compile it otherwise.
+# Every header of src/ belongs to one library of its folder, and its own includes are held against
+# that folder by the layer check (tests/include_order), even where only folders above include it.
+# For each header the configure writes a source holding only the header's include, and lists it
+# in <build>/header_sources.txt beside the library whose compile command reads it; the check runs
+# that command's preprocessor on it (-M: about a tenth of the price of a compile), so the layer
+# check compiles no header as an object.
+#
+# Compiling each header as an object of its own proves that it includes what it uses. That costs
+# about half again the compile of the libraries (each header reads its Qt headers on its own), so
+# it is paid once, in CI's sanitizer build, which builds without unity batches and precompiled
+# headers for the same reason (-DGLINTAR_HEADERS_ALONE=ON); a developer's build leaves it out.
 #
 # Where the headers come from: a glob over each library's folder, not the library's source list
-# (the lists name some headers and leave others out), so a header added later is compiled too, on
+# (the lists name some headers and leave others out), so a header added later is listed too, on
 # the next build (the glob is checked again at every build). A folder's headers are those of its
 # CMakeLists.txt's folder and of its subfolders that have no CMakeLists.txt of their own (device's
 # model/ and files/); a folder with a CMakeLists.txt of its own (core/gui, firmware/window) adds its
 # own library. Where one folder adds several libraries (framewick and its timer), a header goes to
 # the library whose sources list it, else to the folder's own glintar_<folder> library.
 #
-# The generated sources stay out of unity batches (there the batch's other files would supply what
-# the header forgets) and out of precompiled headers, and moc does not scan them (the header itself
-# is handled as before: listed, or found beside its source).
+# Compiled as objects, the generated sources stay out of unity batches (there the batch's other
+# files would supply what the header forgets) and out of precompiled headers, and moc does not
+# scan them (the header itself is handled as before: listed, or found beside its source).
 #
-# They cost about one and a half times the compile of the libraries themselves (each header reads
-# its Qt headers on its own), so they are made only where the layer check runs: scripts/test and
-# the sanitizer build of CI turn them on (-DGLINTAR_HEADER_CHECK=ON); a build of the programs alone
-# (scripts/run, the g++ and fuzz builds of CI) leaves them out, and there the layer check reports
-# itself skipped.
-#
-# Included once from the top-level CMakeLists.txt; src/CMakeLists.txt calls it once every folder
-# has been added.
-option(GLINTAR_HEADER_CHECK "Compile every header of src/ on its own, for the layer check" OFF)
+# Included once from the top-level CMakeLists.txt; src/CMakeLists.txt calls glintar_list_headers
+# once every folder has been added.
+option(GLINTAR_HEADERS_ALONE "Compile every header of src/ on its own, as an object of its library" OFF)
 
-# glintar_compile_headers_alone(<folder>): the headers of every library of <folder> (a folder the
-# build has added, src/ itself) and of the folders below it, each compiled on its own.
-function(glintar_compile_headers_alone folder)
+# glintar_list_headers(<folder>): every header of <folder> (src/ itself) and the folders below it
+# given its generated source and listed in <build>/header_sources.txt, one line each:
+# <header relative to src/>|<library's binary folder relative to the build>|<library>|<source>.
+# With GLINTAR_HEADERS_ALONE the sources are compiled too.
+function(glintar_list_headers folder)
+  set_property(GLOBAL PROPERTY glintar_header_sources "")
+  glintar_header_sources("${folder}")
+  get_property(lines GLOBAL PROPERTY glintar_header_sources)
+  list(JOIN lines "\n" text)
+  # Written only when its text changes, as the sources are.
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/header_sources.txt" CONTENT "${text}\n" @ONLY)
+endfunction()
+
+# glintar_header_sources(<folder>): the work of glintar_list_headers for one folder and, in turn,
+# its subfolders.
+function(glintar_header_sources folder)
   get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
   set(libraries)
   foreach(target IN LISTS targets)
@@ -87,12 +100,16 @@ function(glintar_compile_headers_alone folder)
     set(check "${binaryDir}/CMakeFiles/${library}.hcheck/${include}.hcheck.cpp")
     # Written only when its text changes, so a new configure rebuilds nothing.
     file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${include}\"\n" @ONLY)
-    target_sources(${library} PRIVATE "${check}")
-    set_source_files_properties("${check}" TARGET_DIRECTORY ${library} PROPERTIES
-      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+    file(RELATIVE_PATH libraryFolder "${CMAKE_BINARY_DIR}" "${binaryDir}")
+    set_property(GLOBAL APPEND PROPERTY glintar_header_sources "${include}|${libraryFolder}|${library}|${check}")
+    if(GLINTAR_HEADERS_ALONE)
+      target_sources(${library} PRIVATE "${check}")
+      set_source_files_properties("${check}" TARGET_DIRECTORY ${library} PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+    endif()
   endforeach()
 
   foreach(subfolder IN LISTS subfolders)
-    glintar_compile_headers_alone("${subfolder}")
+    glintar_header_sources("${subfolder}")
   endforeach()
 endfunction()

@@ -188,3 +188,106 @@ function(layer_check_deps depsFile srcDir buildDir out)
   set(${out}_OBJECTS ${objects} PARENT_SCOPE)
   set(${out}_TEXT "${text}" PARENT_SCOPE)
 endfunction()
+
+# layer_read_build(<build folder>): reads the build's compile database and its list of header
+# sources (cmake/GlintarHeaderCheck.cmake) into the caller's scope: layer_database (the
+# database's text), layer_headers (every header of src/ the build lists, relative to src/) and, for
+# each such header <h>, layer_header_source_<h> (the generated source that includes only it),
+# layer_header_entry_<h> (the index of a database entry that compiles its library: the command
+# the header is read with) and layer_header_object_<h> (the object a compile of it as a source of
+# its library would make, relative to the build folder, which places it for the rules).
+macro(layer_read_build buildDir)
+  file(READ "${buildDir}/compile_commands.json" layer_database)
+  if(NOT EXISTS "${buildDir}/header_sources.txt")
+    message(FATAL_ERROR "layer_read_build: ${buildDir} lists no header sources (configure it again)")
+  endif()
+  string(JSON _layer_entries LENGTH "${layer_database}")
+  math(EXPR _layer_last "${_layer_entries} - 1")
+  # The first entry of each library's objects: every compile of a library of src/ shares its
+  # flags (the generated sources the build may compile alone are no exception).
+  foreach(_layer_index RANGE ${_layer_last})
+    string(JSON _layer_command GET "${layer_database}" ${_layer_index} command)
+    if(_layer_command MATCHES " -o ([^ ]+)/CMakeFiles/([^ /]+)\\.dir/")
+      if(NOT DEFINED _layer_library_${CMAKE_MATCH_1}/${CMAKE_MATCH_2})
+        set(_layer_library_${CMAKE_MATCH_1}/${CMAKE_MATCH_2} ${_layer_index})
+      endif()
+    endif()
+  endforeach()
+  file(STRINGS "${buildDir}/header_sources.txt" _layer_lines)
+  set(layer_headers)
+  foreach(_layer_line IN LISTS _layer_lines)
+    if(NOT _layer_line MATCHES "^([^|]+)\\|([^|]+)\\|([^|]+)\\|(.+)$")
+      continue()
+    endif()
+    if(NOT DEFINED _layer_library_${CMAKE_MATCH_2}/${CMAKE_MATCH_3})
+      message(FATAL_ERROR "layer_read_build: the compile database of ${buildDir} compiles nothing of "
+                          "${CMAKE_MATCH_3}, the library of ${CMAKE_MATCH_1}")
+    endif()
+    list(APPEND layer_headers "${CMAKE_MATCH_1}")
+    set(layer_header_source_${CMAKE_MATCH_1} "${CMAKE_MATCH_4}")
+    set(layer_header_entry_${CMAKE_MATCH_1} ${_layer_library_${CMAKE_MATCH_2}/${CMAKE_MATCH_3}})
+    set(layer_header_object_${CMAKE_MATCH_1}
+        "${CMAKE_MATCH_2}/CMakeFiles/${CMAKE_MATCH_3}.dir/${CMAKE_MATCH_3}.hcheck/${CMAKE_MATCH_1}.hcheck.cpp.o")
+  endforeach()
+endmacro()
+
+# layer_preprocess_command(ENTRY <index> MAKE_DEPS <file> SOURCE <file> OUT <out command>
+#                          [REDIRECT <from> <to>]...): the command that runs the preprocessor of
+# database entry <index> of layer_database (layer_read_build) on <file> in place of the entry's
+# source and writes the files it read to <make deps file> in make's form: the entry's command with
+# -Werror left out (so a deprecated form still reaches its header) and every REDIRECT's <from>
+# replaced by its <to> in its arguments. A header that does not resolve (where a compile would
+# stop) is still written, as its include spelled it, and the rest are still read (-MG), so an
+# include above the target's packages (a widget header in a Qt Core library) does not hide its
+# own folder. <out>_DIRECTORY: the folder the command runs in.
+function(layer_preprocess_command)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "ENTRY;MAKE_DEPS;SOURCE;OUT" "REDIRECT")
+  string(JSON command GET "${layer_database}" ${arg_ENTRY} command)
+  string(JSON directory GET "${layer_database}" ${arg_ENTRY} directory)
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  set(compile)
+  set(skip FALSE)
+  foreach(argument IN LISTS arguments)
+    if(skip)
+      set(skip FALSE)
+    elseif(argument MATCHES "^-(o|M[TFQ]|c)$")
+      set(skip TRUE)
+    elseif(NOT argument MATCHES "^-(Werror.*|MM?D)$")
+      set(redirects ${arg_REDIRECT})
+      while(redirects)
+        list(POP_FRONT redirects from to)
+        string(REPLACE "${from}" "${to}" argument "${argument}")
+      endwhile()
+      list(APPEND compile "${argument}")
+    endif()
+  endforeach()
+  set(${arg_OUT} ${compile} -M -MG -MF "${arg_MAKE_DEPS}" "${arg_SOURCE}" PARENT_SCOPE)
+  set(${arg_OUT}_DIRECTORY "${directory}" PARENT_SCOPE)
+endfunction()
+
+# layer_read_make_deps(<make deps file> <folder> <object> <deps file> <out missing>): turns what
+# a command of layer_preprocess_command wrote, run in <folder>, into <deps file> in the form
+# `ninja -t deps` prints, as what <object> read, and removes the make deps file. A header that
+# did not resolve is named in <out missing> as its include spelled it instead.
+function(layer_read_make_deps makeDeps directory object depsFile missing)
+  # Make's form: "target: first second \" lines, a space in a path escaped with a backslash.
+  file(READ "${makeDeps}" made)
+  file(REMOVE "${makeDeps}")
+  string(REPLACE "\\\n" " " made "${made}")
+  string(REGEX REPLACE "^[^:]*:" "" made "${made}")
+  string(REPLACE "\\ " "\t" made "${made}")
+  string(STRIP "${made}" made)
+  string(REGEX REPLACE "[ \n]+" ";" headers "${made}")
+  set(text "${object}: #deps\n")
+  set(unresolved)
+  foreach(header IN LISTS headers)
+    string(REPLACE "\t" " " header "${header}")
+    if(NOT IS_ABSOLUTE "${header}" AND NOT EXISTS "${directory}/${header}")
+      list(APPEND unresolved "${header}")
+    else()
+      string(APPEND text "    ${header}\n")
+    endif()
+  endforeach()
+  file(WRITE "${depsFile}" "${text}")
+  set(${missing} "${unresolved}" PARENT_SCOPE)
+endfunction()

@@ -4,9 +4,9 @@ cmake_minimum_required(VERSION 3.21)
 # one file of the copy as the build compiles it (its target's command from the build's compile
 # database, pointed at the copy; the preprocessor only, with -Werror left out so a deprecated
 # form still reaches its header) and checks the headers the compiler's dependency output names.
-# A header is compiled as the build compiles it on its own (its generated source, whose include
-# reaches the copy's header), so a header that only folders above include is held against its own
-# folder. A case passes when the check refuses the header it names, or, for an include that cannot
+# A header is read as the layer check reads it (its generated source, whose include reaches the
+# copy's header, with its library's command), so a header that only folders above include is held
+# against its own folder. A case passes when the check refuses the header it names, or, for an include that cannot
 # resolve, when the compile would fail on it. Every file the cases compile is first compiled unchanged
 # and must pass, so a case cannot pass by a compile that fails for another reason.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<built tree> -DWORK_DIR=<scratch> -P refuses_in_copy.cmake
@@ -42,22 +42,22 @@ set(cases
   "an app header only the layers above include|app/DisplaySelectorView.h|app/DisplaySelectorView.h|#include \"companion_link/Oculet.h\"||companion_link/Oculet.h"
 )
 
-# The build's compile database: the command, folder and source of every compile.
-file(READ "${BUILD_DIR}/compile_commands.json" database)
-string(JSON entries LENGTH "${database}")
+# The build's compile database and its header sources (layer_read_build); entry_<file of src/>:
+# the index of the database entry that compiles the file, on its own or in a unity batch; for a
+# header, the entry of its library, whose command the case runs on the generated source that
+# includes only the header (source_<header>; its include reaches the copy's header through the
+# copy's include folders).
+layer_read_build("${BUILD_DIR}")
+foreach(header IN LISTS layer_headers)
+  set(entry_${header} ${layer_header_entry_${header}})
+  set(source_${header} "${layer_header_source_${header}}")
+endforeach()
+string(JSON entries LENGTH "${layer_database}")
 math(EXPR lastEntry "${entries} - 1")
-
-# entry_<file of src/>: the index of the database entry that compiles the file, on its own or in
-# a unity batch; for a header, the entry of the generated source that compiles it on its own
-# (source_<header>: that source, which the case compiles in its place; its include reaches the
-# copy's header through the copy's include folders).
 foreach(index RANGE ${lastEntry})
-  string(JSON source GET "${database}" ${index} file)
-  if(source MATCHES "\\.hcheck\\.cpp$" AND EXISTS "${source}")
-    file(STRINGS "${source}" check REGEX "^#include \"")
-    string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" file "${check}")
-    set(entry_${file} ${index})
-    set(source_${file} "${source}")
+  string(JSON source GET "${layer_database}" ${index} file)
+  if(source MATCHES "\\.hcheck\\.cpp$")
+    continue() # a header compiled on its own where the build asks for it: listed above
   elseif(source MATCHES "/Unity/unity_[^/]*$" AND EXISTS "${source}")
     file(STRINGS "${source}" batch REGEX "^#include \"")
     foreach(line IN LISTS batch)
@@ -75,74 +75,36 @@ foreach(index RANGE ${lastEntry})
 endforeach()
 
 # preprocess(<file of src/> <deps file to write> <out result> <out error text> <out missing>):
-# compiles <file> of the copy in WORK_DIR/src with the command of its target, and writes the
-# headers it read in the form `ninja -t deps` prints. A header that does not resolve (where the
-# compile would stop) is named in <out missing> as its include spelled it, and the headers it
-# would have brought are missing; the rest are still read (-MG), so an include above the
-# target's packages (a widget header in a Qt Core library) does not hide its own folder.
+# reads <file> of the copy in WORK_DIR/src with the command of its target, the build's src/ and
+# generated/ folders pointed at the copy's, and writes the headers it read to <deps file>
+# (layer_preprocess_command, layer_read_make_deps).
 function(preprocess file depsFile result error missing)
   if(NOT DEFINED entry_${file})
     message(FATAL_ERROR "refuses_in_copy: the compile database of ${BUILD_DIR} does not compile ${file}")
   endif()
-  set(index ${entry_${file}})
-  string(JSON command GET "${database}" ${index} command)
-  string(JSON directory GET "${database}" ${index} directory)
-  separate_arguments(arguments UNIX_COMMAND "${command}")
-  set(compile)
-  set(object "")
-  set(skip "")
-  foreach(argument IN LISTS arguments)
-    if(skip STREQUAL "object")
-      set(object "${argument}")
-      set(skip "")
-      continue()
-    elseif(skip)
-      set(skip "")
-      continue()
-    endif()
-    if(argument STREQUAL "-o")
-      set(skip "object")
-    elseif(argument MATCHES "^-M[TFQ]$")
-      set(skip "value")
-    elseif(argument STREQUAL "-c")
-      set(skip "source")
-    elseif(NOT argument MATCHES "^-(Werror.*|MM?D)$")
-      string(REPLACE "${SRC_DIR}" "${WORK_DIR}/src" argument "${argument}")
-      string(REPLACE "${BUILD_DIR}/generated" "${WORK_DIR}/generated" argument "${argument}")
-      list(APPEND compile "${argument}")
-    endif()
-  endforeach()
-  set(makeDeps "${WORK_DIR}/deps.d")
   set(sourceFile "${WORK_DIR}/src/${file}")
+  set(object "${file}.o")
   if(DEFINED source_${file})
     set(sourceFile "${source_${file}}")
+    set(object "${layer_header_object_${file}}")
+  else()
+    string(JSON command GET "${layer_database}" ${entry_${file}} command)
+    if(command MATCHES " -o ([^ ]+)")
+      set(object "${CMAKE_MATCH_1}")
+    endif()
   endif()
-  execute_process(COMMAND ${compile} -M -MG -MF "${makeDeps}" "${sourceFile}"
-                  WORKING_DIRECTORY "${directory}" RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_VARIABLE err)
+  layer_preprocess_command(ENTRY ${entry_${file}} MAKE_DEPS "${WORK_DIR}/deps.d" SOURCE "${sourceFile}"
+                           OUT compile
+                           REDIRECT "${SRC_DIR}" "${WORK_DIR}/src" "${BUILD_DIR}/generated" "${WORK_DIR}/generated")
+  execute_process(COMMAND ${compile} WORKING_DIRECTORY "${compile_DIRECTORY}" RESULT_VARIABLE compiled
+                  OUTPUT_QUIET ERROR_VARIABLE err)
   set(${result} ${compiled} PARENT_SCOPE)
   set(${error} "${err}" PARENT_SCOPE)
-  if(NOT compiled EQUAL 0)
-    return()
+  set(${missing} "" PARENT_SCOPE)
+  if(compiled EQUAL 0)
+    layer_read_make_deps("${WORK_DIR}/deps.d" "${compile_DIRECTORY}" "${object}" "${depsFile}" unresolved)
+    set(${missing} "${unresolved}" PARENT_SCOPE)
   endif()
-  # Make's form: "target: first second \" lines, a space in a path escaped with a backslash.
-  file(READ "${makeDeps}" made)
-  string(REPLACE "\\\n" " " made "${made}")
-  string(REGEX REPLACE "^[^:]*:" "" made "${made}")
-  string(REPLACE "\\ " "\t" made "${made}")
-  string(STRIP "${made}" made)
-  string(REGEX REPLACE "[ \n]+" ";" headers "${made}")
-  set(text "${object}: #deps\n")
-  set(unresolved)
-  foreach(header IN LISTS headers)
-    string(REPLACE "\t" " " header "${header}")
-    if(NOT IS_ABSOLUTE "${header}" AND NOT EXISTS "${directory}/${header}")
-      list(APPEND unresolved "${header}")
-    else()
-      string(APPEND text "    ${header}\n")
-    endif()
-  endforeach()
-  file(WRITE "${depsFile}" "${text}")
-  set(${missing} "${unresolved}" PARENT_SCOPE)
 endfunction()
 
 # fresh_copy(): WORK_DIR/src as src/ is, WORK_DIR/generated as the build's generated folder.
@@ -219,7 +181,7 @@ foreach(case IN LISTS cases)
     message(STATUS "${name}: refused (${refused} header(s))")
   endif()
 endforeach()
-file(REMOVE_RECURSE "${WORK_DIR}/src" "${WORK_DIR}/generated" "${depsFile}" "${WORK_DIR}/deps.d")
+file(REMOVE_RECURSE "${WORK_DIR}/src" "${WORK_DIR}/generated" "${depsFile}")
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) not refused")
 endif()
