@@ -45,6 +45,8 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
     // units.
     if (!env.bugReporter) {
         BugReporterEnvironment reporter = std::move(environment.reporter);
+        // One memory of the last folder for every file dialog of the program.
+        mFileDialogs.setDialogFolder(reporter.dialogFolder);
         reporter.customData = [this] { return BugReporterConfiguration::GetCustomData(mRunning); };
         env.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporter));
     }

@@ -32,9 +32,9 @@ public:
 
 class DialogFileChooser final : public ReportFileChooser {
 public:
-    QString chooseSaveFile(QWidget *parent, const QString &proposedName) override
+    QString chooseSaveFile(QWidget *parent, const QString &proposedPath) override
     {
-        return QFileDialog::getSaveFileName(parent, QString(), proposedName, QStringLiteral("Text (*.txt)"));
+        return QFileDialog::getSaveFileName(parent, QString(), proposedPath, QStringLiteral("Text (*.txt)"));
     }
 };
 } // namespace
@@ -46,6 +46,7 @@ BugReporterEnvironment BugReporterEnvironment::forThisMachine()
     services.resolver = std::make_shared<HostInfoLookup>();
     services.keys = std::make_shared<QtKeyState>();
     services.files = std::make_shared<DialogFileChooser>();
+    services.dialogFolder = std::make_shared<DialogFolder>();
     services.ask = std::make_shared<MessageBoxAskUser>();
     services.makeTransport = [] { return std::make_unique<HttpsReportTransport>(); };
     services.now = [] { return QDateTime::currentDateTime(); };

@@ -6,6 +6,7 @@
 
 #include "app/AskUser.h"
 #include "bugreport/ReportTransport.h"
+#include "core/DialogFolder.h"
 #include "platform/crash/SystemFacts.h"
 
 #include <QDateTime>
@@ -32,10 +33,11 @@ public:
 };
 
 // The save-file dialog for a text file: the chosen path, empty when the user cancelled.
+// proposedPath: the folder to open in and the name to propose, as one absolute path.
 class ReportFileChooser {
 public:
     virtual ~ReportFileChooser() = default;
-    [[nodiscard]] virtual QString chooseSaveFile(QWidget *parent, const QString &proposedName) = 0;
+    [[nodiscard]] virtual QString chooseSaveFile(QWidget *parent, const QString &proposedPath) = 0;
 };
 
 struct BugReporterEnvironment {
@@ -43,6 +45,8 @@ struct BugReporterEnvironment {
     std::shared_ptr<HostLookup> resolver;
     std::shared_ptr<KeyState> keys;
     std::shared_ptr<ReportFileChooser> files;
+    // Where the save dialog starts; the program's other file dialogs share it.
+    std::shared_ptr<DialogFolder> dialogFolder;
     std::shared_ptr<AskUser> ask;
     // A new transport for one window (the window owns it).
     std::function<std::unique_ptr<ReportTransport>()> makeTransport;

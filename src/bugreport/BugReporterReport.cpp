@@ -7,8 +7,10 @@
 #include "core/WholeFile.h"
 #include "core/gui/PlainText.h"
 #include "platform/crash/CaughtException.h"
+#include "platform/folders/UserFolders.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -128,10 +130,20 @@ void BugReporter::sock_Error(int code)
 
 void BugReporter::DoSave()
 {
-    const QString path =
-        mSvc.files ? mSvc.files->chooseSaveFile(this, QStringLiteral("Report.txt")) : QString();
+    if (!mSvc.files) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Bug report: no save dialog; the report cannot be saved."));
+        return;
+    }
+    const QString fileName = QStringLiteral("Report.txt");
+    // Never the working folder: it is wherever the program was started from.
+    const QString proposed = mSvc.dialogFolder ? mSvc.dialogFolder->proposedPath(fileName)
+                                               : QDir(UserFolders::documentsFolder()).filePath(fileName);
+    const QString path = mSvc.files->chooseSaveFile(this, proposed);
     if (path.isEmpty())
         return;
+    if (mSvc.dialogFolder)
+        mSvc.dialogFolder->chosen(path);
     QByteArray content;
     for (const QString &line : MakeReport())
         content += line.toUtf8() + QByteArrayLiteral("\r\n");

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] bool inReadWait() const { return mCountReads < mCountWrites; }
     // No reply still outstanding is waited for any more (it timed out, or the unit went idle): the
     // reads count as caught up with the writes, since discovery waits for the two to meet.
-    void WriteOffOutstandingReplies() { mCountReads = mCountWrites; }
+    void writeOffOutstandingReplies() { mCountReads = mCountWrites; }
     // Reads that returned data, and write calls handed to the device (failed ones included).
     [[nodiscard]] qint64 countReads() const { return mCountReads; }
     [[nodiscard]] qint64 countWrites() const { return mCountWrites; }

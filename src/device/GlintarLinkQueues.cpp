@@ -103,15 +103,13 @@ bool GlintarLinkQueues::PopMsgQueue()
     return true;
 }
 
-bool GlintarLinkQueues::SkipStep()
+void GlintarLinkQueues::countDownSkip()
 {
-    if (mCommSkip <= 0)
-        return false;
-    --mCommSkip;
-    return true;
+    if (mCommSkip > 0)
+        --mCommSkip;
 }
 
-void GlintarLinkQueues::SkipSteps(qint64 count)
+void GlintarLinkQueues::skipSteps(qint64 count)
 {
     if (count > 0)
         mCommSkip += count;

@@ -40,11 +40,10 @@ public:
 
     // The polling steps still to skip: a write sets the spacing of the slower units.
     [[nodiscard]] qint64 commSkip() const { return mCommSkip; }
-    // True when the polling step that asks is to be skipped (one fewer is left then); false when
-    // none is left.
-    [[nodiscard]] bool SkipStep();
+    // One polling step has been skipped: one fewer is left (none is left after the last).
+    void countDownSkip();
     // The next `count` polling steps are skipped too (a slow polling period); count <= 0 adds none.
-    void SkipSteps(qint64 count);
+    void skipSteps(qint64 count);
 
     // Queued messages (type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const { return mMessageQueue; }

@@ -59,7 +59,7 @@ void enterIdle(Glintar &unit)
     // A reply that was outstanding will not be waited for any more; discovery waits for the
     // link's read and write counters to meet.
     if (unit.link().myHID())
-        unit.link().myHID()->WriteOffOutstandingReplies();
+        unit.link().myHID()->writeOffOutstandingReplies();
 }
 
 // Where a handled refresh or change answer goes when no queued change is waiting.

@@ -460,7 +460,7 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
         // The lost reply will not come: without this the link's read/write counters stay
         // apart for good and discovery, which waits for them to meet, never runs again.
         if (mUnit.link().myHID())
-            mUnit.link().myHID()->WriteOffOutstandingReplies();
+            mUnit.link().myHID()->writeOffOutstandingReplies();
     }
 }
 
@@ -468,8 +468,10 @@ void GlintarStateMachine::GLCommControl()
 {
     if (!mConnection.commEnabled)
         return;
-    if (mUnit.link().SkipStep())
+    if (mUnit.link().commSkip() > 0) {
+        mUnit.link().countDownSkip();
         return;
+    }
     // A step may close the unit and drop the registry's reference (firmware acknowledgements,
     // read and write errors); the object must outlive the step.
     const auto keepAlive = mUnit.weak_from_this().lock();
@@ -480,7 +482,7 @@ void GlintarStateMachine::GLCommControl()
     }
     // Period 4 acts on every second call only.
     if (mConnection.commPeriod > 2)
-        mUnit.link().SkipSteps(static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
+        mUnit.link().skipSteps(static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
     if (!mUnit.variant().simulated && mUnit.link().HIDManager())
         return;
     if (mUnit.link().PopMsgQueue())

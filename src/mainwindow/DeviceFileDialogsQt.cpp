@@ -6,22 +6,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QStandardPaths>
-
-namespace {
-
-QString startFolder()
-{
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
-}
-
-} // namespace
 
 QString DeviceFileDialogsQt::saveFile(const QString &title, const QString &prompt,
                                       const QString &suggestedName, const QString &filterTypeName)
 {
-    QFileDialog dialog(mParentWindow, title, startFolder());
+    QFileDialog dialog(mParentWindow, title, mFolder->startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog, so the prompt can stand beside the name field on every desktop.
@@ -34,13 +23,17 @@ QString DeviceFileDialogsQt::saveFile(const QString &title, const QString &promp
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    mFolder->chosen(chosen);
+    return chosen;
 }
 
 QString DeviceFileDialogsQt::openFile(const QString &title, const QString &filterTypeName)
 {
-    return QFileDialog::getOpenFileName(mParentWindow, title, startFolder(),
-                                        FileTypes::dialogFilter(filterTypeName));
+    const QString chosen = QFileDialog::getOpenFileName(mParentWindow, title, mFolder->startFolder(),
+                                                        FileTypes::dialogFilter(filterTypeName));
+    mFolder->chosen(chosen);
+    return chosen;
 }
 
 void DeviceFileDialogsQt::warn(const QString &text)

@@ -10,10 +10,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,30 @@
 using namespace Qt::StringLiterals;
 
 using namespace BugReportTest;
+
+namespace {
+// HOME and XDG_CONFIG_HOME point at `home` (the account's user-dirs.dirs is read from there)
+// while this lives.
+class EnvironmentFor {
+public:
+    explicit EnvironmentFor(const QString &home) : mHome(qgetenv("HOME")), mConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/.config"_s));
+    }
+    ~EnvironmentFor()
+    {
+        qputenv("HOME", mHome);
+        qputenv("XDG_CONFIG_HOME", mConfig);
+    }
+    EnvironmentFor(const EnvironmentFor &) = delete;
+    EnvironmentFor &operator=(const EnvironmentFor &) = delete;
+
+private:
+    QByteArray mHome;
+    QByteArray mConfig;
+};
+} // namespace
 
 class TestBugReportWindow : public QObject {
     Q_OBJECT
@@ -262,7 +288,7 @@ private slots:
         window.show();
         window.iDescription->setPlainText(QStringLiteral("naïve"));
         window.SendButton_Action(); // no connection test made: saving
-        QCOMPARE(fx.files->proposed, QStringLiteral("Report.txt"));
+        QCOMPARE(QFileInfo(fx.files->proposed).fileName(), QStringLiteral("Report.txt"));
         QFile file(fx.files->path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
@@ -274,6 +300,63 @@ private slots:
                  QStringList{
                      QStringLiteral("The file was saved. Please email it to help@example.test. Thank you.")});
         QVERIFY(!window.isVisible());
+    }
+
+    // The save dialog opens in the user's documents folder, or the home folder when there is
+    // none, never in the folder the program was started from; once a file dialog of this run has
+    // chosen a file, in that file's folder.
+    void saveStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs");  // the user's user-dirs.dirs; empty: none
+        QTest::addColumn<QStringList>("folders");  // made under the home folder
+        QTest::addColumn<QString>("chosenBefore"); // what an earlier save chose, under the home
+        QTest::addColumn<QString>("expected");     // the proposed path, under the home
+        const QByteArray papers = "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+        QTest::newRow("documents folder named in user-dirs.dirs")
+            << papers << QStringList{u"Papers"_s, u"Documents"_s} << QString() << u"Papers/Report.txt"_s;
+        QTest::newRow("~/Documents, no user-dirs.dirs")
+            << QByteArray() << QStringList{u"Documents"_s} << QString() << u"Documents/Report.txt"_s;
+        QTest::newRow("documents folder missing: home")
+            << papers << QStringList{} << QString() << u"Report.txt"_s;
+        QTest::newRow("no documents folder at all: home")
+            << QByteArray() << QStringList{} << QString() << u"Report.txt"_s;
+        QTest::newRow("a dialog used before: its folder")
+            << papers << QStringList{u"Papers"_s, u"drafts"_s} << u"drafts/Old report.txt"_s
+            << u"drafts/Report.txt"_s;
+    }
+    void saveStartsInTheDocumentsFolder()
+    {
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, chosenBefore);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        QTemporaryDir startedFrom;
+        QVERIFY(home.isValid() && startedFrom.isValid());
+        const QDir homeDir(home.path());
+        for (const QString &folder : folders)
+            QVERIFY(homeDir.mkpath(folder));
+        QVERIFY(homeDir.mkpath(u".config"_s));
+        if (!userDirs.isEmpty()) {
+            QFile dirs(homeDir.filePath(u".config/user-dirs.dirs"_s));
+            QVERIFY(dirs.open(QIODevice::WriteOnly) && dirs.write(userDirs) == userDirs.size());
+        }
+        const EnvironmentFor account(home.path());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startedFrom.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+        Fixture fx;
+        if (!chosenBefore.isEmpty()) {
+            fx.files->path = homeDir.filePath(chosenBefore);
+            BugReporter earlier(fx.services());
+            earlier.DoSave();
+            QVERIFY(QFile::exists(fx.files->path));
+        }
+        fx.files->path.clear(); // the user cancels
+        BugReporter window(fx.services());
+        window.DoSave();
+        QCOMPARE(fx.files->proposed, homeDir.filePath(expected));
     }
 
     void saveThatFailsOrIsCancelledKeepsTheWindow()

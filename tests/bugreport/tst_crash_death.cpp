@@ -10,6 +10,7 @@
 #include "mainwindow/GlintarApplication.h"
 #include "support/AppFixture.h"
 #include "support/BugReporterFakes.h"
+#include "support/CannotRun.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -93,7 +95,7 @@ int runChild(int argc, char *argv[], const QString &caseName)
             window->SendButton->click();
             say(QStringLiteral("POSTS:%1").arg(reportFixture.transport->posts.size()));
             emit reportFixture.transport->pageReceived(QString(), 200, QByteArray(), "OK");
-        } else if (caseName == QLatin1String("gui-save")) {
+        } else if (caseName == QLatin1String("gui-save") || caseName == QLatin1String("segv-save")) {
             reportFixture.keys->alt = true;
             window->SendButton->click();
             say(QStringLiteral("SAVED:%1").arg(QFile::exists(reportFixture.files->path)));
@@ -131,8 +133,13 @@ int runChild(int argc, char *argv[], const QString &caseName)
     } else if (caseName == QLatin1String("terminate-worker")) {
         // The GUI loop runs on while the worker waits for the report it handed over.
         QTimer::singleShot(0, [] { std::thread([] { callNoexcept(); }).detach(); });
-    } else if (caseName == QLatin1String("segv") || caseName == QLatin1String("segv-twice")) {
+    } else if (caseName == QLatin1String("segv") || caseName == QLatin1String("segv-twice") ||
+               caseName == QLatin1String("segv-save")) {
         QTimer::singleShot(0, [] { faultNow(); });
+    } else if (caseName == QLatin1String("segv-raised")) {
+        QTimer::singleShot(0, [] { raise(SIGSEGV); });
+    } else if (caseName == QLatin1String("abort")) {
+        QTimer::singleShot(0, [] { std::abort(); });
     } else if (caseName == QLatin1String("segv-worker")) {
         QTimer::singleShot(0, [] { std::thread([] { faultNow(); }).detach(); });
     } else {
@@ -223,6 +230,64 @@ private slots:
         if (caseName == QLatin1String("reporter-throws"))
             QVERIFY2(err.contains(QStringLiteral("further failure")), qPrintable(context));
     }
+
+    // As process 1 of its PID namespace (a container, a sandbox) the kernel drops a signal the
+    // process sends itself while its action is the default one: after the report the crash must
+    // still end the process, with the code a shell shows for a death by that signal. unshare
+    // --fork hands the child's exit code on as its own.
+    void crashAsProcessOne_data()
+    {
+        QTest::addColumn<QString>("caseName");
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("SIGSEGV, report saved") << "segv-save" << int(SIGSEGV) << true;
+        QTest::newRow("SIGSEGV on a worker") << "segv-worker" << int(SIGSEGV) << false;
+        QTest::newRow("SIGSEGV raised by the program") << "segv-raised" << int(SIGSEGV) << false;
+        QTest::newRow("abort") << "abort" << int(SIGABRT) << false;
+    }
+
+    void crashAsProcessOne()
+    {
+        QFETCH(QString, caseName);
+        QFETCH(int, signalNumber);
+        QFETCH(bool, saves);
+
+        // --kill-child: a child that outlives its time limit goes with unshare when that is killed.
+        const QStringList namespaced = {QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                        QStringLiteral("--kill-child"), QStringLiteral("--mount-proc")};
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            GLINTAR_CANNOT_RUN("unshare --pid --fork --mount-proc fails (util-linux, and root or user "
+                               "namespaces, are needed)");
+
+        QProcess child;
+        child.start(QStringLiteral("unshare"),
+                    namespaced + QStringList{QCoreApplication::applicationFilePath(),
+                                             QStringLiteral("--crash-case"), caseName});
+        QVERIFY(child.waitForStarted(5000));
+        if (!child.waitForFinished(kChildTimeLimitMs)) {
+            child.kill();
+            child.waitForFinished(5000);
+            QFAIL("the child outlived its time limit: a crash as process 1 hangs");
+        }
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        const QString context = QStringLiteral("exit status %1, code %2\nstdout:\n%3\nstderr:\n%4")
+                                    .arg(int(child.exitStatus()))
+                                    .arg(child.exitCode())
+                                    .arg(out, err.right(3000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 128 + signalNumber,
+                 qPrintable(context));
+        QVERIFY2(!out.contains(QStringLiteral("LOOP-ENDED")), qPrintable(context));
+        QCOMPARE(out.count(QStringLiteral("REASON:[")), 1);
+        const QString reason = signalNumber == SIGABRT ? QStringLiteral("REASON:[SIGABRT at ")
+                                                       : QStringLiteral("REASON:[SIGSEGV at ");
+        QVERIFY2(out.contains(reason), qPrintable(context));
+        if (saves)
+            QVERIFY2(out.contains(QStringLiteral("SAVED:1")), qPrintable(context));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -233,6 +298,6 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     TestCrashDeath test;
-    return QTest::qExec(&test, argc, argv);
+    return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
 #include "tst_crash_death.moc"

@@ -78,16 +78,16 @@ public:
     bool altHeld() const override { return alt; }
 };
 
-// Answers the save dialog with path (empty: the user cancels).
+// Answers the save dialog with path (empty: the user cancels); records the path it was handed.
 class FakeFiles final : public ReportFileChooser {
 public:
     QString path;
     int asked = 0;
     QString proposed;
-    QString chooseSaveFile(QWidget *, const QString &proposedName) override
+    QString chooseSaveFile(QWidget *, const QString &proposedPath) override
     {
         ++asked;
-        proposed = proposedName;
+        proposed = proposedPath;
         return path;
     }
 };
@@ -116,6 +116,8 @@ struct Fixture {
     std::shared_ptr<FakeHostLookup> resolver = std::make_shared<FakeHostLookup>();
     std::shared_ptr<FakeKeys> keys = std::make_shared<FakeKeys>();
     std::shared_ptr<FakeFiles> files = std::make_shared<FakeFiles>();
+    // The program's own: where the save dialog starts follows the environment's folders.
+    std::shared_ptr<DialogFolder> dialogFolder = std::make_shared<DialogFolder>();
     std::shared_ptr<RecordingAsk> ask = std::make_shared<RecordingAsk>();
     // The transport of the window made last (owned by that window).
     FakeTransport *transport = nullptr;
@@ -130,6 +132,7 @@ struct Fixture {
         s.resolver = resolver;
         s.keys = keys;
         s.files = files;
+        s.dialogFolder = dialogFolder;
         s.ask = ask;
         s.makeTransport = [this] {
             auto t = std::make_unique<FakeTransport>();

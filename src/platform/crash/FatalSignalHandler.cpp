@@ -1,5 +1,7 @@
 #include "platform/crash/FatalSignalHandler.h"
 
+#include "platform/crash/CrashExit.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -27,6 +29,10 @@ void FatalSignalHandler::dieBySignal(int signalNumber)
     sigaddset(&unblock, signalNumber);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(signalNumber);
+    // Still here: the process is process 1 of its PID namespace (a container, a sandbox), whose
+    // own signals the kernel drops while their action is the default one. It ends with the code
+    // a death by the signal gives elsewhere, as a shell reports it.
+    CrashExit::exitProcess(128 + signalNumber);
 }
 
 namespace {
@@ -109,10 +115,8 @@ void FatalSignalHandler::installOnce()
 void FatalSignalHandler::onSignal(int signalNumber, void *info, void *context)
 {
     FatalSignalHandler *handler = current.load();
-    if (!handler || inHandler.exchange(true)) {
+    if (!handler || inHandler.exchange(true))
         dieBySignal(signalNumber);
-        return;
-    }
     handler->mSignalNumber = signalNumber;
     handler->mAddress = codeAddress(info, context);
     handler->Event_GotException();

@@ -6,7 +6,9 @@
 //
 // When the handler returns, the default action is restored and the signal raised again, so the
 // process ends by that signal: returning from a SIGSEGV handler would only run the faulting
-// instruction again. A second fatal signal while a handler runs gets the default action at once.
+// instruction again. As process 1 of a PID namespace, where that raise is dropped, it exits with
+// 128 + the signal instead. A second fatal signal while a handler runs gets the default action at
+// once.
 //
 // Process-wide: the newest instance receives the event; installing it a second time reuses the
 // alternate stack.
@@ -30,8 +32,10 @@ public:
     // The signal being handled (0 outside the event).
     [[nodiscard]] int signalNumberNow() const { return mSignalNumber; }
     // Restores the default action of the signal and raises it in the calling thread: the
-    // process ends by that signal. For a handler that finished its report on another thread.
-    static void dieBySignal(int signalNumber);
+    // process ends by that signal, or, where the raise is dropped (process 1 of a PID
+    // namespace), exits with 128 + the signal. Never returns. For a handler that finished its
+    // report on another thread.
+    [[noreturn]] static void dieBySignal(int signalNumber);
 
 protected:
     // The result is the hook's: the signal is raised again whatever it is.

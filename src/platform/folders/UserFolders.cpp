@@ -43,4 +43,12 @@ PreferencesFolder preferencesFolder()
     return {makeOwnerOnlyPath(QDir::cleanPath(folder)) ? folder : QString(), {}, {}};
 }
 
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir::isAbsolutePath(documents) && QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return QDir::homePath();
+}
+
 } // namespace UserFolders

@@ -25,4 +25,10 @@ struct PreferencesFolder {
 // example a read-only home); the caller then reports what happened.
 [[nodiscard]] PreferencesFolder preferencesFolder();
 
+// The folder where the user keeps documents: the one the platform names ($XDG_DOCUMENTS_DIR in
+// the user's user-dirs.dirs, else ~/Documents) when that is an absolute path to a folder that
+// exists; the home folder otherwise. Nothing is made: a program proposing where to save does
+// not create folders the user never asked for.
+[[nodiscard]] QString documentsFolder();
+
 } // namespace UserFolders

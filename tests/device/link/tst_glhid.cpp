@@ -126,7 +126,7 @@ private slots:
 
         QVERIFY(link->Write(kValueRequest) != -1);
         QVERIFY(link->inReadWait());
-        link->WriteOffOutstandingReplies();
+        link->writeOffOutstandingReplies();
         QVERIFY(!link->inReadWait());
         QCOMPARE(link->countReads(), 4);
         QCOMPARE(link->countWrites(), 4);

@@ -97,7 +97,7 @@ private slots:
         p.unit->link().SendGLMsg(0, hex("8040"));
 
         for (int i = 0; i < 3; ++i) {
-            p.unit->link().SkipSteps(5); // the write sets the spacing, whatever was left before
+            p.unit->link().skipSteps(5); // the write sets the spacing, whatever was left before
             QVERIFY(p.unit->link().PopMsgQueue());
             QCOMPARE(p.unit->link().commSkip(), skip);
         }

@@ -66,8 +66,9 @@ private slots:
     {
         Running r({0}, {}, 4);
         GlintarTest::setUp(*r.unit, CommState::Inactive); // nothing to do
-        while (r.unit->link().SkipStep()) {
-        } // the spacing left by the last write
+        // The spacing left by the last write.
+        while (r.unit->link().commSkip() > 0)
+            r.unit->link().countDownSkip();
         r.unit->stateMachine().GLCommControl();
         QCOMPARE(r.unit->link().commSkip(), qint64(1));
         r.unit->stateMachine().GLCommControl();
