@@ -127,6 +127,30 @@ private slots:
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QVERIFY(outcome.lockHeld);
     }
+
+    // Relative XDG folders are invalid and ignored: the preferences and the updater's values both
+    // go to ~/.config, and nothing is written under the folder the program was started from.
+    void relativeXdgFoldersAreIgnored()
+    {
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QVERIFY(home.isValid() && started.isValid());
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("rel/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("rel/data"));
+
+        const QString registry = home.filePath(QStringLiteral(".config/Corvane Broadcast/Software.ini"));
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {registry});
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
+        QVERIFY2(outcome.othersWritten, "the updater's values are not beside the preferences");
+        QVERIFY(QFileInfo(home.filePath(QStringLiteral(".local/share/Corvane Broadcast/Glintar Control")))
+                    .isDir());
+        QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
 };
 
 GLINTAR_TEST_GUILESS_MAIN(TestProgramStart)
