@@ -1,10 +1,12 @@
 #include "core/PrefManager.h"
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
+#include "support/ForeignLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -330,6 +332,38 @@ private slots:
         QCOMPARE(readAll(kept),
                  home == "@abs" ? QByteArray("3.2.2 (873) release\nk\nv\n") : QByteArray("<unreadable>"));
         QVERIFY2(QDir(started).isEmpty(), "nothing is made in the working folder");
+    }
+
+    // A preferences file kept as a link into the user's own dotfiles is written through it; a
+    // link that another user put at its name is refused and the file it names stays as it was.
+    void preferencesFileBehindALink_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the user's own link") << true;
+        QTest::newRow("another user's link") << false;
+    }
+    void preferencesFileBehindALink()
+    {
+        QFETCH(bool, own);
+        const QString dotfiles = mHome->filePath(QStringLiteral("dotfiles"));
+        QVERIFY(QDir().mkpath(dotfiles));
+        const QString kept = dotfiles + QStringLiteral("/glintar-prefs");
+        const QByteArray before("3.2.2 (873) release\nk\nold\n");
+        QVERIFY(writeAll(kept, before));
+        QVERIFY(QFile::remove(prefPath()) || !QFile::exists(prefPath()));
+        if (!GlintarTest::plantLink(prefPath(), kept, own ? ::geteuid() : GlintarTest::kOtherUser))
+            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+        PrefManager::InitPrefs(kFileName); // read again, through the link
+
+        PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("new"));
+        QVERIFY(QFileInfo(prefPath()).isSymLink());
+        if (own) {
+            QCOMPARE(readAll(kept), QByteArray("3.2.2 (873) release\nk\nnew\n"));
+            QVERIFY(!logged().contains(kWriteFailed));
+        } else {
+            QCOMPARE(readAll(kept), before);
+            QCOMPARE(logged(), QStringList{kWriteFailed});
+        }
     }
 
     void failedWriteLeavesOldFile()
