@@ -178,8 +178,7 @@ bool App::SafeToRun()
     if (mEnv.processes && !SingleInstance::SafeToRun(*mEnv.processes))
         return false;
     // A copy started under another executable name still holds the lock.
-    return mInstanceLock.acquire(mEnv.processes ? mEnv.processes->currentProcessId()
-                                                : QCoreApplication::applicationPid());
+    return mInstanceLock.acquire();
 }
 
 void App::SetupApplicationFolders()

@@ -1,9 +1,9 @@
 #include "app/AppFolders.h"
 
+#include "core/UserBaseFolders.h"
 #include "core/VorloCore.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace AppFolders {
@@ -36,7 +36,7 @@ AppFolderSet SetupApplicationFolders(const QString &dataBase, const QString &sup
 
 QString defaultBase()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return UserBaseFolders::dataHome();
 }
 
 } // namespace AppFolders

@@ -16,7 +16,8 @@ namespace AppFolders {
 // is attempted). Throws std::runtime_error when a base folder is empty (not available at all).
 AppFolderSet SetupApplicationFolders(const QString &dataBase, const QString &supportBase);
 
-// The platform's base: QStandardPaths::GenericDataLocation (~/.local/share) for both.
+// The platform's base: $XDG_DATA_HOME when absolute, else ~/.local/share, for both; empty when
+// none can be named (a relative HOME), which ends the start-up.
 QString defaultBase();
 
 } // namespace AppFolders

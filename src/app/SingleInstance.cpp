@@ -1,7 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "core/VorloCore.h"
+
 #include <QStandardPaths>
-#include <QSysInfo>
 
 namespace SingleInstance {
 
@@ -35,43 +36,20 @@ bool SafeToRun(const Process::ProcessList &processes)
 
 InstanceLock::InstanceLock(const QString &lockPath)
 {
-    if (!lockPath.isEmpty()) {
-        mLock = std::make_unique<QLockFile>(lockPath);
-        mLock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
-    }
+    if (!lockPath.isEmpty())
+        mLock = std::make_unique<HeldLockFile>(lockPath);
 }
 
-namespace {
-// True when the lock file names this process on this machine (an empty host name is this one,
-// as QLockFile reads it too).
-bool namesProcess(const QLockFile &lock, qint64 processId)
-{
-    qint64 pid = 0;
-    QString host;
-    if (!lock.getLockInfo(&pid, &host, nullptr))
-        return false;
-    return pid == processId && (host.isEmpty() || host == QSysInfo::machineHostName());
-}
-} // namespace
-
-bool InstanceLock::acquire(qint64 ownProcessId)
+bool InstanceLock::acquire()
 {
     if (!mLock)
         return true;
-    if (mLock->isLocked() || mLock->tryLock(0))
-        return true;
-    // QLockFile refused the lock because the process it names runs: when that process is this
-    // one, its owner is gone.
-    if (mLock->error() != QLockFile::LockFailedError || !namesProcess(*mLock, ownProcessId))
-        return false;
-    // The same guard QLockFile takes before it removes a stale lock, so that two starts never
-    // remove each other's new lock.
-    QLockFile guard(mLock->fileName() + QStringLiteral(".rmlock"));
-    if (!guard.tryLock(0))
-        return false;
-    if (namesProcess(*mLock, ownProcessId))
-        mLock->removeStaleLockFile();
-    return mLock->tryLock(0);
+    const HeldLockFile::Result result = mLock->acquire();
+    if (result.outcome == HeldLockFile::Outcome::Failed)
+        VorloCore::Log(VorloCore::kError, QStringLiteral("The single-instance lock could not be taken (") +
+                                              result.error +
+                                              QStringLiteral("); only running processes are checked."));
+    return result.outcome != HeldLockFile::Outcome::HeldByOther;
 }
 
 QString defaultLockPath()

@@ -3,9 +3,9 @@
 // running for this user refuses the start. The process scan is backed by a lock file, which
 // also catches a copy started under another executable name.
 
+#include "platform/files/HeldLockFile.h"
 #include "platform/process/ProcessList.h"
 
-#include <QLockFile>
 #include <QString>
 #include <memory>
 
@@ -20,18 +20,19 @@ namespace SingleInstance {
 // process list pass to the caller.
 [[nodiscard]] bool SafeToRun(const Process::ProcessList &processes);
 
-// The lock held for the life of the first copy. lockPath empty: no lock (always acquired).
+// The lock held for the life of the first copy: the kernel's lock on a file, which ends with the
+// process that held it, so only a live copy of this user holds it and no file left behind stands
+// in the way, whatever it holds. lockPath empty: no lock (always acquired).
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &lockPath);
-    // True when this process now holds the lock. A stale lock is taken over: one of a dead
-    // process, and one naming ownProcessId (this process's id, from the process list) on this
-    // machine, which a copy killed under the same id left behind: process 1 of a container or
-    // sandbox, started again the same way, is process 1 again.
-    [[nodiscard]] bool acquire(qint64 ownProcessId);
+    // False when another live process holds the lock. A lock that cannot be tried at all (no
+    // runtime folder, a folder in its place) is logged and does not refuse the start: the
+    // process check still stands.
+    [[nodiscard]] bool acquire();
 
 private:
-    std::unique_ptr<QLockFile> mLock;
+    std::unique_ptr<HeldLockFile> mLock;
 };
 
 // Where the lock lives: the user's runtime folder.

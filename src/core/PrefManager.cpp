@@ -2,6 +2,7 @@
 
 #include "core/BoundedFile.h"
 #include "core/ScreenGeometry.h"
+#include "core/UserBaseFolders.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
 #include "core/WindowPlacement.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -56,17 +56,12 @@ void logFailure(const QString &text)
 }
 
 // The user's preferences folder as the platform hands it out: on a fresh account the platform
-// creates it (as a program must before writing there); none when it is named by a relative
-// path or cannot be made.
+// creates it (as a program must before writing there); a relative XDG_CONFIG_HOME is passed
+// over for ~/.config; none when HOME is relative too or the folder cannot be made.
 bool locateFile()
 {
-    const UserFolders::PreferencesFolder folder = UserFolders::preferencesFolder();
-    if (!folder.relativeVariable.isEmpty()) {
-        logFailure(folder.relativeVariable + QStringLiteral(" is a relative path (\"") +
-                   folder.relativeValue +
-                   QStringLiteral("\"), so no preferences folder is used and no preferences are kept."));
-        return false;
-    }
+    const UserFolders::BaseFolder folder = UserFolders::preferencesFolder();
+    UserBaseFolders::reportIgnored(folder);
     if (folder.path.isEmpty()) {
         logFailure(kNoFolder);
         return false;
@@ -234,7 +229,7 @@ void SetPrefInteger(const QString &key, qint64 value)
 
 QString PrefFilePath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString folder = UserBaseFolders::configHome();
     if (folder.isEmpty() || prefFileName.isEmpty())
         return {};
     return QDir(folder).filePath(prefFileName);

@@ -1,8 +1,8 @@
 #pragma once
 // A program's user preferences: text keys with one text value each, held in memory and
 // mirrored in one small text file in the user's configuration folder
-// (QStandardPaths::GenericConfigLocation). The file is read once, on the first request of the
-// run, and written whole (temporary file, then rename) on every change.
+// (UserBaseFolders::configHome(): $XDG_CONFIG_HOME when absolute, else ~/.config). The file is read once, on
+// the first request of the run, and written whole (temporary file, then rename) on every change.
 //
 // File: line 1 is the program's long-version text (QCoreApplication::applicationVersion(),
 // never interpreted when read); then a key line and a value line per entry; UTF-8, "\n" line

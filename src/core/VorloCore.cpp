@@ -110,11 +110,6 @@ void Log(int level, const QString &message)
     keepRecent(tagged);
 }
 
-void writeRecentLog(const QString &message)
-{
-    keepRecent(AddressRedaction::redactUserInfo(message));
-}
-
 QString GetRecentLog()
 {
     QString text;

@@ -28,9 +28,6 @@ extern QStringList recentLog;
 // grows with the length of the message alone.
 void Log(int level, const QString &message);
 
-// Appends to recentLog (addresses redacted), dropping the oldest entry beyond 51. Called by Log only.
-void writeRecentLog(const QString &message);
-
 // Every recentLog entry, each preceded by a carriage return; empty when there is none.
 QString GetRecentLog();
 

@@ -2,7 +2,10 @@
 // The one way the programs write a file: whole or not at all. The bytes go to a temporary file
 // beside the target, which is flushed, checked and synced before it is renamed over the old
 // file; a short write (full disk, size limit), a failed flush or a failed rename leaves the old
-// file exactly as it was and reports the failure.
+// file exactly as it was and reports the failure. A symbolic link at the name is followed only
+// when it belongs to the user who runs the program or to root, every link of a chain alike; a
+// link of anyone else, dangling or not, refuses the write and nothing is written (see
+// platform/files/OwnLinks.h for what remains of the race).
 
 #include <QByteArray>
 #include <QFileDevice>

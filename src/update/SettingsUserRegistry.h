@@ -1,6 +1,7 @@
 #pragma once
 // The user registry on this platform: an INI file in the user's configuration folder
-// ($XDG_CONFIG_HOME/Corvane Broadcast/Software.ini), one group per key.
+// (Corvane Broadcast/Software.ini in UserBaseFolders::configHome(), where the preferences are),
+// one group per key.
 
 #include "update/UserRegistry.h"
 

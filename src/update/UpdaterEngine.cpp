@@ -1,5 +1,6 @@
 #include "update/UpdaterEngine.h"
 
+#include "core/UserBaseFolders.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
 #include "update/AppcastFeed.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTimer>
 #include <utility>
 
@@ -220,15 +220,19 @@ void Engine::SetLastUpdateVersion(const QString &version)
 
 QString Engine::transferLogPath() const
 {
-    const QString folder = mEnv.preferencesFolder.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                               : mEnv.preferencesFolder;
-    return QDir(folder).filePath(QStringLiteral("Updater.log"));
+    const QString folder =
+        mEnv.preferencesFolder.isEmpty() ? UserBaseFolders::configHome() : mEnv.preferencesFolder;
+    // No folder is no log: a bare name would land in the working folder.
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Updater.log"));
 }
 
 void Engine::WriteTransferLog(const QByteArray &debugData) const
 {
     const QString path = transferLogPath();
+    if (path.isEmpty()) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Updater.log not written: no preferences folder."));
+        return;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     const WholeFile::Result written =
         WholeFile::write(path, TransferLogText(debugData), QFileDevice::ReadOwner | QFileDevice::WriteOwner);

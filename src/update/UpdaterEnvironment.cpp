@@ -1,5 +1,6 @@
 #include "update/UpdaterEnvironment.h"
 
+#include "core/UserBaseFolders.h"
 #include "update/EnvironmentProxy.h"
 #include "update/HostInfoResolver.h"
 #include "update/SettingsUserRegistry.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace UpdaterEngine {
 
@@ -20,7 +20,7 @@ Environment Environment::forThisMachine()
     env.proxy = std::make_shared<EnvironmentProxy>();
     env.executableName = QCoreApplication::applicationName();
     env.shortVersion = QString::fromLatin1(GlintarVersion::kShortVersion);
-    env.preferencesFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    env.preferencesFolder = UserBaseFolders::configHome();
     env.launch = [](const QString &path, int &errorCode) {
         if (QProcess::startDetached(path, {}))
             return true;

@@ -7,6 +7,7 @@
 #include "core/PrefManager.h"
 #include "device/Glintar.h"
 #include "device/files/GlintarFiles.h"
+#include "device/files/SettingsFile.h"
 #include "firmware/ProgramFirmware.h"
 #include "panel/MenuIcons.h"
 #include "support/FirmwareDoubles.h"
@@ -164,6 +165,90 @@ private slots:
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY2(outcome.elapsedMs < 1000,
                  qPrintable(QString::number(outcome.elapsedMs) + QStringLiteral(" ms")));
+        QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
+                 qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+    }
+
+    // A file within its bound made of nothing but line ends: millions of empty lines. Reading it
+    // costs what its text costs, never a structure per line. The settings file carries the unit's
+    // own identity lines first, so that its lines reach the loader too.
+    void blankLinesStayWithinTheBound_data()
+    {
+        QTest::addColumn<int>("readerIndex");
+        for (int r = 0; r < int(std::size(kReaders)); ++r)
+            QTest::addRow("%s", kReaders[r].name) << r;
+    }
+    void blankLinesStayWithinTheBound()
+    {
+        QFETCH(int, readerIndex);
+        const ReaderCase &reader = kReaders[readerIndex];
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (reader.reader == Reader::Preferences)
+            folder = dir.filePath(QStringLiteral("config"));
+        if (reader.reader == Reader::MenuIconMap)
+            folder = dir.filePath(QStringLiteral("resources"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
+
+        StateFixture f;
+        f.host.cache = dir.filePath(QStringLiteral("cache"));
+        ScriptedDialogs dialogs{f.services()};
+        dialogs.answerYes = true; // a differing software version is loaded all the same
+        std::shared_ptr<Glintar> unit;
+        QByteArray head;
+        if (reader.reader == Reader::SettingsFile) {
+            unit = f.plugIn(GlintarTest::sampleUnit());
+            QVERIFY(unit);
+            QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+            dialogs.openPath = path;
+            head = QByteArray(SettingsFile::kHeaderStart) + " Control, Version: 3.2.2 (v873)\r\n" +
+                   unit->identity().name.toUtf8() + "\r\n" + unit->identity().modelNumber.toUtf8() + "\r\n" +
+                   unit->identity().swVersion.toUtf8() + "\r\n";
+        } else {
+            unit = f.bareUnit();
+        }
+        auto ask = std::make_shared<FirmwareTest::AnsweringAsk>();
+        ProgramFirmwareEnvironment firmwareEnv;
+        firmwareEnv.ask = ask;
+        firmwareEnv.tempFolder = dir.filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(firmwareEnv.tempFolder));
+        ProgramFirmware firmware(std::move(firmwareEnv));
+        firmware.softwareFile = path;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(head + QByteArray(reader.bound - head.size(), '\n')) == reader.bound);
+        }
+
+        const WatchedChild::Outcome outcome = WatchedChild::run(20000, 4 * reader.bound + 64 * kMiB, [&] {
+            switch (reader.reader) {
+            case Reader::SimulatedUnit:
+                (void)unit->files().SimulatorLoad(path, false);
+                break;
+            case Reader::MenuCache:
+                (void)unit->files().MenuCacheRead(path, false);
+                break;
+            case Reader::SettingsFile:
+                unit->files().SettingsLoad();
+                break;
+            case Reader::SoftwareFile:
+                (void)firmware.ParseSoftwareFile();
+                break;
+            case Reader::MenuIconMap:
+                MenuIcons::InitFrom(folder);
+                break;
+            case Reader::Preferences:
+                qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+                PrefManager::InitPrefs(QString::fromLatin1(reader.fileName));
+                (void)PrefManager::GetPref(QStringLiteral("anything"));
+                break;
+            }
+            return 0;
+        });
+        QVERIFY2(!outcome.timedOut, "the load took longer than 20 s");
+        QVERIFY2(!outcome.overMemory, "the load took far more memory than its bound");
+        QCOMPARE(outcome.exitCode, 0);
         QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
                  qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
     }

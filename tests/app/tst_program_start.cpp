@@ -1,54 +1,155 @@
 // The real program started on a fresh account (an empty home folder): it makes the user's
 // preferences folder and writes its preferences file, whose line 1 is the program's version.
-// Catches a program that never sets its version (line 1 empty) and one that gives up on a
-// missing ~/.config.
+// Catches a program that never sets its version (line 1 empty), one that gives up on a missing
+// ~/.config, and one that a lock file left behind keeps from starting.
 #include "GlintarVersion.h"
 #include "support/CannotRun.h"
 #include "support/ProgramRuns.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
+namespace {
+
+struct StartOutcome {
+    bool stillRunning = false;
+    QByteArray preferences;     // the preferences file once it is whole, else what was last read
+    bool lockHeld = false;      // the lock file stood at its name while the program ran
+    bool othersWritten = false; // every file of alsoWaitFor appeared
+};
+
+// Starts the program on env in workingFolder (this test's own when empty) and stops it once its
+// preferences file is written whole and every file of alsoWaitFor exists (or it ends, or 20 s
+// pass). lockFile, when given, is looked at while it runs.
+StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const QString &home,
+                                          const QString &lockFile = {}, const QString &workingFolder = {},
+                                          const QStringList &alsoWaitFor = {})
+{
+    StartOutcome outcome;
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(workingFolder);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(GLINTAR_PROGRAM), {});
+    if (!program.waitForStarted(10000))
+        return outcome;
+
+    // The file appears during start-up; the program then runs until it is stopped.
+    const QString prefs = home + QStringLiteral("/.config/com.corvanebroadcast.glintarcontrol");
+    QDeadlineTimer deadline(20000);
+    const auto othersWritten = [&] {
+        return std::all_of(alsoWaitFor.begin(), alsoWaitFor.end(),
+                           [](const QString &f) { return QFile::exists(f); });
+    };
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        QFile file(prefs);
+        if (file.open(QIODevice::ReadOnly) && (outcome.preferences = file.readAll()).endsWith('\n') &&
+            (outcome.othersWritten = othersWritten()))
+            break;
+        program.waitForFinished(100); // polls the child's state without busy-waiting
+    }
+    outcome.stillRunning = program.state() == QProcess::Running;
+    outcome.lockHeld = !lockFile.isEmpty() && QFile::exists(lockFile);
+    program.kill();
+    program.waitForFinished(5000);
+    return outcome;
+}
+
+QProcessEnvironment startEnvironment(const QString &home)
+{
+    QProcessEnvironment env = GlintarTest::freshAccountEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+} // namespace
+
 class TestProgramStart : public QObject {
     Q_OBJECT
 private slots:
-    void freshAccountGetsPreferencesWithVersion()
+    void init()
     {
         if (GlintarTest::anotherGlintarControlRuns())
             GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+    }
+
+    void freshAccountGetsPreferencesWithVersion()
+    {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment env = GlintarTest::freshAccountEnvironment(home.path());
+        QProcessEnvironment env = startEnvironment(home.path());
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(GLINTAR_PROGRAM), {});
-        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-
-        // The file appears during start-up; the program then runs until it is stopped.
-        const QString prefs = home.filePath(QStringLiteral(".config/com.corvanebroadcast.glintarcontrol"));
-        QDeadlineTimer deadline(20000);
-        QByteArray text;
-        while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-            QFile file(prefs);
-            if (file.open(QIODevice::ReadOnly) && (text = file.readAll()).endsWith('\n'))
-                break;
-            program.waitForFinished(100); // polls the child's state without busy-waiting
-        }
-        const bool stillRunning = program.state() == QProcess::Running;
-        program.kill();
-        program.waitForFinished(5000);
-        QVERIFY2(stillRunning, "the program ended during start-up");
-
-        QCOMPARE(text, QByteArray(GlintarVersion::kLongVersion) + '\n');
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path());
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QCOMPARE(QFile::permissions(home.filePath(QStringLiteral(".config"))) & 0x0777,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+
+    // A crash between the lock file's creation and its first write leaves it empty; no live
+    // process holds it, so it refuses no start, whatever it holds.
+    void leftBehindLockFileDoesNotRefuseTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("unreadable text") << QByteArray("\x7f garbage\n") << false;
+    }
+    void leftBehindLockFileDoesNotRefuseTheStart()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        QVERIFY(home.isValid() && runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+        const QString lock = runtime.filePath(QStringLiteral("glintar-control.lock"));
+        QFile left(lock);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write(content);
+        left.close();
+        if (!readable)
+            QVERIFY(left.setPermissions({}));
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(), lock);
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
+        QVERIFY(outcome.lockHeld);
+    }
+
+    // Relative XDG folders are invalid and ignored: the preferences and the updater's values both
+    // go to ~/.config, and nothing is written under the folder the program was started from.
+    void relativeXdgFoldersAreIgnored()
+    {
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QVERIFY(home.isValid() && started.isValid());
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("rel/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("rel/data"));
+
+        const QString registry = home.filePath(QStringLiteral(".config/Corvane Broadcast/Software.ini"));
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {registry});
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
+        QVERIFY2(outcome.othersWritten, "the updater's values are not beside the preferences");
+        QVERIFY(QFileInfo(home.filePath(QStringLiteral(".local/share/Corvane Broadcast/Glintar Control")))
+                    .isDir());
+        QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 };
 

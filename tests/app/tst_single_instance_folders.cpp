@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 class FixedList final : public Process::ProcessList {
 public:
@@ -69,13 +71,54 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
-        // The second is another process as far as it knows.
-        const qint64 other = QCoreApplication::applicationPid() + 1;
-        SingleInstance::InstanceLock first(path);
-        QVERIFY(first.acquire(other));
-        QVERIFY(first.acquire(other)); // asking again keeps it
+        {
+            SingleInstance::InstanceLock first(path);
+            QVERIFY(first.acquire());
+            QVERIFY(first.acquire()); // asking again keeps it
+            SingleInstance::InstanceLock second(path);
+            QVERIFY(!second.acquire());
+        }
+        QVERIFY(!QFile::exists(path)); // the holder takes its file with it
+        SingleInstance::InstanceLock next(path);
+        QVERIFY(next.acquire());
+    }
+
+    // What a crash or anyone else leaves at the lock's name is no live holder: the start goes on.
+    void leftBehindLockIsStale_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty (crash before the first write)") << "empty";
+        QTest::newRow("names this live process") << "own pid";
+        QTest::newRow("text that names nothing") << "garbage";
+        QTest::newRow("no permissions") << "mode 000";
+        QTest::newRow("a dangling link") << "link";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void leftBehindLockIsStale()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
+        const QByteArray name = QFile::encodeName(path);
+        QFile file(path);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("own pid"))
+                file.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nglintar-control\n");
+            else if (kind == QLatin1String("garbage"))
+                file.write("\x01\x02 not a lock\n");
+            file.close();
+            if (kind == QLatin1String("mode 000"))
+                QVERIFY(file.setPermissions({}));
+        }
+        SingleInstance::InstanceLock lock(path);
+        QVERIFY(lock.acquire());
         SingleInstance::InstanceLock second(path);
-        QVERIFY(!second.acquire(other));
+        QVERIFY(!second.acquire()); // and it is a lock again
     }
 
     void foldersAreCreatedLevelByLevel()

@@ -1,10 +1,12 @@
 #include "core/PrefManager.h"
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
+#include "support/ForeignLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -279,38 +281,42 @@ private slots:
         }
     }
 
-    // A relative XDG_CONFIG_HOME (or HOME without it) would name a folder that depends on where
-    // the program was started from: it is not used, and the log says so rather than naming a
-    // folder that was never looked at.
-    void relativeFolderIsNotUsed_data()
+    // A relative XDG_CONFIG_HOME would name a folder that depends on where the program was
+    // started from: as the base-folder rules ask, it is ignored for ~/.config, and the log says so
+    // once. With a relative HOME as well no folder can be named: nothing is kept, and nothing is
+    // made in the working folder either way.
+    void relativeFolderIsIgnored_data()
     {
         QTest::addColumn<QByteArray>("home");
-        QTest::addColumn<QByteArray>("xdg"); // empty: unset
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("xdg");       // empty: unset
+        QTest::addColumn<QStringList>("messages"); // "@home": the absolute home folder
+        const QString ignored =
+            QStringLiteral("WARN: XDG_CONFIG_HOME is a relative path (\"%1\") and is ignored; "
+                           "the folder used is @home/.config.");
         QTest::newRow("relative XDG_CONFIG_HOME")
             << QByteArray("@abs") << QByteArray("relative/config")
-            << "_ERR: XDG_CONFIG_HOME is a relative path (\"relative/config\"), so no preferences "
-               "folder is used and no preferences are kept.";
-        QTest::newRow("XDG_CONFIG_HOME ./config")
-            << QByteArray("@abs") << QByteArray("./config")
-            << "_ERR: XDG_CONFIG_HOME is a relative path (\"./config\"), so no preferences folder is "
-               "used and no preferences are kept.";
+            << QStringList{ignored.arg(QStringLiteral("relative/config"))};
+        QTest::newRow("XDG_CONFIG_HOME ./config") << QByteArray("@abs") << QByteArray("./config")
+                                                  << QStringList{ignored.arg(QStringLiteral("./config"))};
         QTest::newRow("relative HOME, no XDG_CONFIG_HOME")
             << QByteArray("home") << QByteArray()
-            << "_ERR: HOME is a relative path (\"home\"), so no preferences folder is used and no "
-               "preferences are kept.";
+            << QStringList{
+                   QStringLiteral("WARN: HOME is a relative path (\"home\") and is ignored; no folder is "
+                                  "named without it."),
+                   kNoFolder, kReadFailed, kNoFolder, kWriteFailed};
     }
-    void relativeFolderIsNotUsed()
+    void relativeFolderIsIgnored()
     {
         QFETCH(QByteArray, home);
         QFETCH(QByteArray, xdg);
-        QFETCH(QString, message);
+        QFETCH(QStringList, messages);
         // Started from a folder of the test's own, so that nothing could land in the build folder.
         const QString started = mHome->filePath(QStringLiteral("cwd"));
         QVERIFY(QDir().mkpath(started));
         const QString savedCwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(started));
-        qputenv("HOME", home == "@abs" ? mHome->filePath(QStringLiteral("home")).toUtf8() : home);
+        const QString absoluteHome = mHome->filePath(QStringLiteral("home"));
+        qputenv("HOME", home == "@abs" ? absoluteHome.toUtf8() : home);
         if (xdg.isEmpty())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -319,9 +325,45 @@ private slots:
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
         QVERIFY(QDir::setCurrent(savedCwd));
-        QCOMPARE(logged(), (QStringList{message, kReadFailed, message, kWriteFailed}));
+        messages.replaceInStrings(QStringLiteral("@home"), absoluteHome);
+        QCOMPARE(logged(), messages);
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
+        const QString kept = absoluteHome + QStringLiteral("/.config/") + kFileName;
+        QCOMPARE(readAll(kept),
+                 home == "@abs" ? QByteArray("3.2.2 (873) release\nk\nv\n") : QByteArray("<unreadable>"));
         QVERIFY2(QDir(started).isEmpty(), "nothing is made in the working folder");
+    }
+
+    // A preferences file kept as a link into the user's own dotfiles is written through it; a
+    // link that another user put at its name is refused and the file it names stays as it was.
+    void preferencesFileBehindALink_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the user's own link") << true;
+        QTest::newRow("another user's link") << false;
+    }
+    void preferencesFileBehindALink()
+    {
+        QFETCH(bool, own);
+        const QString dotfiles = mHome->filePath(QStringLiteral("dotfiles"));
+        QVERIFY(QDir().mkpath(dotfiles));
+        const QString kept = dotfiles + QStringLiteral("/glintar-prefs");
+        const QByteArray before("3.2.2 (873) release\nk\nold\n");
+        QVERIFY(writeAll(kept, before));
+        QVERIFY(QFile::remove(prefPath()) || !QFile::exists(prefPath()));
+        if (!GlintarTest::plantLink(prefPath(), kept, own ? ::geteuid() : GlintarTest::kOtherUser))
+            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+        PrefManager::InitPrefs(kFileName); // read again, through the link
+
+        PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("new"));
+        QVERIFY(QFileInfo(prefPath()).isSymLink());
+        if (own) {
+            QCOMPARE(readAll(kept), QByteArray("3.2.2 (873) release\nk\nnew\n"));
+            QVERIFY(!logged().contains(kWriteFailed));
+        } else {
+            QCOMPARE(readAll(kept), before);
+            QCOMPARE(logged(), QStringList{kWriteFailed});
+        }
     }
 
     void failedWriteLeavesOldFile()

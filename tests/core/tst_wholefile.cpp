@@ -1,13 +1,17 @@
 // The one whole-file writer: a write is whole or the old file stays byte for byte, with a reason.
 // The size limit stands in for a full disk; it is set in a child so that only the write fails.
 #include "core/WholeFile.h"
+#include "support/CannotRun.h"
 #include "support/FileSizeLimitedChild.h"
+#include "support/ForeignLinks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -83,7 +87,84 @@ private slots:
         QCOMPARE(readAll(old), oldBytes);
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")}); // no temporary left
     }
+    // A link at the name is followed only when it is the user's own (or root's), every link of a
+    // chain alike: someone else's link in a folder both can write to never picks the file written.
+    void linksOfOthersAreRefused_data()
+    {
+        QTest::addColumn<bool>("firstIsOwn");  // the link at the name
+        QTest::addColumn<bool>("secondIsOwn"); // a second link after it; absent when not chained
+        QTest::addColumn<bool>("chained");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("own link to a file") << true << true << false << true << true;
+        QTest::newRow("own dangling link") << true << true << false << false << true;
+        QTest::newRow("own chain") << true << true << true << true << true;
+        QTest::newRow("another user's link to a file") << false << true << false << true << false;
+        QTest::newRow("another user's dangling link") << false << true << false << false << false;
+        QTest::newRow("own link to another user's link") << true << false << true << true << false;
+        QTest::newRow("own link to another user's dangling link") << true << false << true << false << false;
+    }
+    void linksOfOthersAreRefused()
+    {
+        QFETCH(bool, firstIsOwn);
+        QFETCH(bool, secondIsOwn);
+        QFETCH(bool, chained);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, followed);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("dotfile"));
+        const QByteArray oldBytes("export PATH\n");
+        if (targetExists)
+            QVERIFY(WholeFile::write(target, oldBytes));
+        const uid_t self = ::geteuid();
+        const QString second = dir.filePath(QStringLiteral("second"));
+        if (chained &&
+            !GlintarTest::plantLink(second, QStringLiteral("dotfile"), // relative, as users make them
+                                    secondIsOwn ? self : GlintarTest::kOtherUser))
+            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+        const QString name = dir.filePath(QStringLiteral("unit.json.sim"));
+        if (!GlintarTest::plantLink(name, chained ? second : target,
+                                    firstIsOwn ? self : GlintarTest::kOtherUser))
+            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+        const QStringList before = filesIn(dir.path());
+
+        const WholeFile::Result written = WholeFile::write(name, "{}");
+        QCOMPARE(written.ok, followed);
+        QVERIFY(QFileInfo(name).isSymLink()); // the link itself is never replaced
+        if (followed) {
+            QCOMPARE(readAll(target), QByteArray("{}"));
+            return;
+        }
+        QVERIFY2(written.error.contains(name) &&
+                     written.error.contains(QString::number(GlintarTest::kOtherUser)),
+                 qPrintable(written.error));
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(readAll(target), oldBytes);
+        QCOMPARE(filesIn(dir.path()), before);
+    }
+
+    // The bits of a file that is replaced are kept; a new file gets 0666 less the umask.
+    void replacedFileKeepsItsPermissions()
+    {
+        QTemporaryDir dir;
+        const auto modeOf = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
+        };
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(WholeFile::write(path, "one",
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QVERIFY(WholeFile::write(path, "two"));
+        QCOMPARE(modeOf(path), 0640u);
+        const mode_t mask = ::umask(027);
+        const QString fresh = dir.filePath(QStringLiteral("b.txt"));
+        const bool written = bool(WholeFile::write(fresh, "new"));
+        ::umask(mask);
+        QVERIFY(written);
+        QCOMPARE(modeOf(fresh), 0640u);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestWholeFile)
+GLINTAR_TEST_GUILESS_MAIN(TestWholeFile)
 #include "tst_wholefile.moc"

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <limits>
 
 namespace DeviceFileText {
@@ -57,22 +58,48 @@ QByteArray encodeForSettings(const QString &text)
     return kUtf8Bom + text.toUtf8();
 }
 
-QStringList splitLines(const QString &text)
+Lines::const_iterator::const_iterator(const QString *text, qsizetype start) : mText(text), mStart(start)
+{
+    mEnd = mStart;
+    const qsizetype n = mText->size();
+    while (mEnd < n && mText->at(mEnd) != QLatin1Char('\n') && mText->at(mEnd) != QLatin1Char('\r'))
+        ++mEnd;
+}
+
+qsizetype Lines::const_iterator::next() const
+{
+    const qsizetype n = mText->size();
+    if (mEnd >= n)
+        return n;
+    if (mText->at(mEnd) == QLatin1Char('\r') && mEnd + 1 < n && mText->at(mEnd + 1) == QLatin1Char('\n'))
+        return mEnd + 2;
+    return mEnd + 1;
+}
+
+Lines::const_iterator &Lines::const_iterator::operator++()
+{
+    *this = const_iterator(mText, next());
+    return *this;
+}
+
+Lines::Lines(QString text, qsizetype start)
+    : mText(std::move(text)), mStart(std::clamp<qsizetype>(start, 0, mText.size()))
+{
+}
+
+Lines Lines::after(qsizetype n) const
+{
+    const_iterator at = begin();
+    for (qsizetype i = 0; i < n && at != end(); ++i)
+        ++at;
+    return Lines(mText, at == end() ? mText.size() : at.mStart);
+}
+
+QStringList Lines::toList() const
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    for (const QString &line : *this)
+        lines.append(line);
     return lines;
 }
 

@@ -19,9 +19,49 @@ QString decode(const QByteArray &bytes);
 // mark. decode(encodeForSettings(t)) == t for every t.
 QByteArray encodeForSettings(const QString &text);
 
-// Splits into lines, each without its line end (CR LF, LF or CR). A line end at the very end
-// adds no empty line; an empty text gives no lines.
-QStringList splitLines(const QString &text);
+// The lines of a text, each without its line end (CR LF, LF or CR), handed out one at a time. A
+// line end at the very end adds no empty line; an empty text gives no lines. It holds the text
+// and never a list of its lines, so a file of millions of short or empty lines costs no more
+// than its text.
+class Lines {
+public:
+    class const_iterator {
+    public:
+        using value_type = QString;
+        using difference_type = qsizetype;
+        const_iterator() = default;
+        // The line here, copied out of the text.
+        QString operator*() const { return mText->mid(mStart, mEnd - mStart); }
+        const_iterator &operator++();
+        bool operator==(const const_iterator &other) const { return mStart == other.mStart; }
+        // Where the next line starts in the text.
+        qsizetype next() const;
+
+    private:
+        friend class Lines;
+        const_iterator(const QString *text, qsizetype start);
+        const QString *mText = nullptr;
+        qsizetype mStart = 0; // the text's size at the end
+        qsizetype mEnd = 0;   // the line end's position
+    };
+
+    Lines() = default;
+    // The lines of text from position start on (a line's first character).
+    explicit Lines(QString text, qsizetype start = 0);
+    const_iterator begin() const { return {&mText, mStart}; }
+    const_iterator end() const { return {&mText, mText.size()}; }
+    bool isEmpty() const { return mStart >= mText.size(); }
+    // The lines after the first n of these (fewer lines: none).
+    Lines after(qsizetype n) const;
+    // The whole text the lines come from.
+    const QString &text() const { return mText; }
+    // Every line as a list, for small texts (tests, a few header lines).
+    QStringList toList() const;
+
+private:
+    QString mText;
+    qsizetype mStart = 0;
+};
 
 // The leading decimal number of a text: leading blanks and tabs, an optional sign, digits, an
 // optional fraction. The integer part, truncated toward zero and saturated to 64 bits; 0 when

@@ -71,14 +71,19 @@ ControlLine parseControlLine(const QString &line)
 Contents read(const QByteArray &bytes)
 {
     Contents out;
-    const QStringList lines = DeviceFileText::splitLines(DeviceFileText::decode(bytes));
-    const auto lineAt = [&lines](qsizetype i) { return i < lines.size() ? lines.at(i) : QString(); };
-    out.headerValid = lineAt(0).startsWith(QLatin1String(kHeaderStart), Qt::CaseInsensitive);
-    out.savedName = lineAt(1);
-    out.savedModelNumber = lineAt(2);
-    out.savedSwVersion = lineAt(3);
-    if (lines.size() > 4)
-        out.controlLines = lines.mid(4);
+    const DeviceFileText::Lines lines(DeviceFileText::decode(bytes));
+    QStringList identity; // lines 1 to 4, empty where the file is shorter
+    auto at = lines.begin();
+    for (int i = 0; i < 4; ++i) {
+        identity.append(at == lines.end() ? QString() : *at);
+        if (at != lines.end())
+            ++at;
+    }
+    out.headerValid = identity.at(0).startsWith(QLatin1String(kHeaderStart), Qt::CaseInsensitive);
+    out.savedName = identity.at(1);
+    out.savedModelNumber = identity.at(2);
+    out.savedSwVersion = identity.at(3);
+    out.controlLines = lines.after(4);
     return out;
 }
 

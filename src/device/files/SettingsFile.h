@@ -10,6 +10,8 @@
 //
 // Lines end in CR LF. The file is Windows-1252 where the texts allow it (DeviceFileText).
 
+#include "device/files/DeviceFileText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,7 +60,7 @@ struct Contents {
     QString savedName;
     QString savedModelNumber;
     QString savedSwVersion;
-    QStringList controlLines; // line 5 and on
+    DeviceFileText::Lines controlLines; // line 5 and on, one at a time
 };
 Contents read(const QByteArray &bytes);
 

@@ -27,7 +27,9 @@ QString quoted(const QString &path)
 }
 
 // The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. Lines that cannot be applied are skipped with a level-2 line each.
+// answered. Lines that cannot be applied are skipped with a level-2 line each; empty lines, which
+// no program writes, are skipped with one line for them all, so a file of blank lines does not
+// flood the log.
 void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
     for (const GLMenuPtr &menu : unit.GLMenus()) {
@@ -36,7 +38,12 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
         menu->setContentTop(GLMenu::kPageTopParked);
         menu->dirty = true;
     }
+    qsizetype emptyLines = 0;
     for (const QString &line : file.controlLines) {
+        if (line.isEmpty()) {
+            ++emptyLines;
+            continue;
+        }
         const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
         if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
             VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, ") + entry.skipReason);
@@ -55,6 +62,11 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
             unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
         control->dirty = true;
     }
+    if (emptyLines > 0)
+        VorloCore::Log(
+            VorloCore::kWarning,
+            QStringLiteral("Settings line skipped, empty line") +
+                (emptyLines > 1 ? QStringLiteral(" (%1 empty lines in all)").arg(emptyLines) : QString()));
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty

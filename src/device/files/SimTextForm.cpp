@@ -21,39 +21,62 @@ bool startsWithNumber(QStringView line)
     return i < line.size() && line[i].isDigit() && line[i].unicode() < 0x80;
 }
 
-// Control characters other than tab (line ends are gone by now), and the replacement character
-// of a failed decode, mark bytes that are not text.
-bool looksLikeText(const QStringList &lines)
+// Control characters other than tab and the line ends, and the replacement character of a
+// failed decode, mark bytes that are not text.
+bool looksLikeText(const QString &text)
 {
-    for (const QString &line : lines)
-        for (const QChar c : line) {
-            const char16_t u = c.unicode();
-            if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFD)
-                return false;
-        }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r')
+            continue;
+        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFD)
+            return false;
+    }
     return true;
 }
 
 constexpr int kHeaderLines = 8;
 
+// The file's lines one at a time, from the decoded text (no list of them is ever made).
 class LineReader {
 public:
     explicit LineReader(const QByteArray &bytes)
-        : mLines(DeviceFileText::splitLines(DeviceFileText::decode(bytes)))
+        : mLines(DeviceFileText::decode(bytes)), mNext(mLines.begin()), mEnd(mLines.end())
     {
     }
-    bool atEnd() const { return mNext >= mLines.size(); }
+    bool atEnd() const { return mNext == mEnd; }
+    const QString &wholeText() const { return mLines.text(); }
     // The next line, when present, holds a number (a count the layout needs). A missing line is
     // the file ending early, which the reader tolerates.
-    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(mLines.at(mNext)); }
-    const QStringList &lines() const { return mLines; }
-    QString text() { return atEnd() ? QString() : mLines.at(mNext++); }
+    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(*mNext); }
+    // Whether at least count lines are left.
+    bool hasLines(int count) const
+    {
+        auto at = mNext;
+        for (int i = 0; i < count; ++i, ++at)
+            if (at == mEnd)
+                return false;
+        return true;
+    }
+    QString text()
+    {
+        if (atEnd())
+            return {};
+        QString line = *mNext;
+        ++mNext;
+        return line;
+    }
     std::int64_t number() { return DeviceFileText::leadingInteger(text()); }
-    void skip() { ++mNext; }
+    void skip()
+    {
+        if (!atEnd())
+            ++mNext;
+    }
 
 private:
-    QStringList mLines;
-    qsizetype mNext = 0;
+    DeviceFileText::Lines mLines;
+    DeviceFileText::Lines::const_iterator mNext;
+    DeviceFileText::Lines::const_iterator mEnd;
 };
 
 } // namespace
@@ -70,11 +93,11 @@ Unit parse(const QByteArray &bytes)
     using DeviceFileText::toUInt8;
     LineReader in(bytes);
     Unit unit;
-    if (!looksLikeText(in.lines())) {
+    if (!looksLikeText(in.wholeText())) {
         unit.notTextForm = QStringLiteral("not a text file");
         return unit;
     }
-    if (in.lines().size() < kHeaderLines) {
+    if (!in.hasLines(kHeaderLines)) {
         unit.notTextForm = QStringLiteral("not a simulated-unit file (no eight-line header)");
         return unit;
     }

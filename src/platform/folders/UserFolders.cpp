@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -27,20 +26,47 @@ bool makeOwnerOnlyPath(const QString &path)
     return QFileInfo(path).isDir(); // made by someone else in the meantime
 }
 
+// variable when it holds an absolute path, else HOME joined with fallback.
+BaseFolder baseFolder(const char *variable, const QString &fallback)
+{
+    BaseFolder folder;
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty()) {
+        if (QDir::isAbsolutePath(value)) {
+            folder.path = QDir::cleanPath(value);
+            return folder;
+        }
+        folder.ignored.append({QString::fromLatin1(variable), value});
+    }
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        home = QDir::rootPath();
+    if (!QDir::isAbsolutePath(home)) {
+        folder.ignored.append({QStringLiteral("HOME"), home});
+        return folder;
+    }
+    folder.path = QDir::cleanPath(home + u'/' + fallback);
+    return folder;
+}
+
 } // namespace
 
-PreferencesFolder preferencesFolder()
+BaseFolder configHome()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty())
-        return {};
-    if (!QDir::isAbsolutePath(folder)) {
-        const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-        if (!xdg.isEmpty())
-            return {{}, QStringLiteral("XDG_CONFIG_HOME"), xdg};
-        return {{}, QStringLiteral("HOME"), qEnvironmentVariable("HOME")};
-    }
-    return {makeOwnerOnlyPath(QDir::cleanPath(folder)) ? folder : QString(), {}, {}};
+    return baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
+
+BaseFolder dataHome()
+{
+    return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+BaseFolder preferencesFolder()
+{
+    BaseFolder folder = configHome();
+    if (!folder.path.isEmpty() && !makeOwnerOnlyPath(folder.path))
+        folder.path.clear();
+    return folder;
 }
 
 QString documentsFolder()

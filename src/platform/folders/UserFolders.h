@@ -1,29 +1,42 @@
 #pragma once
 // The user's own folders as the platform hands them to a program. On Linux these are the XDG
-// base folders: a program that is about to write into one that does not exist yet creates it
+// base folders. The rules for them allow only absolute paths: a variable that holds a relative
+// one is invalid and is ignored, so that nothing depends on the folder the program was started
+// from. A program that is about to write into a folder that does not exist yet creates it
 // (owner-only, mode 0700) rather than failing, so a fresh account works from the first start.
 
+#include <QList>
 #include <QString>
 
 namespace UserFolders {
 
-// The user's preferences folder, or why there is none to use.
-struct PreferencesFolder {
-    // The folder, absolute; empty when there is none to use.
-    QString path;
-    // When the platform named it by a relative path, which would depend on the folder the
-    // program was started from and so is never used: the environment variable that named it
-    // ("XDG_CONFIG_HOME", or "HOME" when that is unset) and its value. Empty otherwise.
-    QString relativeVariable;
-    QString relativeValue;
+// An environment variable that named a relative path and was passed over.
+struct Ignored {
+    QString variable; // "XDG_CONFIG_HOME", "XDG_DATA_HOME" or "HOME"
+    QString value;
 };
 
-// The user's preferences folder ($XDG_CONFIG_HOME, else ~/.config), created with mode 0700
-// (missing parents included) when it does not exist; an existing folder keeps its permissions.
-// path is empty when the platform names no folder, names it by a relative path (nothing is
-// looked at or made then; relativeVariable says which), or the folder cannot be made (for
-// example a read-only home); the caller then reports what happened.
-[[nodiscard]] PreferencesFolder preferencesFolder();
+// One of the user's base folders, or why there is none to use.
+struct BaseFolder {
+    // The folder, absolute and clean; empty when none can be named (HOME relative as well as
+    // the variable) or, for preferencesFolder, when it cannot be made.
+    QString path;
+    // Each variable that was passed over because it held a relative path, in the order looked
+    // at; empty when none was.
+    QList<Ignored> ignored;
+};
+
+// $XDG_CONFIG_HOME when it is absolute, else $HOME/.config ("/" standing for an empty or unset
+// HOME). Nothing is made.
+[[nodiscard]] BaseFolder configHome();
+
+// $XDG_DATA_HOME when it is absolute, else $HOME/.local/share. Nothing is made.
+[[nodiscard]] BaseFolder dataHome();
+
+// configHome(), created with mode 0700 (missing parents included) when it does not exist; an
+// existing folder keeps its permissions. path is empty when there is none to use or it cannot
+// be made (for example a read-only home); the caller then reports what happened.
+[[nodiscard]] BaseFolder preferencesFolder();
 
 // The folder where the user keeps documents: the one the platform names ($XDG_DOCUMENTS_DIR in
 // the user's user-dirs.dirs, else ~/Documents) when that is an absolute path to a folder that

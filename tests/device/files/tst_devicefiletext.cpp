@@ -74,7 +74,10 @@ void TestDeviceFileText::splitsLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    QCOMPARE(DeviceFileText::splitLines(text), lines);
+    QCOMPARE(DeviceFileText::Lines(text).toList(), lines);
+    // From a line's start on, and after a count of lines (more than there are: none).
+    QCOMPARE(DeviceFileText::Lines(text).after(1).toList(), lines.mid(1));
+    QCOMPARE(DeviceFileText::Lines(text).after(9).toList(), QStringList());
 }
 
 void TestDeviceFileText::scansLeadingInteger_data()

@@ -237,7 +237,7 @@ void TestSettingsFile::saveRoundTripsUnitTexts()
     u.unit->files().SettingsSave();
     const SettingsFile::Contents c = SettingsFile::read(readAll(dialogs.savePath));
     QCOMPARE(c.savedName, u.unit->identity().name);
-    QVERIFY(c.controlLines.contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
+    QVERIFY(c.controlLines.toList().contains(QStringLiteral("5,str:\u00c3\u00a9 \u2713")));
 }
 
 void TestSettingsFile::refusals_data()

@@ -3,6 +3,8 @@
 
 #include "FilesTestSupport.h"
 #include "device/files/SimTextForm.h"
+#include "support/CannotRun.h"
+#include "support/ForeignLinks.h"
 
 #include <QDir>
 #include <QSet>
@@ -71,6 +73,8 @@ private slots:
     void brokenFiles_data();
     void brokenFiles();
     void unwritableCopyKeepsUnit();
+    void copyNeverFollowsAnotherUsersLink_data();
+    void copyNeverFollowsAnotherUsersLink();
     void bundledFilesLoad_data();
     void bundledFilesLoad();
 };
@@ -356,6 +360,41 @@ void TestSimFiles::unwritableCopyKeepsUnit()
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Demo.json.sim"))).isDir());
 }
 
+// In a folder others can write to, another user's link at the copy's name would have the copy
+// replace the file it names (a ~/.bashrc) or make the one it names: the copy is refused and said
+// so, and the unit loads all the same.
+void TestSimFiles::copyNeverFollowsAnotherUsersLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestSimFiles::copyNeverFollowsAnotherUsersLink()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QTemporaryDir victimHome;
+    const QString file = copyFixture(dir, QStringLiteral("Demo.sim"));
+    const QString victim = victimHome.filePath(QStringLiteral(".bashrc"));
+    if (targetExists)
+        QVERIFY(writeAll(victim, "export PATH\n"));
+    const QString copy = dir.filePath(QStringLiteral("Demo.json.sim"));
+    if (!GlintarTest::plantLink(copy, victim, GlintarTest::kOtherUser))
+        GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+    LogCapture log;
+    QVERIFY(unit->files().SimulatorLoad(file, false));
+    QCOMPARE(unit->GLMenus().size(), 2);
+    QCOMPARE(QFileInfo::exists(victim), targetExists);
+    if (targetExists)
+        QCOMPARE(readAll(victim), QByteArray("export PATH\n"));
+    QVERIFY(log.hasStart(QStringLiteral("WARN: Sim file: JSON copy not written: ")));
+    QVERIFY2(log.lines.join(u'\n').contains(
+                 QStringLiteral("a symbolic link owned by user %1").arg(GlintarTest::kOtherUser)),
+             qPrintable(log.lines.join(u'\n')));
+}
+
 void TestSimFiles::bundledFilesLoad_data()
 {
     QTest::addColumn<QString>("file");
@@ -395,5 +434,5 @@ void TestSimFiles::bundledFilesLoad()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSimFiles)
+GLINTAR_TEST_GUILESS_MAIN(TestSimFiles)
 #include "tst_simfiles.moc"

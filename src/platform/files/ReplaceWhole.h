@@ -1,0 +1,35 @@
+#pragma once
+// Replacing a file whole: the bytes go to a new temporary file beside it (created exclusively,
+// never through a link), which is written, synced and closed before it is renamed over the name.
+// The rename replaces whatever stands at the name, a link included, and never follows it. Any
+// failure removes the temporary file and leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace ReplaceWhole {
+
+enum class Step {
+    None, // done
+    Open, // the temporary file could not be made (missing folder, no permission, ...)
+    Permissions,
+    Write, // a short or failed write (full disk, size limit)
+    Sync,
+    Replace, // the rename failed (a folder at the name, ...)
+};
+
+struct Result {
+    Step failedAt = Step::None;
+    // The system's reason ("No space left on device"); empty on success.
+    QString error;
+    explicit operator bool() const { return failedAt == Step::None; }
+};
+
+// Writes data as the whole content of target. mode, when given, is the new file's permission
+// bits (set before it appears at the name); otherwise an existing file's bits are kept and a new
+// file gets the usual 0666 less the umask.
+[[nodiscard]] Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode);
+
+} // namespace ReplaceWhole
