@@ -1,6 +1,7 @@
 // The software file (".gls"): choosing it, checking it against the unit, its firmware section
 // and its module image. A file is read whole into memory (bounded) and closed at once, so every
-// operation leaves no file open whatever way it returns.
+// operation leaves no file open whatever way it returns. The check and the update read the
+// sections with the same readers: what the check accepts is what the update sends and writes.
 
 #include "core/VersionCompare.h"
 #include "core/VorloCore.h"
@@ -13,23 +14,24 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
+#include <type_traits>
 
 using VorloCore::Log;
 
 namespace {
 
-bool sameKey(const QString &a, const char *b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 const QString kBadFormat = QStringLiteral("Software file incorrectly formatted.");
 
-bool isAscii(QByteArrayView bytes)
+template <typename Chars> bool isAscii(const Chars &chars)
 {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
+    unsigned any = 0;
+    for (const auto c : chars) {
+        if constexpr (std::is_same_v<std::remove_cv_t<decltype(c)>, QChar>)
+            any |= c.unicode();
+        else
+            any |= static_cast<unsigned char>(c);
+    }
     return any < 0x80;
 }
 
@@ -38,6 +40,36 @@ unsigned char lowerAscii(char c)
     const auto u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
 }
+
+// A keyword of the file: a line that is the keyword alone, letters compared without regard to
+// case. A plain ASCII keyword keeps its letters folded, for comparing plain ASCII lines as bytes.
+class Keyword {
+public:
+    explicit Keyword(QString text) : mText(std::move(text)), mAscii(isAscii(mText))
+    {
+        if (mAscii) {
+            mFolded = mText.toLatin1();
+            for (char &c : mFolded)
+                c = static_cast<char>(lowerAscii(c));
+        }
+    }
+    [[nodiscard]] const QString &text() const { return mText; }
+    [[nodiscard]] bool ascii() const { return mAscii; }
+    [[nodiscard]] QByteArrayView folded() const { return mFolded; }
+
+private:
+    QString mText;
+    bool mAscii;
+    QByteArray mFolded;
+};
+
+const Keyword kEndscript(QStringLiteral("endscript"));
+const Keyword kVstart(QStringLiteral("vstart"));
+const Keyword kEnd(QStringLiteral("end"));
+const Keyword kModuleHeaderStart(QStringLiteral("startWrenletHeader"));
+const Keyword kModuleHeaderEnd(QStringLiteral("endWrenletHeader"));
+const Keyword kModuleImageStart(QStringLiteral("startWrenletHex"));
+const Keyword kModuleImageEnd(QStringLiteral("endWrenletHex"));
 
 // One line of the file: its bytes, and its text (UTF-8) made once, when it is first needed. A
 // line of plain ASCII is compared and split as bytes; any other line as text, as the framework
@@ -56,25 +88,33 @@ public:
         }
         return mText;
     }
-    // The whole line is the keyword, letters compared without regard to case.
-    [[nodiscard]] bool is(QLatin1StringView keyword) const
+    [[nodiscard]] bool is(const Keyword &keyword) const
     {
-        if (mAscii) {
-            if (mBytes.size() != keyword.size())
+        if (mAscii && keyword.ascii()) {
+            const QByteArrayView folded = keyword.folded();
+            if (mBytes.size() != folded.size())
                 return false;
             for (qsizetype i = 0; i < mBytes.size(); ++i) {
-                if (lowerAscii(mBytes[i]) != lowerAscii(keyword[i].toLatin1()))
+                if (lowerAscii(mBytes[i]) != static_cast<unsigned char>(folded[i]))
                     return false;
             }
             return true;
         }
         // Every byte gives at most one UTF-16 unit: a line of fewer bytes cannot be the keyword.
-        if (mBytes.size() < keyword.size())
+        if (mBytes.size() < keyword.text().size())
             return false;
-        return text().compare(keyword, Qt::CaseInsensitive) == 0;
+        return text().compare(keyword.text(), Qt::CaseInsensitive) == 0;
     }
     // The length of the line as UTF-8 text, as a firmware message carries it.
     [[nodiscard]] qsizetype utf8Size() const { return mAscii ? mBytes.size() : text().toUtf8().size(); }
+    // Appends the line as UTF-8 text (its bytes, unless they are no valid UTF-8).
+    void appendUtf8To(QByteArray &out) const
+    {
+        if (mAscii)
+            out += mBytes;
+        else
+            out += text().toUtf8();
+    }
 
 private:
     QByteArrayView mBytes;
@@ -82,6 +122,16 @@ private:
     mutable bool mHasText = false;
     mutable QString mText;
 };
+
+// Feeds the lines of the stream to the readers side by side, until each has what it reads or
+// the file ends.
+template <typename... Readers> void readLines(SoftwareLineStream &stream, Readers &...readers)
+{
+    while (!stream.atEnd() && !(readers.done() && ...)) {
+        const FileLine line(stream.readLineBytes());
+        (readers.take(line), ...);
+    }
+}
 
 // A text that repeats from line to line (most script lines are a few commands and arguments)
 // is kept once and shared.
@@ -113,20 +163,20 @@ public:
     explicit ScriptReader(QList<ProgramStep> &script) : mScript(script) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    void take(const FileLine &line)
+    Q_ALWAYS_INLINE void take(const FileLine &line)
     {
         switch (mPart) {
         case Part::Script:
             takeStep(line);
-            if (line.is(QLatin1StringView("endscript")))
+            if (line.is(kEndscript))
                 mPart = Part::Vstart;
             break;
         case Part::Vstart:
-            mVstart = line.is(QLatin1StringView("vstart"));
+            mVstart = line.is(kVstart);
             mPart = Part::Block;
             break;
         case Part::Block:
-            if (line.is(QLatin1StringView("end"))) {
+            if (line.is(kEnd)) {
                 mPart = Part::Done;
                 break;
             }
@@ -160,9 +210,9 @@ public:
 private:
     enum class Part { Script, Vstart, Block, Done };
 
-    // A step is one field (a command) or two split at a single blank; an empty line or one of
-    // three or more fields is none. Once a line is no step the script is refused whatever
-    // follows, so the steps after it are counted, not kept.
+    // A line is split by the rule of ProgramStep::stringToStep, as bytes when it is plain ASCII.
+    // Once a line is no step the script is refused whatever follows, so the steps after it are
+    // counted, not kept.
     void takeStep(const FileLine &line)
     {
         if (!line.ascii()) {
@@ -177,8 +227,8 @@ private:
             return;
         }
         const QByteArrayView bytes = line.bytes();
-        const qsizetype blank = bytes.indexOf(' ');
-        if (bytes.isEmpty() || (blank >= 0 && bytes.sliced(blank + 1).contains(' '))) {
+        const std::optional<qsizetype> blank = ProgramStep::splitAt(bytes, ' ');
+        if (!blank) {
             mStepless = true;
             return;
         }
@@ -186,11 +236,11 @@ private:
         if (mStepless)
             return;
         ProgramStep step;
-        if (blank < 0) {
+        if (*blank < 0) {
             step.command = mCommands(bytes);
         } else {
-            step.command = mCommands(bytes.first(blank));
-            step.argument = mArguments(bytes.sliced(blank + 1));
+            step.command = mCommands(bytes.first(*blank));
+            step.argument = mArguments(bytes.sliced(*blank + 1));
         }
         mScript.append(std::move(step));
     }
@@ -205,26 +255,33 @@ private:
     SharedText mArguments;
 };
 
-// The firmware section, found from the first line of the file: "start hex" up to the next
-// "end", at least two lines, each short enough for a firmware message.
-class HexSectionReader {
+// A firmware section, found from the first line of the file: "start " and its name up to the
+// next "end", at least two lines, each short enough for a firmware message. The check counts
+// the lines; the update keeps them, as text, to send them.
+class FirmwareSectionReader {
 public:
+    FirmwareSectionReader(const QString &name, QStringList *keep)
+        : mStart(QStringLiteral("start ") + name), mKeep(keep)
+    {
+    }
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    void take(const FileLine &line)
+    Q_ALWAYS_INLINE void take(const FileLine &line)
     {
         switch (mPart) {
         case Part::Seek:
-            if (line.is(QLatin1StringView("start hex")))
+            if (line.is(mStart))
                 mPart = Part::Lines;
             break;
         case Part::Lines:
-            if (line.is(QLatin1StringView("end"))) {
+            if (line.is(kEnd)) {
                 mPart = Part::Done;
                 break;
             }
             ++mLines;
             if (mFits && line.utf8Size() > ProgramFirmware::kMaxHexLineLength)
                 mFits = false;
+            if (mKeep)
+                mKeep->append(line.text());
             break;
         case Part::Done:
             break;
@@ -234,25 +291,30 @@ public:
 
 private:
     enum class Part { Seek, Lines, Done };
+    Keyword mStart;
+    QStringList *mKeep;
     Part mPart = Part::Seek;
     qsizetype mLines = 0;
     bool mFits = true;
 };
 
 // The module sections, when the file has them: the first "startWrenletHeader" of the file up to
-// "endWrenletHeader", then the first "startWrenletHex" after it up to "endWrenletHex".
+// "endWrenletHeader", then the first "startWrenletHex" after it up to "endWrenletHex". The
+// update keeps the image, every line followed by CR LF, to write it out.
 class ModuleReader {
 public:
+    explicit ModuleReader(QByteArray *keepImage = nullptr) : mKeepImage(keepImage) {}
+
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    void take(const FileLine &line)
+    Q_ALWAYS_INLINE void take(const FileLine &line)
     {
         switch (mPart) {
         case Part::SeekHeader:
-            if (line.is(QLatin1StringView("startWrenletHeader")))
+            if (line.is(kModuleHeaderStart))
                 mPart = Part::Header;
             break;
         case Part::Header:
-            if (line.is(QLatin1StringView("endWrenletHeader"))) {
+            if (line.is(kModuleHeaderEnd)) {
                 mHeaderClosed = true;
                 mPart = Part::SeekImage;
                 break;
@@ -261,47 +323,70 @@ public:
             mHeader += QLatin1StringView("\r\n");
             break;
         case Part::SeekImage:
-            if (line.is(QLatin1StringView("startWrenletHex")))
+            if (line.is(kModuleImageStart))
                 mPart = Part::Image;
             break;
         case Part::Image:
-            if (line.is(QLatin1StringView("endWrenletHex")))
+            if (line.is(kModuleImageEnd)) {
                 mPart = Part::Done;
-            else
-                ++mImageLines;
+                break;
+            }
+            ++mImageLines;
+            if (mKeepImage) {
+                line.appendUtf8To(*mKeepImage);
+                *mKeepImage += "\r\n";
+            }
             break;
         case Part::Done:
             break;
         }
     }
-    // A module header, when the file has one, must be whole JSON with a "version", and be
-    // followed by a closed, non-empty module image. Logs what is wrong.
-    [[nodiscard]] bool good() const
+    [[nodiscard]] bool hasHeader() const { return mPart != Part::SeekHeader; }
+    // The module software version of the image: the header's "version", a text or a number, when
+    // the header is closed and a JSON object; nothing otherwise.
+    [[nodiscard]] std::optional<QString> version() const
     {
-        if (mPart == Part::SeekHeader)
-            return true; // no module image: nothing to check
-        const QString header = mHeaderClosed ? mHeader : QString();
+        if (!mHeaderClosed)
+            return std::nullopt;
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(header.toUtf8(), &error);
-        if (header.isEmpty() || error.error != QJsonParseError::NoError || !document.isObject() ||
-            !document.object().contains(QLatin1String("version"))) {
-            Log(VorloCore::kError, QStringLiteral("Module header is no JSON object with a version."));
-            return false;
-        }
-        if (mPart != Part::Done || mImageLines == 0) {
-            Log(VorloCore::kError, QStringLiteral("Module image missing, empty or not closed."));
-            return false;
-        }
-        return true;
+        const QJsonDocument document = QJsonDocument::fromJson(mHeader.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return std::nullopt;
+        const QJsonValue value = document.object().value(QLatin1String("version"));
+        if (value.isString())
+            return value.toString();
+        if (value.isDouble())
+            return value.toVariant().toString();
+        return std::nullopt;
     }
+    // A closed module image of at least one line.
+    [[nodiscard]] bool imageWhole() const { return mPart == Part::Done && mImageLines > 0; }
 
 private:
     enum class Part { SeekHeader, Header, SeekImage, Image, Done };
+    QByteArray *mKeepImage;
     Part mPart = Part::SeekHeader;
     QString mHeader; // its lines, each followed by CR LF
     bool mHeaderClosed = false;
     qsizetype mImageLines = 0;
 };
+
+// A module header, when the file has one, must have a version and be followed by a closed,
+// non-empty module image. Logs what is wrong.
+bool moduleSectionsGood(const ModuleReader &module)
+{
+    if (!module.hasHeader())
+        return true; // no module image: nothing to check
+    if (!module.version()) {
+        Log(VorloCore::kError, QStringLiteral("Module header is no JSON object with a version."));
+        return false;
+    }
+    if (!module.imageWhole()) {
+        Log(VorloCore::kError, QStringLiteral("Module image missing, empty or not closed."));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -325,8 +410,9 @@ bool ProgramFirmware::LoadSoftwareFile()
 
 bool ProgramFirmware::AdvanceToLine(SoftwareLineStream &stream, const QString &marker)
 {
+    const Keyword keyword(marker);
     while (!stream.atEnd()) {
-        if (stream.readLine().compare(marker, Qt::CaseInsensitive) == 0)
+        if (FileLine(stream.readLineBytes()).is(keyword))
             return true;
     }
     return false;
@@ -334,12 +420,14 @@ bool ProgramFirmware::AdvanceToLine(SoftwareLineStream &stream, const QString &m
 
 QString ProgramFirmware::ReadUntil(SoftwareLineStream &stream, const QString &marker)
 {
+    const Keyword keyword(marker);
     QString text;
     while (!stream.atEnd()) {
-        const QString line = stream.readLine();
-        if (line.compare(marker, Qt::CaseInsensitive) == 0)
+        const FileLine line(stream.readLineBytes());
+        if (line.is(keyword))
             return text;
-        text += line + QStringLiteral("\r\n");
+        text += line.text();
+        text += QLatin1StringView("\r\n");
     }
     return {};
 }
@@ -368,14 +456,9 @@ bool ProgramFirmware::ParseSoftwareFile()
     // One pass over the lines feeds the three readers side by side; the sections are checked
     // now, so a broken file is refused before anything is erased.
     ScriptReader script(Script);
-    HexSectionReader hex;
+    FirmwareSectionReader hex(QStringLiteral("hex"), nullptr);
     ModuleReader module;
-    while (!stream.atEnd() && !(script.done() && hex.done() && module.done())) {
-        const FileLine line(stream.readLineBytes());
-        script.take(line);
-        hex.take(line);
-        module.take(line);
-    }
+    readLines(stream, script, hex, module);
     const int verdict = script.verdict(targetHWVersion, targetHasWrenlet);
 
     if (verdict == 4 || verdict == 5) {
@@ -407,7 +490,7 @@ bool ProgramFirmware::ParseSoftwareFile()
         rejectFormat();
         return false;
     }
-    if (!module.good()) {
+    if (!moduleSectionsGood(module)) {
         rejectFormat();
         return false;
     }
@@ -423,27 +506,13 @@ bool ProgramFirmware::GetHexSection(const QString &name)
         Log(VorloCore::kError, QStringLiteral("Software File not specified."));
         return false;
     }
+    // The reader of the check, keeping the lines: the update sends what the check accepted.
+    FirmwareSectionReader hex(name, &HexLines);
     SoftwareLineStream stream({});
-    bool found = false;
-    bool closed = false;
-    if (SoftwareLineStream::open(softwareFile, stream)) {
-        found = AdvanceToLine(stream, QStringLiteral("start ") + name);
-        while (found && !stream.atEnd()) {
-            const QString line = stream.readLine();
-            if (sameKey(line, "end")) {
-                closed = true;
-                break;
-            }
-            HexLines.append(line);
-        }
-    }
+    if (SoftwareLineStream::open(softwareFile, stream))
+        readLines(stream, hex);
     HexLastIndex = static_cast<int>(HexLines.size()) - 1;
-    bool fits = true;
-    for (const QString &line : std::as_const(HexLines)) {
-        if (line.toUtf8().size() > kMaxHexLineLength)
-            fits = false;
-    }
-    if (!found || !closed || HexLastIndex < 1 || !fits) {
+    if (!hex.good()) {
         Log(VorloCore::kError, kBadFormat);
         return false;
     }
@@ -468,28 +537,18 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
         return false;
     }
     wrenletImageFile = image;
-    if (!AdvanceToLine(stream, QStringLiteral("startWrenletHeader")))
-        return false;
-    const QString header = ReadUntil(stream, QStringLiteral("endWrenletHeader"));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(header.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonValue versionValue = document.object().value(QLatin1String("version"));
-    if (versionValue.isUndefined())
-        return false;
-    const QString version =
-        versionValue.isString() ? versionValue.toString() : versionValue.toVariant().toString();
-    if (!UpdaterEngine::IsOlderVersion(deviceVersion, version))
+    // The reader of the check, keeping the image.
+    QByteArray text;
+    ModuleReader module(&text);
+    readLines(stream, module);
+    const std::optional<QString> version = module.version();
+    if (!version || !UpdaterEngine::IsOlderVersion(deviceVersion, *version))
         return false;
     if (mEnv.ask)
-        mEnv.ask->showMessage(AskUser::Icon::Note, QStringLiteral("Updating to Wrenlet Version ") + version);
-    if (!AdvanceToLine(stream, QStringLiteral("startWrenletHex")))
+        mEnv.ask->showMessage(AskUser::Icon::Note, QStringLiteral("Updating to Wrenlet Version ") + *version);
+    if (!module.imageWhole())
         return false;
-    const QString text = ReadUntil(stream, QStringLiteral("endWrenletHex"));
-    if (text.isEmpty())
-        return false;
-    if (const WholeFile::Result written = WholeFile::write(image, text.toUtf8()); !written) {
+    if (const WholeFile::Result written = WholeFile::write(image, text); !written) {
         Log(VorloCore::kError,
             QStringLiteral("Cannot write ") + image + QStringLiteral(": ") + written.error);
         return false;

@@ -1,15 +1,11 @@
 #include "firmware/ProgramStep.h"
 
-#include <QStringList>
-
 bool ProgramStep::stringToStep(const QString &line)
 {
-    if (line.isEmpty())
+    const std::optional<qsizetype> blank = splitAt(QStringView(line), u' ');
+    if (!blank)
         return false;
-    const QStringList fields = line.split(QLatin1Char(' '));
-    if (fields.size() > 2)
-        return false;
-    command = fields.at(0);
-    argument = fields.size() == 2 ? fields.at(1) : QString();
+    command = *blank < 0 ? line : line.first(*blank);
+    argument = *blank < 0 ? QString() : line.sliced(*blank + 1);
     return true;
 }

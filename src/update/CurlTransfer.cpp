@@ -11,6 +11,7 @@ namespace {
 // redirects need, and bounds a server that sends endless headers.
 constexpr qsizetype kMaxTraceBytes = 1024 * 1024;
 constexpr qsizetype kMaxHeaderBytes = 256 * 1024;
+static_assert(CurlTransfer::kResultCut == CURLE_FILESIZE_EXCEEDED);
 } // namespace
 
 struct CurlTransfer::Callbacks {
@@ -39,7 +40,7 @@ long CurlTransfer::GetInfoResponseCode() const
 
 int CurlTransfer::finishedResult(int curlResult) const
 {
-    return mPassedBound && curlResult == CURLE_WRITE_ERROR ? CURLE_OK : curlResult;
+    return mPassedBound && curlResult == CURLE_WRITE_ERROR ? kResultCut : curlResult;
 }
 
 void *CurlTransfer::prepare()

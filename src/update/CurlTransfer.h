@@ -38,10 +38,13 @@ public:
     bool CollectDebugData = false;
     bool CollectHeaderData = false;
     // Bound of the body: the transfer ends the moment the body passes it, keeping (when
-    // collected) its first maxOutputBytes bytes in OutputData. Such a transfer finishes with
-    // result 0, as a body cut there would: the caller's own check of the body (its length, its
-    // form) refuses it with the message it gives any wrong body.
+    // collected) its first maxOutputBytes bytes in OutputData, and finishes with kResultCut. A
+    // body of exactly maxOutputBytes bytes is whole and finishes as any other.
     qint64 maxOutputBytes = 16 * 1024 * 1024;
+    // The result of a transfer ended at maxOutputBytes: libcurl's own code for a body larger
+    // than allowed (CURLE_FILESIZE_EXCEEDED), so that no caller can take OutputData for the
+    // whole body.
+    static constexpr int kResultCut = 63;
 
     // Set to end the transfer: the next progress step aborts it with result 42.
     bool Cancel = false;
@@ -60,8 +63,8 @@ public:
     [[nodiscard]] long GetInfoResponseCode() const;
     // The number of body bytes received, including those of the last piece past maxOutputBytes.
     [[nodiscard]] qint64 bodyBytes() const { return mReceivedBytes; }
-    // The result the Finished event reports for libcurl's result: 0 in place of the write
-    // error of a transfer ended at its bound, libcurl's result otherwise.
+    // The result the Finished event reports for libcurl's result: kResultCut in place of the
+    // write error of a transfer ended at its bound, libcurl's result otherwise.
     [[nodiscard]] int finishedResult(int curlResult) const;
 
     // For CurlMulti: the easy handle with every option applied; nullptr when libcurl could not

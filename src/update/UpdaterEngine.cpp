@@ -139,6 +139,15 @@ void Engine::FeedRequestFinished(CurlTransfer &transfer, int result)
         ParseAppcast(transfer.OutputData);
         return;
     }
+    if (result == CurlTransfer::kResultCut && code == 200) {
+        // No feed is that long: the part kept is not read, and the user hears what a feed that
+        // cannot be read tells.
+        VorloCore::Log(VorloCore::kInfo,
+                       QStringLiteral("Update check failed: the feed is longer than %1 bytes.")
+                           .arg(transfer.maxOutputBytes));
+        show(mEnv, kFailedToFindUpdate());
+        return;
+    }
     VorloCore::Log(VorloCore::kInfo,
                    QStringLiteral("Update check failed: result %1, response %2.").arg(result).arg(code));
     WriteTransferLog(transfer.DebugData);

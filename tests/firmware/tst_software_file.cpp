@@ -200,6 +200,10 @@ void TestSoftwareFile::verdicts()
 
 namespace {
 
+// Where a file is refused: nowhere, on its script or block, on its firmware section, or on its
+// module sections.
+enum class Refused { No, Script, Firmware, Module };
+
 // What a check leaves behind besides its answer: every log line and box, in order, and whether
 // it went on to the sections (which leaves HexLines empty and HexLastIndex 0).
 struct Outcome {
@@ -207,27 +211,30 @@ struct Outcome {
     QStringList log;
     QStringList boxes;
     bool sectionsRead = false;
+    Refused refused = Refused::No;
 };
 
 const QString kName = QStringLiteral("update.gls");
 
 Outcome usable()
 {
-    return {true, {u"INFO: File: update.gls was parsed without errors."_s}, {}, true};
+    return {true, {u"INFO: File: update.gls was parsed without errors."_s}, {}, true, Refused::No};
 }
 Outcome damaged()
 {
     return {false,
             {u"_ERR: File: update.gls contained errors in its script."_s},
             {u"The programming script of the software file update.gls appears to be damaged."_s},
-            false};
+            false,
+            Refused::Script};
 }
 Outcome incompatible()
 {
     return {false,
             {u"_ERR: File: update.gls appears to be incompatible with this Glintar."_s},
             {u"The software file update.gls is incompatible with this Glintar."_s},
-            false};
+            false,
+            Refused::Script};
 }
 Outcome badSection()
 {
@@ -235,7 +242,8 @@ Outcome badSection()
         false,
         {u"_ERR: Software file incorrectly formatted."_s, u"_ERR: Software file incorrectly formatted."_s},
         {u"Software file incorrectly formatted."_s},
-        true};
+        true,
+        Refused::Firmware};
 }
 Outcome badHeader()
 {
@@ -243,7 +251,8 @@ Outcome badHeader()
             {u"_ERR: Module header is no JSON object with a version."_s,
              u"_ERR: Software file incorrectly formatted."_s},
             {u"Software file incorrectly formatted."_s},
-            true};
+            true,
+            Refused::Module};
 }
 Outcome badImage()
 {
@@ -251,17 +260,28 @@ Outcome badImage()
             {u"_ERR: Module image missing, empty or not closed."_s,
              u"_ERR: Software file incorrectly formatted."_s},
             {u"Software file incorrectly formatted."_s},
-            true};
+            true,
+            Refused::Module};
 }
 
 const QStringList kSteps = {u"gokernel|"_s, u"pause|5"_s, u"erase|"_s,
                             u"hexdump|"_s,  u"reset|"_s,  u"endscript|"_s};
 
+// What the update reads from an accepted file when its script gets there: the lines of the
+// firmware section, and the module image as written out (a null array: none is written).
+struct Sections {
+    QStringList hex = {u"S00600004844521B"_s, u"S1130000285F245F2212226A000424290008237C2A"_s,
+                       u"S9030000FC"_s};
+    QByteArray image;
+};
+const QByteArray kModuleImage = "S0030000FC\r\nS9030000FC\r\n";
+const QStringList kS0S9 = {u"S0"_s, u"S9"_s};
+
 enum class Ends { Each, AsWritten };
 
 // One row per line-end convention (LF, CR LF, CR alone), or the bytes as written.
 void addRow(const char *name, const QByteArray &bytes, const char *hw, bool wrenlet, const Outcome &outcome,
-            const QStringList &steps = {}, Ends ends = Ends::Each)
+            const QStringList &steps = {}, const Sections &sections = {}, Ends ends = Ends::Each)
 {
     const QList<std::pair<const char *, QByteArray>> conventions =
         ends == Ends::Each
@@ -273,14 +293,16 @@ void addRow(const char *name, const QByteArray &bytes, const char *hw, bool wren
         QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(name), QLatin1String(endName))))
             << converted << QString::fromUtf8(hw) << wrenlet << outcome.accepted
             << (outcome.accepted ? steps : QStringList{}) << outcome.log << outcome.boxes
-            << outcome.sectionsRead;
+            << outcome.sectionsRead << int(outcome.refused) << sections.hex << sections.image;
     }
 }
 
 } // namespace
 
 // The whole result of a check, for small files of every shape: the answer, every step, every
-// log line and box in order, and what is left of the firmware section.
+// log line and box in order, and what is left of the firmware section. Then the update's own
+// reading of the sections: an accepted file gives it the lines of the firmware section and the
+// module image, and a file refused on a section is refused there too.
 void TestSoftwareFile::wholeResult_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // a null array: no file at all
@@ -291,6 +313,9 @@ void TestSoftwareFile::wholeResult_data()
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("sectionsRead");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QStringList>("hexLines");
+    QTest::addColumn<QByteArray>("image");
 
     const QByteArray block = "HW 12\nWrenletSupport\n";
     const QByteArray head = kScript + "vstart\n" + block + "end\n";
@@ -298,16 +323,19 @@ void TestSoftwareFile::wholeResult_data()
 
     // Usable files.
     addRow("usable", head + kHex, "12", false, usable(), kSteps);
-    addRow("usable with module image", head + kHex + kModule, "12", true, usable(), kSteps);
-    addRow("module image on a unit without the module", head + kHex + kModule, "12", false, usable(), kSteps);
+    addRow("usable with module image", head + kHex + kModule, "12", true, usable(), kSteps,
+           {.image = kModuleImage});
+    addRow("module image on a unit without the module", head + kHex + kModule, "12", false, usable(), kSteps,
+           {.image = kModuleImage});
     addRow("every keyword in mixed case",
            "GoKernel\nPAUSE 5\nEndScript\nVSTART\nhw 12\nwrenletsupport\nEnd\nSTART HEX\nS0\nS9\nEND\n"
            "STARTWRENLETHEADER\n{\"version\": 3}\nendwrenletheader\nStartWrenletHex\nS0\nENDWRENLETHEX\n",
-           "12", true, usable(), {u"GoKernel|"_s, u"PAUSE|5"_s, u"EndScript|"_s});
+           "12", true, usable(), {u"GoKernel|"_s, u"PAUSE|5"_s, u"EndScript|"_s}, {kS0S9, "S0\r\n"});
     addRow("keywords with a blank are ordinary lines",
            "erase\nendscript \nvstart \nendscript\nvstart\nend \nHW 12\nend\nstart hex \nS0\nend\n"
            "start hex\nS0\nS9\nend \nend\n",
-           "12", false, usable(), {u"erase|"_s, u"endscript|"_s, u"vstart|"_s, u"endscript|"_s});
+           "12", false, usable(), {u"erase|"_s, u"endscript|"_s, u"vstart|"_s, u"endscript|"_s},
+           {.hex = {u"S0"_s, u"S9"_s, u"end "_s}});
     addRow("leading blank gives an empty command", " erase\nendscript\nvstart\n12\nend\n" + kHex, "12", false,
            usable(), {u"|erase"_s, u"endscript|"_s});
     addRow("hw version found inside a longer one", file(kScript, "only 12\n"), "2", false, usable(), kSteps);
@@ -316,35 +344,38 @@ void TestSoftwareFile::wholeResult_data()
     addRow("hw version and module support in another case", file(kScript, "HW REV A\nxWRENLETSUPPORTx\n"),
            "rev a", true, usable(), kSteps);
     addRow("hex line of 58 characters", head + "start hex\nS0\n" + QByteArray(58, '1') + "\nend\n", "12",
-           false, usable(), kSteps);
+           false, usable(), kSteps, {.hex = {u"S0"_s, QString(58, u'1')}});
     addRow("only the first firmware section counts",
            head + "start other\nS0\nend\n" + kHex + "start hex\nS0\nend\n", "12", false, usable(), kSteps);
     addRow("firmware section found in the script", "start hex\nS0\nS9\nendscript\nvstart\n12\nend\n", "12",
-           false, usable(), {u"start|hex"_s, u"S0|"_s, u"S9|"_s, u"endscript|"_s});
+           false, usable(), {u"start|hex"_s, u"S0|"_s, u"S9|"_s, u"endscript|"_s},
+           {.hex = {u"S0"_s, u"S9"_s, u"endscript"_s, u"vstart"_s, u"12"_s}});
     addRow("module header found in the firmware section",
            kScript +
                "vstart\n12\nend\nstart hex\nstartWrenletHeader\n{\"version\":\n\"1\"}\nendWrenletHeader\n"
                "end\nstartWrenletHex\nS0\nendWrenletHex\n",
-           "12", false, usable(), kSteps);
+           "12", false, usable(), kSteps,
+           {{u"startWrenletHeader"_s, u"{\"version\":"_s, u"\"1\"}"_s, u"endWrenletHeader"_s}, "S0\r\n"});
     addRow("module image of one empty line", head + kHex + header + "startWrenletHex\n\nendWrenletHex\n",
-           "12", true, usable(), kSteps);
+           "12", true, usable(), kSteps, {.image = "\r\n"});
     addRow("module image after other lines",
            head + kHex + header + "x\nstart hex\nstartWrenletHex\nS0\nendWrenletHex\n", "12", true, usable(),
-           kSteps);
+           kSteps, {.image = "S0\r\n"});
     addRow("second module header ignored",
            head + kHex + header +
                "startWrenletHex\nS0\nendWrenletHex\nstartWrenletHeader\n{\nendWrenletHeader\n",
-           "12", true, usable(), kSteps);
-    addRow("last line without its line end", head + "start hex\nS0\nS9\nend", "12", false, usable(), kSteps);
+           "12", true, usable(), kSteps, {.image = "S0\r\n"});
+    addRow("last line without its line end", head + "start hex\nS0\nS9\nend", "12", false, usable(), kSteps,
+           {.hex = kS0S9});
     addRow("mixed line ends", "erase\r\nendscript\rvstart\n12\r\rend\n\rstart hex\r\nS0\rS9\nend\r\n", "12",
-           false, usable(), {u"erase|"_s, u"endscript|"_s}, Ends::AsWritten);
+           false, usable(), {u"erase|"_s, u"endscript|"_s}, {.hex = kS0S9}, Ends::AsWritten);
     // A letter whose case folds to an ASCII one ("\u017f", a long s, folds to s).
     addRow("keyword with a letter folding to ASCII",
            "erase\nend\xC5\xBF"
            "cript\nv\xC5\xBF"
            "tart\n12\nend\n\xC5\xBF"
            "tart hex\nS0\nS9\nend\n",
-           "12", false, usable(), {u"erase|"_s, u"end\u017fcript|"_s});
+           "12", false, usable(), {u"erase|"_s, u"end\u017fcript|"_s}, {.hex = kS0S9});
     addRow("non-ASCII text in script and block",
            "\xC3\xA9rase \xE2\x82\xAC\nendscript\nvstart\n\xC3\xA9 12\nend\n" + kHex, "\u00c9 12", false,
            usable(), {u"\u00e9rase|\u20ac"_s, u"endscript|"_s});
@@ -364,7 +395,7 @@ void TestSoftwareFile::wholeResult_data()
     addRow("file ends in the block of a module unit", kScript + "vstart\n3\n", "12", true, damaged());
     addRow("empty file", "", "12", false, damaged());
     addRow("one line end", "\n", "12", false, damaged());
-    addRow("empty line pair", "erase\n\rendscript\nvstart\n12\nend\n" + kHex, "12", false, damaged(), {},
+    addRow("empty line pair", "erase\n\rendscript\nvstart\n12\nend\n" + kHex, "12", false, damaged(), {}, {},
            Ends::AsWritten);
 
     // Incompatible files, whatever the script.
@@ -415,6 +446,18 @@ void TestSoftwareFile::wholeResult_data()
     addRow("module header of one empty line",
            head + kHex + "startWrenletHeader\n\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n", "12",
            true, badHeader());
+    // The version is what the update compares: a header whose "version" is no text or number
+    // has none.
+    for (const char *version : {"null", "true", "[\"2.2\"]", "{\"v\": \"2.2\"}"}) {
+        addRow(qPrintable(QStringLiteral("module version %1").arg(QLatin1String(version))),
+               head + kHex + "startWrenletHeader\n{\"version\": " + version +
+                   "}\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n",
+               "12", true, badHeader());
+    }
+    addRow("module version a number",
+           head + kHex + "startWrenletHeader\n{\"version\": 2.5}\nendWrenletHeader\n" +
+               "startWrenletHex\nS0\nendWrenletHex\n",
+           "12", true, usable(), kSteps, {.image = "S0\r\n"});
     addRow("module header not closed", head + kHex + "startWrenletHeader\n{\"version\": \"3\"}\n", "12", true,
            badHeader());
     addRow("module image missing", head + kHex + header, "12", true, badImage());
@@ -426,7 +469,8 @@ void TestSoftwareFile::wholeResult_data()
 
     QTest::newRow("no file") << QByteArray() << u"12"_s << false << false << QStringList{}
                              << QStringList{u"_ERR: File: update.gls could not be read."_s}
-                             << QStringList{u"The software file update.gls could not be read."_s} << false;
+                             << QStringList{u"The software file update.gls could not be read."_s} << false
+                             << int(Refused::Script) << QStringList{} << QByteArray();
 }
 
 void TestSoftwareFile::wholeResult()
@@ -460,6 +504,39 @@ void TestSoftwareFile::wholeResult()
     QCOMPARE(fx.ask->messages, boxes);
     QCOMPARE(fx.firmware->HexLines, sectionsRead ? QStringList{} : QStringList{u"earlier"_s});
     QCOMPARE(fx.firmware->HexLastIndex, sectionsRead ? 0 : 7);
+
+    QFETCH(int, refused);
+    QFETCH(QStringList, hexLines);
+    QFETCH(QByteArray, image);
+    const auto where = Refused(refused);
+    if (where == Refused::Script)
+        return; // the update never starts on it
+    fx.log.clear();
+    const bool hexRead = fx.firmware->GetHexSection(QStringLiteral("hex"));
+    const bool imageRead = fx.firmware->CheckWrenletUpdate(QStringLiteral("0"));
+    QFile written(fx.firmware->wrenletImageFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray writtenImage = written.readAll();
+    switch (where) {
+    case Refused::No:
+        QVERIFY(hexRead);
+        QCOMPARE(fx.firmware->HexLines, hexLines);
+        QCOMPARE(fx.firmware->HexLastIndex, hexLines.size() - 1);
+        QCOMPARE(imageRead, !image.isNull());
+        QCOMPARE(writtenImage, image.isNull() ? QByteArray("") : image);
+        QCOMPARE(fx.log, QStringList{});
+        break;
+    case Refused::Firmware:
+        QVERIFY(!hexRead);
+        QCOMPARE(fx.log.value(0), u"_ERR: Software file incorrectly formatted."_s);
+        break;
+    case Refused::Module:
+        QVERIFY(!imageRead);
+        QCOMPARE(writtenImage, QByteArray(""));
+        break;
+    case Refused::Script:
+        break;
+    }
 }
 
 // A check opens the file once and reads it in one pass, also for a file with every section.

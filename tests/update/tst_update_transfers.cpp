@@ -13,6 +13,7 @@
 #include "support/ProxyTestServer.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
+#include "update/CurlTransfer.h"
 #include "update/EnvironmentProxy.h"
 #include "update/window/UpdateWindow.h"
 
@@ -60,6 +61,8 @@ private slots:
     void quitMidDownload();
     void bodyFarPastItsBound_data();
     void bodyFarPastItsBound();
+    void bodyAtItsBound_data();
+    void bodyAtItsBound();
 
 private:
     void checkFeed(const QByteArray &path, bool userInitiated);
@@ -521,6 +524,54 @@ void TestUpdateTransfers::bodyFarPastItsBound()
     constexpr qint64 kSocketBuffers = 32 * 1024 * 1024;
     QVERIFY2(mServer->generatedBytesSent < bound + kSocketBuffers,
              qPrintable(QStringLiteral("%1 bytes sent").arg(mServer->generatedBytesSent)));
+}
+
+void TestUpdateTransfers::bodyAtItsBound_data()
+{
+    QTest::addColumn<qint64>("bodyBytes"); // sent by the server
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<int>("result");
+    QTest::newRow("empty body, bound 0") << qint64(0) << qint64(0) << 0;
+    QTest::newRow("one byte, bound 0") << qint64(1) << qint64(0) << CurlTransfer::kResultCut;
+    QTest::newRow("exactly the bound") << qint64(5000) << qint64(5000) << 0;
+    QTest::newRow("one byte past the bound") << qint64(5001) << qint64(5000) << CurlTransfer::kResultCut;
+    QTest::newRow("under the bound") << qint64(4999) << qint64(5000) << 0;
+    QTest::newRow("10 GiB for 1 MiB")
+        << qint64(10) * 1024 * 1024 * 1024 << qint64(1024 * 1024) << CurlTransfer::kResultCut;
+}
+
+// A transfer ended at its bound finishes with a result of its own, never as a whole body does,
+// and keeps the body up to the bound; a body of exactly the bound is whole.
+void TestUpdateTransfers::bodyAtItsBound()
+{
+    QFETCH(qint64, bodyBytes);
+    QFETCH(qint64, bound);
+    QFETCH(int, result);
+    HttpsTestServer::Reply reply;
+    QByteArray body;
+    if (bodyBytes > 64 * 1024 * 1024) {
+        reply.generatedBytes = bodyBytes;
+    } else {
+        body = QByteArray(bodyBytes, 'b');
+        for (qint64 i = 0; i < bodyBytes; i += 97)
+            body[i] = char('0' + i % 10); // a cut keeps the first bytes, not any bytes
+        reply.body = body;
+    }
+    mServer->setReply("/body", reply);
+    auto t = std::make_shared<CurlTransfer>();
+    t->OptionURL = QString::fromLatin1(mServer->url("/body"));
+    t->CollectOutputData = true;
+    t->maxOutputBytes = bound;
+    mEngine->ConfigureCURL(*t);
+    std::optional<int> finished;
+    t->Finished = [&finished](CurlTransfer &, int r) { finished = r; };
+    mEngine->PerformAsync(t);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), kWaitMs);
+    QCOMPARE(*finished, result);
+    QCOMPARE(t->GetInfoResponseCode(), 200L);
+    QCOMPARE(t->OutputData.size(), std::min(bodyBytes, bound));
+    if (!body.isEmpty())
+        QCOMPARE(t->OutputData, body.first(std::min(bodyBytes, bound)));
 }
 
 GLINTAR_TEST_MAIN(TestUpdateTransfers)

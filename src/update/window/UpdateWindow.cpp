@@ -277,7 +277,12 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
             return;
         self->mNotesTransfer.reset();
         const long code = transfer.GetInfoResponseCode();
-        if (result != 0 || code != 200) {
+        // Notes past the bound are shown as far as they were kept: they are only read.
+        if (result == CurlTransfer::kResultCut && code == 200) {
+            VorloCore::Log(VorloCore::kInfo,
+                           QStringLiteral("Release notes shown up to %1 bytes of a longer page.")
+                               .arg(transfer.maxOutputBytes));
+        } else if (result != 0 || code != 200) {
             VorloCore::Log(
                 VorloCore::kInfo,
                 QStringLiteral("Release notes not loaded: result %1, response %2.").arg(result).arg(code));
@@ -377,8 +382,10 @@ void UpdateWindow::CURLStartDownload()
             self->CURLDownloadFinished(transfer, result);
             return;
         }
-        // The window is gone: a failed transfer still leaves its trace.
-        if (result != 0 || transfer.GetInfoResponseCode() != 200)
+        // The window is gone: a failed transfer still leaves its trace (a body cut at its bound
+        // has failed no exchange).
+        const long code = transfer.GetInfoResponseCode();
+        if ((result != 0 && result != CurlTransfer::kResultCut) || code != 200)
             owner->WriteTransferLog(transfer.DebugData);
     };
     t->Progress = [self](CurlTransfer &transfer, qint64 dlTotal, qint64 dlNow, qint64 ulTotal, qint64 ulNow,
@@ -412,6 +419,13 @@ void UpdateWindow::CURLDownloadFinished(CurlTransfer &transfer, int result)
 
 void UpdateWindow::DownloadEnded(int r, long s, const QByteArray &body, const QByteArray &trace)
 {
+    // A body cut at its bound is longer than the feed said: refused as any body of the wrong
+    // length is.
+    if (r == CurlTransfer::kResultCut && s == 200) {
+        if (!mClosed)
+            tell(mEngine, kFailedToDownloadFile());
+        return;
+    }
     if (r == 0 && s == 200) {
         if (!mClosed)
             SockPageReceived(body);
