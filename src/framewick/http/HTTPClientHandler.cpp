@@ -69,6 +69,13 @@ std::optional<qint64> HTTPClientHandler::sparedUntil() const
     return mTakenAt + mTiming.firstRequestMs;
 }
 
+std::optional<qint64> HTTPClientHandler::silentFrom() const
+{
+    if (mReceived > 0 || !sparedUntil())
+        return std::nullopt;
+    return mTakenAt + mTiming.firstByteMs;
+}
+
 void HTTPClientHandler::write(const QByteArray &bytes)
 {
     if (!mSocket || bytes.isEmpty())
