@@ -111,7 +111,9 @@ private:
     };
     void write(const QByteArray &bytes);
     void onBytesWritten(qint64 bytes);
+    // Both only when their timer is not armed: an armed one fires no later than its deadline.
     void armAnswerDeadline();
+    void armIdle(qint64 in);
     [[nodiscard]] bool holdsAnything() const;
     void serve(HTTPRequestParser::Result &request);
     void reject(int status);
@@ -133,6 +135,8 @@ private:
     std::unique_ptr<TimerEngine> mIdle;
     std::unique_ptr<TimerEngine> mLinger;
     bool mRequestDeadlineArmed = false;
+    bool mAnswerArmed = false;
+    bool mIdleArmed = false;
     bool mLingering = false;
     // Answers not yet wholly taken, oldest first; bounded with the unsent bytes.
     std::deque<Written> mWritten;
