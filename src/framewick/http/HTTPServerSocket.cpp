@@ -1,11 +1,11 @@
 #include "framewick/http/HTTPServerSocket.h"
 
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "platform/stream/StreamConnection.h"
 #include "platform/stream/StreamListener.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
@@ -272,13 +272,19 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
         if (target.file.isEmpty())
             return;
         // Only what was registered is ever read: the request's text names a table entry, never
-        // a file.
-        QFile file(target.file);
-        if (QFileInfo(target.file).isDir() || !file.open(QIODevice::ReadOnly))
+        // a file. It is read whole, within the bound, and never waits (a FIFO, a device).
+        BoundedFile::Result read = BoundedFile::read(target.file, maxFileBytes);
+        if (!read) {
+            // A folder answers 500 as the table says; a file past the bound or one that is not
+            // a file at all is a mistake in what was registered, and says so.
+            if (read.failure == BoundedFile::Failure::TooLarge ||
+                (read.failure == BoundedFile::Failure::NotRegularFile && !QFileInfo(target.file).isDir()))
+                VorloCore::Log(VorloCore::kWarning,
+                               QStringLiteral("HTTP server: the file registered under ") + key +
+                                   QStringLiteral(" is not served: ") + read.error);
             throw std::runtime_error("registered file cannot be read");
-        context.Buffer = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("registered file cannot be read");
+        }
+        context.Buffer = std::move(read.bytes);
         context.StatusCode = 200;
     } catch (...) {
         context.Buffer = kServerErrorPage;

@@ -61,6 +61,9 @@ public:
     HTTPClientHandler::Timing timing;
     HTTPRequestParser::Limits limits;
     HTTPClientHandler::Buffers buffers;
+    // The largest registered file served: a larger one is answered with the 500 page, as one
+    // that cannot be read is.
+    qint64 maxFileBytes = 16 * 1024 * 1024;
     // The clock under the connections' deadlines (not owned); set before Listen.
     HTTPClock *clock = &HTTPClock::system();
     QStringList IndexFiles;
@@ -81,7 +84,8 @@ public:
     void AddURL(const QString &path, const QString &fileOrFolder);
     void RemoveURL(const QString &path);
     // Routes one request: a registered file's bytes (200), a handler's answer, the 404 page the
-    // context starts with, or the 500 page when anything fails.
+    // context starts with, or the 500 page when anything fails (a registered file that cannot be
+    // read, a folder, a file over maxFileBytes, anything but a regular file).
     void ForwardContext(const QByteArray &path, HTTPRequestContext &context);
 
 private:

@@ -25,9 +25,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fw;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -459,6 +461,14 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret.txt")),
                             dir.filePath(QStringLiteral("site/link.txt"))));
         mHttp->server.AddURL(QStringLiteral("/site/"), dir.filePath(QStringLiteral("site")));
+        // Files at the bound and past it, and a FIFO no one writes to (opening it to read would
+        // wait for a writer).
+        mHttp->server.maxFileBytes = 1024;
+        write(QStringLiteral("whole.bin"), numbered("whole"));
+        write(QStringLiteral("over.bin"), numbered("over") + 'x');
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        for (const QString &name : {u"whole.bin"_s, u"over.bin"_s, u"fifo"_s})
+            mHttp->server.AddURL(QLatin1Char('/') + name, dir.filePath(name));
         ThrowingHandler thrower;
         HeaderHandler headers;
         mHttp->server.AddURL(QStringLiteral("/boom"), &thrower);
@@ -479,9 +489,14 @@ private slots:
             {"/", notFound},
             {"/boom", response(500, HTTPServerSocket::kServerErrorPage, "X-Partial: yes\r\n")},
             {"/headers", response(200, "ok", "X-Note: a%20b\r\n")},
+            {"/whole.bin", response(200, numbered("whole"))},
+            {"/over.bin", response(500, HTTPServerSocket::kServerErrorPage)},
+            {"/fifo", response(500, HTTPServerSocket::kServerErrorPage)},
         };
         for (const auto &[target, expected] : cases)
             QCOMPARE(exchange(*c, get(target), expected.size()), expected);
+        QCOMPARE(mLog.filter(QStringLiteral("is not served: file too large")).size(), 1);
+        QCOMPARE(mLog.filter(QStringLiteral("is not served: not a regular file")).size(), 1);
     }
 
     void keepAliveAndPipelining()
