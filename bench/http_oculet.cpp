@@ -1,7 +1,8 @@
 // Framewick's control page under load: wrk (Debian package "wrk") against "/oculet" without
 // variables and against a minimal keep-alive QTcpServer that answers every request with the same
 // bytes, side by side with the same threads, ten connections and duration. Prints both request
-// rates, latencies and the ratio; asserts nothing.
+// rates, latencies, the processor time each server's thread spent per request (a figure that
+// depends far less than the rates on what else the machine runs) and the ratios; asserts nothing.
 //
 //   build/bin/bench_http_oculet [seconds=5] [threads=2]
 #include "framewick/http/HTTP.h"
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace fw;
 
@@ -58,8 +60,17 @@ private:
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
+// Processor time of the calling thread, in microseconds: the servers run on it, wrk does not.
+double threadCpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 struct Figures {
     double rate = 0;
+    double cpuPerRequestUs = 0;
     QString latency;
     QString errors;
 };
@@ -73,9 +84,14 @@ Figures runWrk(const QString &wrk, const QString &url, int seconds, int threads)
                   QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--latency"), url});
     QEventLoop loop;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    const double cpuBefore = threadCpuMicroseconds();
     loop.exec();
+    const double cpuUs = threadCpuMicroseconds() - cpuBefore;
     const QString out = QString::fromLocal8Bit(p.readAll());
     Figures f;
+    const auto total = QRegularExpression(QStringLiteral("([0-9]+) requests in")).match(out);
+    const double requests = total.hasMatch() ? total.captured(1).toDouble() : 0;
+    f.cpuPerRequestUs = requests > 0 ? cpuUs / requests : 0;
     const auto rate = QRegularExpression(QStringLiteral("Requests/sec:\\s+([0-9.]+)")).match(out);
     f.rate = rate.hasMatch() ? rate.captured(1).toDouble() : 0;
     const auto lat = QRegularExpression(QStringLiteral("Latency\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)")).match(out);
@@ -136,10 +152,12 @@ int main(int argc, char *argv[])
         runWrk(wrk, QStringLiteral("http://127.0.0.1:%1/oculet").arg(pagePort), seconds, threads);
     const Figures ref =
         runWrk(wrk, QStringLiteral("http://127.0.0.1:%1/oculet").arg(reference.port()), seconds, threads);
-    std::printf("%-22s %12.0f req/s  latency %s %s\n", "control page /oculet", page.rate,
-                qPrintable(page.latency), qPrintable(page.errors));
-    std::printf("%-22s %12.0f req/s  latency %s %s\n", "reference QTcpServer", ref.rate,
-                qPrintable(ref.latency), qPrintable(ref.errors));
+    std::printf("%-22s %12.0f req/s  %6.2f us cpu/req  latency %s %s\n", "control page /oculet", page.rate,
+                page.cpuPerRequestUs, qPrintable(page.latency), qPrintable(page.errors));
+    std::printf("%-22s %12.0f req/s  %6.2f us cpu/req  latency %s %s\n", "reference QTcpServer", ref.rate,
+                ref.cpuPerRequestUs, qPrintable(ref.latency), qPrintable(ref.errors));
     std::printf("ratio page/reference  %.2f\n", ref.rate > 0 ? page.rate / ref.rate : 0.0);
+    std::printf("cpu/req reference/page  %.2f\n",
+                page.cpuPerRequestUs > 0 ? ref.cpuPerRequestUs / page.cpuPerRequestUs : 0.0);
     return 0;
 }

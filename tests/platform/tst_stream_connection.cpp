@@ -1,16 +1,21 @@
-// Stream::Connection on one end of a socket pair whose other end the test holds, with a small
-// send buffer towards it: a write the system takes in parts, the peer's end of input, a peer that
-// goes away while a write is under way (the notifier that saw the failure outlives its own
-// activation), the sending side ended once everything queued has gone, and a close that first
-// hands the system what is queued.
+// Stream::Connection on the accepted end of a TCP connection over loopback (as the control page
+// has them) whose other end the test holds, with a small send buffer towards it: a write the
+// system takes in parts, the peer's end of input, a peer that goes away while a write is under
+// way (the notifier that saw the failure outlives its own activation), the sending side ended
+// once everything queued has gone, and a close that first hands the system what is queued.
+// That nothing more happens is shown by a marker sent afterwards on a second connection: the
+// event loop has gone round with it, and the first connection's notifier would have fired then.
 #include "platform/stream/StreamConnection.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,15 +70,46 @@ struct Pair {
     std::unique_ptr<Peer> peer;
 };
 
-// Our end sends through a small buffer: a write of more than a few KiB is taken in parts.
+// A TCP connection over loopback: the test's end connects, ours is the accepted one and sends
+// through a small buffer, so a write of more than a few KiB is taken in parts.
 Pair makePair()
 {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    int ours = -1;
+    if (listening >= 0 && peer >= 0 && ::bind(listening, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0 &&
+        ::listen(listening, 1) == 0 &&
+        ::getsockname(listening, reinterpret_cast<sockaddr *>(&at), &length) == 0 &&
+        ::connect(peer, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0)
+        ours = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (listening >= 0)
+        ::close(listening);
+    if (ours < 0) {
+        if (peer >= 0)
+            ::close(peer);
         return {};
+    }
     const int small = 4096;
-    ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    return {std::make_unique<Connection>(fds[0]), std::make_unique<Peer>(fds[1])};
+    ::setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    return {std::make_unique<Connection>(ours), std::make_unique<Peer>(peer)};
+}
+
+// Goes round the event loop twice behind everything already due: a byte sent from the peer's
+// side of a second connection, waited for until it is announced, twice. A notifier that was
+// still on would have been served in those turns.
+[[nodiscard]] bool twoTurnsLater(Pair &marker)
+{
+    QSignalSpy announced(marker.ours.get(), &Connection::readyRead);
+    for (int turn = 0; turn < 2; ++turn) {
+        if (::send(marker.peer->fd(), "m", 1, 0) != 1 || !announced.wait(5000) ||
+            marker.ours->read(16) != QByteArray("m"))
+            return false;
+    }
+    return true;
 }
 
 // Bytes numbered so that a gap or a reordering shows.
@@ -139,13 +175,15 @@ private slots:
         connect(pair.ours.get(), &Connection::readyRead, this, [&] { ++announced; });
         QTRY_VERIFY(announced > 0);
         QCOMPARE(pair.ours->read(100), QByteArray("request"));
+        // The end comes after the bytes, never with them.
         QVERIFY(!pair.ours->inputEnded());
-        QVERIFY(pair.ours->read(100).isEmpty());
-        QVERIFY(pair.ours->inputEnded());
+        QTRY_VERIFY(pair.ours->read(100).isEmpty() && pair.ours->inputEnded());
         QVERIFY(pair.ours->isOpen());
         // The end is announced no more.
         announced = 0;
-        QTest::qWait(20);
+        Pair marker = makePair();
+        QVERIFY(marker.ours);
+        QVERIFY(twoTurnsLater(marker));
         QCOMPARE(announced, 0);
         pair.ours->write("answer");
         QByteArray received;
@@ -203,7 +241,9 @@ private slots:
         QCOMPARE(pair.ours->bytesToWrite(), 0);
         QVERIFY(notifierAliveAtBreak);
         QTRY_VERIFY(notifier.isNull());
-        QTest::qWait(20);
+        Pair marker = makePair();
+        QVERIFY(marker.ours);
+        QVERIFY(twoTurnsLater(marker));
         QCOMPARE(broken, 1);
         // Nothing more happens on a closed connection.
         pair.ours->write("more");

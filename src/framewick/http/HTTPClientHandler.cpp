@@ -29,8 +29,25 @@ HTTPClientHandler::~HTTPClientHandler() = default;
 void HTTPClientHandler::touch()
 {
     mLastActivity = mClock.now();
-    if (!mClosing)
-        mIdle->start(mTiming.idleMs, [this] { closeNow(); });
+    // The silence timer is not restarted on every byte: armed, it fires no later than the
+    // deadline, and then looks again at the last activity.
+    if (!mClosing && !mIdleArmed)
+        armIdle(mTiming.idleMs);
+}
+
+void HTTPClientHandler::armIdle(qint64 in)
+{
+    mIdleArmed = true;
+    mIdle->start(static_cast<int>(std::clamp<qint64>(in, 0, mTiming.idleMs)), [this] {
+        mIdleArmed = false;
+        if (mClosing)
+            return;
+        const qint64 left = mLastActivity + mTiming.idleMs - mClock.now();
+        if (left > 0)
+            armIdle(left);
+        else
+            closeNow();
+    });
 }
 
 void HTTPClientHandler::closeNow()
@@ -50,7 +67,9 @@ void HTTPClientHandler::close(bool sendingQueued)
     mClosing = true;
     mRequestDeadline->stop();
     mAnswerDeadline->stop();
+    mAnswerArmed = false;
     mIdle->stop();
+    mIdleArmed = false;
     mLinger->stop();
     if (mSocket) {
         disconnect(mSocket, nullptr, this, nullptr);
@@ -69,6 +88,13 @@ std::optional<qint64> HTTPClientHandler::sparedUntil() const
     return mTakenAt + mTiming.firstRequestMs;
 }
 
+std::optional<qint64> HTTPClientHandler::silentFrom() const
+{
+    if (mReceived > 0 || !sparedUntil())
+        return std::nullopt;
+    return mTakenAt + mTiming.firstByteMs;
+}
+
 void HTTPClientHandler::write(const QByteArray &bytes)
 {
     if (!mSocket || bytes.isEmpty())
@@ -82,18 +108,24 @@ void HTTPClientHandler::write(const QByteArray &bytes)
         return;
     }
     mWritten.push_back({mWrittenTotal, now});
-    if (mWritten.size() == 1)
+    // Armed, the timer fires no later than the oldest answer's deadline: it is not moved as
+    // answers are taken, and looks again when it fires.
+    if (!mAnswerArmed)
         armAnswerDeadline();
 }
 
 void HTTPClientHandler::armAnswerDeadline()
 {
-    if (mWritten.empty()) {
-        mAnswerDeadline->stop();
-        return;
-    }
     const qint64 due = mWritten.front().at + mTiming.answerMs - mClock.now();
+    mAnswerArmed = true;
     mAnswerDeadline->start(static_cast<int>(std::clamp<qint64>(due, 0, mTiming.answerMs)), [this] {
+        mAnswerArmed = false;
+        if (mWritten.empty())
+            return;
+        if (mWritten.front().at + mTiming.answerMs > mClock.now()) {
+            armAnswerDeadline();
+            return;
+        }
         VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: a client left its answer untaken, "
                                                          "its connection is closed"));
         closeNow();
@@ -124,11 +156,8 @@ bool HTTPClientHandler::busy()
 void HTTPClientHandler::onBytesWritten(qint64 bytes)
 {
     mTakenTotal += bytes;
-    const bool wasWaiting = !mWritten.empty();
     while (!mWritten.empty() && mWritten.front().end <= mTakenTotal)
         mWritten.pop_front();
-    if (wasWaiting)
-        armAnswerDeadline();
     touch();
     if (mClosing) {
         onClosingProgress();
@@ -146,6 +175,9 @@ void HTTPClientHandler::Event_DataAvailable()
         onClosingProgress();
         return;
     }
+    // A read that took less than it asked for found all the system held: asking again at once
+    // would find nothing (the notification tells when more comes).
+    bool drained = false;
     for (;;) {
         // Requests already received wait too: each is answered only once the client takes its
         // earlier answers.
@@ -161,7 +193,7 @@ void HTTPClientHandler::Event_DataAvailable()
             serve(request);
             continue;
         }
-        if (mInputEnded)
+        if (mInputEnded || drained)
             break;
         const QByteArray more = mSocket->read(mBuffers.readAhead);
         if (!mSocket->isOpen()) {
@@ -174,6 +206,7 @@ void HTTPClientHandler::Event_DataAvailable()
         }
         mReceived += more.size();
         mParser.append(more);
+        drained = more.size() < mBuffers.readAhead;
         touch();
     }
     mSocket->setReadNotification(!mPaused);
@@ -207,12 +240,15 @@ void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
         return;
     }
     mParent.ForwardContext(request.path, context);
-    context.setHeader("Content-Length", QByteArray::number(context.Buffer.size()));
-    QByteArray response = "HTTP/1.1 " + QByteArray::number(context.StatusCode) + " N/A" + HTTPServer::CRLF();
+    context.setHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(context.Buffer.size()));
+    // Put together in one buffer that holds the whole answer unless its headers are long.
+    const QByteArray status = QByteArray::number(context.StatusCode);
+    QByteArray response;
+    response.reserve(64 + 64 * context.headers().size() + context.Buffer.size());
+    response.append("HTTP/1.1 ").append(status).append(" N/A\r\n");
     for (const auto &[name, value] : context.headers())
-        response += name + ": " + HTTPServer::URLEncode(value) + HTTPServer::CRLF();
-    response += HTTPServer::CRLF();
-    response += context.Buffer;
+        response.append(name).append(": ").append(HTTPServer::URLEncode(value)).append("\r\n");
+    response.append("\r\n").append(context.Buffer);
     write(response);
     touch();
 }
@@ -232,6 +268,7 @@ void HTTPClientHandler::endAfterAnswers()
     mRequestDeadline->stop();
     mRequestDeadlineArmed = false;
     mIdle->stop();
+    mIdleArmed = false;
     mSocket->finishWriting();
     mSocket->setReadNotification(true);
     onClosingProgress();

@@ -47,8 +47,14 @@ public:
         int lingerMs = 1'000;
         // From the moment a connection is taken to its first whole request: a local client sends
         // its request within this long (its bytes may still be on their way when it is taken),
-        // and until it has, or this has passed, a full server does not close it for room.
+        // and until it has, or this has passed, a full server does not close it for room, with
+        // one exception (firstByteMs).
         int firstRequestMs = 100;
+        // From the moment a connection is taken to its first byte: a local client's bytes follow
+        // its connection within this long. One still silent after it is the first to give way
+        // when every connection of a full server is within its firstRequestMs, so that a stream
+        // of connections that never send anything cannot hold the server shut.
+        int firstByteMs = 10;
     };
     struct Buffers {
         // Answers written and not yet taken by the system; a client that does not read stops
@@ -77,6 +83,10 @@ public:
     // which it may send its first request undisturbed (nullopt once a request of it is whole,
     // or while it is closing).
     [[nodiscard]] std::optional<qint64> sparedUntil() const;
+    // On the server's clock, while nothing at all has been received and the connection is
+    // spared: the moment from which it may give way when every connection is spared (see
+    // Timing::firstByteMs). nullopt once a byte has come, or while it is closing.
+    [[nodiscard]] std::optional<qint64> silentFrom() const;
     // Whether reading waits for the client to take its answers.
     [[nodiscard]] bool readingPaused() const { return mPaused; }
     // Answers written and not yet taken by the system.
@@ -101,7 +111,9 @@ private:
     };
     void write(const QByteArray &bytes);
     void onBytesWritten(qint64 bytes);
+    // Both only when their timer is not armed: an armed one fires no later than its deadline.
     void armAnswerDeadline();
+    void armIdle(qint64 in);
     [[nodiscard]] bool holdsAnything() const;
     void serve(HTTPRequestParser::Result &request);
     void reject(int status);
@@ -123,6 +135,8 @@ private:
     std::unique_ptr<TimerEngine> mIdle;
     std::unique_ptr<TimerEngine> mLinger;
     bool mRequestDeadlineArmed = false;
+    bool mAnswerArmed = false;
+    bool mIdleArmed = false;
     bool mLingering = false;
     // Answers not yet wholly taken, oldest first; bounded with the unsent bytes.
     std::deque<Written> mWritten;

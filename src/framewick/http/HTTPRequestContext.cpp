@@ -71,25 +71,24 @@ QByteArray HTTPRequestContext::Header(const QByteArray &name) const
 void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
 {
     mRequestHeaders.clear();
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = headerBlock.indexOf("\r\n", from);
-        lines << headerBlock.mid(from, at < 0 ? -1 : at - from);
-        if (at < 0)
-            break;
-        from = at + 2;
-    }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
+    // The lines between CR LFs; the first is the request line.
+    const QByteArrayView block(headerBlock);
+    qsizetype from = block.indexOf("\r\n");
+    while (from >= 0) {
+        from += 2;
+        const qsizetype at = block.indexOf("\r\n", from);
+        const QByteArrayView line = block.sliced(from, (at < 0 ? block.size() : at) - from);
+        from = at;
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue; // a line without a name: nothing to store
-        mRequestHeaders.insert(line.left(colon).toLower(), HTTPServer::URLDecode(line.mid(colon + 2)));
+        mRequestHeaders.insert(
+            line.first(colon).toByteArray().toLower(),
+            HTTPServer::URLDecode(line.sliced(std::min(colon + 2, line.size())).toByteArray()));
     }
 
     mCookies.clear();
-    const QByteArray cookieHeader = Header("Cookie");
+    const QByteArray cookieHeader = Header(QByteArrayLiteral("cookie"));
     if (!cookieHeader.isEmpty()) {
         qsizetype start = 0;
         for (;;) {
@@ -103,7 +102,7 @@ void HTTPRequestContext::LoadRequestParameters(const QByteArray &headerBlock)
             start = at + 2;
         }
     }
-    mPSession = HTTPServer::FindSession(wholeNumber(Cookie("session-id")));
+    mPSession = HTTPServer::FindSession(wholeNumber(Cookie(QByteArrayLiteral("session-id"))));
 }
 
 QByteArray HTTPRequestContext::Cookie(const QByteArray &name) const

@@ -1,7 +1,5 @@
 #include "framewick/http/HTTPRequestParser.h"
 
-#include <QRegularExpression>
-
 namespace fw {
 
 namespace {
@@ -19,21 +17,76 @@ bool digitsOnly(const QByteArray &text)
 
 } // namespace
 
+// The request line's form, read by hand rather than by a regular expression (the one below, in
+// PCRE's multiline mode with CR, LF and CR LF as line ends), giving exactly what it gives:
+//     ^([^\s\r\n]+) ([^\?\r\n]+)(\?([^\r\n]+))? ([^\r\n]+)$\r
+// The first line of the block that has the form wins; a line must end with CR inside the block.
+// In a line: the method is the run before the first blank (nothing of \s in it, and the run ends
+// at a space); of the rest, the path runs to the first "?" when a query follows that ends at a
+// space with the version after it (the last such space), else to the last space with something
+// after it; the version is never empty.
 bool HTTPRequestParser::matchRequestLine(const QByteArray &headerBlock, QByteArray &method, QByteArray &path,
                                          QByteArray &query)
 {
-    // "^" and "$" match at every line start and end, and a line ends at CR, LF or CR LF; the
-    // final CR means the request line must be followed by a line end inside the block.
-    static const QRegularExpression pattern(
-        QStringLiteral("(*ANYCRLF)^([^\\s\\r\\n]+) ([^\\?\\r\\n]+)(\\?([^\\r\\n]+))? ([^\\r\\n]+)$\\r"),
-        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(headerBlock));
-    if (!m.hasMatch())
-        return false;
-    method = m.captured(1).toLatin1();
-    path = m.captured(2).toLatin1();
-    query = m.captured(4).toLatin1();
-    return true;
+    const char *const data = headerBlock.constData();
+    const qsizetype size = headerBlock.size();
+    // The blanks of \s other than the line ends, which never occur inside a line.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    // The last space in [from, to), or -1.
+    const auto lastSpace = [data](qsizetype from, qsizetype to) {
+        for (qsizetype k = to - 1; k >= from; --k) {
+            if (data[k] == ' ')
+                return k;
+        }
+        return qsizetype(-1);
+    };
+    // A line starts at 0 and after every CR and every LF (between the two of a CR LF as well,
+    // where the line is empty and cannot match).
+    for (qsizetype start = 0; start < size;) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const qsizetype next = end + 1;
+        if (end == size || data[end] != '\r') {
+            start = next;
+            continue;
+        }
+        qsizetype space = start;
+        while (space < end && !blank(data[space]))
+            ++space;
+        if (space == start || space == end || data[space] != ' ') {
+            start = next;
+            continue;
+        }
+        const qsizetype rest = space + 1;
+        qsizetype mark = rest;
+        while (mark < end && data[mark] != '?')
+            ++mark;
+        qsizetype pathEnd = -1;
+        qsizetype queryEnd = -1;
+        if (mark < end) {
+            // A query of one byte or more, a space, a version of one byte or more.
+            const qsizetype afterQuery = lastSpace(mark + 2, end - 1);
+            if (mark > rest && afterQuery >= 0) {
+                pathEnd = mark;
+                queryEnd = afterQuery;
+            } else if (mark > rest + 1) {
+                // The path ends at a space before the "?", the "?" is part of the version.
+                pathEnd = lastSpace(rest + 1, mark);
+            }
+        } else if (end - rest >= 3) {
+            pathEnd = lastSpace(rest + 1, end - 1);
+        }
+        if (pathEnd < 0) {
+            start = next;
+            continue;
+        }
+        method = QByteArray(data + start, space - start);
+        path = QByteArray(data + rest, pathEnd - rest);
+        query = queryEnd >= 0 ? QByteArray(data + mark + 1, queryEnd - mark - 1) : QByteArray();
+        return true;
+    }
+    return false;
 }
 
 HTTPRequestParser::Result HTTPRequestParser::next()
@@ -62,7 +115,7 @@ HTTPRequestParser::Result HTTPRequestParser::next()
     context->LoadRequestParameters(headerBlock);
 
     qsizetype bodyLength = 0;
-    const QByteArray contentLength = context->Header("Content-Length");
+    const QByteArray contentLength = context->Header(QByteArrayLiteral("content-length"));
     if (!contentLength.isEmpty()) {
         if (!digitsOnly(contentLength) || contentLength.size() > 12) {
             result.kind = Kind::Reject;

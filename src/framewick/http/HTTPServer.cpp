@@ -1,6 +1,7 @@
 #include "framewick/http/HTTPServer.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 
 namespace fw {
@@ -87,6 +88,13 @@ QByteArray CookieDate(const QDateTime &date)
 
 QByteArray URLEncode(const QByteArray &text)
 {
+    // Bytes of the kept set are ASCII, the same in Mac OS Roman and UTF-8: a text of them only
+    // (a length, a number) is its own encoding.
+    const auto kept = [](quint8 b) {
+        return (b >= 0x2B && b <= 0x3F) || (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A);
+    };
+    if (std::all_of(text.begin(), text.end(), [&](char c) { return kept(static_cast<quint8>(c)); }))
+        return text;
     QString unicode;
     unicode.reserve(text.size());
     for (const char c : text) {
@@ -99,7 +107,7 @@ QByteArray URLEncode(const QByteArray &text)
     static const char hex[] = "0123456789ABCDEF";
     for (const char c : utf8) {
         const auto b = static_cast<quint8>(c);
-        if ((b >= 0x2B && b <= 0x3F) || (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A)) {
+        if (kept(b)) {
             out += c;
         } else {
             out += '%';
@@ -112,6 +120,8 @@ QByteArray URLEncode(const QByteArray &text)
 
 QByteArray URLDecode(const QByteArray &text)
 {
+    if (!text.contains('+') && !text.contains('%'))
+        return text;
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,11 +1,11 @@
 #include "framewick/http/HTTPServerSocket.h"
 
+#include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "platform/stream/StreamConnection.h"
 #include "platform/stream/StreamListener.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
@@ -97,6 +97,7 @@ bool HTTPServerSocket::makeRoom()
     QPointer<HTTPClientHandler> idlest;
     QPointer<HTTPClientHandler> unfinished;
     QPointer<HTTPClientHandler> unsent;
+    QPointer<HTTPClientHandler> silent;
     // The pool is in the order the connections came: the first found of a kind is the oldest.
     for (const QPointer<HTTPClientHandler> &handler : pool) {
         if (!handler)
@@ -111,8 +112,12 @@ bool HTTPServerSocket::makeRoom()
             continue;
         }
         const std::optional<qint64> spared = handler->sparedUntil();
-        if (spared && *spared > now)
+        if (spared && *spared > now) {
+            const std::optional<qint64> silentFrom = handler->silentFrom();
+            if (!silent && silentFrom && *silentFrom <= now)
+                silent = handler;
             continue;
+        }
         if (!busy) {
             if (!idlest || handler->lastActivity() < idlest->lastActivity())
                 idlest = handler;
@@ -129,7 +134,8 @@ bool HTTPServerSocket::makeRoom()
     const QPointer<HTTPClientHandler> leaving = closing      ? closing
                                                 : idlest     ? idlest
                                                 : unfinished ? unfinished
-                                                             : unsent;
+                                                : unsent     ? unsent
+                                                             : silent;
     if (!leaving)
         return false;
     if (leaving == unfinished || leaving == unsent)
@@ -174,11 +180,16 @@ void HTTPServerSocket::admitWaiting()
         mRetry->stop();
         return;
     }
+    // Room comes when the first spared connection stops being spared, or when a silent one
+    // has been silent long enough to give way.
     std::optional<qint64> firstFreed;
     for (const QPointer<HTTPClientHandler> &handler : std::as_const(mSocketPool)) {
-        const std::optional<qint64> spared = handler ? handler->sparedUntil() : std::nullopt;
-        if (spared && (!firstFreed || *spared < *firstFreed))
-            firstFreed = spared;
+        if (!handler)
+            continue;
+        for (const std::optional<qint64> at : {handler->sparedUntil(), handler->silentFrom()}) {
+            if (at && (!firstFreed || *at < *firstFreed))
+                firstFreed = at;
+        }
     }
     const qint64 due = firstFreed ? *firstFreed - clock->now() : timing.firstRequestMs;
     mRetry->start(static_cast<int>(std::clamp<qint64>(due, 0, timing.firstRequestMs)),
@@ -261,13 +272,19 @@ void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext
         if (target.file.isEmpty())
             return;
         // Only what was registered is ever read: the request's text names a table entry, never
-        // a file.
-        QFile file(target.file);
-        if (QFileInfo(target.file).isDir() || !file.open(QIODevice::ReadOnly))
+        // a file. It is read whole, within the bound, and never waits (a FIFO, a device).
+        BoundedFile::Result read = BoundedFile::read(target.file, maxFileBytes);
+        if (!read) {
+            // A folder answers 500 as the table says; a file past the bound or one that is not
+            // a file at all is a mistake in what was registered, and says so.
+            if (read.failure == BoundedFile::Failure::TooLarge ||
+                (read.failure == BoundedFile::Failure::NotRegularFile && !QFileInfo(target.file).isDir()))
+                VorloCore::Log(VorloCore::kWarning,
+                               QStringLiteral("HTTP server: the file registered under ") + key +
+                                   QStringLiteral(" is not served: ") + read.error);
             throw std::runtime_error("registered file cannot be read");
-        context.Buffer = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("registered file cannot be read");
+        }
+        context.Buffer = std::move(read.bytes);
         context.StatusCode = 200;
     } catch (...) {
         context.Buffer = kServerErrorPage;

@@ -12,11 +12,17 @@
 // client to take them. The connection closed hands the system every answer already written for
 // it first, so a client that reads loses nothing.
 //
-// When every connection is spared, the newcomer waits in the system's queue (the server stops
-// taking connections) until the first of them is no longer spared, at most firstRequestMs, or
-// one goes. So a client that sends its request within firstRequestMs of connecting is taken
-// within firstRequestMs whatever ten others do, one connection each (each of theirs it waits for
-// is spared only once), and then it is never closed before its request is whole and answered.
+// When every connection is spared, the oldest of them that has sent nothing at all although it
+// was taken Timing::firstByteMs ago or more gives way: a local client's first bytes follow its
+// connection sooner than that, so one still silent holds a place for nothing, and a stream of
+// silent connections cannot keep a client that sends its request as it connects out. A spared
+// connection that has sent a byte stays. When there is no such one either, the newcomer waits in
+// the system's queue (the server stops taking connections) until the first of them is no longer
+// spared, or has been silent for firstByteMs, or one goes, at most firstRequestMs. So a client
+// that sends its first bytes within firstByteMs and the rest of its request within
+// firstRequestMs of connecting is taken within firstRequestMs whatever ten others do, one
+// connection each (each of theirs it waits for is spared only once), and then it is never closed
+// before its request is whole and answered.
 // Each connection's own deadlines bound how long it may take to send a request and to take its
 // answers.
 
@@ -55,6 +61,9 @@ public:
     HTTPClientHandler::Timing timing;
     HTTPRequestParser::Limits limits;
     HTTPClientHandler::Buffers buffers;
+    // The largest registered file served: a larger one is answered with the 500 page, as one
+    // that cannot be read is.
+    qint64 maxFileBytes = 16 * 1024 * 1024;
     // The clock under the connections' deadlines (not owned); set before Listen.
     HTTPClock *clock = &HTTPClock::system();
     QStringList IndexFiles;
@@ -75,7 +84,8 @@ public:
     void AddURL(const QString &path, const QString &fileOrFolder);
     void RemoveURL(const QString &path);
     // Routes one request: a registered file's bytes (200), a handler's answer, the 404 page the
-    // context starts with, or the 500 page when anything fails.
+    // context starts with, or the 500 page when anything fails (a registered file that cannot be
+    // read, a folder, a file over maxFileBytes, anything but a regular file).
     void ForwardContext(const QByteArray &path, HTTPRequestContext &context);
 
 private:

@@ -76,9 +76,8 @@ void OculetHTTP::HandleRequest(HTTPRequestContext &context)
 {
     using Edge = OculetPageHost::Edge;
     context.StatusCode = 200;
-    context.Print("<html><head><title>Oculet Control</title></head><body>");
     bool changed = false;
-    const auto take = [&](const char *name, auto apply) {
+    const auto take = [&](const QByteArray &name, auto apply) {
         const QByteArray value = context.Variable(name);
         if (value.isEmpty())
             return;
@@ -91,23 +90,26 @@ void OculetHTTP::HandleRequest(HTTPRequestContext &context)
             throw std::runtime_error("the output screen is gone");
         return *left;
     };
-    take("top", [&](qint64 n) { mHost.setEdge(Edge::Top, n); });
-    take("bottom", [&](qint64 n) { mHost.setEdge(Edge::Bottom, n); });
-    take("left", [&](qint64 n) { mHost.setEdge(Edge::Left, fromScreenLeft(screenLeft(), n)); });
-    take("right", [&](qint64 n) { mHost.setEdge(Edge::Right, fromScreenLeft(screenLeft(), n)); });
+    // The names as literals: looking them up allocates nothing.
+    take(QByteArrayLiteral("top"), [&](qint64 n) { mHost.setEdge(Edge::Top, n); });
+    take(QByteArrayLiteral("bottom"), [&](qint64 n) { mHost.setEdge(Edge::Bottom, n); });
+    take(QByteArrayLiteral("left"),
+         [&](qint64 n) { mHost.setEdge(Edge::Left, fromScreenLeft(screenLeft(), n)); });
+    take(QByteArrayLiteral("right"),
+         [&](qint64 n) { mHost.setEdge(Edge::Right, fromScreenLeft(screenLeft(), n)); });
 
-    const qint64 top = mHost.edge(Edge::Top);
-    const qint64 bottom = mHost.edge(Edge::Bottom);
-    const qint64 left = mHost.edge(Edge::Left);
-    const qint64 right = mHost.edge(Edge::Right);
-    context.Print("<ul>");
-    context.Print("<li>Top: " + QByteArray::number(top) + "</li>");
-    context.Print("<li>Bottom: " + QByteArray::number(bottom) + "</li>");
-    context.Print("<li>Left: " + QByteArray::number(left) + "</li>");
-    context.Print("<li>Right: " + QByteArray::number(right) + "</li>");
-    context.Print("</ul>");
-    context.Print("</body></html>");
-    context.StatusCode = 200;
+    const std::array<qint64, 4> edges = {mHost.edge(Edge::Top), mHost.edge(Edge::Bottom),
+                                         mHost.edge(Edge::Left), mHost.edge(Edge::Right)};
+    const auto [top, bottom, left, right] = edges;
+    // The page changes only with the edges: made again only when they have changed.
+    if (mPage.isEmpty() || edges != mPageEdges) {
+        mPageEdges = edges;
+        mPage =
+            "<html><head><title>Oculet Control</title></head><body><ul><li>Top: " + QByteArray::number(top) +
+            "</li><li>Bottom: " + QByteArray::number(bottom) + "</li><li>Left: " + QByteArray::number(left) +
+            "</li><li>Right: " + QByteArray::number(right) + "</li></ul></body></html>";
+    }
+    context.Print(mPage);
     if (!changed)
         return;
     mHost.SendSelection();

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <array>
 
 namespace fw {
 
@@ -25,6 +26,9 @@ public:
 
 private:
     OculetPageHost &mHost;
+    // The last page answered and the edges (top, bottom, left, right) it shows.
+    QByteArray mPage;
+    std::array<qint64, 4> mPageEdges{};
 };
 
 } // namespace fw

@@ -34,15 +34,17 @@ QByteArray Connection::read(qint64 max)
 {
     if (!isOpen() || mInputEnded || max <= 0)
         return {};
-    QByteArray bytes(static_cast<qsizetype>(max), Qt::Uninitialized);
+    // One buffer for every connection of the thread: a read that finds nothing allocates
+    // nothing, and what is returned is the size of what came, not of max.
+    thread_local QByteArray scratch;
+    if (scratch.size() < max)
+        scratch.resize(static_cast<qsizetype>(max));
     ssize_t got = 0;
     do {
-        got = ::recv(mDescriptor, bytes.data(), static_cast<size_t>(bytes.size()), 0);
+        got = ::recv(mDescriptor, scratch.data(), static_cast<size_t>(max), 0);
     } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        bytes.truncate(static_cast<qsizetype>(got));
-        return bytes;
-    }
+    if (got > 0)
+        return QByteArray(scratch.constData(), static_cast<qsizetype>(got));
     if (got == 0) {
         // The peer's end of input: the notifier would go on reporting it.
         mInputEnded = true;

@@ -3,13 +3,15 @@
 // StreamConnection.h), so that its two directions end apart. Its owner may stop the taking of
 // new connections for a while: the system then holds them in its own queue, connected, until
 // taking resumes.
+//
+// The listening socket is its own (made, bound and listened on here, with one notifier on it),
+// so nothing else takes connections from its queue or watches its descriptor.
 
 #include "platform/stream/StreamConnection.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <functional>
 #include <memory>
 
@@ -27,20 +29,28 @@ public:
     Listener(const Listener &) = delete;
     Listener &operator=(const Listener &) = delete;
 
-    // Starts listening on the address and port (0: the system picks one). False, with
-    // errorString() saying why, when the address cannot be taken.
+    // Starts listening on the address (IPv4 or IPv6) and port (0: the system picks one); the
+    // address may be taken again at once after an earlier listener on it has gone. False, with
+    // errorString() saying why, when the address cannot be taken or the listener already
+    // listens.
     [[nodiscard]] bool listen(const QHostAddress &address, quint16 port);
-    [[nodiscard]] quint16 serverPort() const { return mServer.serverPort(); }
-    [[nodiscard]] QString errorString() const { return mServer.errorString(); }
+    // The port listened on; 0 before listen() has succeeded.
+    [[nodiscard]] quint16 serverPort() const { return mPort; }
+    [[nodiscard]] QString errorString() const { return mError; }
     // Whether connections waiting in the system's queue are taken (on from the start).
     void setAccepting(bool on);
     [[nodiscard]] bool accepting() const { return mAccepting; }
 
+    // The length of the system's queue of connections not yet taken.
+    static constexpr int kBacklog = 50;
+
 private:
     void acceptWaiting();
+    [[nodiscard]] bool fail(const char *step);
 
-    // Binds and listens; its own taking stays off, connections are taken here one at a time.
-    QTcpServer mServer;
+    int mDescriptor = -1;
+    quint16 mPort = 0;
+    QString mError;
     QSocketNotifier *mIncoming = nullptr;
     std::function<void(std::unique_ptr<Connection>)> mTake;
     bool mAccepting = true;

@@ -2,7 +2,10 @@
 // request line, POST bodies joining the query, and the limits that end a connection.
 #include "framewick/http/HTTPRequestParser.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 using namespace fw;
 using namespace Qt::StringLiterals;
@@ -32,6 +35,37 @@ QStringList feed(const QByteArray &bytes, int step, HTTPRequestParser::Limits li
         }
     }
     return seen;
+}
+
+// The request line's form as a regular expression, the reading matchRequestLine must give
+// exactly: a line that has the form, followed by CR inside the block.
+struct ExpressionReading {
+    bool matched = false;
+    QByteArray method, path, query;
+    bool operator==(const ExpressionReading &) const = default;
+};
+
+ExpressionReading byExpression(const QByteArray &block)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("(*ANYCRLF)^([^\\s\\r\\n]+) ([^\\?\\r\\n]+)(\\?([^\\r\\n]+))? ([^\\r\\n]+)$\\r"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(block));
+    if (!m.hasMatch())
+        return {};
+    return {true, m.captured(1).toLatin1(), m.captured(2).toLatin1(), m.captured(4).toLatin1()};
+}
+
+ExpressionReading byParser(const QByteArray &block)
+{
+    ExpressionReading r;
+    r.matched = HTTPRequestParser::matchRequestLine(block, r.method, r.path, r.query);
+    return r;
+}
+
+QByteArray printable(const QByteArray &block)
+{
+    return block.toPercentEncoding(" /?");
 }
 
 } // namespace
@@ -113,6 +147,45 @@ private slots:
         QCOMPARE(r.context->Variable("left"), QByteArray());
         QCOMPARE(r.context->Entity, QByteArray("left="));
         QCOMPARE(parser.pending(), 1); // the "9" begins the next request
+    }
+
+    // Every block of up to seven bytes over the bytes that shape a request line, and random
+    // longer ones over a wider set (other blanks, NUL, bytes above 127): read as the expression
+    // reads them, method, path and query alike.
+    void requestLineReadsAsTheExpressionDoes()
+    {
+        const QByteArray small = " ?\r\na";
+        QByteArray block;
+        const std::function<void(int)> every = [&](int left) {
+            const ExpressionReading expected = byExpression(block);
+            QVERIFY2(byParser(block) == expected, printable(block).constData());
+            if (left == 0)
+                return;
+            for (const char c : small) {
+                block.append(c);
+                every(left - 1);
+                if (QTest::currentTestFailed())
+                    return;
+                block.chop(1);
+            }
+        };
+        every(7);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QByteArray wide = QByteArray(" ?\r\n\t\v\f\0aG/=&H:.", 17) + "\x85\xa0\xff";
+        QRandomGenerator random(20261217);
+        int matched = 0;
+        for (int i = 0; i < 100'000; ++i) {
+            QByteArray b(random.bounded(1, 40), Qt::Uninitialized);
+            for (char &c : b)
+                c = wide.at(random.bounded(int(wide.size())));
+            const ExpressionReading expected = byExpression(b);
+            matched += expected.matched ? 1 : 0;
+            QVERIFY2(byParser(b) == expected, printable(b).constData());
+        }
+        // The random blocks reach both outcomes.
+        QVERIFY2(matched > 1000, qPrintable(QString::number(matched)));
     }
 
     void bodyWaitsForItsLastByte()

@@ -20,11 +20,16 @@
 #include <stdexcept>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <deque>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fw;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -136,6 +141,65 @@ private:
     quint16 mPort;
     QPointer<QTcpSocket> mSocket;
     bool mStopping = false;
+};
+
+// Opens connections that never send anything, one at a time, and closes its end of each one
+// the server has closed. At most kMostOpen are open at once (the oldest goes first beyond it),
+// so that connections the system holds queued do not pile up without end.
+class SilentFlood {
+public:
+    explicit SilentFlood(quint16 port) : mPort(port) {}
+    ~SilentFlood()
+    {
+        for (const int fd : mOpen)
+            ::close(fd);
+    }
+    SilentFlood(const SilentFlood &) = delete;
+    SilentFlood &operator=(const SilentFlood &) = delete;
+
+    void openOne()
+    {
+        reap();
+        if (mOpen.size() >= kMostOpen) {
+            ::close(mOpen.front());
+            mOpen.pop_front();
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(mPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+            ::close(fd);
+            return;
+        }
+        mOpen.push_back(fd);
+        ++opened;
+    }
+    int opened = 0;
+
+private:
+    static constexpr std::size_t kMostOpen = 200;
+    void reap()
+    {
+        std::vector<pollfd> fds;
+        for (const int fd : mOpen)
+            fds.push_back({fd, POLLIN, 0});
+        if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0)
+            return;
+        for (const pollfd &p : fds) {
+            char byte = 0;
+            if (p.revents != 0 && ::recv(p.fd, &byte, 1, MSG_DONTWAIT) <= 0 && errno != EAGAIN) {
+                ::close(p.fd);
+                std::erase(mOpen, p.fd);
+            }
+        }
+    }
+
+    quint16 mPort;
+    std::deque<int> mOpen;
 };
 
 } // namespace
@@ -397,6 +461,14 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret.txt")),
                             dir.filePath(QStringLiteral("site/link.txt"))));
         mHttp->server.AddURL(QStringLiteral("/site/"), dir.filePath(QStringLiteral("site")));
+        // Files at the bound and past it, and a FIFO no one writes to (opening it to read would
+        // wait for a writer).
+        mHttp->server.maxFileBytes = 1024;
+        write(QStringLiteral("whole.bin"), numbered("whole"));
+        write(QStringLiteral("over.bin"), numbered("over") + 'x');
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        for (const QString &name : {u"whole.bin"_s, u"over.bin"_s, u"fifo"_s})
+            mHttp->server.AddURL(QLatin1Char('/') + name, dir.filePath(name));
         ThrowingHandler thrower;
         HeaderHandler headers;
         mHttp->server.AddURL(QStringLiteral("/boom"), &thrower);
@@ -417,9 +489,14 @@ private slots:
             {"/", notFound},
             {"/boom", response(500, HTTPServerSocket::kServerErrorPage, "X-Partial: yes\r\n")},
             {"/headers", response(200, "ok", "X-Note: a%20b\r\n")},
+            {"/whole.bin", response(200, numbered("whole"))},
+            {"/over.bin", response(500, HTTPServerSocket::kServerErrorPage)},
+            {"/fifo", response(500, HTTPServerSocket::kServerErrorPage)},
         };
         for (const auto &[target, expected] : cases)
             QCOMPARE(exchange(*c, get(target), expected.size()), expected);
+        QCOMPARE(mLog.filter(QStringLiteral("is not served: file too large")).size(), 1);
+        QCOMPARE(mLog.filter(QStringLiteral("is not served: not a regular file")).size(), 1);
     }
 
     void keepAliveAndPipelining()
@@ -773,6 +850,62 @@ private slots:
               gapMs < 0 ? "one write" : qPrintable(QStringLiteral("two writes %1 ms apart").arg(gapMs)),
               answered, kTries, closedEmpty, worstServerMs, worstWallMs, reconnections);
         QCOMPARE(answered, kTries);
+        QVERIFY(worstServerMs < 1000);
+        QVERIFY(mHttp->server.SocketCount() <= most);
+    }
+
+    // One local process opens a connection every few ms (on the server's clock) and never sends
+    // a byte on any; the server is full of them, each taken a moment ago. A client that sends
+    // its request as it connects is still answered within a second, every time.
+    void aNormalClientIsAnsweredUnderAFloodOfSilentConnections_data()
+    {
+        QTest::addColumn<qint64>("everyMs");
+        QTest::newRow("one every 2 ms") << qint64(2);
+        QTest::newRow("one every 5 ms") << qint64(5);
+    }
+    void aNormalClientIsAnsweredUnderAFloodOfSilentConnections()
+    {
+        QFETCH(qint64, everyMs);
+        SilentFlood flood(port());
+        const auto step = [&] {
+            flood.openOne();
+            QCoreApplication::processEvents();
+            mClock.advance(everyMs);
+        };
+        // Every place is taken by a connection younger than firstRequestMs.
+        const int most = mHttp->server.MaximumSocketsConnected;
+        for (qint64 t = 0; t < 2 * mHttp->server.timing.firstRequestMs || mHttp->server.SocketCount() < most;
+             t += everyMs) {
+            step();
+            QVERIFY(t < 10'000);
+        }
+        const QByteArray expected = response(200, page(0, 0, 0, 0));
+        constexpr int kTries = 5;
+        qint64 worstServerMs = 0;
+        qint64 worstWallMs = 0;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            QTcpSocket client;
+            QElapsedTimer wall;
+            wall.start();
+            client.connectToHost(QHostAddress::LocalHost, port());
+            client.write(get("/oculet")); // goes out the moment the connection is up
+            const qint64 asked = mClock.now();
+            QByteArray got;
+            while (got.size() < expected.size() && client.state() != QAbstractSocket::UnconnectedState &&
+                   mClock.now() - asked < 1000 && wall.elapsed() < 30'000) {
+                step();
+                got += client.readAll();
+            }
+            got += client.readAll();
+            qInfo("try %d: %lld bytes after %lld ms on the server's clock, %lld ms of wall time; %d silent "
+                  "connections opened so far",
+                  attempt, static_cast<long long>(got.size()), mClock.now() - asked,
+                  static_cast<long long>(wall.elapsed()), flood.opened);
+            QCOMPARE(got, expected);
+            worstServerMs = std::max(worstServerMs, mClock.now() - asked);
+            worstWallMs = std::max(worstWallMs, wall.elapsed());
+        }
+        qInfo("worst %lld ms on the server's clock, %lld ms of wall time", worstServerMs, worstWallMs);
         QVERIFY(worstServerMs < 1000);
         QVERIFY(mHttp->server.SocketCount() <= most);
     }
