@@ -2,8 +2,8 @@
 // object: the senders' frames byte for byte, the reports (applied, repeated, held back after a
 // recall, ignored during a drag), the settings frame before any report, every frame acting in
 // order however the reads cut or join them, frames and garbage that must change nothing and
-// leave the link working, the two ways the link ends the program, and a peer that is not the
-// expected process.
+// leave the link working, every frame behind a fault acting, the two ways the link ends the program, and a
+// peer that is not the expected process.
 
 #include "core/PrefManager.h"
 #include "framewick/App.h"
@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("4-byte quit") << QByteArray::fromHex("040606F0")
                                      << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 4 bytes");
         QTest::newRow("bogus length 255")
-            << QByteArray(1, '\xFF') + report
+            << QByteArray(1, '\xFF')
             << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
         QTest::newRow("report of 21, checksum good")
             << CB::build(report.mid(1, report.size() - 2) + '\x33')
@@ -313,15 +313,48 @@ private slots:
                  0);
         QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
         QCOMPARE(mIpc->msgRepeatCount, 0);
-        // Nothing of it is held back: the next frame acts.
+        // Nothing of it holds up the next frame: it acts.
         QVERIFY(mPeer->sendAsOneRead(reportFrame(1, 2, 3, 4, 0)));
         QCOMPARE(mApp->selection.cropBottom, 4);
     }
 
-    // A frame whose bytes stop short of its length byte waits for the rest, so it takes in the
-    // start of the frame after it and fails its checksum with it; the buffer is then empty and
-    // the frame after those acts.
-    void aFrameCutShortIsDroppedWithTheStartOfTheNext()
+    // Bytes that frame nothing in front of good frames, all in one read: one error line for the
+    // fault, and every frame behind it acts (the last report stands).
+    void framesBehindAFaultAllAct_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        QByteArray reports;
+        for (qint16 i = 1; i <= 2000; ++i)
+            reports += reportFrame(i, 2, 3, 4, 0);
+        QTest::newRow("bad length before 2000 reports")
+            << QByteArray(1, '\xFF') + reports
+            << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
+        QTest::newRow("four bytes of garbage before 2000 reports")
+            << QByteArray::fromHex("040606F0") + reports
+            << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 4 bytes");
+        // The frame cut short waits for the rest, takes in the start of the next and fails its
+        // checksum with it; the next frame is then found inside it.
+        QTest::newRow("a report cut short before 2000 reports")
+            << reportFrame(-7, 2, 3, 4, 0).left(12) + reports
+            << QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC");
+    }
+    void framesBehindAFaultAllAct()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QVERIFY(start(ownPid()));
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        mPeer->send(bytes);
+        QTRY_COMPARE(mApp->selection.cropLeft, 2000);
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")), QStringList{line});
+        QCOMPARE(lines.filter(QStringLiteral("DBUG: Screen Select Response")).size(), 2000);
+        QVERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
+    }
+
+    // A frame cut short in one read and the next frame in the read after: the next acts.
+    void aFrameCutShortGivesWayToTheNextRead()
     {
         QVERIFY(start(ownPid()));
         QStringList lines;
@@ -331,7 +364,7 @@ private slots:
         QVERIFY(mPeer->sendAsOneRead(reportFrame(5, 6, 7, 8, 0)));
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")),
                  QStringList{QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC")});
-        QVERIFY(!mApp->myFramewick);
+        QCOMPARE(mApp->selection.cropBottom, 8);
         QVERIFY(mPeer->sendAsOneRead(reportFrame(9, 10, 11, 12, 0)));
         QCOMPARE(mApp->selection.cropBottom, 12);
     }
