@@ -38,7 +38,8 @@ class TestGlintarIpc : public QObject {
     std::unique_ptr<App> mApp;
     int mQuits = 0;
     int mQuitCode = -1;
-    QList<ScreenInfo> mScreens{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    const QList<ScreenInfo> kOneScreen{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    QList<ScreenInfo> mScreens = kOneScreen;
 
     // Framewick started with peerPid as the one process allowed on the other end; with connect,
     // the fake peer has connected back (and sent nothing yet).
@@ -94,6 +95,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mQuits = 0;
         mQuitCode = -1;
+        mScreens = kOneScreen;
     }
 
     void sendersWriteTheirFramesByteForByte()
@@ -390,19 +392,33 @@ private slots:
 
     void controlPageSeesTheApplication_data()
     {
+        QTest::addColumn<QList<ScreenInfo>>("screens");
         QTest::addColumn<qint64>("outputScreen");
         QTest::addColumn<std::optional<qint64>>("left");
-        QTest::newRow("main screen") << qint64(0) << std::optional<qint64>(0);
-        QTest::newRow("screen left of it") << qint64(1) << std::optional<qint64>(-1280);
-        QTest::newRow("screen gone") << qint64(2) << std::optional<qint64>();
+        const QList<ScreenInfo> two{kOneScreen.first(),
+                                    ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        const auto named = [](const char *name, int left, int width, bool primary) {
+            const QRect r(left, 0, width, 1080);
+            return ScreenInfo{r, r, 1.0, QString::fromLatin1(name), primary};
+        };
+        // Monitors L and R over the halves of the whole screen, in the order of a program that
+        // ran before they were added; Glintar Control numbers them L 0, R 1, screen 2.
+        const QList<ScreenInfo> halves{named("screen", 0, 1920, true), named("L", 0, 960, false),
+                                       named("R", 960, 960, false)};
+        QTest::newRow("main screen") << two << qint64(0) << std::optional<qint64>(0);
+        QTest::newRow("screen left of it") << two << qint64(1) << std::optional<qint64>(-1280);
+        QTest::newRow("screen gone") << two << qint64(2) << std::optional<qint64>();
+        QTest::newRow("R over the right half") << halves << qint64(1) << std::optional<qint64>(960);
+        QTest::newRow("the whole screen") << halves << qint64(2) << std::optional<qint64>(0);
     }
 
     void controlPageSeesTheApplication()
     {
+        QFETCH(QList<ScreenInfo>, screens);
         QFETCH(qint64, outputScreen);
         QFETCH(std::optional<qint64>, left);
         using Edge = OculetPageHost::Edge;
-        mScreens = {mScreens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        mScreens = screens;
         QVERIFY(start(ownPid(), false));
         QTRY_VERIFY(mIpc->talkerReady());
         mApp->outputScreen = outputScreen;
