@@ -1,6 +1,7 @@
 #include "companion_link/DisplaySelectorControl.h"
 
 #include "companion_link/FramewickIPC.h"
+#include "core/OutputScreens.h"
 #include "core/VorloCore.h"
 #include "core/gui/VorloCoreGUI.h"
 
@@ -52,7 +53,7 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
         QImage picture(l.pictureSize, QImage::Format_RGB32);
         picture.fill(background);
         QPainter p(&picture);
-        for (int i = 0; i < l.screens.size(); ++i) {
+        for (const int i : l.drawOrder) {
             const QRect &r = l.screens.at(i);
             if (i == l.chosen) {
                 p.fillRect(r, QColor::fromRgb(kChosen));
@@ -64,7 +65,7 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
                 p.fillRect(r, QColor::fromRgb(kOther));
             }
             outline(p, r, kOutline);
-            if (i == 0) {
+            if (i == l.main) {
                 p.fillRect(l.strip, QColor::fromRgb(kStrip));
                 outline(p, l.strip, kOutline);
             }
@@ -77,7 +78,8 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
 
 void DisplaySelectorControl::Update()
 {
-    mDrawnScreens = mScreens ? mScreens() : QList<ScreenInfo>{};
+    // The number a click stores is a place in output-screen order, as Framewick counts it.
+    mDrawnScreens = mScreens ? OutputScreens::arrange(mScreens()) : QList<ScreenInfo>{};
     const QSize size = mBuffer.isNull() ? this->size() : mBuffer.size();
     mLayout = DisplaySelectorLayout::compute(mDrawnScreens, size, mLink.activeScreen());
     mBuffer = render(mDrawnScreens, size, mLink.activeScreen(), darkMode(), framewickIcon());

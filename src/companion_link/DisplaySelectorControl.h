@@ -44,7 +44,8 @@ public:
     // Toolbar_Icon_Framewick from the resources folder, read once (a null image when missing).
     [[nodiscard]] static const QImage &framewickIcon();
 
-    // Where the screens come from (the live list by default).
+    // Where the screens come from (the live list by default), in any order: the control draws
+    // and numbers them in output-screen order.
     void setScreenSource(std::function<QList<ScreenInfo>()> source) { mScreens = std::move(source); }
     [[nodiscard]] const DisplaySelectorLayout &layout() const { return mLayout; }
     [[nodiscard]] const QImage &buffer() const { return mBuffer; }

@@ -5,6 +5,11 @@
 // The desktop extent (ScreenGeometry::GetDesktopBounds) is fitted into the control less a
 // 15-pixel margin on each side, proportions kept, and centred. Every length is made whole by
 // dropping the fraction, the way the picture is drawn.
+//
+// Screens may overlap (monitors that share an output) or lie exactly on one another (mirrored):
+// larger screens are drawn first so the smaller ones stay visible, the chosen one last so its
+// mark shows, and a click takes the screen drawn on top at that point; a click on the chosen
+// screen where another lies under it takes that one, so each screen can be reached.
 
 #include "core/ScreenInfo.h"
 #include "core/ScreenLayout.h"
@@ -24,7 +29,9 @@ struct DisplaySelectorLayout {
     QSize pictureSize;       // screenPicture
     QPoint picturePos;       // screenPicturePosX, screenPicturePosY
     QList<QRect> screens;    // each screen's rectangle inside the picture, index order
+    QList<int> drawOrder;    // the screens' indexes, bottom first
     int chosen = -1;         // the highlighted screen, -1 when activeScreen names none
+    int main = -1;           // the primary screen (the first when none is marked), -1 without screens
     QRect strip;             // the main screen's strip (empty without screens)
 
     // The layout of screens in a control of the given size with activeScreen chosen.
@@ -32,7 +39,8 @@ struct DisplaySelectorLayout {
                                                        int activeScreen);
     // A point of the control mapped back to the desktop.
     [[nodiscard]] QPoint toDesktop(QPoint control) const;
-    // The screen (of the same list) under a point of the control, or -1 (the margin, the frame,
-    // a part of the extent no screen covers, or no screens at all).
+    // The screen (of the same list) a click at a point of the control picks (see above), or -1
+    // (the margin, the frame, a part of the extent no screen covers, or no screens at all). On
+    // the shared edge of screens that only touch, the lower index.
     [[nodiscard]] int screenAt(const QList<ScreenInfo> &list, QPoint control) const;
 };

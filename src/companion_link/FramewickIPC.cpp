@@ -566,19 +566,16 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
     Log(VorloCore::kDebug,
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
     const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    // Each fault is one line however many bytes it skipped; the frames around it still act.
+    for (const IpcFrameBuffer::Skip &fault : result.faults) {
+        if (fault.fault == IpcFrameBuffer::Fault::BadChecksum)
+            Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Oculet App"));
+        else
+            Log(VorloCore::kError,
+                QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(fault.length));
+    }
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
-    switch (result.fault) {
-    case IpcFrameBuffer::Fault::None:
-        break;
-    case IpcFrameBuffer::Fault::BadChecksum:
-        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Oculet App"));
-        break;
-    case IpcFrameBuffer::Fault::BadLength:
-        Log(VorloCore::kError,
-            QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(result.faultLength));
-        break;
-    }
 }
 
 void FramewickIPC::dispatch(const QByteArray &frame)

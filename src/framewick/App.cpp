@@ -1,6 +1,7 @@
 #include "framewick/App.h"
 
 #include "GlintarVersion.h"
+#include "core/OutputScreens.h"
 #include "core/PrefManager.h"
 #include "core/ScreenInfo.h"
 #include "core/VorloCore.h"
@@ -234,6 +235,11 @@ void App::Quit()
 QList<ScreenInfo> App::Screens() const
 {
     return mEnv.screens();
+}
+
+QList<ScreenInfo> App::OutputScreens() const
+{
+    return OutputScreens::arrange(mEnv.screens());
 }
 
 } // namespace fw

@@ -73,6 +73,9 @@ public:
     void Quit();
 
     [[nodiscard]] QList<ScreenInfo> Screens() const;
+    // The same screens in output-screen order (OutputScreens): outputScreen counts in this list,
+    // as Glintar Control's number does.
+    [[nodiscard]] QList<ScreenInfo> OutputScreens() const;
     [[nodiscard]] FramewickIPC &ipc() const { return *mEnv.ipc; }
     [[nodiscard]] InputState &input() const { return *mEnv.input; }
     [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }

@@ -222,7 +222,7 @@ int Framewick::minimumHeight(qint64 aspect)
 
 void Framewick::Init()
 {
-    QList<ScreenInfo> screens = mApp.Screens();
+    QList<ScreenInfo> screens = mApp.OutputScreens();
     if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size())
         mApp.outputScreen = 0;
     const QRect screen = screens.isEmpty() ? QRect() : screens[static_cast<int>(mApp.outputScreen)].bounds;
@@ -342,7 +342,7 @@ void Framewick::drawFrame(bool whole)
     for (int n = 1; n <= 8; ++n)
         layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
 
-    const QList<ScreenInfo> screens = mApp.Screens();
+    const QList<ScreenInfo> screens = mApp.OutputScreens();
     const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
                                  ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
                                  : overlayContent.size();
@@ -490,7 +490,7 @@ bool Framewick::Event_MouseUp(int, int, int)
 
 void Framewick::Refresh()
 {
-    const QList<ScreenInfo> screens = mApp.Screens();
+    const QList<ScreenInfo> screens = mApp.OutputScreens();
     if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size()) {
         Hide();
         mApp.Quit();
@@ -513,7 +513,10 @@ void Framewick::Refresh()
         return;
 
     const QPoint mouse = mApp.input().globalMouse();
-    if (ScreenGeometry::WhatScreen(screens, mouse.x(), mouse.y(), false) != mApp.outputScreen)
+    // On the output screen itself: where monitors overlap, the first screen that holds the
+    // point may be another one.
+    if (ScreenGeometry::WhatScreen({screens[static_cast<int>(mApp.outputScreen)]}, mouse.x(), mouse.y(),
+                                   false) != 0)
         return;
     qint64 x = std::abs(static_cast<qint64>(mouse.x()) - screen.left());
     qint64 y = std::abs(static_cast<qint64>(mouse.y()) - screen.top());

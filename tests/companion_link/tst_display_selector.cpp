@@ -7,16 +7,32 @@
 
 #include "companion_link/DisplaySelectorControl.h"
 #include "companion_link/DisplaySelectorLayout.h"
+#include "core/OutputScreens.h"
 #include "device/Glintar.h"
 #include "support/ManualTimerSource.h"
 
 using namespace CompanionTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 ScreenInfo screen(int x, int y, int w, int h)
 {
     return {QRect(x, y, w, h), QRect(x, y, w, h), 1.0};
 }
+ScreenInfo named(const char *name, int x, int y, int w, int h, bool primary = false)
+{
+    ScreenInfo s = screen(x, y, w, h);
+    s.name = QString::fromLatin1(name);
+    s.primary = primary;
+    return s;
+}
+// The screen's own monitor and two monitors L and R over its halves, in the order a program
+// running since before L and R were added lists them (the whole screen still its primary).
+const QList<ScreenInfo> kHalves{named("screen", 0, 0, 1920, 1080, true), named("L", 0, 0, 960, 1080),
+                                named("R", 960, 0, 960, 1080)};
+// Two monitors mirroring one another, beside a third (output order "DP-1", "DP-2", "HDMI-1").
+const QList<ScreenInfo> kMirrored{named("HDMI-1", 0, 0, 1920, 1080, true), named("DP-1", 0, 0, 1920, 1080),
+                                  named("DP-2", 1920, 0, 1280, 1024)};
 const QList<ScreenInfo> kOne{screen(0, 0, 1920, 1080)};
 // The main screen, and a second one left of it.
 const QList<ScreenInfo> kTwo{screen(0, 0, 1920, 1080), screen(-1280, 0, 1280, 1024)};
@@ -129,6 +145,52 @@ private slots:
         QCOMPARE(control.layout().chosen, 1);
         QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 5)); // the margin: nothing
         QCOMPARE(link.activeScreen(), 1);
+    }
+
+    // Overlapping and mirrored monitors: a click picks the screen drawn on top, a click on the
+    // chosen one reaches the one under it, the number stored counts in output-screen order (by
+    // name: "L", "R", "screen"), and the picture marks the chosen screen.
+    void overlapping_screens_data()
+    {
+        QTest::addColumn<QList<ScreenInfo>>("screens");
+        QTest::addColumn<int>("chosenBefore");
+        QTest::addColumn<QPoint>("desktop");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("R's half, nothing chosen") << kHalves << -1 << QPoint(1500, 500) << u"R"_s;
+        QTest::newRow("L's half, R chosen") << kHalves << 1 << QPoint(300, 500) << u"L"_s;
+        QTest::newRow("R's half, R chosen: the whole screen under it")
+            << kHalves << 1 << QPoint(1500, 500) << u"screen"_s;
+        QTest::newRow("R's half, the whole screen chosen") << kHalves << 2 << QPoint(1500, 500) << u"R"_s;
+        QTest::newRow("mirrored, nothing chosen") << kMirrored << -1 << QPoint(900, 500) << u"HDMI-1"_s;
+        QTest::newRow("mirrored, DP-1 chosen") << kMirrored << 0 << QPoint(900, 500) << u"HDMI-1"_s;
+        QTest::newRow("mirrored, HDMI-1 chosen") << kMirrored << 2 << QPoint(900, 500) << u"DP-1"_s;
+        QTest::newRow("beside the mirrored pair") << kMirrored << 0 << QPoint(2500, 500) << u"DP-2"_s;
+    }
+    void overlapping_screens()
+    {
+        QFETCH(QList<ScreenInfo>, screens);
+        QFETCH(int, chosenBefore);
+        QFETCH(QPoint, desktop);
+        QFETCH(QString, picked);
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        link.setActiveScreen(chosenBefore);
+        DisplaySelectorControl control(link);
+        control.resize(kControl);
+        control.setScreenSource([screens] { return screens; });
+        control.Update();
+        const DisplaySelectorLayout &l = control.layout();
+        const QPoint click(l.picturePos.x() + int((desktop.x() + l.desktop.shiftX) * l.scaleRatio) + 1,
+                           l.picturePos.y() + int((desktop.y() + l.desktop.shiftY) * l.scaleRatio) + 1);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, click);
+        const QList<ScreenInfo> ordered = OutputScreens::arrange(screens);
+        QVERIFY(link.activeScreen() >= 0 && link.activeScreen() < ordered.size());
+        QCOMPARE(ordered.at(link.activeScreen()).name, picked);
+        QCOMPARE(rig.stored.value(QStringLiteral("active-screen")), QString::number(link.activeScreen()));
+        // The chosen screen shows as chosen where it was clicked.
+        const QImage picture =
+            DisplaySelectorControl::render(ordered, kControl, link.activeScreen(), false, QImage());
+        QCOMPARE(at(picture, click.x(), click.y()), DisplaySelectorControl::kChosen);
     }
 
     void click_restarts_connected_companion()

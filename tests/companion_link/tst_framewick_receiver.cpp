@@ -89,6 +89,12 @@ private slots:
         QTest::newRow("busy then selection in one read")
             << QByteArray::fromHex("050101F207") + QByteArray::fromHex("0E010100006402E4003202120060")
             << relay("0E010100006402E4003202120060") << QList<QByteArray>{} << 0 << QString();
+        // The frames behind a bad byte are found and act; the fault is one line.
+        QTest::newRow("bad length, then busy and selection in one read")
+            << QByteArray::fromHex("03") + QByteArray::fromHex("050101F207") +
+                   QByteArray::fromHex("0E010100006402E4003202120060")
+            << relay("0E010100006402E4003202120060") << QList<QByteArray>{} << 0
+            << QStringLiteral("_ERR: Bad Length in IPC from Glintar Oculet App: 3");
     }
     void commands()
     {

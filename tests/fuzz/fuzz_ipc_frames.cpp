@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)ControlBlock::readSettings(frame);
             (void)ControlBlock::shortAt(frame, ControlBlock::kVideoHeightAt);
         }
-        if (result.fault != IpcFrameBuffer::Fault::None && !buffer.pending().isEmpty())
+        // A fault is reported once, when it begins, and only while skipping.
+        if (result.faults.size() > 1 + result.frames.size() ||
+            (!result.faults.isEmpty() && result.frames.isEmpty() && !buffer.resynchronising()))
             std::abort();
         if (buffer.pending().size() >= ControlBlock::kMaxLength)
             std::abort();

@@ -1,5 +1,6 @@
 #include "core/gui/VorloCoreGUI.h"
 
+#include "core/OutputScreens.h"
 #include "core/ScreenGeometry.h"
 
 #include <QAction>
@@ -33,11 +34,18 @@ QList<ScreenInfo> currentScreens()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return screens;
     QList<QScreen *> list = QGuiApplication::screens();
-    if (QScreen *primary = QGuiApplication::primaryScreen(); primary && list.removeOne(primary))
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary && list.removeOne(primary))
         list.prepend(primary);
     for (const QScreen *s : list)
-        screens.append(ScreenInfo{s->geometry(), s->availableGeometry(), s->devicePixelRatio()});
+        screens.append(ScreenInfo{s->geometry(), s->availableGeometry(), s->devicePixelRatio(), s->name(),
+                                  s == primary});
     return screens;
+}
+
+QList<ScreenInfo> outputScreens()
+{
+    return OutputScreens::arrange(currentScreens());
 }
 
 ScreenLayout GetDesktopBounds()

@@ -28,6 +28,10 @@ QAction *FindToolItem(const QToolBar *toolbar, const QString &name);
 // the platform's order. Empty when there is no GUI application.
 QList<ScreenInfo> currentScreens();
 
+// The same screens in output-screen order (OutputScreens): the list the output screen's number
+// counts in, alike in both programs.
+QList<ScreenInfo> outputScreens();
+
 // The box around every screen and the origin, for the live screens.
 ScreenLayout GetDesktopBounds();
 

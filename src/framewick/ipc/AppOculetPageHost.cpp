@@ -33,7 +33,7 @@ void AppOculetPageHost::setEdge(Edge which, qint64 value)
 
 std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
 {
-    const QList<ScreenInfo> screens = mApp.Screens();
+    const QList<ScreenInfo> screens = mApp.OutputScreens();
     if (mApp.outputScreen < 0 || mApp.outputScreen >= screens.size())
         return std::nullopt;
     return screens.at(static_cast<qsizetype>(mApp.outputScreen)).bounds.left();

@@ -1,7 +1,7 @@
 #pragma once
 // The control page's view of Framewick: the crop edges are the application's, the output screen
-// is App.outputScreen of the live screen list (index 0 the main screen), and a selection goes out
-// over the application's link with the current aspect.
+// is App.outputScreen of the live screens in output-screen order (App.OutputScreens), and a selection goes
+// out over the application's link with the current aspect.
 
 #include "framewick/http/OculetPageHost.h"
 

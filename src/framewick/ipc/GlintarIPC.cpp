@@ -218,25 +218,21 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
         return;
     Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
     const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    // Each fault is one line however many bytes it skipped; the frames around it still act.
+    for (const IpcFrameBuffer::Skip &fault : result.faults) {
+        if (fault.fault == IpcFrameBuffer::Fault::BadChecksum)
+            Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
+        // Below five bytes there is no command byte of its own (it would be the checksum).
+        else if (fault.length < CB::kMinLength)
+            Log(VorloCore::kError,
+                QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length));
+        else
+            Log(VorloCore::kError,
+                QStringLiteral("Oversize IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length));
+    }
     for (const QByteArray &frame : result.frames)
         if (!dispatch(decode(frame)))
             return; // nothing acts after the quit
-    switch (result.fault) {
-    case IpcFrameBuffer::Fault::None:
-        return;
-    case IpcFrameBuffer::Fault::BadChecksum:
-        Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
-        return;
-    case IpcFrameBuffer::Fault::BadLength:
-        // Below five bytes there is no command byte of its own (it would be the checksum).
-        if (result.faultLength < CB::kMinLength)
-            Log(VorloCore::kError,
-                QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(result.faultLength));
-        else
-            Log(VorloCore::kError,
-                QStringLiteral("Oversize IPC frame from Glintar Mac/PC: %1 bytes").arg(result.faultLength));
-        return;
-    }
 }
 
 bool GlintarIPC::dispatch(const Message &m)

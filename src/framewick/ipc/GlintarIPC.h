@@ -12,8 +12,8 @@
 // What the listener reads is a stream: Glintar Control writes its frames back to back, so one
 // read may hold several, and a frame may come over several reads. The reads are cut into whole
 // frames (IpcFrameBuffer), and each acts in order: a report, the settings, or quit. Bytes that
-// frame nothing (a length byte outside 5..20, a checksum that fails) are logged and dropped with
-// what is buffered, and the frames of the next reads act again. A frame shorter than its
+// frame nothing (a length byte outside 5..20, a checksum that fails) are logged once per fault
+// and skipped up to the next whole frame, which acts with every frame behind it. A frame shorter than its
 // command needs is dropped before it can change anything. Glintar Control closing its end ends
 // the program with exit code 0.
 

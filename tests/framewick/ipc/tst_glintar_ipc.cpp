@@ -2,8 +2,8 @@
 // object: the senders' frames byte for byte, the reports (applied, repeated, held back after a
 // recall, ignored during a drag), the settings frame before any report, every frame acting in
 // order however the reads cut or join them, frames and garbage that must change nothing and
-// leave the link working, the two ways the link ends the program, and a peer that is not the
-// expected process.
+// leave the link working, every frame behind a fault acting, the two ways the link ends the program, and a
+// peer that is not the expected process.
 
 #include "core/PrefManager.h"
 #include "framewick/App.h"
@@ -38,7 +38,8 @@ class TestGlintarIpc : public QObject {
     std::unique_ptr<App> mApp;
     int mQuits = 0;
     int mQuitCode = -1;
-    QList<ScreenInfo> mScreens{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    const QList<ScreenInfo> kOneScreen{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
+    QList<ScreenInfo> mScreens = kOneScreen;
 
     // Framewick started with peerPid as the one process allowed on the other end; with connect,
     // the fake peer has connected back (and sent nothing yet).
@@ -94,6 +95,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mQuits = 0;
         mQuitCode = -1;
+        mScreens = kOneScreen;
     }
 
     void sendersWriteTheirFramesByteForByte()
@@ -278,7 +280,7 @@ private slots:
         QTest::newRow("4-byte quit") << QByteArray::fromHex("040606F0")
                                      << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 4 bytes");
         QTest::newRow("bogus length 255")
-            << QByteArray(1, '\xFF') + report
+            << QByteArray(1, '\xFF')
             << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
         QTest::newRow("report of 21, checksum good")
             << CB::build(report.mid(1, report.size() - 2) + '\x33')
@@ -313,15 +315,48 @@ private slots:
                  0);
         QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
         QCOMPARE(mIpc->msgRepeatCount, 0);
-        // Nothing of it is held back: the next frame acts.
+        // Nothing of it holds up the next frame: it acts.
         QVERIFY(mPeer->sendAsOneRead(reportFrame(1, 2, 3, 4, 0)));
         QCOMPARE(mApp->selection.cropBottom, 4);
     }
 
-    // A frame whose bytes stop short of its length byte waits for the rest, so it takes in the
-    // start of the frame after it and fails its checksum with it; the buffer is then empty and
-    // the frame after those acts.
-    void aFrameCutShortIsDroppedWithTheStartOfTheNext()
+    // Bytes that frame nothing in front of good frames, all in one read: one error line for the
+    // fault, and every frame behind it acts (the last report stands).
+    void framesBehindAFaultAllAct_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        QByteArray reports;
+        for (qint16 i = 1; i <= 2000; ++i)
+            reports += reportFrame(i, 2, 3, 4, 0);
+        QTest::newRow("bad length before 2000 reports")
+            << QByteArray(1, '\xFF') + reports
+            << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
+        QTest::newRow("four bytes of garbage before 2000 reports")
+            << QByteArray::fromHex("040606F0") + reports
+            << QStringLiteral("_ERR: Short IPC frame from Glintar Mac/PC: 4 bytes");
+        // The frame cut short waits for the rest, takes in the start of the next and fails its
+        // checksum with it; the next frame is then found inside it.
+        QTest::newRow("a report cut short before 2000 reports")
+            << reportFrame(-7, 2, 3, 4, 0).left(12) + reports
+            << QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC");
+    }
+    void framesBehindAFaultAllAct()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QVERIFY(start(ownPid()));
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        mPeer->send(bytes);
+        QTRY_COMPARE(mApp->selection.cropLeft, 2000);
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")), QStringList{line});
+        QCOMPARE(lines.filter(QStringLiteral("DBUG: Screen Select Response")).size(), 2000);
+        QVERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
+    }
+
+    // A frame cut short in one read and the next frame in the read after: the next acts.
+    void aFrameCutShortGivesWayToTheNextRead()
     {
         QVERIFY(start(ownPid()));
         QStringList lines;
@@ -331,7 +366,7 @@ private slots:
         QVERIFY(mPeer->sendAsOneRead(reportFrame(5, 6, 7, 8, 0)));
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")),
                  QStringList{QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC")});
-        QVERIFY(!mApp->myFramewick);
+        QCOMPARE(mApp->selection.cropBottom, 8);
         QVERIFY(mPeer->sendAsOneRead(reportFrame(9, 10, 11, 12, 0)));
         QCOMPARE(mApp->selection.cropBottom, 12);
     }
@@ -357,19 +392,33 @@ private slots:
 
     void controlPageSeesTheApplication_data()
     {
+        QTest::addColumn<QList<ScreenInfo>>("screens");
         QTest::addColumn<qint64>("outputScreen");
         QTest::addColumn<std::optional<qint64>>("left");
-        QTest::newRow("main screen") << qint64(0) << std::optional<qint64>(0);
-        QTest::newRow("screen left of it") << qint64(1) << std::optional<qint64>(-1280);
-        QTest::newRow("screen gone") << qint64(2) << std::optional<qint64>();
+        const QList<ScreenInfo> two{kOneScreen.first(),
+                                    ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        const auto named = [](const char *name, int left, int width, bool primary) {
+            const QRect r(left, 0, width, 1080);
+            return ScreenInfo{r, r, 1.0, QString::fromLatin1(name), primary};
+        };
+        // Monitors L and R over the halves of the whole screen, in the order of a program that
+        // ran before they were added; Glintar Control numbers them L 0, R 1, screen 2.
+        const QList<ScreenInfo> halves{named("screen", 0, 1920, true), named("L", 0, 960, false),
+                                       named("R", 960, 960, false)};
+        QTest::newRow("main screen") << two << qint64(0) << std::optional<qint64>(0);
+        QTest::newRow("screen left of it") << two << qint64(1) << std::optional<qint64>(-1280);
+        QTest::newRow("screen gone") << two << qint64(2) << std::optional<qint64>();
+        QTest::newRow("R over the right half") << halves << qint64(1) << std::optional<qint64>(960);
+        QTest::newRow("the whole screen") << halves << qint64(2) << std::optional<qint64>(0);
     }
 
     void controlPageSeesTheApplication()
     {
+        QFETCH(QList<ScreenInfo>, screens);
         QFETCH(qint64, outputScreen);
         QFETCH(std::optional<qint64>, left);
         using Edge = OculetPageHost::Edge;
-        mScreens = {mScreens.first(), ScreenInfo{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)}};
+        mScreens = screens;
         QVERIFY(start(ownPid(), false));
         QTRY_VERIFY(mIpc->talkerReady());
         mApp->outputScreen = outputScreen;
