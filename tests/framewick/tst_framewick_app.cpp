@@ -183,7 +183,7 @@ private slots:
         // screen once that has settled.
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> visible = app.myFramewick.get();
-        const qint64 composedKey = visible->composed().cacheKey();
+        const qint64 composedKey = visible->composeImage().cacheKey();
         const qint64 maskKey = visible->overlayMask.cacheKey();
         app.Event_Activate();
         Framewick *replacement = app.myFramewick.get();
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(replacement->status, 0);
         // Nothing built or composed again: the same pictures and the same composition, shared.
         QCOMPARE(replacement->overlayMask.cacheKey(), maskKey);
-        QCOMPARE(replacement->composed().cacheKey(), composedKey);
+        QCOMPARE(replacement->composeImage().cacheKey(), composedKey);
         // The old window stays on the screen until the new one is there too, then goes.
         QVERIFY(visible && visible->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return !visible; }));
@@ -308,7 +308,7 @@ private slots:
         mF->input.mouse = QPoint(300, 310);
         app.HeartBeatTimer_Action();
         QCOMPARE(app.selection.cropLeft, 2408);
-        QVERIFY(frame.inputShape().intersected(frame.rect()).isEmpty());
+        QVERIFY(frame.composeInputShape().intersected(frame.rect()).isEmpty());
         QVERIFY2(frame.isVisible(), "unmapped while held: the release would never arrive");
         QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(300, 310));
         QCOMPARE(frame.status, 0);
@@ -328,19 +328,19 @@ private slots:
         frame.Hide();
         frame.Update(); // never shows a hidden overlay
         QVERIFY(!frame.Visible());
-        const QImage &out = frame.composed();
+        const QImage &out = frame.composeImage();
         QCOMPARE(out.size(), QSize(1920, 1080));
         QCOMPARE(qAlpha(out.pixel(90, 250)), 217); // band: 255 x 0.85
         QCOMPARE(qAlpha(out.pixel(84, 250)), 108); // ring: (255 - 128) x 0.85
         QCOMPARE(qAlpha(out.pixel(300, 250)), 0);  // the selection
         QCOMPARE(qGreen(out.pixel(90, 250)), 217); // premultiplied green
-        QVERIFY(frame.inputShape().contains(QPoint(90, 250)));
-        QVERIFY(frame.inputShape().contains(QPoint(84, 250)));
-        QVERIFY(!frame.inputShape().contains(QPoint(300, 250))); // clicks go to the window beneath
-        QVERIFY(!frame.inputShape().contains(QPoint(1000, 800)));
+        QVERIFY(frame.composeInputShape().contains(QPoint(90, 250)));
+        QVERIFY(frame.composeInputShape().contains(QPoint(84, 250)));
+        QVERIFY(!frame.composeInputShape().contains(QPoint(300, 250))); // clicks go to the window beneath
+        QVERIFY(!frame.composeInputShape().contains(QPoint(1000, 800)));
         frame.setAlpha(0.3);
         frame.Update();
-        QCOMPARE(qAlpha(frame.composed().pixel(90, 250)), 77);
+        QCOMPARE(qAlpha(frame.composeImage().pixel(90, 250)), 77);
     }
 };
 
