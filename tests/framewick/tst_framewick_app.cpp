@@ -79,10 +79,10 @@ private slots:
         app.ReceiveSettingsFrame(QColor(0x12, 0x34, 0x56), 0);
         QVERIFY(app.myFramewick);
         QVERIFY(!mF->frame().Visible());
-        QVERIFY(app.outputControlWin->isVisible());
         QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
         for (int i = 0; i < 3; ++i)
             app.HeartBeatTimer_Action();
+        QVERIFY(app.outputControlWin->isVisible()); // a frame that stays hidden does not hold it
         QCOMPARE(mF->quits, 0);
 
         mF->report(100, 500, 100, 400, 0);
@@ -223,6 +223,93 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !first; }));
         QVERIFY(app.myFramewick && app.myFramewick->Visible());
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+    }
+
+    // The band goes to the screen first: the control window, built and painted before it, would
+    // hold it back.
+    void theControlWindowComesAfterTheFramesFirstPaint()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(mF->frame().firstPaintPending());
+        QVERIFY(!app.outputControlWin->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isVisible(); }));
+        QVERIFY(mF->frame().onScreen());
+    }
+
+    // A dropped frame can stay on the screen until its replacement has painted: a press on it then
+    // would begin a hold whose release never comes, and Glintar Control would stay busy.
+    void aDroppedFrameTakesNoPress()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+        QPointer<Framewick> dropped = app.myFramewick.get();
+        app.Event_Activate();
+        QVERIFY(app.myFramewick.get() != dropped.data());
+        QVERIFY(dropped && dropped->isVisible());
+        const qsizetype sent = mF->ipc.frames.size();
+        QTest::mousePress(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250)); // on the band
+        QCOMPARE(dropped->status, 0);
+        QCOMPARE(mF->ipc.frames.size(), sent);
+        QTest::mouseRelease(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(mF->ipc.frames.size(), sent);
+        QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
+    }
+
+    // A hold begun just before an activation ends with its release on the frame that took the
+    // press; the replacement follows the release.
+    void aHeldFrameIsReplacedAfterItsRelease()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+        QPointer<Framewick> held = app.myFramewick.get();
+        mF->input.buttonDown = true;
+        QTest::mousePress(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(held->status, 1);
+        app.Event_Activate();
+        app.HeartBeatTimer_Action();
+        QCOMPARE(app.myFramewick.get(), held.data());
+        mF->input.buttonDown = false;
+        const qsizetype sent = mF->ipc.frames.size();
+        QTest::mouseRelease(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(held->status, 0);
+        QCOMPARE(mF->ipc.frames.size(), sent + 1); // the selection
+        app.HeartBeatTimer_Action();
+        QVERIFY(app.myFramewick.get() != held.data());
+        QVERIFY(app.myFramewick->Visible());
+        QVERIFY(QTest::qWaitFor([&] { return !held; }));
+    }
+
+    // A frame the window system maps but never paints holds nothing for good: after a second of
+    // heartbeat ticks the replacement it held back runs, and the frame it replaced goes.
+    void aFirstPaintThatNeverComesIsWaitedForASecond()
+    {
+        mF->open();
+        App &app = *mF->app;
+        // No event is handled from here on: the frame is mapped and its paint never comes.
+        mF->report(100, 500, 100, 400, 1);
+        Framewick *first = app.myFramewick.get();
+        QVERIFY(first->firstPaintPending());
+        app.Event_Activate();
+        QCOMPARE(app.myFramewick.get(), first); // waits for the paint on its way
+        int ticks = 0;
+        while (app.myFramewick.get() == first && ticks < 100) {
+            app.HeartBeatTimer_Action();
+            ++ticks;
+        }
+        QVERIFY2(ticks == 40, qPrintable(QString::number(ticks)));
+        Framewick *replacement = app.myFramewick.get();
+        QVERIFY(replacement->firstPaintPending());
+        QVERIFY(first->isVisible()); // kept on the screen while its replacement's paint may come
+        for (ticks = 0; first->isVisible() && ticks < 100; ++ticks)
+            app.HeartBeatTimer_Action();
+        QCOMPARE(ticks, 40);
+        QCOMPARE(app.myFramewick.get(), replacement);
     }
 
     // Init again on a screen of the same size refills the pictures it has instead of building new

@@ -418,6 +418,10 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)
 {
+    if (mIgnoreMouseClicks) {
+        event->ignore();
+        return;
+    }
     mHeld = true;
     const QPoint p = event->position().toPoint();
     Event_MouseDown(p.x(), p.y(), static_cast<int>(event->button()));
@@ -438,6 +442,10 @@ void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!mHeld) {
+        event->ignore(); // the press was refused, or went to another window
+        return;
+    }
     // Cleared first: the owner's redraw at the release may leave nothing to show, and the window
     // then goes off the screen at once.
     if (event->buttons() == Qt::NoButton)

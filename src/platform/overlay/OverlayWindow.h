@@ -68,7 +68,9 @@ public:
     void setAlpha(double value);
     [[nodiscard]] double Alpha() const { return mComposition.alpha; }
 
-    // True: every press goes through to the windows below. Once set it stays for the overlay's life.
+    // True: every press goes through to the windows below, and a press the window system had
+    // already sent to the overlay is refused; a hold begun before still ends with its release.
+    // Once set it stays for the overlay's life.
     void setIgnoreMouseClicks(bool value);
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
@@ -93,6 +95,8 @@ public:
     // Whether the window, since it was last mapped, has had a paint handed to the window system:
     // from then on the screen shows it, as the window system takes the program's requests in order.
     [[nodiscard]] bool onScreen() const { return mOnScreen; }
+    // Mapped, and no paint handed to the window system since: the screen may not show it yet.
+    [[nodiscard]] bool firstPaintPending() const { return isVisible() && !mOnScreen; }
     // Takes the overlay off the screen; it keeps its pictures and settings.
     void Hide();
     // Takes the overlay off the screen for good; the owner drops it.
