@@ -10,6 +10,7 @@
 #include "framewick/FramewickIPC.h"
 #include "platform/overlay/AppCursor.h"
 #include "platform/overlay/InputState.h"
+#include "platform/overlay/PictureMemory.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -237,9 +238,9 @@ void Framewick::Init()
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
             clearDrawing();
     } else {
-        overlayContent = QImage(size, QImage::Format_RGB32);
+        overlayContent = PictureMemory::make(size, QImage::Format_RGB32);
         overlayContent.fill(kWhite);
-        overlayMask = QImage(size, QImage::Format_RGB32);
+        overlayMask = PictureMemory::make(size, QImage::Format_RGB32);
         overlayMask.fill(kWhite);
         mDrawing.items.clear();
         mDrawing.contentKey = overlayContent.cacheKey();

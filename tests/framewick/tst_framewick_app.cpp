@@ -7,6 +7,8 @@
 #include "core/VorloCore.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "support/CannotRun.h"
+#include "support/ProcStatus.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
@@ -312,6 +314,25 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
+    // A frame's two screen-sized pictures are filled white before its first band: on 4 KB pages
+    // that is thousands of page faults, most of the time the first frame takes on a busy machine.
+    void theFramesPicturesLieOnHugePages()
+    {
+        QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        if (!setting.open(QIODevice::ReadOnly) || setting.readAll().contains("[never]"))
+            GLINTAR_CANNOT_RUN("the kernel offers no transparent huge pages");
+        mF->open();
+        mF->report(100, 500, 100, 400, 1);
+        const Framewick &frame = mF->frame();
+        for (const QImage *picture : {&frame.overlayContent, &frame.overlayMask}) {
+            QCOMPARE(picture->size(), QSize(1920, 1080));
+            QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
+                     "the picture lies on 4 KB pages");
+        }
+        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);          // the band
+    }
+
     // Init again on a screen of the same size refills the pictures it has instead of building new
     // ones: the drawing is redrawn only where it differs, and with nothing selected it is cleared.
     void initAgainKeepsAndRefillsThePictures()
@@ -431,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFramewickApp)
+GLINTAR_TEST_MAIN(TestFramewickApp)
 #include "tst_framewick_app.moc"
