@@ -282,6 +282,13 @@ void FramewickIPC::onNewConnection()
         setStatus(0);
         connectTalker();
         SendSettings();
+        // The unit's last report goes out with the settings: the first band then waits for
+        // Framewick alone, not for the unit's next report as well.
+        if (const std::shared_ptr<UnitOculet> oculet = mLinkedDevice ? mLinkedDevice->myOculet() : nullptr) {
+            const QByteArray held = oculet->lastReportBlock();
+            if (!held.isEmpty())
+                writeTalker(held);
+        }
     }
 }
 

@@ -40,6 +40,7 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
             screenWidth = r.screenWidth;
             screenHeight = r.screenHeight;
         }
+        mLastReportBlock = block;
         // The unit repeats its report after every refresh; only a change costs a redraw.
         if (copy != mLastSelectionCB) {
             if (SelectionIndicatorView *view = indicator())

@@ -32,6 +32,7 @@ public:
     void setIndicator(QObject *object, SelectionIndicatorView *view) override;
     [[nodiscard]] SelectionIndicatorView *indicator() const override;
     [[nodiscard]] SelectionReport lastReport() const override;
+    [[nodiscard]] QByteArray lastReportBlock() const override { return mLastReportBlock; }
     // Queues 0x40 + the 14-byte selection block on the owner's user-change queue. Edges are cut
     // to their low 16 bits, the aspect to its low 8 bits.
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override;
@@ -53,6 +54,7 @@ private:
     std::weak_ptr<Glintar> mOwner;
     OculetRelay &mRelay;
     QByteArray mLastSelectionCB;
+    QByteArray mLastReportBlock;
     QPointer<QObject> mIndicatorObject;
     SelectionIndicatorView *mIndicatorView = nullptr;
 };

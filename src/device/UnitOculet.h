@@ -35,6 +35,9 @@ public:
     // The selection the unit reported last (Oculet fields), all 0 before the first report; the
     // register bytes are not kept (0).
     [[nodiscard]] virtual SelectionReport lastReport() const = 0;
+    // The unit's last selection report block as it came (and as the relay passed it on), empty
+    // before the first: what a companion that connects now is shown before the unit reports again.
+    [[nodiscard]] virtual QByteArray lastReportBlock() const = 0;
     // Oculet.SendSelection: queues a selection control block (0x40) for the unit.
     virtual void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) = 0;
 };

@@ -20,6 +20,10 @@ namespace fw {
 namespace {
 constexpr int kHeartbeatMs = 25;
 constexpr int kHttpPort = 5201;
+// How long a mapped frame's first paint is waited for (in heartbeat ticks, 1 s): a window the
+// window system never exposes must not hold its predecessors, or every later replacement, for
+// good. A replacement paints within half a second even on a loaded machine.
+constexpr int kFirstPaintTicks = 40;
 } // namespace
 
 App::App(FramewickEnvironment environment) : mEnv(std::move(environment))
@@ -75,15 +79,21 @@ void App::Event_Deactivate()
     replaceVisibleFrame();
 }
 
+bool App::waitingForFirstPaint() const
+{
+    return myFramewick && myFramewick->firstPaintPending() && mUnpaintedTicks < kFirstPaintTicks;
+}
+
 void App::replaceVisibleFrame()
 {
-    mReplaceWhenOnScreen = false;
+    mReplacePending = false;
     if (!myFramewick || !myFramewick->Visible())
         return;
-    if (myFramewick->isVisible() && !myFramewick->onScreen()) {
-        // Its first paint is on its way: the replacement waits for it instead of holding it back,
-        // and starts from what it shows.
-        mReplaceWhenOnScreen = true;
+    if (waitingForFirstPaint() || myFramewick->status != 0) {
+        // A first paint on its way is waited for instead of held back, and the replacement starts
+        // from what it shows. A held frame keeps the pointer until its release: replaced then,
+        // so the release still reaches the frame that took the press.
+        mReplacePending = true;
         return;
     }
     DropMyFramewick();
@@ -95,6 +105,9 @@ void App::DropMyFramewick()
 {
     if (!myFramewick)
         return;
+    // It may stay on the screen a while yet, until its replacement is there: a press on it then
+    // would begin a hold whose release never comes once it closes.
+    myFramewick->setIgnoreMouseClicks(true);
     mDropped.push_back(std::move(myFramewick));
     // With no frame shown in its place by then, the dropped one goes once this event is done.
     QTimer::singleShot(0, this, &App::closeDroppedFrames);
@@ -102,8 +115,8 @@ void App::DropMyFramewick()
 
 void App::closeDroppedFrames()
 {
-    if (myFramewick && myFramewick->isVisible() && !myFramewick->onScreen())
-        return; // its first paint is on its way: closed when it is on the screen
+    if (waitingForFirstPaint())
+        return; // closed when the frame in their place is on the screen
     for (std::unique_ptr<Framewick> &dropped : std::exchange(mDropped, {})) {
         dropped->Close();
         // Released once the event at hand is done: activation can arrive while the window system
@@ -114,15 +127,29 @@ void App::closeDroppedFrames()
 
 void App::frameOnScreen()
 {
+    mUnpaintedTicks = 0;
     closeDroppedFrames();
-    if (mReplaceWhenOnScreen)
+    showControlWindowWhenDue();
+    if (mReplacePending)
         replaceVisibleFrame();
+}
+
+void App::showControlWindowWhenDue()
+{
+    // The control window waits for the frame's first paint: building and painting it first would
+    // hold the band back.
+    if (!mControlWindowDue || waitingForFirstPaint())
+        return;
+    mControlWindowDue = false;
+    if (outputControlWin)
+        outputControlWin->show();
 }
 
 void App::InitMyFramewick()
 {
     if (!myFramewick) {
         myFramewick = std::make_unique<Framewick>(*this);
+        mUnpaintedTicks = 0;
         if (!mDropped.empty())
             myFramewick->continueFrom(*mDropped.back());
         connect(myFramewick.get(), &OverlayWindow::shownOnScreen, this, &App::frameOnScreen);
@@ -132,12 +159,23 @@ void App::InitMyFramewick()
 
 void App::HeartBeatTimer_Action()
 {
+    if (myFramewick && myFramewick->firstPaintPending()) {
+        if (++mUnpaintedTicks == kFirstPaintTicks)
+            VorloCore::Log(
+                VorloCore::kWarning,
+                QStringLiteral("Overlay not painted %1 ms after it was shown: no longer waited for")
+                    .arg(kFirstPaintTicks * kHeartbeatMs));
+    } else {
+        mUnpaintedTicks = 0;
+    }
     // A frame shown in a dropped one's place and then hidden again before it reached the screen
-    // no longer keeps the dropped one there.
+    // (or never painted) no longer keeps the dropped one there.
     if (!mDropped.empty())
         closeDroppedFrames();
-    // A held-back replacement whose frame went off the screen, or never got there, runs now.
-    if (mReplaceWhenOnScreen && !(myFramewick && myFramewick->isVisible() && !myFramewick->onScreen()))
+    showControlWindowWhenDue();
+    // A held-back replacement whose frame went off the screen, never got there, or was released,
+    // runs now.
+    if (mReplacePending)
         replaceVisibleFrame();
     if (myFramewick)
         myFramewick->Refresh();
@@ -149,8 +187,7 @@ void App::makeFrameIfNone()
         return;
     InitMyFramewick();
     myFramewick->Hide();
-    if (outputControlWin)
-        outputControlWin->show();
+    mControlWindowDue = true;
 }
 
 void App::ReceiveSelectionReport(const SelectionReport &report)

@@ -38,7 +38,7 @@ public:
     void Event_Open();
     // Framewick became, or stopped being, the active application: a visible frame is replaced by
     // a new one, shown on the output screen (once the visible frame's first paint is on the
-    // screen, when that is still on its way).
+    // screen, when that is still on its way, and once the user lets go of a frame held).
     void Event_Activate();
     void Event_Deactivate();
     // Creates the frame when there is none, then (re-)initialises it on the output screen.
@@ -46,14 +46,16 @@ public:
     // Drops the frame and closes it; the next InitMyFramewick makes a new one, starting from the
     // dropped frame's pictures. A dropped frame on the screen stays there until the frame made in
     // its place is on the screen too (or, when none is shown in its place, until this event is
-    // done), so the band never leaves the screen in a replacement.
+    // done), so the band never leaves the screen in a replacement; it takes no press from now on.
     void DropMyFramewick();
     void ReadPrefs() {}
     // One heartbeat tick: the frame's work, when a frame exists.
     void HeartBeatTimer_Action();
 
     // What the receiver of Glintar Control's frames calls. A report or a settings frame while no
-    // frame exists first makes the frame (hidden) and shows the control window. A report passes
+    // frame exists first makes the frame (hidden) and has the control window shown once the
+    // frame's first paint is done (at the next heartbeat tick when the frame stays hidden, after
+    // a second at most when its paint never comes). A report passes
     // the repeat rule (see FramewickIPC::listenStatus) and is applied only while nobody holds the
     // frame: the state is set, the frame redrawn and shown, the controls brought up to date.
     // frame is the report's own bytes as its length byte cuts them: a report repeats the one
@@ -101,17 +103,28 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
-    // Closes the dropped frames, unless the frame is shown and its window not on the screen yet.
+    // Whether the frame is mapped and its first paint still on its way, for at most a second:
+    // what waits for that paint (the dropped frames' closing, a replacement, the control window)
+    // asks this.
+    [[nodiscard]] bool waitingForFirstPaint() const;
+    // Closes the dropped frames, unless the frame in their place is waiting for its first paint.
     void closeDroppedFrames();
-    // The frame's window is on the screen: dropped frames go, and a replacement held back for it
-    // runs.
+    // Shows the control window once it is due and the frame is not waiting for its first paint.
+    void showControlWindowWhenDue();
+    // The frame's window is on the screen: dropped frames go, the control window comes, and a
+    // replacement held back for it runs.
     void frameOnScreen();
 
     FramewickEnvironment mEnv;
     // Dropped frames whose windows are still on the screen, the last dropped last.
     std::vector<std::unique_ptr<Framewick>> mDropped;
-    // An activation or deactivation came while the shown frame's first paint was on its way.
-    bool mReplaceWhenOnScreen = false;
+    // An activation or deactivation came while the shown frame's first paint was on its way or
+    // the user held it.
+    bool mReplacePending = false;
+    // Heartbeat ticks the frame has been mapped without being on the screen.
+    int mUnpaintedTicks = 0;
+    // The frame was made: the control window comes once the frame's first paint is done.
+    bool mControlWindowDue = false;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

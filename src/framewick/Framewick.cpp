@@ -10,6 +10,7 @@
 #include "framewick/FramewickIPC.h"
 #include "platform/overlay/AppCursor.h"
 #include "platform/overlay/InputState.h"
+#include "platform/overlay/PictureMemory.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -237,13 +238,13 @@ void Framewick::Init()
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
             clearDrawing();
     } else {
-        overlayContent = QImage(size, QImage::Format_RGB32);
+        overlayContent = PictureMemory::make(size, QImage::Format_RGB32);
         overlayContent.fill(kWhite);
-        overlayMask = QImage(size, QImage::Format_RGB32);
+        overlayMask = PictureMemory::make(size, QImage::Format_RGB32);
         overlayMask.fill(kWhite);
-        mDrawnItems.clear();
-        mDrawnContentKey = overlayContent.cacheKey();
-        mDrawnMaskKey = overlayMask.cacheKey();
+        mDrawing.items.clear();
+        mDrawing.contentKey = overlayContent.cacheKey();
+        mDrawing.maskKey = overlayMask.cacheKey();
         fresh = true;
     }
 
@@ -270,16 +271,7 @@ void Framewick::Init()
 
 void Framewick::continueFrom(const Framewick &predecessor)
 {
-    overlayContent = predecessor.overlayContent;
-    overlayMask = predecessor.overlayMask;
-    mDrawnItems = predecessor.mDrawnItems;
-    mDrawnContentKey = predecessor.mDrawnContentKey;
-    mDrawnMaskKey = predecessor.mDrawnMaskKey;
-    mMeasuredText = predecessor.mMeasuredText;
-    mMeasuredFont = predecessor.mMeasuredFont;
-    mMeasuredWidth = predecessor.mMeasuredWidth;
-    mMeasuredHeight = predecessor.mMeasuredHeight;
-    mMeasuredBounds = predecessor.mMeasuredBounds;
+    mDrawing = predecessor.mDrawing;
     OverlayWindow::continueFrom(predecessor);
 }
 
@@ -287,23 +279,23 @@ bool Framewick::picturesHoldTheDrawing(QSize size) const
 {
     return !size.isEmpty() && overlayContent.size() == size && overlayMask.size() == size &&
            overlayContent.format() == QImage::Format_RGB32 && overlayMask.format() == QImage::Format_RGB32 &&
-           overlayContent.cacheKey() == mDrawnContentKey && overlayMask.cacheKey() == mDrawnMaskKey;
+           overlayContent.cacheKey() == mDrawing.contentKey && overlayMask.cacheKey() == mDrawing.maskKey;
 }
 
 void Framewick::clearDrawing()
 {
-    if (mDrawnItems.empty())
+    if (mDrawing.items.empty())
         return;
-    const QRegion area = FrameItems::footprint(mDrawnItems, overlayContent.rect());
+    const QRegion area = FrameItems::footprint(mDrawing.items, overlayContent.rect());
     for (QImage *picture : {&overlayContent, &overlayMask}) {
         QPainter painter(picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &rect : area)
             painter.fillRect(rect, QColor::fromRgb(kWhite));
     }
-    mDrawnItems.clear();
-    mDrawnContentKey = overlayContent.cacheKey();
-    mDrawnMaskKey = overlayMask.cacheKey();
+    mDrawing.items.clear();
+    mDrawing.contentKey = overlayContent.cacheKey();
+    mDrawing.maskKey = overlayMask.cacheKey();
     picturesChanged(area);
 }
 
@@ -355,10 +347,10 @@ void Framewick::drawFrame(bool whole)
     layout.textShown = layout.warn && layout.textX < layout.pw && layout.textX + warningWidth > 0 &&
                        layout.baseline > 0 && layout.baseline - warningHeight < layout.ph;
     if (layout.textShown) {
-        layout.text = mMeasuredText;
-        layout.font = mMeasuredFont;
-        layout.textBounds =
-            mMeasuredBounds.translated(static_cast<int>(layout.textX), static_cast<int>(layout.baseline));
+        layout.text = mDrawing.measuredText;
+        layout.font = mDrawing.measuredFont;
+        layout.textBounds = mDrawing.measuredBounds.translated(static_cast<int>(layout.textX),
+                                                               static_cast<int>(layout.baseline));
     }
     paintItems(frameItems(layout), whole);
 }
@@ -377,17 +369,18 @@ bool Framewick::measureWarning(QSize screenSize)
     QFont font;
     font.setBold(true);
     font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
-    if (text != mMeasuredText || font != mMeasuredFont) {
+    if (text != mDrawing.measuredText || font != mDrawing.measuredFont) {
         const QFontMetrics metrics(font);
-        mMeasuredText = text;
-        mMeasuredFont = font;
-        mMeasuredWidth = metrics.horizontalAdvance(text);
-        mMeasuredHeight = metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
+        mDrawing.measuredText = text;
+        mDrawing.measuredFont = font;
+        mDrawing.measuredWidth = metrics.horizontalAdvance(text);
+        mDrawing.measuredHeight =
+            metrics.boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, text).height();
         // Every pixel the text can touch, from its baseline origin, with room for smoothing.
-        mMeasuredBounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
+        mDrawing.measuredBounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
     }
-    warningWidth = mMeasuredWidth;
-    warningHeight = mMeasuredHeight;
+    warningWidth = mDrawing.measuredWidth;
+    warningHeight = mDrawing.measuredHeight;
     return true;
 }
 
@@ -398,15 +391,15 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
     // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are
     // repainted whole. White pictures take the drawing only where it leaves them other than white.
     const QRect pictures = overlayContent.rect() | overlayMask.rect();
-    const bool repaintAll =
-        whole || overlayContent.cacheKey() != mDrawnContentKey || overlayMask.cacheKey() != mDrawnMaskKey;
-    const QRegion dirty = repaintAll            ? QRegion(pictures)
-                          : mDrawnItems.empty() ? FrameItems::footprint(items, pictures)
-                                                : FrameItems::changed(mDrawnItems, items, pictures);
+    const bool repaintAll = whole || overlayContent.cacheKey() != mDrawing.contentKey ||
+                            overlayMask.cacheKey() != mDrawing.maskKey;
+    const QRegion dirty = repaintAll               ? QRegion(pictures)
+                          : mDrawing.items.empty() ? FrameItems::footprint(items, pictures)
+                                                   : FrameItems::changed(mDrawing.items, items, pictures);
     FrameItems::paint(items, overlayContent, overlayMask, dirty);
-    mDrawnItems = std::move(items);
-    mDrawnContentKey = overlayContent.cacheKey();
-    mDrawnMaskKey = overlayMask.cacheKey();
+    mDrawing.items = std::move(items);
+    mDrawing.contentKey = overlayContent.cacheKey();
+    mDrawing.maskKey = overlayMask.cacheKey();
     picturesChanged(dirty);
 }
 

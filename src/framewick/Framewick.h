@@ -74,8 +74,32 @@ public:
     qint64 lastY = 0;
     QColor colorActive = QColor(0, 0, 0);
     QColor colorInactive = QColor(0, 0, 0);
-    QImage overlayContent;
-    QImage overlayMask;
+
+private:
+    // The pictures and the record of what the frame drew into them: one value, so that a frame
+    // made in another's place (continueFrom) takes all of it or nothing.
+    struct Drawing {
+        QImage overlayContent;
+        QImage overlayMask;
+        // The last drawing, and the pictures' cache keys right after it: a changed key means the
+        // pictures were painted or replaced since. No items with matching keys: white pictures.
+        std::vector<FrameItems::Item> items;
+        qint64 contentKey = 0;
+        qint64 maskKey = 0;
+        // The warning text as last measured, so a drag does not lay the same text out on every
+        // tick.
+        QString measuredText;
+        QFont measuredFont;
+        int measuredWidth = 0;
+        int measuredHeight = 0;
+        QRect measuredBounds;
+    };
+    Drawing mDrawing;
+
+public:
+    // The content and the mask picture, as the overlay shows them (parts of the drawing record).
+    QImage &overlayContent = mDrawing.overlayContent;
+    QImage &overlayMask = mDrawing.overlayMask;
 
     // Size and text of the resolution warning as the last DrawFrame measured it (0 when none).
     int warningWidth = 0;
@@ -103,17 +127,6 @@ private:
     void dragWhole(qint64 &x, qint64 &y);
 
     App &mApp;
-    // The last drawing, and the pictures' cache keys right after it: a changed key means the
-    // pictures were painted or replaced since. No items with matching keys: white pictures.
-    std::vector<FrameItems::Item> mDrawnItems;
-    qint64 mDrawnContentKey = 0;
-    qint64 mDrawnMaskKey = 0;
-    // The warning text as last measured, so a drag does not lay the same text out on every tick.
-    QString mMeasuredText;
-    QFont mMeasuredFont;
-    int mMeasuredWidth = 0;
-    int mMeasuredHeight = 0;
-    QRect mMeasuredBounds;
 };
 
 } // namespace fw

@@ -445,13 +445,22 @@ private slots:
         const qint64 minimal = minimalProgramFirstLastingPaint(before);
         QVERIFY2(minimal > 0, "the minimal Qt program's band did not stay on the screen");
         QVERIFY(QTest::qWaitFor([&] { return activeWindow() == mMain; }, 10000));
-        // The clock starts just before the key that chooses the item, in a menu already open.
+        // The clock starts just before the key that chooses the item, in a menu already open. The
+        // tool that types it is started, and has answered once, before that: the minimal program's
+        // figure holds no tool's start-up either.
         QVERIFY(openMenuAtShowOrHideSelection());
-        QElapsedTimer clock;
-        clock.start();
         QProcess choose;
         choose.setProcessEnvironment(toolEnvironment());
-        choose.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        choose.start(QStringLiteral("xdotool"), {QStringLiteral("-")}); // commands line by line
+        QVERIFY(choose.waitForStarted(10000));
+        choose.write("getmouselocation\n");
+        QVERIFY(choose.waitForBytesWritten(10000));
+        QVERIFY(choose.waitForReadyRead(10000));
+        QElapsedTimer clock;
+        clock.start();
+        choose.write("key Return\n");
+        QVERIFY(choose.waitForBytesWritten(10000));
+        choose.closeWriteChannel();
         const qint64 firstPaint = firstLastingChange(kLeftBand, before, clock, 30000);
         QVERIFY(choose.waitForFinished(10000));
         QVERIFY2(firstPaint >= 0, qPrintable(QStringLiteral("no band stayed on the screen\n") + log()));

@@ -52,6 +52,32 @@ private slots:
         unit->Close(false);
     }
 
+    // Framewick draws its first band from the report the unit gave last: it goes out right after
+    // the settings frame, before the unit reports again (the unit is not stepped meanwhile).
+    void the_held_report_goes_out_with_the_settings()
+    {
+        Rig rig;
+        FramewickIPC &link = rig.make();
+        GlintarTest::SelectionUnitRig u(rig.host, link, "sel-0003");
+        QVERIFY(u.unit);
+        QVERIFY(u.stepUntilReady());
+        const std::shared_ptr<UnitOculet> oculet = u.unit->myOculet();
+        QVERIFY(u.stepUntil([&] { return !oculet->lastReportBlock().isEmpty(); }));
+        const QString held = QString::fromLatin1(CB::cut(oculet->lastReportBlock()).toHex());
+
+        link.Show(u.unit);
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor([&] { return rig.frames().size() >= 2; }, 10000));
+        QCOMPARE(CB::byteAt(QByteArray::fromHex(rig.frames().at(0).toLatin1()), 3), 0xF4); // settings
+        QCOMPARE(rig.frames().at(1), held);
+        QCOMPARE(CB::shortAt(QByteArray::fromHex(held.toLatin1()), CB::kLeftAt),
+                 oculet->lastReport().cropLeft);
+
+        link.Hide();
+        QVERIFY(rig.waitForStatus(3));
+        u.unit->Close(false);
+    }
+
     // Another output screen was chosen (the companion stops, and starts again 0.25 s later);
     // the unit closes within that wait: no companion starts for the closed unit, and the link
     // ends at 3 with the captions of a companion that has gone: the button "Show Selection",

@@ -7,6 +7,8 @@
 #include "core/VorloCore.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "support/CannotRun.h"
+#include "support/ProcStatus.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
@@ -79,10 +81,10 @@ private slots:
         app.ReceiveSettingsFrame(QColor(0x12, 0x34, 0x56), 0);
         QVERIFY(app.myFramewick);
         QVERIFY(!mF->frame().Visible());
-        QVERIFY(app.outputControlWin->isVisible());
         QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
         for (int i = 0; i < 3; ++i)
             app.HeartBeatTimer_Action();
+        QVERIFY(app.outputControlWin->isVisible()); // a frame that stays hidden does not hold it
         QCOMPARE(mF->quits, 0);
 
         mF->report(100, 500, 100, 400, 0);
@@ -183,7 +185,7 @@ private slots:
         // screen once that has settled.
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> visible = app.myFramewick.get();
-        const qint64 composedKey = visible->composed().cacheKey();
+        const qint64 composedKey = visible->composeImage().cacheKey();
         const qint64 maskKey = visible->overlayMask.cacheKey();
         app.Event_Activate();
         Framewick *replacement = app.myFramewick.get();
@@ -193,7 +195,7 @@ private slots:
         QCOMPARE(replacement->status, 0);
         // Nothing built or composed again: the same pictures and the same composition, shared.
         QCOMPARE(replacement->overlayMask.cacheKey(), maskKey);
-        QCOMPARE(replacement->composed().cacheKey(), composedKey);
+        QCOMPARE(replacement->composeImage().cacheKey(), composedKey);
         // The old window stays on the screen until the new one is there too, then goes.
         QVERIFY(visible && visible->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return !visible; }));
@@ -223,6 +225,112 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !first; }));
         QVERIFY(app.myFramewick && app.myFramewick->Visible());
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+    }
+
+    // The band goes to the screen first: the control window, built and painted before it, would
+    // hold it back.
+    void theControlWindowComesAfterTheFramesFirstPaint()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(mF->frame().firstPaintPending());
+        QVERIFY(!app.outputControlWin->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isVisible(); }));
+        QVERIFY(mF->frame().onScreen());
+    }
+
+    // A dropped frame can stay on the screen until its replacement has painted: a press on it then
+    // would begin a hold whose release never comes, and Glintar Control would stay busy.
+    void aDroppedFrameTakesNoPress()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+        QPointer<Framewick> dropped = app.myFramewick.get();
+        app.Event_Activate();
+        QVERIFY(app.myFramewick.get() != dropped.data());
+        QVERIFY(dropped && dropped->isVisible());
+        const qsizetype sent = mF->ipc.frames.size();
+        QTest::mousePress(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250)); // on the band
+        QCOMPARE(dropped->status, 0);
+        QCOMPARE(mF->ipc.frames.size(), sent);
+        QTest::mouseRelease(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(mF->ipc.frames.size(), sent);
+        QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
+    }
+
+    // A hold begun just before an activation ends with its release on the frame that took the
+    // press; the replacement follows the release.
+    void aHeldFrameIsReplacedAfterItsRelease()
+    {
+        mF->open();
+        App &app = *mF->app;
+        mF->report(100, 500, 100, 400, 1);
+        QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
+        QPointer<Framewick> held = app.myFramewick.get();
+        mF->input.buttonDown = true;
+        QTest::mousePress(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(held->status, 1);
+        app.Event_Activate();
+        app.HeartBeatTimer_Action();
+        QCOMPARE(app.myFramewick.get(), held.data());
+        mF->input.buttonDown = false;
+        const qsizetype sent = mF->ipc.frames.size();
+        QTest::mouseRelease(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QCOMPARE(held->status, 0);
+        QCOMPARE(mF->ipc.frames.size(), sent + 1); // the selection
+        app.HeartBeatTimer_Action();
+        QVERIFY(app.myFramewick.get() != held.data());
+        QVERIFY(app.myFramewick->Visible());
+        QVERIFY(QTest::qWaitFor([&] { return !held; }));
+    }
+
+    // A frame the window system maps but never paints holds nothing for good: after a second of
+    // heartbeat ticks the replacement it held back runs, and the frame it replaced goes.
+    void aFirstPaintThatNeverComesIsWaitedForASecond()
+    {
+        mF->open();
+        App &app = *mF->app;
+        // No event is handled from here on: the frame is mapped and its paint never comes.
+        mF->report(100, 500, 100, 400, 1);
+        Framewick *first = app.myFramewick.get();
+        QVERIFY(first->firstPaintPending());
+        app.Event_Activate();
+        QCOMPARE(app.myFramewick.get(), first); // waits for the paint on its way
+        int ticks = 0;
+        while (app.myFramewick.get() == first && ticks < 100) {
+            app.HeartBeatTimer_Action();
+            ++ticks;
+        }
+        QVERIFY2(ticks == 40, qPrintable(QString::number(ticks)));
+        Framewick *replacement = app.myFramewick.get();
+        QVERIFY(replacement->firstPaintPending());
+        QVERIFY(first->isVisible()); // kept on the screen while its replacement's paint may come
+        for (ticks = 0; first->isVisible() && ticks < 100; ++ticks)
+            app.HeartBeatTimer_Action();
+        QCOMPARE(ticks, 40);
+        QCOMPARE(app.myFramewick.get(), replacement);
+    }
+
+    // A frame's two screen-sized pictures are filled white before its first band: on 4 KB pages
+    // that is thousands of page faults, most of the time the first frame takes on a busy machine.
+    void theFramesPicturesLieOnHugePages()
+    {
+        QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        if (!setting.open(QIODevice::ReadOnly) || setting.readAll().contains("[never]"))
+            GLINTAR_CANNOT_RUN("the kernel offers no transparent huge pages");
+        mF->open();
+        mF->report(100, 500, 100, 400, 1);
+        const Framewick &frame = mF->frame();
+        for (const QImage *picture : {&frame.overlayContent, &frame.overlayMask}) {
+            QCOMPARE(picture->size(), QSize(1920, 1080));
+            QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
+                     "the picture lies on 4 KB pages");
+        }
+        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);          // the band
     }
 
     // Init again on a screen of the same size refills the pictures it has instead of building new
@@ -308,7 +416,7 @@ private slots:
         mF->input.mouse = QPoint(300, 310);
         app.HeartBeatTimer_Action();
         QCOMPARE(app.selection.cropLeft, 2408);
-        QVERIFY(frame.inputShape().intersected(frame.rect()).isEmpty());
+        QVERIFY(frame.composeInputShape().intersected(frame.rect()).isEmpty());
         QVERIFY2(frame.isVisible(), "unmapped while held: the release would never arrive");
         QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(300, 310));
         QCOMPARE(frame.status, 0);
@@ -328,21 +436,21 @@ private slots:
         frame.Hide();
         frame.Update(); // never shows a hidden overlay
         QVERIFY(!frame.Visible());
-        const QImage &out = frame.composed();
+        const QImage &out = frame.composeImage();
         QCOMPARE(out.size(), QSize(1920, 1080));
         QCOMPARE(qAlpha(out.pixel(90, 250)), 217); // band: 255 x 0.85
         QCOMPARE(qAlpha(out.pixel(84, 250)), 108); // ring: (255 - 128) x 0.85
         QCOMPARE(qAlpha(out.pixel(300, 250)), 0);  // the selection
         QCOMPARE(qGreen(out.pixel(90, 250)), 217); // premultiplied green
-        QVERIFY(frame.inputShape().contains(QPoint(90, 250)));
-        QVERIFY(frame.inputShape().contains(QPoint(84, 250)));
-        QVERIFY(!frame.inputShape().contains(QPoint(300, 250))); // clicks go to the window beneath
-        QVERIFY(!frame.inputShape().contains(QPoint(1000, 800)));
+        QVERIFY(frame.composeInputShape().contains(QPoint(90, 250)));
+        QVERIFY(frame.composeInputShape().contains(QPoint(84, 250)));
+        QVERIFY(!frame.composeInputShape().contains(QPoint(300, 250))); // clicks go to the window beneath
+        QVERIFY(!frame.composeInputShape().contains(QPoint(1000, 800)));
         frame.setAlpha(0.3);
         frame.Update();
-        QCOMPARE(qAlpha(frame.composed().pixel(90, 250)), 77);
+        QCOMPARE(qAlpha(frame.composeImage().pixel(90, 250)), 77);
     }
 };
 
-QTEST_MAIN(TestFramewickApp)
+GLINTAR_TEST_MAIN(TestFramewickApp)
 #include "tst_framewick_app.moc"

@@ -46,12 +46,12 @@ QImage shown(QWidget &window)
 bool showsComposition(Framewick &frame)
 {
     const QImage window = shown(frame);
-    if (window.size() != frame.composed().size())
+    if (window.size() != frame.composeImage().size())
         return false;
-    for (const QRect &rect : frame.inputShape() & frame.rect())
+    for (const QRect &rect : frame.composeInputShape() & frame.rect())
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x <= rect.right(); ++x)
-                if ((window.pixel(x, y) & 0xFFFFFF) != (frame.composed().pixel(x, y) & 0xFFFFFF))
+                if ((window.pixel(x, y) & 0xFFFFFF) != (frame.composeImage().pixel(x, y) & 0xFFFFFF))
                     return false;
     return true;
 }
@@ -157,13 +157,13 @@ class TestFramewickRedraw : public QObject {
                  qPrintable(step + QStringLiteral(": content picture")));
         QVERIFY2(f.overlayMask == mReference->overlayMask,
                  qPrintable(step + QStringLiteral(": mask picture")));
-        QVERIFY2(f.composed() == mReference->composed(),
+        QVERIFY2(f.composeImage() == mReference->composeImage(),
                  qPrintable(step + QStringLiteral(": composed image")));
-        QVERIFY2((f.inputShape() ^ mReference->inputShape()).isEmpty(),
+        QVERIFY2((f.composeInputShape() ^ mReference->composeInputShape()).isEmpty(),
                  qPrintable(step + QStringLiteral(": input shape")));
-        const QRegion expected = maskShape(mReference->overlayMask, f.composed().size());
-        QVERIFY2((f.inputShape() ^ expected).isEmpty() ||
-                     (expected.isEmpty() && !f.inputShape().intersects(f.rect())),
+        const QRegion expected = maskShape(mReference->overlayMask, f.composeImage().size());
+        QVERIFY2((f.composeInputShape() ^ expected).isEmpty() ||
+                     (expected.isEmpty() && !f.composeInputShape().intersects(f.rect())),
                  qPrintable(step + QStringLiteral(": input shape against the mask")));
         // A window left mapped with nothing to show keeps what its last shape uncovered on a
         // compositor's screen: Qt repaints nothing outside the shape.

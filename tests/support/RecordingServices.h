@@ -182,6 +182,7 @@ public:
     QList<QByteArray> blocks;
     int indicatorRedraws = 0;
     SelectionReport report;
+    QByteArray reportBlock; // what lastReportBlock gives
     QStringList selections; // SendSelection calls, "left,right,top,bottom,aspect"
 
     void ReceiveControlBlock(const QByteArray &block) override { blocks << block; }
@@ -198,6 +199,7 @@ public:
     }
     SelectionIndicatorView *indicator() const override { return mIndicatorObject ? mIndicatorView : nullptr; }
     SelectionReport lastReport() const override { return report; }
+    QByteArray lastReportBlock() const override { return reportBlock; }
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override
     {
         selections << QStringLiteral("%1,%2,%3,%4,%5").arg(left).arg(right).arg(top).arg(bottom).arg(aspect);

@@ -40,7 +40,7 @@ OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noAc
     setMouseTracking(true);
     setWindowTitle(QStringLiteral("Framewick overlay"));
     QWidget::setMask(QRegion(kNoInput));
-    mInputShape = QRegion(kNoInput);
+    mComposition.inputShape = QRegion(kNoInput);
     applyBounds();
 }
 
@@ -78,67 +78,53 @@ void OverlayWindow::applyBounds()
 void OverlayWindow::setPict(const QImage *content)
 {
     // Another picture, unless it holds the very pixels last composed (a shared copy of them).
-    if (keyOf(content) != mComposedContentKey)
-        mChangedWhole = true;
+    if (keyOf(content) != mComposition.composedContentKey)
+        mComposition.changedWhole = true;
     mContent = content;
 }
 
 void OverlayWindow::setMask(const QImage *mask)
 {
-    if (keyOf(mask) != mComposedMaskKey)
-        mChangedWhole = true;
+    if (keyOf(mask) != mComposition.composedMaskKey)
+        mComposition.changedWhole = true;
     mMaskPicture = mask;
 }
 
 void OverlayWindow::continueFrom(const OverlayWindow &predecessor)
 {
-    mComposed = predecessor.mComposed;
-    mShape = predecessor.mShape;
-    mInputShape = predecessor.mInputShape;
-    mChanged = predecessor.mChanged;
-    mChangedWhole = predecessor.mChangedWhole;
-    mPending = predecessor.mPending;
-    mBlank = predecessor.mBlank;
-    mShownShape = predecessor.mShownShape;
-    mUncleared = predecessor.mUncleared;
-    mComposedContentKey = predecessor.mComposedContentKey;
-    mComposedMaskKey = predecessor.mComposedMaskKey;
-    mReportedContentKey = predecessor.mReportedContentKey;
-    mReportedMaskKey = predecessor.mReportedMaskKey;
-    mReported = predecessor.mReported;
-    mAlpha = predecessor.mAlpha;
-    QWidget::setMask(mInputShape);
+    mComposition = predecessor.mComposition;
+    QWidget::setMask(mComposition.inputShape);
 }
 
 void OverlayWindow::picturesChanged(const QRegion &area)
 {
-    mChanged |= area;
-    mReported = true;
-    mReportedContentKey = keyOf(mContent);
-    mReportedMaskKey = keyOf(mMaskPicture);
+    mComposition.changed |= area;
+    mComposition.reported = true;
+    mComposition.reportedContentKey = keyOf(mContent);
+    mComposition.reportedMaskKey = keyOf(mMaskPicture);
 }
 
 void OverlayWindow::picturesBlank()
 {
-    mBlank = true;
-    mShape = QRegion();
-    mInputShape = QRegion(kNoInput);
-    mChanged = QRegion();
-    mChangedWhole = false;
-    mReported = false;
-    mPending = QRegion();
-    mComposedContentKey = keyOf(mContent);
-    mComposedMaskKey = keyOf(mMaskPicture);
+    mComposition.blank = true;
+    mComposition.shape = QRegion();
+    mComposition.inputShape = QRegion(kNoInput);
+    mComposition.changed = QRegion();
+    mComposition.changedWhole = false;
+    mComposition.reported = false;
+    mComposition.pending = QRegion();
+    mComposition.composedContentKey = keyOf(mContent);
+    mComposition.composedMaskKey = keyOf(mMaskPicture);
 }
 
 void OverlayWindow::setAlpha(double value)
 {
     const double clamped = value >= 0.0 ? std::min(value, 1.0) : 0.0; // NaN counts as 0
-    if (clamped == mAlpha)
+    if (clamped == mComposition.alpha)
         return;
-    mAlpha = clamped;
+    mComposition.alpha = clamped;
     // Alpha scales only the pixels the mask does not leave see-through.
-    mChanged |= mShape;
+    mComposition.changed |= mComposition.shape;
     if (mShown)
         Update();
 }
@@ -164,34 +150,35 @@ QRegion OverlayWindow::compose(const QRegion &area)
 {
     const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
     QRegion todo = area & whole;
-    const bool newImage =
-        mComposed.size() != whole.size() || mComposed.format() != QImage::Format_ARGB32_Premultiplied;
+    const bool newImage = mComposition.image.size() != whole.size() ||
+                          mComposition.image.format() != QImage::Format_ARGB32_Premultiplied;
     if (newImage)
-        mComposed = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        mComposition.image = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
     QRegion cleared;
-    if (newImage || mBlank) {
+    if (newImage || mComposition.blank) {
         // Blank pictures compose to a clear image: only what was painted since needs composing,
         // and what the window showed before needs painting again.
-        if (mBlank) {
+        if (mComposition.blank) {
             // Clear only when someone reads the image: the window paints its shape alone.
-            mUncleared = whole;
-            cleared = mShownShape;
+            mComposition.uncleared = whole;
+            cleared = mComposition.shownShape;
         } else {
             todo = whole;
         }
-        mShape = QRegion();
-        mBlank = false;
+        mComposition.shape = QRegion();
+        mComposition.blank = false;
     }
-    const bool usable = mContent && mMaskPicture && !mComposed.isNull() &&
+    const bool usable = mContent && mMaskPicture && !mComposition.image.isNull() &&
                         mContent->width() >= whole.width() && mContent->height() >= whole.height() &&
                         mMaskPicture->width() >= whole.width() && mMaskPicture->height() >= whole.height();
     if (!usable) {
-        mComposed.fill(Qt::transparent);
-        mUncleared = QRegion();
-        mShape = QRegion();
-        mShownShape = QRegion();
-        mInputShape = QRegion(kNoInput);
-        mChangedWhole = true; // nothing of the pictures is composed: the next usable ones go in whole
+        mComposition.image.fill(Qt::transparent);
+        mComposition.uncleared = QRegion();
+        mComposition.shape = QRegion();
+        mComposition.shownShape = QRegion();
+        mComposition.inputShape = QRegion(kNoInput);
+        mComposition.changedWhole =
+            true; // nothing of the pictures is composed: the next usable ones go in whole
         return whole;
     }
     auto direct = [](const QImage &picture) {
@@ -207,15 +194,15 @@ QRegion OverlayWindow::compose(const QRegion &area)
     // Opacity per grey level, Alpha included: one table instead of a multiply per pixel.
     std::array<uint, 256> opacity{};
     for (int g = 0; g < 256; ++g)
-        opacity[g] = static_cast<uint>((255 - g) * mAlpha + 0.5);
+        opacity[g] = static_cast<uint>((255 - g) * mComposition.alpha + 0.5);
 
     QRegion fresh;
     for (const QRect &rect : todo)
         composeRect(rect, content, mask, opacity, fresh);
-    mShape = mShape.subtracted(todo).united(fresh);
-    mInputShape = mShape.isEmpty() ? QRegion(kNoInput) : mShape;
-    mShownShape = mShape;
-    mUncleared -= todo;
+    mComposition.shape = mComposition.shape.subtracted(todo).united(fresh);
+    mComposition.inputShape = mComposition.shape.isEmpty() ? QRegion(kNoInput) : mComposition.shape;
+    mComposition.shownShape = mComposition.shape;
+    mComposition.uncleared -= todo;
     return todo | (cleared & whole);
 }
 
@@ -232,9 +219,9 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
     };
     const int left = rect.left(), end = rect.right() + 1;
     // Row addresses from the first ones: one detach and no call per row.
-    uchar *composed = mComposed.bits();
+    uchar *composed = mComposition.image.bits();
     const uchar *contentBits = content.constBits(), *maskBits = mask.constBits();
-    const qsizetype composedLine = mComposed.bytesPerLine(), contentLine = content.bytesPerLine(),
+    const qsizetype composedLine = mComposition.image.bytesPerLine(), contentLine = content.bytesPerLine(),
                     maskLine = mask.bytesPerLine();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const QRgb *c = reinterpret_cast<const QRgb *>(contentBits + y * contentLine);
@@ -286,47 +273,50 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
 QRegion OverlayWindow::takeChanges()
 {
     const qint64 contentKey = keyOf(mContent), maskKey = keyOf(mMaskPicture);
-    const bool unpainted = contentKey == mComposedContentKey && maskKey == mComposedMaskKey;
-    const bool reported = mReported && contentKey == mReportedContentKey && maskKey == mReportedMaskKey;
-    const QRegion wanted =
-        mChangedWhole || !(unpainted || reported) ? QRegion(0, 0, Width(), Height()) : mChanged;
-    mChanged = QRegion();
-    mChangedWhole = false;
-    mReported = false;
-    mComposedContentKey = contentKey;
-    mComposedMaskKey = maskKey;
+    const bool unpainted =
+        contentKey == mComposition.composedContentKey && maskKey == mComposition.composedMaskKey;
+    const bool reported = mComposition.reported && contentKey == mComposition.reportedContentKey &&
+                          maskKey == mComposition.reportedMaskKey;
+    const QRegion wanted = mComposition.changedWhole || !(unpainted || reported)
+                               ? QRegion(0, 0, Width(), Height())
+                               : mComposition.changed;
+    mComposition.changed = QRegion();
+    mComposition.changedWhole = false;
+    mComposition.reported = false;
+    mComposition.composedContentKey = contentKey;
+    mComposition.composedMaskKey = maskKey;
     return wanted;
 }
 
 void OverlayWindow::Update()
 {
-    mPending |= takeChanges();
+    mComposition.pending |= takeChanges();
     if (!mShown)
         return; // nothing of it is on the screen: composed when it is shown
-    const QRegion composed = compose(std::exchange(mPending, QRegion()));
-    QWidget::setMask(mInputShape);
+    const QRegion composed = compose(std::exchange(mComposition.pending, QRegion()));
+    QWidget::setMask(mComposition.inputShape);
     if (!composed.isEmpty())
         update(composed);
     applyMapping();
 }
 
-const QImage &OverlayWindow::composed()
+const QImage &OverlayWindow::composeImage()
 {
-    if (!mPending.isEmpty() || mBlank)
-        compose(std::exchange(mPending, QRegion()));
-    if (!mUncleared.isEmpty()) {
-        QPainter painter(&mComposed);
+    if (!mComposition.pending.isEmpty() || mComposition.blank)
+        compose(std::exchange(mComposition.pending, QRegion()));
+    if (!mComposition.uncleared.isEmpty()) {
+        QPainter painter(&mComposition.image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : std::exchange(mUncleared, QRegion()))
+        for (const QRect &rect : std::exchange(mComposition.uncleared, QRegion()))
             painter.fillRect(rect, Qt::transparent);
     }
-    return mComposed;
+    return mComposition.image;
 }
 
-const QRegion &OverlayWindow::inputShape()
+const QRegion &OverlayWindow::composeInputShape()
 {
-    (void)composed();
-    return mInputShape;
+    (void)composeImage();
+    return mComposition.inputShape;
 }
 
 void OverlayWindow::applyMapping()
@@ -337,7 +327,7 @@ void OverlayWindow::applyMapping()
     // them on the screen. Every compositor repaints what an unmapped window covered. A window
     // holding a press stays mapped until the release: the window system's grab of the pointer
     // ends with the mapping, and the release would then never arrive.
-    const bool mapped = mShown && (!mShape.isEmpty() || (mHeld && isVisible()));
+    const bool mapped = mShown && (!mComposition.shape.isEmpty() || (mHeld && isVisible()));
     if (mapped == isVisible())
         return;
     if (mapped) {
@@ -359,7 +349,7 @@ void OverlayWindow::hideWindow()
 
 void OverlayWindow::UpdateWhole()
 {
-    mChangedWhole = true;
+    mComposition.changedWhole = true;
     Update();
 }
 
@@ -408,8 +398,8 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
     // The window shows nothing outside its shape: what lies there is not painted at all.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : event->region() & mInputShape)
-        painter.drawImage(rect.topLeft(), mComposed, rect);
+    for (const QRect &rect : event->region() & mComposition.inputShape)
+        painter.drawImage(rect.topLeft(), mComposition.image, rect);
     if (mAwaitingPaint) {
         mAwaitingPaint = false;
         // The paint goes to the window system once this event is done; a hide before then is a
@@ -428,6 +418,10 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
 
 void OverlayWindow::mousePressEvent(QMouseEvent *event)
 {
+    if (mIgnoreMouseClicks) {
+        event->ignore();
+        return;
+    }
     mHeld = true;
     const QPoint p = event->position().toPoint();
     Event_MouseDown(p.x(), p.y(), static_cast<int>(event->button()));
@@ -448,6 +442,10 @@ void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!mHeld) {
+        event->ignore(); // the press was refused, or went to another window
+        return;
+    }
     // Cleared first: the owner's redraw at the release may leave nothing to show, and the window
     // then goes off the screen at once.
     if (event->buttons() == Qt::NoButton)

@@ -16,7 +16,7 @@
 // comparing them with a screen's size does not re-lay the overlay on every tick.
 //
 // A hidden overlay composes nothing: Update() notes what changed, and the overlay composes it when
-// it is shown (or when composed() or inputShape() is asked for).
+// it is shown (or when composeImage() or composeInputShape() asks for it).
 
 #include <QImage>
 #include <QRegion>
@@ -66,9 +66,11 @@ public:
     // Overall opacity 0 to 1 (clamped), applied on top of the mask; a visible overlay shows the new
     // value at once.
     void setAlpha(double value);
-    [[nodiscard]] double Alpha() const { return mAlpha; }
+    [[nodiscard]] double Alpha() const { return mComposition.alpha; }
 
-    // True: every press goes through to the windows below. Once set it stays for the overlay's life.
+    // True: every press goes through to the windows below, and a press the window system had
+    // already sent to the overlay is refused; a hold begun before still ends with its release.
+    // Once set it stays for the overlay's life.
     void setIgnoreMouseClicks(bool value);
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
@@ -85,23 +87,26 @@ public:
     void UpdateWhole();
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
-    // Starts from what predecessor composed (the image, the input shape and the opacity), shared
-    // rather than copied, for an owner whose pictures carry on the predecessor's (shared copies of
-    // them, or the same pictures): an Update() that finds them as the predecessor composed them
-    // composes nothing. Call it before the first Update().
+    // Starts from predecessor's whole composition (the image, shared rather than copied, the input
+    // shape, the opacity and what it knows of the pictures), for an owner whose pictures carry on
+    // the predecessor's (shared copies of them, or the same pictures): an Update() that finds them
+    // as the predecessor composed them composes nothing. Call it before the first Update().
     void continueFrom(const OverlayWindow &predecessor);
     // Whether the window, since it was last mapped, has had a paint handed to the window system:
     // from then on the screen shows it, as the window system takes the program's requests in order.
     [[nodiscard]] bool onScreen() const { return mOnScreen; }
+    // Mapped, and no paint handed to the window system since: the screen may not show it yet.
+    [[nodiscard]] bool firstPaintPending() const { return isVisible() && !mOnScreen; }
     // Takes the overlay off the screen; it keeps its pictures and settings.
     void Hide();
     // Takes the overlay off the screen for good; the owner drops it.
     void Close();
 
-    // What the overlay shows, as the Update() calls so far composed it: premultiplied ARGB and the
-    // input shape.
-    [[nodiscard]] const QImage &composed();
-    [[nodiscard]] const QRegion &inputShape();
+    // Composes what the Update() calls so far left pending (a hidden overlay's changes) and gives
+    // what the overlay shows: premultiplied ARGB, and the input shape. Both are valid until the
+    // next call that changes the overlay.
+    [[nodiscard]] const QImage &composeImage();
+    [[nodiscard]] const QRegion &composeInputShape();
 
 signals:
     // onScreen() has become true.
@@ -127,41 +132,48 @@ private:
     // What the pictures need composed since the last call: the reported areas, or all of them
     // when the pictures were replaced or painted without a report.
     QRegion takeChanges();
-    // Composes the pictures inside area into mComposed and brings the input shape up to date there;
-    // gives the area it composed (all of it when the pictures cannot be used as they are).
+    // Composes the pictures inside area into mComposition.image and brings the input shape up to
+    // date there; gives the area it composed (all of it when the pictures cannot be used as they
+    // are).
     QRegion compose(const QRegion &area);
     void composeRect(const QRect &rect, const QImage &content, const QImage &mask,
                      const std::array<uint, 256> &opacity, QRegion &shape);
 
+    // Everything the overlay composed of its owner's pictures and what it knows of them since: one
+    // value, so that a successor (continueFrom) takes all of it or nothing.
+    struct Composition {
+        QImage image;
+        QRegion inputShape;
+        // The pixels whose mask is not white, as last composed (inputShape stands in a token region
+        // for an empty one).
+        QRegion shape;
+        // What needs composing at the next Update(): the reported areas, and everything when the
+        // pictures were replaced, the overlay resized or the last composition could not use them.
+        QRegion changed;
+        bool changedWhole = true;
+        // Changes taken but not composed yet: Update() on a hidden overlay leaves them here.
+        QRegion pending;
+        // The pictures are blank (picturesBlank): the next composition starts from a clear image.
+        bool blank = false;
+        // The shape as last composed, kept through picturesBlank().
+        QRegion shownShape;
+        // Where image has not been written since blank pictures came: none of it lies in the
+        // shape, so the window never paints it; composeImage() clears it for its readers.
+        QRegion uncleared;
+        // QImage::cacheKey() changes whenever a picture is painted: the keys as last taken for
+        // composing and as last reported tell painting nobody reported.
+        qint64 composedContentKey = 0;
+        qint64 composedMaskKey = 0;
+        qint64 reportedContentKey = 0;
+        qint64 reportedMaskKey = 0;
+        bool reported = false;
+        double alpha = 1.0;
+    };
+
     QRect mBounds;
     const QImage *mContent = nullptr;
     const QImage *mMaskPicture = nullptr;
-    QImage mComposed;
-    QRegion mInputShape;
-    // The pixels whose mask is not white, as last composed (mInputShape stands in a token region
-    // for an empty one).
-    QRegion mShape;
-    // What needs composing at the next Update(): the reported areas, and everything when the
-    // pictures were replaced, the overlay resized or the last composition could not use them.
-    QRegion mChanged;
-    bool mChangedWhole = true;
-    // Changes taken but not composed yet: Update() on a hidden overlay leaves them here.
-    QRegion mPending;
-    // The pictures are blank (picturesBlank): the next composition starts from a clear image.
-    bool mBlank = false;
-    // The shape as last composed, kept through picturesBlank().
-    QRegion mShownShape;
-    // Where mComposed has not been written since blank pictures came: none of it lies in the
-    // shape, so the window never paints it; composed() clears it for its readers.
-    QRegion mUncleared;
-    // QImage::cacheKey() changes whenever a picture is painted: the keys as last taken for
-    // composing and as last reported tell painting nobody reported.
-    qint64 mComposedContentKey = 0;
-    qint64 mComposedMaskKey = 0;
-    qint64 mReportedContentKey = 0;
-    qint64 mReportedMaskKey = 0;
-    bool mReported = false;
-    double mAlpha = 1.0;
+    Composition mComposition;
     bool mHasShadow = true;
     bool mAutoCaptureMouse = false;
     bool mIgnoreMouseClicks = false;
