@@ -250,7 +250,7 @@ public:
                 due.push_back(unit);
         }
         for (const GlintarPtr &unit : due) {
-            unit->link().RemovalDone();
+            unit->link().clearRemovalRequest();
             // Discovery finds the unit afresh once it has restarted.
             mApp.GLDetectionDisable();
             mApp.RemoveGlintar(*unit);

@@ -604,7 +604,7 @@ void FramewickIPC::dispatch(const QByteArray &frame)
             return;
         }
         if (mLinkedDevice)
-            mLinkedDevice->link().QueueUserSetControl(QByteArray(1, '\x40') + frame);
+            mLinkedDevice->link().queueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
         return;
     case CB::kRequestNow:

@@ -91,7 +91,7 @@ void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom,
     const std::shared_ptr<Glintar> unit = mOwner.lock();
     if (!unit)
         return;
-    unit->link().QueueUserSetControl(QByteArray(1, '\x40') +
+    unit->link().queueUserSetControl(QByteArray(1, '\x40') +
                                      CB::selection(left, right, top, bottom, selectionAspect));
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
 }

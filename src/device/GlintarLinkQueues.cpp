@@ -195,7 +195,7 @@ bool GlintarLinkQueues::PopUserSetCntlQueue()
     return true;
 }
 
-void GlintarLinkQueues::RequestRemovalWhenSent()
+void GlintarLinkQueues::requestRemovalWhenSent()
 {
     if (mRemovalRequestedAt < 0)
         mRemovalRequestedAt = mUnit.currentTicks();

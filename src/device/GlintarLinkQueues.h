@@ -48,15 +48,15 @@ public:
     // Queued messages (type byte first), oldest first.
     [[nodiscard]] const QList<QByteArray> &messageQueue() const { return mMessageQueue; }
     // Drops every message not yet sent.
-    void ClearMsgQueue() { mMessageQueue.clear(); }
+    void clearMsgQueue() { mMessageQueue.clear(); }
 
     // User changes (ready message bodies), oldest first; the state machine sends them one by one.
     [[nodiscard]] const QList<QByteArray> &userSetControlQueue() const { return mUserSetControlQueue; }
-    void QueueUserSetControl(const QByteArray &entry) { mUserSetControlQueue.append(entry); }
+    void queueUserSetControl(const QByteArray &entry) { mUserSetControlQueue.append(entry); }
     // Hands the oldest user change to SendGLMsg; false when there is none.
     [[nodiscard]] bool PopUserSetCntlQueue();
     void ClearUserSetCntlQueue() { mUserSetControlQueue.clear(); }
-    void RemoveUserSetControls(const std::function<bool(const QByteArray &)> &drop)
+    void removeUserSetControls(const std::function<bool(const QByteArray &)> &drop)
     {
         mUserSetControlQueue.removeIf(drop);
     }
@@ -64,12 +64,12 @@ public:
     // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
     // written before the unit leaves the registry: the console asks here, and the polling tick
     // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
-    void RequestRemovalWhenSent();
+    void requestRemovalWhenSent();
     // Whether a requested removal is due now (on the unit's clock).
     [[nodiscard]] bool removalDue() const;
     [[nodiscard]] bool removalRequested() const { return mRemovalRequestedAt >= 0; }
     // The registry has removed the unit for its request; a later request starts afresh.
-    void RemovalDone() { mRemovalRequestedAt = -1; }
+    void clearRemovalRequest() { mRemovalRequestedAt = -1; }
     static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
 
 private:

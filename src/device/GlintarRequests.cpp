@@ -34,13 +34,13 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
     if (value.isValid()) {
-        mLink.QueueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
+        mLink.queueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }
     if (valueString.isValid()) {
         const QByteArray text =
             utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
-        mLink.QueueUserSetControl(GLRequest::setStringBody(controlNumber, text));
+        mLink.queueUserSetControl(GLRequest::setStringBody(controlNumber, text));
         return;
     }
     Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));

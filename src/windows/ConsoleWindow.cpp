@@ -193,7 +193,7 @@ void ConsoleWindow::BootloaderButton1_Action()
         return;
     unit->link().SendGLMsg(0, QByteArray::fromHex("80F2"));
     // The module restarts: the unit leaves the registry once the request has been written.
-    unit->link().RequestRemovalWhenSent();
+    unit->link().requestRemovalWhenSent();
 }
 
 void ConsoleWindow::ResetButton_Action()
@@ -208,7 +208,7 @@ void ConsoleWindow::GoKernelButton_Action()
         return;
     if (unit->variant().hasWrenlet) {
         unit->link().SendGLMsg(0, QByteArray::fromHex("8010"));
-        unit->link().RequestRemovalWhenSent();
+        unit->link().requestRemovalWhenSent();
     } else {
         unit->link().SendGLMsg(0, QByteArray(1, static_cast<char>(0x56)));
     }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -27,25 +28,38 @@ using namespace BugReportTest;
 
 namespace {
 // HOME and XDG_CONFIG_HOME point at `home` (the account's user-dirs.dirs is read from there)
-// while this lives.
+// while this lives; afterwards they are as they were, unset included.
 class EnvironmentFor {
 public:
-    explicit EnvironmentFor(const QString &home) : mHome(qgetenv("HOME")), mConfig(qgetenv("XDG_CONFIG_HOME"))
+    explicit EnvironmentFor(const QString &home)
     {
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + u"/.config"_s));
+        set("HOME", QFile::encodeName(home));
+        set("XDG_CONFIG_HOME", QFile::encodeName(home + u"/.config"_s));
     }
     ~EnvironmentFor()
     {
-        qputenv("HOME", mHome);
-        qputenv("XDG_CONFIG_HOME", mConfig);
+        for (const Saved &saved : mSaved) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
     }
     EnvironmentFor(const EnvironmentFor &) = delete;
     EnvironmentFor &operator=(const EnvironmentFor &) = delete;
 
 private:
-    QByteArray mHome;
-    QByteArray mConfig;
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    void set(const char *name, const QByteArray &value)
+    {
+        mSaved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+    QList<Saved> mSaved;
 };
 } // namespace
 

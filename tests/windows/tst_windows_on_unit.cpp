@@ -164,7 +164,7 @@ private slots:
             connection.commEnabled = false;
         }); // never stepped: its queue is never written
         unit->link().SendGLMsg(0, QByteArray::fromHex("80f2"));
-        unit->link().RequestRemovalWhenSent();
+        unit->link().requestRemovalWhenSent();
         for (int i = 0; i < 20; ++i)
             mApp->USBCommManager();
         QCOMPARE(mApp->connectedGlintars().size(), 1u);

@@ -150,7 +150,7 @@ QByteArray ControlAction2D::message(qint64 code, qint64 count) const
 void ControlAction2D::queue(const QByteArray &m)
 {
     if (const std::shared_ptr<Glintar> unit = owner())
-        unit->link().QueueUserSetControl(m);
+        unit->link().queueUserSetControl(m);
 }
 
 void ControlAction2D::dropOwnRepeats()
@@ -158,7 +158,7 @@ void ControlAction2D::dropOwnRepeats()
     const std::shared_ptr<Glintar> unit = owner();
     if (!unit)
         return;
-    unit->link().RemoveUserSetControls([this](const QByteArray &m) {
+    unit->link().removeUserSetControls([this](const QByteArray &m) {
         return m.size() == 5 && m.at(0) == kSetValue && quint8(m.at(1)) == quint8(controlNumber & 0xFF) &&
                quint8(m.at(2)) == quint8(activeButton & 0xFF) && quint8(m.at(3)) >= 1 &&
                quint8(m.at(3)) <= kMaxCount && m.at(4) == kPadFlag;

@@ -47,7 +47,7 @@ void ControlDoIt::DoItAction(const GLControlContainer &widget)
     QByteArray m(5, '\0');
     m[0] = 0x1A;
     m[1] = char(widget.controlNumber & 0xFF);
-    unit->link().QueueUserSetControl(m);
+    unit->link().queueUserSetControl(m);
 }
 
 void ControlDoIt::Event_Open()

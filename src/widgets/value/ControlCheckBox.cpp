@@ -115,5 +115,5 @@ void ControlCheckBox::CheckBox_MouseUp(int, int)
     entry[0] = char(GLProtocol::kSetValue);
     entry[1] = char(quint8(controlNumber));
     entry[3] = char(mCheckBox->isChecked() ? 0 : 1);
-    unit->link().QueueUserSetControl(entry);
+    unit->link().queueUserSetControl(entry);
 }

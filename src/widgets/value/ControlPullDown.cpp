@@ -92,7 +92,7 @@ void ControlPullDown::PopupMenu_Change()
     entry[0] = char(GLProtocol::kSetValue);
     entry[1] = char(quint8(controlNumber));
     entry[3] = char(quint8(row));
-    unit->link().QueueUserSetControl(entry);
+    unit->link().queueUserSetControl(entry);
     userInput = false;
     mPickMayFollow = false;
 }

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(!unit->link().PopUserSetCntlQueue());
         unit->SetControl(1, 10, QVariant(), 0);
         unit->SetControl(1, 11, QVariant(), 0);
-        unit->link().QueueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
+        unit->link().queueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
         QVERIFY(unit->link().PopUserSetCntlQueue());
         QCOMPARE(unit->link().messageQueue().size(), 1);
         QCOMPARE(unit->link().messageQueue().first().left(4), QByteArray::fromHex("1A01000A"));
