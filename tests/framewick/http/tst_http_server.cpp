@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -856,16 +857,20 @@ private slots:
 
     // One local process opens a connection every few ms (on the server's clock) and never sends
     // a byte on any; the server is full of them, each taken a moment ago. A client that sends
-    // its request as it connects is still answered within a second, every time.
+    // its request as it connects is still answered within a second, every time, and so is one
+    // that sends the first bytes as it connects and the rest 50 ms later.
     void aNormalClientIsAnsweredUnderAFloodOfSilentConnections_data()
     {
         QTest::addColumn<qint64>("everyMs");
-        QTest::newRow("one every 2 ms") << qint64(2);
-        QTest::newRow("one every 5 ms") << qint64(5);
+        QTest::addColumn<qint64>("gapMs"); // between the two writes; -1: one write
+        QTest::newRow("one every 2 ms, one write") << qint64(2) << qint64(-1);
+        QTest::newRow("one every 5 ms, one write") << qint64(5) << qint64(-1);
+        QTest::newRow("one every 2 ms, two writes 50 ms apart") << qint64(2) << qint64(50);
     }
     void aNormalClientIsAnsweredUnderAFloodOfSilentConnections()
     {
         QFETCH(qint64, everyMs);
+        QFETCH(qint64, gapMs);
         SilentFlood flood(port());
         const auto step = [&] {
             flood.openOne();
@@ -888,12 +893,16 @@ private slots:
             QElapsedTimer wall;
             wall.start();
             client.connectToHost(QHostAddress::LocalHost, port());
-            client.write(get("/oculet")); // goes out the moment the connection is up
+            const QByteArray request = get("/oculet");
+            qsizetype cut = gapMs < 0 ? request.size() : 5;
+            client.write(request.left(cut)); // goes out the moment the connection is up
             const qint64 asked = mClock.now();
             QByteArray got;
             while (got.size() < expected.size() && client.state() != QAbstractSocket::UnconnectedState &&
                    mClock.now() - asked < 1000 && wall.elapsed() < 30'000) {
                 step();
+                if (cut < request.size() && mClock.now() - asked >= gapMs)
+                    client.write(request.mid(std::exchange(cut, request.size())));
                 got += client.readAll();
             }
             got += client.readAll();
