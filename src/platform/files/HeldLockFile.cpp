@@ -98,8 +98,8 @@ HeldLockFile::Result HeldLockFile::acquire()
 
     int fd = openRegular(folderFd, name.constData());
     if (fd < 0 && errno != ENOENT && errno != EISDIR) {
-        // Not ours to open (no permission, a link, a FIFO): nobody can hold a lock through it,
-        // so it is stale whatever it is, and is made again.
+        // Not a file a copy of this program makes or can open (no permission, a link, a FIFO):
+        // no copy locks through it, so it is stale whatever it is, and is made again.
         if (::unlinkat(folderFd, name.constData(), 0) == 0)
             fd = openRegular(folderFd, name.constData());
     }
