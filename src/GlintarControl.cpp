@@ -62,6 +62,7 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
         if (framewick.executable.isEmpty())
             framewick.executable = FramewickIPC::executableIn(env.resourcesFolder);
         framewick.units = &mUnits;
+        framewick.ask = env.ask;
         mFramewick = std::make_shared<FramewickIPC>(std::move(framewick));
         env.companion = mFramewick;
         mUnits.setCompanion(mFramewick.get());

@@ -53,22 +53,21 @@ QImage DisplaySelectorControl::render(const QList<ScreenInfo> &list, QSize size,
         QImage picture(l.pictureSize, QImage::Format_RGB32);
         picture.fill(background);
         QPainter p(&picture);
-        for (const int i : l.drawOrder) {
-            const QRect &r = l.screens.at(i);
-            if (i == l.chosen) {
-                p.fillRect(r, QColor::fromRgb(kChosen));
-                if (!icon.isNull())
-                    p.drawImage(QPointF((r.width() - icon.width()) / 2.0 + r.x(),
-                                        r.y() + DisplaySelectorLayout::kIconTop),
-                                icon);
-            } else {
-                p.fillRect(r, QColor::fromRgb(kOther));
-            }
+        for (const int i : l.drawOrder)
+            p.fillRect(l.screens.at(i), QColor::fromRgb(i == l.chosen ? kChosen : kOther));
+        // Every outline on top, and the strip and the icon over them: where screens overlap,
+        // the edges of those beneath still show and the main screen's strip is never hidden.
+        for (const QRect &r : l.screens)
             outline(p, r, kOutline);
-            if (i == l.main) {
-                p.fillRect(l.strip, QColor::fromRgb(kStrip));
-                outline(p, l.strip, kOutline);
-            }
+        if (l.main >= 0) {
+            p.fillRect(l.strip, QColor::fromRgb(kStrip));
+            outline(p, l.strip, kOutline);
+        }
+        if (l.chosen >= 0 && !icon.isNull()) {
+            const QRect &r = l.screens.at(l.chosen);
+            p.drawImage(
+                QPointF((r.width() - icon.width()) / 2.0 + r.x(), r.y() + DisplaySelectorLayout::kIconTop),
+                icon);
         }
         p.end();
         g.drawImage(l.picturePos, picture);

@@ -7,9 +7,9 @@
 // dropping the fraction, the way the picture is drawn.
 //
 // Screens may overlap (monitors that share an output) or lie exactly on one another (mirrored):
-// larger screens are drawn first so the smaller ones stay visible, the chosen one last so its
-// mark shows, and a click takes the screen drawn on top at that point; a click on the chosen
-// screen where another lies under it takes that one, so each screen can be reached.
+// larger screens are filled first so the smaller ones stay visible, the chosen one last so its
+// mark shows, every outline on top; a click takes the screen filled on top at that point; a click on the
+// chosen screen where another lies under it takes that one, so each screen can be reached.
 
 #include "core/ScreenInfo.h"
 #include "core/ScreenLayout.h"

@@ -175,13 +175,19 @@ void FramewickIPC::LaunchFramewick()
 
     const SocketFolder::Location where = SocketFolder::locate();
     if (!where.ok()) {
-        peerLeft(QStringLiteral("Framewick not started: ") + where.error);
+        launchFailed(
+            QStringLiteral("Framewick not started: ") + where.error,
+            where.error +
+                QStringLiteral(".\n\nThe folder for the connection between Glintar Control and Framewick "
+                               "must belong to you and be closed to other users (chmod 700). It is "
+                               "the one GLINTAR_IPC_DIR names, or your runtime folder when that is "
+                               "not set."));
         return;
     }
     launch.listenPath = SocketFolder::listenerPath(where.folder);
     launch.talkPath = SocketFolder::talkerPath(where.folder);
     if (QString why; !SocketFolder::removeStaleSocket(launch.listenPath, &why)) {
-        peerLeft(QStringLiteral("Framewick not started: ") + why);
+        launchFailed(QStringLiteral("Framewick not started: ") + why, why + QLatin1Char('.'));
         return;
     }
 
@@ -189,7 +195,10 @@ void FramewickIPC::LaunchFramewick()
     launch.Listen->setSocketOptions(QLocalServer::UserAccessOption);
     connect(launch.Listen, &QLocalServer::newConnection, this, &FramewickIPC::onNewConnection);
     if (!launch.Listen->listen(launch.listenPath)) {
-        peerLeft(QStringLiteral("IPC Listen Error: ") + launch.Listen->errorString());
+        const QString error = launch.Listen->errorString();
+        launchFailed(QStringLiteral("IPC Listen Error: ") + error,
+                     QStringLiteral("Glintar Control could not wait for Framewick's connection at %1: %2.")
+                         .arg(launch.listenPath, error));
         return;
     }
 
@@ -212,15 +221,18 @@ void FramewickIPC::LaunchFramewick()
 
     const QFileInfo exe(mEnv.executable);
     if (!exe.isAbsolute() || !exe.isFile() || !exe.isExecutable()) {
-        peerLeft(QStringLiteral("Framewick could not be started, no executable at: ") + mEnv.executable);
+        launchFailed(QStringLiteral("Framewick could not be started, no executable at: ") + mEnv.executable,
+                     QStringLiteral("Its program is missing or cannot be run: ") + mEnv.executable +
+                         QStringLiteral("\n\nInstalling Glintar Control again puts it back."));
         return;
     }
 
     launch.connectTimer = new QTimer(this);
     launch.connectTimer->setSingleShot(true);
     connect(launch.connectTimer, &QTimer::timeout, this, [this] {
-        peerLeft(QStringLiteral("Framewick did not connect within %1 s, stopped")
-                     .arg(mEnv.connectTimeoutMs / 1000.0));
+        const QString within = QStringLiteral("%1 s").arg(mEnv.connectTimeoutMs / 1000.0);
+        launchFailed(QStringLiteral("Framewick did not connect within %1, stopped").arg(within),
+                     QStringLiteral("It did not connect within %1 and was stopped.").arg(within));
     });
 
     launch.child = new QProcess(this);
@@ -229,12 +241,20 @@ void FramewickIPC::LaunchFramewick()
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && mCurrent && mCurrent->child == child)
-            peerLeft(QStringLiteral("Framewick could not be started: ") + child->errorString());
+            launchFailed(QStringLiteral("Framewick could not be started: ") + child->errorString(),
+                         QStringLiteral("Its program did not start: ") + child->errorString() +
+                             QLatin1Char('.'));
     });
     connect(child, &QProcess::finished, this, [this, child](int code, QProcess::ExitStatus) {
         // Once connected, the socket's closing runs the leaving steps.
-        if (mCurrent && mCurrent->child == child && !mCurrent->peer)
-            peerLeft(QStringLiteral("Framewick ended before it connected, exit code %1").arg(code));
+        if (!mCurrent || mCurrent->child != child || mCurrent->peer)
+            return;
+        const QString line = QStringLiteral("Framewick ended before it connected, exit code %1").arg(code);
+        // Stopped on purpose (Hide while it was starting): nothing went wrong to tell of.
+        if (child->property(kStopping).toBool())
+            peerLeft(line);
+        else
+            launchFailed(line, QStringLiteral("It ended before it connected, with exit code %1.").arg(code));
     });
     launch.connectTimer->start(mEnv.connectTimeoutMs);
     child->start();
@@ -375,6 +395,24 @@ void FramewickIPC::peerLeft(const QString &reason)
     h.EnableToolItem(UnitItems::kInfo, true);
     retire(std::move(mCurrent));
     setStatus(3);
+}
+
+void FramewickIPC::launchFailed(const QString &logLine, const QString &cause)
+{
+    // Only the first way out of a launch counts (a child that fails to start also finishes).
+    if (!mCurrent || mCurrent->ended)
+        return;
+    peerLeft(logLine);
+    const QString text =
+        QStringLiteral("Framewick could not be started, so the selection cannot be shown.\n\n") + cause;
+    // From the event loop: the show command sets its captions first, and a modal box never
+    // runs inside the launch's own steps.
+    QTimer::singleShot(0, this, [this, text] {
+        if (mEnv.ask)
+            mEnv.ask->showMessage(AskUser::Icon::Warning, text);
+        else
+            Log(VorloCore::kWarning, QStringLiteral("No message box for: ") + text);
+    });
 }
 
 void FramewickIPC::retire(std::unique_ptr<Launch> launch)

@@ -19,6 +19,7 @@
 // Everything runs on the GUI thread; the listener is read only by a unit's refresh step
 // (readListener + ReceiveOculetMsg), never by a readyRead handler.
 
+#include "app/AskUser.h"
 #include "app/CompanionLinkHost.h"
 #include "app/DisplaySelectorView.h"
 #include "companion_link/OculetRelay.h"
@@ -71,6 +72,9 @@ public:
         // Where the restart wait's timer comes from; nullptr: QTimer. Not owned, must outlive
         // the link.
         Blocks::TimerSource *timers = nullptr;
+        // Tells the user why Framewick could not be started; nullptr: the log says a message
+        // went unshown.
+        std::shared_ptr<AskUser> ask;
         // The executable in "<resourcesFolder>/Framewick/Framewick", the live screens,
         // PrefManager, the kernel's credentials.
         static Environment forThisMachine(const QString &resourcesFolder);
@@ -90,7 +94,9 @@ public:
     // Status 3; "active-screen" (decimal or &h; outside 0..count-1 is 0) and "frameColor"
     // (absent: 0x3F3F3F).
     void Init(AppPreferences &prefs) override;
-    // Status 2, then the sockets and the child. A start that fails returns to 3 at once.
+    // Status 2, then the sockets and the child. A start that fails returns to 3 at once; a start
+    // that fails, then or before Framewick connects, also tells the user why, once the call
+    // that made it has returned.
     void Show(const std::shared_ptr<Glintar> &unit) override;
     void Hide() override;
     void QuitFramewick() override;
@@ -159,6 +165,10 @@ private:
     // level 3; an empty reason is the peer closing its end, logged as the listener's socket
     // error 102 ("IPC Listen Error: 102", then "IPC Listen: Framewick Quit").
     void peerLeft(const QString &reason);
+    // A launch that ended before Framewick connected: the leaving steps with logLine, then a
+    // message to the user naming the cause (shown from the event loop, after the caller's own
+    // steps).
+    void launchFailed(const QString &logLine, const QString &cause);
     void dispatch(const QByteArray &frame);
     void writeTalker(const QByteArray &block);
     void continueRestart();

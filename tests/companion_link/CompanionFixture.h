@@ -8,6 +8,7 @@
 #include "device/UnitHost.h"
 #include "ipc/SocketFolder.h"
 #include "support/LogCapture.h"
+#include "support/RecordingAskUser.h"
 #include "support/RecordingServices.h"
 
 #include <QFile>
@@ -56,6 +57,7 @@ public:
         env.screenCount = [screenCount] { return screenCount; };
         env.setPref = [this](const QString &k, const QString &v) { stored.insert(k, v); };
         env.host = &host;
+        env.ask = ask;
         env.connectTimeoutMs = 3000;
         env.quitGraceMs = 300;
         env.killGraceMs = 300;
@@ -95,6 +97,8 @@ public:
 
     QTemporaryDir dir;
     RecordingHost host;
+    // The messages the link tells the user.
+    std::shared_ptr<GlintarTest::RecordingAskUser> ask = std::make_shared<GlintarTest::RecordingAskUser>();
     TablePrefs prefs;
     QHash<QString, QString> stored;
     QStringList log;

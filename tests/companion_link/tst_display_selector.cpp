@@ -8,8 +8,10 @@
 #include "companion_link/DisplaySelectorControl.h"
 #include "companion_link/DisplaySelectorLayout.h"
 #include "core/OutputScreens.h"
+
 #include "device/Glintar.h"
 #include "support/ManualTimerSource.h"
+#include <QDir>
 
 using namespace CompanionTest;
 using namespace Qt::StringLiterals;
@@ -191,6 +193,27 @@ private slots:
         const QImage picture =
             DisplaySelectorControl::render(ordered, kControl, link.activeScreen(), false, QImage());
         QCOMPARE(at(picture, click.x(), click.y()), DisplaySelectorControl::kChosen);
+    }
+
+    // For people (scripts/screenshot): the picture over overlapping and mirrored monitors, with
+    // each screen chosen in turn, saved as display-selector-<layout>-<screen>.png.
+    void screenshots()
+    {
+        const QString shots = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("GLINTAR_SCREENSHOT_DIR not set");
+        QVERIFY(QDir().mkpath(shots));
+        for (const auto &[layout, screens] :
+             {std::pair{"halves", kHalves}, std::pair{"mirrored", kMirrored}}) {
+            const QList<ScreenInfo> ordered = OutputScreens::arrange(screens);
+            for (int chosen = 0; chosen < ordered.size(); ++chosen) {
+                const QImage picture =
+                    DisplaySelectorControl::render(ordered, kControl, chosen, false, redIcon());
+                const QString file = QStringLiteral("display-selector-%1-%2.png")
+                                         .arg(QLatin1String(layout), ordered.at(chosen).name);
+                QVERIFY(picture.save(QDir(shots).filePath(file)));
+            }
+        }
     }
 
     void click_restarts_connected_companion()

@@ -116,7 +116,35 @@ private slots:
         QCOMPARE(rig.host.calls, kLeavingCalls);
         QVERIFY(!link.linkedUnit());
         QCOMPARE(rig.log.filter(logLine).size(), 1);
+        // The user is told once, after the show command has returned.
+        QTRY_COMPARE(rig.ask->messages.size(), 1);
+        QVERIFY(rig.ask->messages.first().startsWith(QStringLiteral("Framewick could not be started")));
         QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 3000));
+        QCOMPARE(rig.ask->messages.size(), 1);
+    }
+
+    // Hidden while it starts: the child stopped on purpose ends before connecting, which the log
+    // notes, and nothing is told.
+    void hide_while_starting_tells_nothing()
+    {
+        Rig rig(QStringLiteral("never-connect"));
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
+        QVERIFY(QTest::qWaitFor([&] { return link.childRunning() && link.childPid() != 0; }, 5000));
+        link.Hide();
+        QVERIFY(rig.waitForStatus(3));
+        QVERIFY(QTest::qWaitFor([&] { return !link.childRunning(); }, 5000));
+        QCOMPARE(rig.log.filter(QStringLiteral("_ERR: Framewick ended before it connected")).size(), 1);
+        // A start that does fail (the socket folder opened to others) is told, and is the only
+        // message: one for the stopped child would have come first.
+        const QString folder = QString::fromLocal8Bit(qgetenv(SocketFolder::kOverrideVariable));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
+        QTRY_VERIFY(!rig.ask->messages.isEmpty());
+        QCOMPARE(rig.ask->messages.size(), 1);
+        QVERIFY2(rig.ask->messages.first().contains(QStringLiteral("IPC folder is open to other users")),
+                 qPrintable(rig.ask->messages.first()));
     }
 
     void refuses_non_child_and_second_client()
