@@ -201,8 +201,12 @@ Shape measure(QStringView html)
         if (token.kind == Token::Kind::Text)
             continue;
         const QStringView name = token.text;
-        if (token.kind == Token::Kind::Start && (oneOf(name, std::array{"td", "th", "tr"})))
-            ++shape.cells;
+        if (token.kind == Token::Kind::Start) {
+            if (oneOf(name, std::array{"td", "th", "tr", "table"}))
+                ++shape.cells;
+            else if (name.compare(QLatin1StringView("img"), Qt::CaseInsensitive) == 0)
+                ++shape.images;
+        }
         if (oneOf(name, kVoid) || oneOf(name, kSelfEnding))
             continue;
         const bool table = name.compare(QLatin1StringView("table"), Qt::CaseInsensitive) == 0;

@@ -16,8 +16,11 @@ struct Shape {
     // <br>, and those that close themselves at their next sibling, such as <p> and <li>, do not
     // count); an element left open counts to the end.
     int depth = 0;
-    // Table cells and rows.
+    // Tables, their rows and their cells.
     qsizetype cells = 0;
+    // Images (the viewer's layout of images that float takes time that grows with the square of
+    // their number).
+    qsizetype images = 0;
     // The deepest nesting of tables (the viewer's layout of nested tables doubles in time with
     // every level).
     int tableDepth = 0;

@@ -311,8 +311,10 @@ void TestUpdateTransfers::http2RepeatsNoCredentials()
 
 void TestUpdateTransfers::releaseNotes()
 {
-    mServer->setReply("/notes.html",
-                      {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
+    const QByteArray notes =
+        "<html><body><h1>What is new</h1><script>x()</script><p>Faster &amp; <b>safer</b>"
+        "<ul><li>one<li>two</ul><table><tr><td>a<td>b</table><pre>x  y</pre></body></html>";
+    mServer->setReply("/notes.html", {200, notes, {}, 0, -1});
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
     UpdateWindow &w = updateWindow(*mEngine);
     // Only https is fetched: the plain address is refused on the spot, not even asked for.
@@ -330,6 +332,11 @@ void TestUpdateTransfers::releaseNotes()
            QStringLiteral("G"));
     QTRY_VERIFY_WITH_TIMEOUT(w.web->toPlainText().contains(QStringLiteral("What is new")), kWaitMs);
     QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/notes.html"});
+    // Notes of an ordinary shape are shown as the rich text they are, nothing of them lost.
+    QTextDocument asWritten;
+    asWritten.setHtml(QString::fromUtf8(notes));
+    QCOMPARE(w.web->toPlainText(), asWritten.toPlainText());
+    QCOMPARE(w.web->document()->firstBlock().blockFormat().headingLevel(), 1);
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
@@ -370,6 +377,8 @@ void TestUpdateTransfers::releaseNotesOfEveryShape_data()
                 "<tr><td>END</td></tr></table>")
         << true;
     QTest::newRow("unclosed bold") << page(kBound, "BEGIN", "<b>x", "END") << true;
+    QTest::newRow("floating images") << page(kBound, "BEGIN", "<img align=left width=9 height=9>x", "END")
+                                     << true;
 }
 
 // Release notes within the transfer's bound, whatever their shape, never hold the window up for

@@ -18,8 +18,8 @@ std::unique_ptr<ReleaseNotesDocument> ReleaseNotesDocument::make(const QByteArra
     std::unique_ptr<ReleaseNotesDocument> document(new ReleaseNotesDocument);
     document->setUndoRedoEnabled(false);
     const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
-    document->mAsText =
-        shape.depth > kMaxDepth || shape.cells > kMaxCells || shape.tableDepth > kMaxTableDepth;
+    document->mAsText = shape.depth > kMaxDepth || shape.cells > kMaxCells ||
+                        shape.tableDepth > kMaxTableDepth || shape.images > kMaxImages;
     if (document->mAsText) {
         document->setPlainText(
             ReleaseNotesText::breakLongLines(ReleaseNotesText::toText(html), kMaxParagraph));

@@ -2,9 +2,9 @@
 // A release-notes page as the viewer shows it. The page comes from the network, up to 4 MiB of
 // any shape, and is made into a document off the GUI thread: read as rich text when its
 // structure is one the viewer lays out quickly, as plain text (ReleaseNotesText::toText) when it
-// nests too deep or holds too many table cells or tables within tables, and with every paragraph
-// longer than kMaxParagraph broken into several, since the viewer lays a paragraph out whole.
-// It loads no resource a page refers to.
+// nests too deep or holds too many table cells, tables within tables or images, and with every
+// paragraph longer than kMaxParagraph broken into several, since the viewer lays a paragraph out
+// whole. It loads no resource a page refers to.
 
 #include <QTextDocument>
 #include <memory>
@@ -24,6 +24,7 @@ public:
     static constexpr int kMaxDepth = 256;
     static constexpr qsizetype kMaxCells = 3000;
     static constexpr int kMaxTableDepth = 8;
+    static constexpr qsizetype kMaxImages = 100;
 
 protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from
