@@ -49,7 +49,8 @@ public:
     // Set to end the transfer: the next progress step aborts it with result 42.
     bool Cancel = false;
 
-    // Finished(transfer, result): result is libcurl's code, 0 for success.
+    // Finished(transfer, result): result is libcurl's code, 0 for success, kResultCut for a body
+    // cut at its bound.
     std::function<void(CurlTransfer &, int)> Finished;
     // Progress(transfer, download total, downloaded, upload total, uploaded, percent 0..100);
     // returning true aborts the transfer (result 42).

@@ -1,8 +1,9 @@
 // The updater's transfers against our own HTTPS server on 127.0.0.1, with a throwaway CA made by
 // openssl: the feed check (answers, statuses, redirects, a refused downgrade, a reset, a
 // certificate from another CA, a proxy asking for credentials) and the installer download
-// (length and MD5 checks, the start of the installer, a slow body cancelled, a reset), and a body
-// far past its transfer's bound.
+// (length and MD5 checks, the start of the installer, a slow body cancelled, a reset), a body
+// far past its transfer's bound, a body at its bound, and release notes of every shape shown
+// without holding the window up.
 // No outside name is ever looked up: addresses are localhost, the resolver is a table, and the
 // system proxy is the test's own.
 
@@ -15,15 +16,21 @@
 #include "update/CurlMulti.h"
 #include "update/CurlTransfer.h"
 #include "update/EnvironmentProxy.h"
+#include "update/window/ReleaseNotesView.h"
 #include "update/window/UpdateWindow.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSslSocket>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
+#include <QTimer>
 #include <QtTest>
 
 using namespace GlintarTest;
@@ -53,6 +60,8 @@ private slots:
     void userNamesStayOutOfTheLog();
     void http2RepeatsNoCredentials();
     void releaseNotes();
+    void releaseNotesOfEveryShape_data();
+    void releaseNotesOfEveryShape();
     void download_data();
     void download();
     void scriptInstallerStartsAndQuits();
@@ -302,8 +311,10 @@ void TestUpdateTransfers::http2RepeatsNoCredentials()
 
 void TestUpdateTransfers::releaseNotes()
 {
-    mServer->setReply("/notes.html",
-                      {200, "<html><body><h1>What is new</h1><script>x()</script></body></html>", {}, 0, -1});
+    const QByteArray notes =
+        "<html><body><h1>What is new</h1><script>x()</script><p>Faster &amp; <b>safer</b>"
+        "<ul><li>one<li>two</ul><table><tr><td>a<td>b</table><pre>x  y</pre></body></html>";
+    mServer->setReply("/notes.html", {200, notes, {}, 0, -1});
     mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
     UpdateWindow &w = updateWindow(*mEngine);
     // Only https is fetched: the plain address is refused on the spot, not even asked for.
@@ -321,6 +332,92 @@ void TestUpdateTransfers::releaseNotes()
            QStringLiteral("G"));
     QTRY_VERIFY_WITH_TIMEOUT(w.web->toPlainText().contains(QStringLiteral("What is new")), kWaitMs);
     QCOMPARE(mServer->requestedPaths, QList<QByteArray>{"/notes.html"});
+    // Notes of an ordinary shape are shown as the rich text they are, nothing of them lost.
+    QTextDocument asWritten;
+    asWritten.setHtml(QString::fromUtf8(notes));
+    QCOMPARE(w.web->toPlainText(), asWritten.toPlainText());
+    QCOMPARE(w.web->document()->firstBlock().blockFormat().headingLevel(), 1);
+    QVERIFY(mFixture.messages->shown.isEmpty());
+}
+
+namespace {
+// A page of up to bytes: head, then unit as often as it fits, then tail.
+QByteArray page(qsizetype bytes, const QByteArray &head, const QByteArray &unit, const QByteArray &tail)
+{
+    QByteArray out = head;
+    out.reserve(bytes);
+    while (out.size() + unit.size() + tail.size() <= bytes)
+        out += unit;
+    return out + tail;
+}
+} // namespace
+
+void TestUpdateTransfers::releaseNotesOfEveryShape_data()
+{
+    QTest::addColumn<QByteArray>("notes");
+    QTest::addColumn<bool>("whole");              // false: past the transfer's bound, shown as far as kept
+    constexpr qsizetype kBound = 4 * 1024 * 1024; // what the notes' transfer keeps
+    QTest::newRow("one line, no blanks") << page(kBound, "BEGIN", "x", "END") << true;
+    QTest::newRow("one line of words") << page(kBound, "BEGIN ", "word ", " END") << true;
+    QTest::newRow("one line of text, 6 MiB") << page(6 * 1024 * 1024, "BEGIN ", "word ", " END") << false;
+    QTest::newRow("lines broken by <br>") << page(kBound, "BEGIN<br>", "a line<br>", "END") << true;
+    QTest::newRow("many short paragraphs")
+        << page(kBound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>") << true;
+    QTest::newRow("one paragraph in <pre>") << page(kBound, "<pre>BEGIN ", "y", " END</pre>") << true;
+    QTest::newRow("deep nesting") << page(kBound / 2, "BEGIN", "<div>", "deep") +
+                                         page(kBound / 2, "", "</div>", "END")
+                                  << true;
+    QTest::newRow("nested lists") << page(kBound, "BEGIN", "<ul><li>item", "END") << true;
+    QTest::newRow("tables within tables") << page(kBound, "BEGIN", "<table><tr><td>cell", "END") << true;
+    QTest::newRow("a long table") << page(kBound, "<table><tr><td>BEGIN</td></tr>",
+                                          "<tr><td>a</td><td>b</td></tr>", "<tr><td>END</td></tr></table>")
+                                  << true;
+    QTest::newRow("a table of 1,300 cells")
+        << page(20'000, "<table><tr><td>BEGIN</td></tr>", "<tr><td>a</td><td>b</td></tr>",
+                "<tr><td>END</td></tr></table>")
+        << true;
+    QTest::newRow("unclosed bold") << page(kBound, "BEGIN", "<b>x", "END") << true;
+    QTest::newRow("floating images") << page(kBound, "BEGIN", "<img align=left width=9 height=9>x", "END")
+                                     << true;
+}
+
+// Release notes within the transfer's bound, whatever their shape, never hold the window up for
+// long: from the offer to the notes laid out to their end, a timer that fires on every turn of
+// the event loop never waits 2 s. The notes shown are the page's text, from its start to its end.
+void TestUpdateTransfers::releaseNotesOfEveryShape()
+{
+    QFETCH(QByteArray, notes);
+    QFETCH(bool, whole);
+    mServer->setReply("/notes.html", {200, notes, {}, 0, -1});
+    mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
+    UpdateWindow &w = updateWindow(*mEngine);
+    QSignalSpy shown(w.web, &ReleaseNotesView::pageShown);
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, &turn, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    turn.start();
+    w.Init(QStringLiteral("3.3"), QString::fromLatin1(mServer->url("/notes.html")), QString(), 1, QString(),
+           QStringLiteral("G"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 60000);
+    const QTextDocument *document = w.web->document();
+    QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().layout()->lineCount() > 0, 60000);
+    turn.stop();
+    qInfo("longest wait of the event loop: %lld ms (%d paragraphs)", longest, document->blockCount());
+    QVERIFY2(longest < 2000, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
+
+    const QString text = w.web->toPlainText().trimmed();
+    QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
+    if (whole)
+        QVERIFY2(text.endsWith(u"END"), qPrintable(text.right(80)));
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
@@ -496,8 +593,8 @@ void TestUpdateTransfers::bodyFarPastItsBound_data()
 
 // A server that sends 10 GiB where the transfer keeps a few megabytes or less: the transfer ends
 // as soon as it has passed what it keeps, and tells the user what a body cut there tells. (The
-// release notes' transfer keeps 4 MiB the same way; showing that much text takes the view
-// longer than a test should wait.)
+// release notes' transfer keeps 4 MiB the same way: releaseNotesOfEveryShape shows a page past
+// it as far as it was kept.)
 void TestUpdateTransfers::bodyFarPastItsBound()
 {
     QFETCH(QString, transfer);

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QtTest>
@@ -399,12 +400,19 @@ void TestUpdateWindow::screenshots()
     QDir().mkpath(folder);
     const QDir out(folder);
     UpdateWindow &w = offer();
-    w.web->setHtml(
-        QStringLiteral("<h3>Glintar Control 3.3</h3><ul><li>Faster device discovery</li>"
-                       "<li>Fixes for the console window</li></ul><p><a href=\"https://example.invalid/\">"
-                       "All changes</a></p>"));
+    QSignalSpy shown(w.web, &ReleaseNotesView::pageShown);
+    w.web->showPage("<h3>Glintar Control 3.3</h3><ul><li>Faster device discovery</li>"
+                    "<li>Fixes for the console window</li></ul><p><a href=\"https://example.invalid/\">"
+                    "All changes</a></p>");
+    QTRY_COMPARE(shown.size(), 1);
     QTest::qWait(100);
     QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer.png"))));
+    // Notes that are one line of 4 MiB, broken for display.
+    w.web->showPage("<p>" + QByteArray(200, 'x') + QByteArray(" word").repeated(4 * 1024 * 1024 / 5 - 100) +
+                    "</p>");
+    QTRY_COMPARE(shown.size(), 2);
+    QTest::qWait(100);
+    QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-long-notes.png"))));
     w.DownloadURL = QStringLiteral("https://localhost:1/setup.exe"); // refused at once: nothing leaves
     w.InstallButton_Action(w.InstallButton);
     w.bar->setValue(40);

@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringDecoder>
 
 namespace {
 // The window as laid out: 600 x 400; controls keep their distance to the edges they are
@@ -252,7 +251,7 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
     if (mNotesTransfer)
         mNotesTransfer->Cancel = true;
     mNotesTransfer.reset();
-    web->clear();
+    web->clearPage();
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
         if (!address.isEmpty())
@@ -288,10 +287,7 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
                 QStringLiteral("Release notes not loaded: result %1, response %2.").arg(result).arg(code));
             return;
         }
-        auto decoder = QStringDecoder::decoderForHtml(transfer.OutputData);
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringDecoder::Utf8);
-        self->web->setHtml(decoder(transfer.OutputData));
+        self->web->showPage(transfer.OutputData);
     };
     mNotesTransfer = t;
     mNotesAddress = url;

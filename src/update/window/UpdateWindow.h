@@ -18,7 +18,7 @@ class CurlTransfer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTextBrowser;
+class ReleaseNotesView;
 
 namespace Blocks {
 class BlockTimer;
@@ -87,7 +87,7 @@ public:
     QLabel *Info1 = nullptr;
     QLabel *Info2 = nullptr;
     QLabel *ReleaseNotesLabel = nullptr;
-    QTextBrowser *web = nullptr;
+    ReleaseNotesView *web = nullptr;
     QPushButton *SkipButton = nullptr;
     QPushButton *LaterButton = nullptr;
     QPushButton *InstallButton = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+// A release-notes page read for its shape and, when its shape would cost the viewer too much,
+// as plain text. The page comes from the network (up to the transfer's bound, 4 MiB): the rich
+// text importer takes time that grows with the square of the nesting depth and lays a table out
+// at once, and a paragraph is laid out whole, so a page is measured first and its very long
+// runs are broken for display. Pure; every function takes time linear in its input.
+
+#include <QString>
+#include <QStringView>
+
+namespace ReleaseNotesText {
+
+// What of a page's structure costs the viewer.
+struct Shape {
+    // The deepest nesting of elements that must be closed (elements without content, such as
+    // <br>, and those that close themselves at their next sibling, such as <p> and <li>, do not
+    // count); an element left open counts to the end.
+    int depth = 0;
+    // Tables, their rows and their cells.
+    qsizetype cells = 0;
+    // Images (the viewer's layout of images that float takes time that grows with the square of
+    // their number).
+    qsizetype images = 0;
+    // The deepest nesting of tables (the viewer's layout of nested tables doubles in time with
+    // every level).
+    int tableDepth = 0;
+};
+
+// The shape of an HTML page; a page of any form, even no HTML at all, has one.
+[[nodiscard]] Shape measure(QStringView html);
+
+// The text of an HTML page: tags dropped, the contents of <script>, <style>, <head> and
+// comments left out, character references read, white space run together as a browser does
+// (kept inside <pre>), a line break for every element that starts a line, a tab between cells.
+[[nodiscard]] QString toText(QStringView html);
+
+// Where a run of text longer than limit is best broken before limit: after the last line
+// separator (U+2028) or blank in its second half, else at limit. The character at the index
+// returned is a separator or blank that the break replaces, or the first of the next piece.
+// limit must be at least 2.
+[[nodiscard]] qsizetype breakPoint(QStringView run, qsizetype limit);
+
+// The text with every line longer than limit broken by breakPoint into lines of at most limit.
+[[nodiscard]] QString breakLongLines(QStringView text, qsizetype limit);
+
+} // namespace ReleaseNotesText

@@ -1,0 +1,119 @@
+// The release-notes page read for its shape and as plain text, and its long lines broken: the
+// elements that count towards the depth and those that do not, references, white space, the
+// contents left out, and breaks at blanks, at line separators and where there is neither.
+
+#include "support/CannotRun.h"
+#include "update/ReleaseNotesText.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestReleaseNotesText : public QObject {
+    Q_OBJECT
+private slots:
+    void measure_data();
+    void measure();
+    void toText_data();
+    void toText();
+    void breakLongLines_data();
+    void breakLongLines();
+};
+
+void TestReleaseNotesText::measure_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<int>("tableDepth");
+    QTest::addColumn<int>("images");
+    QTest::newRow("no HTML") << u"just text < 3 > 2"_s << 0 << 0 << 0 << 0;
+    QTest::newRow("closed elements") << u"<div><b>a</b><i>b</i></div>"_s << 2 << 0 << 0 << 0;
+    QTest::newRow("left open count to the end") << u"<b><i><u>x"_s << 3 << 0 << 0 << 0;
+    QTest::newRow("end tags in capitals") << u"<DIV><div></DIV></div><div>"_s << 2 << 0 << 0 << 0;
+    QTest::newRow("void and self-ending elements do not count")
+        << u"<p>a<p>b<li>c<br><img src=x><hr/><td>"_s << 0 << 1 << 0 << 1;
+    QTest::newRow("self-closed") << u"<div/><div/><span />"_s << 0 << 0 << 0 << 0;
+    QTest::newRow("a '>' inside a quoted value") << u"<a title=\"x>y\"><b>z</b></a>"_s << 2 << 0 << 0 << 0;
+    QTest::newRow("what comments and script hold counts nothing")
+        << u"<!-- <div><div> --><script><div><div></script><style>b{}</style>x"_s << 1 << 0 << 0 << 0;
+    QTest::newRow("an unclosed comment ends the page") << u"<div><!-- <div><div>"_s << 1 << 0 << 0 << 0;
+    QTest::newRow("cells and rows") << u"<table><tr><td>a<td>b<tr><th>c</table>"_s << 1 << 6 << 1 << 0;
+    QTest::newRow("images") << u"<IMG src=a><img/><p><img align=left>"_s << 0 << 0 << 0 << 3;
+    QTest::newRow("tables within tables")
+        << u"<table><tr><td><table><tr><td><table></table></table></table><table>"_s << 3 << 8 << 3 << 0;
+}
+
+void TestReleaseNotesText::measure()
+{
+    QFETCH(QString, html);
+    QFETCH(int, depth);
+    QFETCH(int, cells);
+    QFETCH(int, tableDepth);
+    QFETCH(int, images);
+    const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
+    QCOMPARE(shape.depth, depth);
+    QCOMPARE(shape.cells, cells);
+    QCOMPARE(shape.tableDepth, tableDepth);
+    QCOMPARE(shape.images, images);
+}
+
+void TestReleaseNotesText::toText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain text") << u"What is new"_s << u"What is new"_s;
+    QTest::newRow("white space run together") << u"  a \n\t b  "_s << u"a b"_s;
+    QTest::newRow("white space kept in pre") << u"<pre>a  b\n c</pre>d"_s << u"a  b\n c\nd"_s;
+    QTest::newRow("a line per block")
+        << u"<h1>Title</h1><p>one<p>two<br>three<ul><li>x<li>y</ul>"_s << u"Title\none\ntwo\nthree\nx\ny\n"_s;
+    QTest::newRow("inline elements keep the line")
+        << u"a <b>bold</b> and <a href=\"u\">link</a>."_s << u"a bold and link."_s;
+    QTest::newRow("cells apart by tabs") << u"<table><tr><td>a<td>b<tr><td>c</table>"_s << u"a\tb\nc\n"_s;
+    QTest::newRow("references") << u"&lt;b&gt; &amp; &quot;&#65;&#x42;&nbsp;&hellip;"_s
+                                << u"<b> & \"AB\u00a0\u2026"_s;
+    QTest::newRow("no reference") << u"a & b &unknown; &#xD800; &#0; &"_s
+                                  << u"a & b &unknown; &#xD800; &#0; &"_s;
+    QTest::newRow("head, script, style and comments left out")
+        << u"<html><head><title>T</title><style>p{}</style></head><body><script>x()</script>"
+           u"<!-- c -->notes</body></html>"_s
+        << u"notes"_s;
+    QTest::newRow("a '<' that opens no tag") << u"1 < 2 <3"_s << u"1 < 2 <3"_s;
+    QTest::newRow("a tag left open drops the rest") << u"a<b title=\"x"_s << u"a"_s;
+}
+
+void TestReleaseNotesText::toText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(ReleaseNotesText::toText(html), text);
+}
+
+void TestReleaseNotesText::breakLongLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("short lines stay") << u"abcd\nefgh\n"_s << u"abcd\nefgh\n"_s;
+    QTest::newRow("at the last blank, which goes") << u"ab cd efgh"_s << u"ab cd\nefgh"_s;
+    QTest::newRow("a blank right at the limit") << u"abcdefgh ij"_s << u"abcdefgh\nij"_s;
+    QTest::newRow("at a line separator, which goes") << u"abcde\u2028fghij"_s << u"abcde\nfghij"_s;
+    QTest::newRow("no blank in the second half: at the limit")
+        << u"a bcdefghijklmnopq"_s << u"a bcdefg\nhijklmno\npq"_s;
+    QTest::newRow("only long lines") << u"ab\nabcdefghijklmnopqrs\nc"_s
+                                     << u"ab\nabcdefgh\nijklmnop\nqrs\nc"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+// Lines of at most 8 characters.
+void TestReleaseNotesText::breakLongLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, broken);
+    const QString got = ReleaseNotesText::breakLongLines(text, 8);
+    QCOMPARE(got, broken);
+    for (const QString &line : got.split(u'\n'))
+        QVERIFY(line.size() <= 8);
+}
+
+GLINTAR_TEST_GUILESS_MAIN(TestReleaseNotesText)
+#include "tst_release_notes_text.moc"
