@@ -57,7 +57,6 @@ void App::Event_Open()
     PrefManager::InitPrefs(mEnv.prefsName);
     ReadPrefs();
     selection.aspect = -1;
-    outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
     mEnv.ipc->Init();
     mEnv.ipc->InitHTTP(kHttpPort);
     myHeartbeat.setSingleShot(false);
@@ -140,8 +139,14 @@ void App::showControlWindowWhenDue()
     if (!mControlWindowDue || waitingForFirstPaint())
         return;
     mControlWindowDue = false;
-    if (outputControlWin)
-        outputControlWin->show();
+    controlWindow().show();
+}
+
+OutputControlWindow &App::controlWindow()
+{
+    if (!outputControlWin)
+        outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
+    return *outputControlWin;
 }
 
 void App::InitMyFramewick()

@@ -33,8 +33,9 @@ public:
     explicit App(FramewickEnvironment environment);
     ~App() override;
 
-    // Start-up: log name and threshold, preferences file, aspect -1, the hidden control window,
-    // the link and the control page, then the 25 ms heartbeat. Creates no frame.
+    // Start-up: log name and threshold, preferences file, aspect -1, the link and the control
+    // page, then the 25 ms heartbeat. Creates no frame, and no control window yet (see
+    // controlWindow()).
     void Event_Open();
     // Framewick became, or stopped being, the active application: a visible frame is replaced by
     // a new one, shown on the output screen (once the visible frame's first paint is on the
@@ -78,6 +79,10 @@ public:
     [[nodiscard]] FramewickIPC &ipc() const { return *mEnv.ipc; }
     [[nodiscard]] InputState &input() const { return *mEnv.input; }
     [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }
+    // The control window, built hidden on first use (what fails in building it goes to the
+    // caller). The program first uses it when it first shows it, after the frame's first band:
+    // building it at start-up held the band back by as long as the band takes to draw.
+    [[nodiscard]] OutputControlWindow &controlWindow();
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
     // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
@@ -94,6 +99,7 @@ public:
     bool selectionReportApplied = false;
 
     std::unique_ptr<Framewick> myFramewick;
+    // None until controlWindow() builds it.
     std::unique_ptr<OutputControlWindow> outputControlWin;
     QTimer myHeartbeat;
 

@@ -63,8 +63,7 @@ private slots:
         QCOMPARE(app.selection.screenHeight, 0);
         QVERIFY(!app.activeRegister);
         QVERIFY(!app.myFramewick);
-        QVERIFY(app.outputControlWin);
-        QVERIFY(!app.outputControlWin->isVisible());
+        QVERIFY(!app.outputControlWin); // built when it is first shown
         QVERIFY(app.myHeartbeat.isActive());
         QCOMPARE(app.myHeartbeat.interval(), 25);
         QVERIFY(!app.myHeartbeat.isSingleShot());
@@ -84,7 +83,7 @@ private slots:
         QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
         for (int i = 0; i < 3; ++i)
             app.HeartBeatTimer_Action();
-        QVERIFY(app.outputControlWin->isVisible()); // a frame that stays hidden does not hold it
+        QVERIFY(app.outputControlWin && app.outputControlWin->isVisible()); // a hidden frame holds nothing
         QCOMPARE(mF->quits, 0);
 
         mF->report(100, 500, 100, 400, 0);
@@ -216,7 +215,8 @@ private slots:
         mF->open();
         App &app = *mF->app;
         app.ReceiveSettingsFrame(Qt::blue, 0);
-        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isActiveWindow(); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isActiveWindow(); }));
         mF->report(100, 500, 100, 400, 1);
         QPointer<Framewick> first = app.myFramewick.get();
         QVERIFY(first->isVisible() && !first->onScreen());
@@ -235,8 +235,8 @@ private slots:
         App &app = *mF->app;
         mF->report(100, 500, 100, 400, 1);
         QVERIFY(mF->frame().firstPaintPending());
-        QVERIFY(!app.outputControlWin->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isVisible(); }));
+        QVERIFY(!app.outputControlWin); // not even built: building it would hold the band back too
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isVisible(); }));
         QVERIFY(mF->frame().onScreen());
     }
 
