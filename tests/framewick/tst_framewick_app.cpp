@@ -12,6 +12,7 @@
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
+#include <array>
 
 using namespace fw;
 using namespace FramewickTest;
@@ -314,8 +315,9 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
-    // A frame's two screen-sized pictures are filled white before its first band: on 4 KB pages
-    // that is thousands of page faults, most of the time the first frame takes on a busy machine.
+    // A frame's two screen-sized pictures are filled white before its first band, and the band's
+    // composition touches every row of a third: on 4 KB pages that is thousands of page faults,
+    // most of the time the first frame takes on a busy machine.
     void theFramesPicturesLieOnHugePages()
     {
         QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
@@ -323,8 +325,11 @@ private slots:
             GLINTAR_CANNOT_RUN("the kernel offers no transparent huge pages");
         mF->open();
         mF->report(100, 500, 100, 400, 1);
+        // The overlay's composition too: the first band touches a few pages of every row of it.
+        const QImage &composed = mF->frame().composeImage();
         const Framewick &frame = mF->frame();
-        for (const QImage *picture : {&frame.overlayContent, &frame.overlayMask}) {
+        const std::array<const QImage *, 3> pictures{&frame.overlayContent, &frame.overlayMask, &composed};
+        for (const QImage *picture : pictures) {
             QCOMPARE(picture->size(), QSize(1920, 1080));
             QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
                      "the picture lies on 4 KB pages");
