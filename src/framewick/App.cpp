@@ -63,6 +63,24 @@ void App::Event_Open()
     myHeartbeat.setInterval(kHeartbeatMs);
     myHeartbeat.setTimerType(Qt::PreciseTimer);
     myHeartbeat.start();
+    QTimer::singleShot(0, this, &App::makePicturesAhead);
+}
+
+void App::makePicturesAhead()
+{
+    const QList<ScreenInfo> screens = Screens();
+    if (myFramewick || mPicturesAhead || screens.isEmpty())
+        return; // the first frame came first
+    const qint64 screen = outputScreen >= 0 && outputScreen < screens.size() ? outputScreen : 0;
+    mPicturesAhead = Framewick::makeWhitePictures(screens[static_cast<int>(screen)].bounds.size());
+}
+
+Framewick::WhitePictures App::takeWhitePictures(QSize size)
+{
+    std::optional<Framewick::WhitePictures> ahead = std::exchange(mPicturesAhead, std::nullopt);
+    if (ahead && ahead->content.size() == size && ahead->mask.size() == size)
+        return std::move(*ahead);
+    return Framewick::makeWhitePictures(size);
 }
 
 void App::Event_Activate()

@@ -6,6 +6,7 @@
 // write them on the GUI thread. Nothing here checks the order or range of the edges: each
 // writer applies its own rules.
 
+#include "framewick/Framewick.h"
 #include "framewick/FramewickEnvironment.h"
 #include "ipc/SelectionReport.h"
 
@@ -22,7 +23,6 @@ struct ScreenInfo;
 
 namespace fw {
 
-class Framewick;
 class FramewickIPC;
 class OutputControlWindow;
 
@@ -83,6 +83,9 @@ public:
     // caller). The program first uses it when it first shows it, after the frame's first band:
     // building it at start-up held the band back by as long as the band takes to draw.
     [[nodiscard]] OutputControlWindow &controlWindow();
+    // White pictures of this size for a new frame: the ones made ahead for the first frame when
+    // they have that size, else new ones.
+    [[nodiscard]] Framewick::WhitePictures takeWhitePictures(QSize size);
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
     // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
@@ -106,6 +109,10 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
+    // Makes the first frame's pictures for the output screen while no frame exists yet: filling
+    // them is most of what the first band waits for, and start-up leaves the program idle until
+    // Glintar Control's first frame arrives.
+    void makePicturesAhead();
     // Whether the frame is mapped and its first paint still on its way, for at most a second:
     // what waits for that paint (the dropped frames' closing, a replacement, the control window)
     // asks this.
@@ -128,6 +135,8 @@ private:
     int mUnpaintedTicks = 0;
     // The frame was made: the control window comes once the frame's first paint is done.
     bool mControlWindowDue = false;
+    // The first frame's pictures, made ahead (see makePicturesAhead) and not taken yet.
+    std::optional<Framewick::WhitePictures> mPicturesAhead;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

@@ -338,6 +338,35 @@ private slots:
         QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);          // the band
     }
 
+    // The first frame's white pictures are made in the idle time after start-up, before Glintar
+    // Control's first frame comes, and the frame takes them; pictures of another size are not.
+    void theFirstFramesPicturesAreMadeBeforeItComes_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("output screen") << 0 << true;
+        QTest::newRow("another size") << 1 << false;
+    }
+    void theFirstFramesPicturesAreMadeBeforeItComes()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, ahead);
+        mF->screens << FramewickTest::screen(1920, 0, 1280, 1024);
+        mF->open();
+        QCoreApplication::processEvents(); // start-up's idle time
+        // A picture's cache key grows with every new picture: this one tells made before or after.
+        const QImage marker(1, 1, QImage::Format_RGB32);
+        mF->app->ReceiveSettingsFrame(Qt::red, screen);
+        mF->report(100, 500, 100, 400, 1, mF->screens[screen].bounds.width(),
+                   mF->screens[screen].bounds.height());
+        const Framewick &frame = mF->frame();
+        QCOMPARE(frame.overlayMask.size(), mF->screens[screen].bounds.size());
+        QCOMPARE(frame.overlayContent.cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.overlayMask.cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF));
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);
+    }
+
     // Init again on a screen of the same size refills the pictures it has instead of building new
     // ones: the drawing is redrawn only where it differs, and with nothing selected it is cleared.
     void initAgainKeepsAndRefillsThePictures()
