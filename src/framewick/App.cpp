@@ -58,13 +58,30 @@ void App::Event_Open()
     PrefManager::InitPrefs(mEnv.prefsName);
     ReadPrefs();
     selection.aspect = -1;
-    outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
     mEnv.ipc->Init();
     mEnv.ipc->InitHTTP(kHttpPort);
     myHeartbeat.setSingleShot(false);
     myHeartbeat.setInterval(kHeartbeatMs);
     myHeartbeat.setTimerType(Qt::PreciseTimer);
     myHeartbeat.start();
+    QTimer::singleShot(0, this, &App::makePicturesAhead);
+}
+
+void App::makePicturesAhead()
+{
+    const QList<ScreenInfo> screens = Screens();
+    if (myFramewick || mPicturesAhead || screens.isEmpty())
+        return; // the first frame came first
+    const qint64 screen = outputScreen >= 0 && outputScreen < screens.size() ? outputScreen : 0;
+    mPicturesAhead = Framewick::makeWhitePictures(screens[static_cast<int>(screen)].bounds.size());
+}
+
+Framewick::WhitePictures App::takeWhitePictures(QSize size)
+{
+    std::optional<Framewick::WhitePictures> ahead = std::exchange(mPicturesAhead, std::nullopt);
+    if (ahead && ahead->content.size() == size && ahead->mask.size() == size)
+        return std::move(*ahead);
+    return Framewick::makeWhitePictures(size);
 }
 
 void App::Event_Activate()
@@ -141,8 +158,14 @@ void App::showControlWindowWhenDue()
     if (!mControlWindowDue || waitingForFirstPaint())
         return;
     mControlWindowDue = false;
-    if (outputControlWin)
-        outputControlWin->show();
+    controlWindow().show();
+}
+
+OutputControlWindow &App::controlWindow()
+{
+    if (!outputControlWin)
+        outputControlWin = std::make_unique<OutputControlWindowPC>(*this);
+    return *outputControlWin;
 }
 
 void App::InitMyFramewick()

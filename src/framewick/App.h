@@ -6,6 +6,7 @@
 // write them on the GUI thread. Nothing here checks the order or range of the edges: each
 // writer applies its own rules.
 
+#include "framewick/Framewick.h"
 #include "framewick/FramewickEnvironment.h"
 #include "ipc/SelectionReport.h"
 
@@ -22,7 +23,6 @@ struct ScreenInfo;
 
 namespace fw {
 
-class Framewick;
 class FramewickIPC;
 class OutputControlWindow;
 
@@ -33,8 +33,9 @@ public:
     explicit App(FramewickEnvironment environment);
     ~App() override;
 
-    // Start-up: log name and threshold, preferences file, aspect -1, the hidden control window,
-    // the link and the control page, then the 25 ms heartbeat. Creates no frame.
+    // Start-up: log name and threshold, preferences file, aspect -1, the link and the control
+    // page, then the 25 ms heartbeat. Creates no frame, and no control window yet (see
+    // controlWindow()).
     void Event_Open();
     // Framewick became, or stopped being, the active application: a visible frame is replaced by
     // a new one, shown on the output screen (once the visible frame's first paint is on the
@@ -81,6 +82,13 @@ public:
     [[nodiscard]] FramewickIPC &ipc() const { return *mEnv.ipc; }
     [[nodiscard]] InputState &input() const { return *mEnv.input; }
     [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }
+    // The control window, built hidden on first use (what fails in building it goes to the
+    // caller). The program first uses it when it first shows it, after the frame's first band:
+    // building it at start-up held the band back by as long as the band takes to draw.
+    [[nodiscard]] OutputControlWindow &controlWindow();
+    // White pictures of this size for a new frame: the ones made ahead for the first frame when
+    // they have that size, else new ones.
+    [[nodiscard]] Framewick::WhitePictures takeWhitePictures(QSize size);
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
     // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
@@ -97,12 +105,17 @@ public:
     bool selectionReportApplied = false;
 
     std::unique_ptr<Framewick> myFramewick;
+    // None until controlWindow() builds it.
     std::unique_ptr<OutputControlWindow> outputControlWin;
     QTimer myHeartbeat;
 
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
+    // Makes the first frame's pictures for the output screen while no frame exists yet: filling
+    // them is most of what the first band waits for, and start-up leaves the program idle until
+    // Glintar Control's first frame arrives.
+    void makePicturesAhead();
     // Whether the frame is mapped and its first paint still on its way, for at most a second:
     // what waits for that paint (the dropped frames' closing, a replacement, the control window)
     // asks this.
@@ -125,6 +138,8 @@ private:
     int mUnpaintedTicks = 0;
     // The frame was made: the control window comes once the frame's first paint is done.
     bool mControlWindowDue = false;
+    // The first frame's pictures, made ahead (see makePicturesAhead) and not taken yet.
+    std::optional<Framewick::WhitePictures> mPicturesAhead;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

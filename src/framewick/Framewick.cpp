@@ -238,10 +238,9 @@ void Framewick::Init()
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
             clearDrawing();
     } else {
-        overlayContent = PictureMemory::make(size, QImage::Format_RGB32);
-        overlayContent.fill(kWhite);
-        overlayMask = PictureMemory::make(size, QImage::Format_RGB32);
-        overlayMask.fill(kWhite);
+        WhitePictures white = mApp.takeWhitePictures(size);
+        overlayContent = std::move(white.content);
+        overlayMask = std::move(white.mask);
         mDrawing.items.clear();
         mDrawing.contentKey = overlayContent.cacheKey();
         mDrawing.maskKey = overlayMask.cacheKey();
@@ -267,6 +266,15 @@ void Framewick::Init()
     DrawFrame();
     Update();
     status = 0;
+}
+
+Framewick::WhitePictures Framewick::makeWhitePictures(QSize size)
+{
+    WhitePictures white{PictureMemory::make(size, QImage::Format_RGB32),
+                        PictureMemory::make(size, QImage::Format_RGB32)};
+    white.content.fill(kWhite);
+    white.mask.fill(kWhite);
+    return white;
 }
 
 void Framewick::continueFrom(const Framewick &predecessor)

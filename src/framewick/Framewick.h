@@ -37,6 +37,12 @@ public:
     // paints), its record of what they hold and what its overlay composed of them, so that the
     // next Init() and Update() build and compose only what differs. Call it before Init().
     void continueFrom(const Framewick &predecessor);
+    // A new frame's content and mask picture: white, of this size (null for an empty one).
+    struct WhitePictures {
+        QImage content;
+        QImage mask;
+    };
+    [[nodiscard]] static WhitePictures makeWhitePictures(QSize size);
     // One heartbeat tick: checks the screen and the video size, then drags while grabbed.
     void Refresh() override;
 

@@ -513,6 +513,9 @@ private slots:
         QVERIFY(chooseShowOrHideSelection());
         QVERIFY(QTest::qWaitFor([&] { return (mFramewick = framewickStarted()) != 0; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return controlPage(mPort, "/oculet").contains("<li>Top: "); }, 10000));
+        // Framewick's control window comes after its first band and takes the focus when it does:
+        // the keys go to the main window once it is there.
+        QVERIFY(QTest::qWaitFor([] { return !windowNamed(QStringLiteral("^Framewick$")).isEmpty(); }, 10000));
         QVERIFY(keysTo(mMain, {QStringLiteral("alt+f"), QStringLiteral("x")}));
         QElapsedTimer exiting;
         exiting.start();

@@ -361,7 +361,7 @@ private:
             mApp.ReceiveConnectionLost();
         } else if (w[0] == QLatin1String("state")) {
             const Framewick *f = mApp.myFramewick.get();
-            const QWidget *control = mApp.outputControlWin.get();
+            const QWidget *control = &mApp.controlWindow();
             say(QStringLiteral("control content %1,%2 outer %3,%4")
                     .arg(control->geometry().x())
                     .arg(control->geometry().y())

@@ -12,6 +12,7 @@
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
+#include <array>
 
 using namespace fw;
 using namespace FramewickTest;
@@ -63,8 +64,7 @@ private slots:
         QCOMPARE(app.selection.screenHeight, 0);
         QVERIFY(!app.activeRegister);
         QVERIFY(!app.myFramewick);
-        QVERIFY(app.outputControlWin);
-        QVERIFY(!app.outputControlWin->isVisible());
+        QVERIFY(!app.outputControlWin); // built when it is first shown
         QVERIFY(app.myHeartbeat.isActive());
         QCOMPARE(app.myHeartbeat.interval(), 25);
         QVERIFY(!app.myHeartbeat.isSingleShot());
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(app.frameColor, QColor(0x12, 0x34, 0x56));
         for (int i = 0; i < 3; ++i)
             app.HeartBeatTimer_Action();
-        QVERIFY(app.outputControlWin->isVisible()); // a frame that stays hidden does not hold it
+        QVERIFY(app.outputControlWin && app.outputControlWin->isVisible()); // a hidden frame holds nothing
         QCOMPARE(mF->quits, 0);
 
         mF->report(100, 500, 100, 400, 0);
@@ -216,7 +216,8 @@ private slots:
         mF->open();
         App &app = *mF->app;
         app.ReceiveSettingsFrame(Qt::blue, 0);
-        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isActiveWindow(); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isActiveWindow(); }));
         mF->report(100, 500, 100, 400, 1);
         QPointer<Framewick> first = app.myFramewick.get();
         QVERIFY(first->isVisible() && !first->onScreen());
@@ -235,8 +236,8 @@ private slots:
         App &app = *mF->app;
         mF->report(100, 500, 100, 400, 1);
         QVERIFY(mF->frame().firstPaintPending());
-        QVERIFY(!app.outputControlWin->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin->isVisible(); }));
+        QVERIFY(!app.outputControlWin); // not even built: building it would hold the band back too
+        QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isVisible(); }));
         QVERIFY(mF->frame().onScreen());
     }
 
@@ -314,8 +315,9 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
-    // A frame's two screen-sized pictures are filled white before its first band: on 4 KB pages
-    // that is thousands of page faults, most of the time the first frame takes on a busy machine.
+    // A frame's two screen-sized pictures are filled white before its first band, and the band's
+    // composition touches every row of a third: on 4 KB pages that is thousands of page faults,
+    // most of the time the first frame takes on a busy machine.
     void theFramesPicturesLieOnHugePages()
     {
         QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
@@ -323,14 +325,46 @@ private slots:
             GLINTAR_CANNOT_RUN("the kernel offers no transparent huge pages");
         mF->open();
         mF->report(100, 500, 100, 400, 1);
+        // The overlay's composition too: the first band touches a few pages of every row of it.
+        const QImage &composed = mF->frame().composeImage();
         const Framewick &frame = mF->frame();
-        for (const QImage *picture : {&frame.overlayContent, &frame.overlayMask}) {
+        const std::array<const QImage *, 3> pictures{&frame.overlayContent, &frame.overlayMask, &composed};
+        for (const QImage *picture : pictures) {
             QCOMPARE(picture->size(), QSize(1920, 1080));
             QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
                      "the picture lies on 4 KB pages");
         }
         QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
         QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);          // the band
+    }
+
+    // The first frame's white pictures are made in the idle time after start-up, before Glintar
+    // Control's first frame comes, and the frame takes them; pictures of another size are not.
+    void theFirstFramesPicturesAreMadeBeforeItComes_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("output screen") << 0 << true;
+        QTest::newRow("another size") << 1 << false;
+    }
+    void theFirstFramesPicturesAreMadeBeforeItComes()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, ahead);
+        mF->screens << FramewickTest::screen(1920, 0, 1280, 1024);
+        mF->open();
+        QCoreApplication::processEvents(); // start-up's idle time
+        // A picture's cache key grows with every new picture: this one tells made before or after.
+        const QImage marker(1, 1, QImage::Format_RGB32);
+        mF->app->ReceiveSettingsFrame(Qt::red, screen);
+        mF->report(100, 500, 100, 400, 1, mF->screens[screen].bounds.width(),
+                   mF->screens[screen].bounds.height());
+        const Framewick &frame = mF->frame();
+        QCOMPARE(frame.overlayMask.size(), mF->screens[screen].bounds.size());
+        QCOMPARE(frame.overlayContent.cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.overlayMask.cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF));
+        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);
     }
 
     // Init again on a screen of the same size refills the pictures it has instead of building new

@@ -32,7 +32,7 @@ class TestFramewickControlWindow : public QObject {
 
     OutputControlWindowPC &win() const
     {
-        return static_cast<OutputControlWindowPC &>(*mF->app->outputControlWin);
+        return static_cast<OutputControlWindowPC &>(mF->app->controlWindow());
     }
     QString pref(const QString &key) const { return PrefManager::GetPref(key); }
 

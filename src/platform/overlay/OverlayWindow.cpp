@@ -1,5 +1,7 @@
 #include "platform/overlay/OverlayWindow.h"
 
+#include "platform/overlay/PictureMemory.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -152,8 +154,8 @@ QRegion OverlayWindow::compose(const QRegion &area)
     QRegion todo = area & whole;
     const bool newImage = mComposition.image.size() != whole.size() ||
                           mComposition.image.format() != QImage::Format_ARGB32_Premultiplied;
-    if (newImage)
-        mComposition.image = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    if (newImage) // what is composed first touches every row, a few pages of each
+        mComposition.image = PictureMemory::make(whole.size(), QImage::Format_ARGB32_Premultiplied);
     QRegion cleared;
     if (newImage || mComposition.blank) {
         // Blank pictures compose to a clear image: only what was painted since needs composing,

@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(mApp->selection.screenWidth, 1280);
         QCOMPARE(mApp->selection.screenHeight, 720);
         QCOMPARE(mApp->activeRegister, std::optional<QByteArray>(QByteArray::fromHex("0005")));
-        QVERIFY(mApp->outputControlWin->isVisible());
+        QTRY_VERIFY(mApp->outputControlWin && mApp->outputControlWin->isVisible());
 
         // The same report again is not applied (a page moved the edge meanwhile).
         mApp->selection.cropTop = 999;
@@ -215,7 +215,7 @@ private slots:
         QTRY_VERIFY(mApp->myFramewick != nullptr);
         QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
         QVERIFY(!mApp->myFramewick->Visible());
-        QVERIFY(mApp->outputControlWin->isVisible());
+        QTRY_VERIFY(mApp->outputControlWin && mApp->outputControlWin->isVisible());
         QCOMPARE(mApp->selection.screenWidth, 0);
         QCOMPARE(mApp->selection.screenHeight, 0);
         QCOMPARE(mApp->selection.aspect, -1);
