@@ -160,7 +160,9 @@ private slots:
         QVERIFY2(lint.exitCode == 0 && lint.output.isEmpty(), lint.output.constData());
 
         // The MIME database built from the package knows each extension, and the desktop entry
-        // offers exactly the types the package declares.
+        // claims only what a file handed over from the desktop opens: a simulated unit. Settings
+        // and software files are opened from the program's own menus; claiming them would make
+        // the program their default opener, and opening one would do nothing.
         const Run update = run(QStringLiteral("update-mime-database"), {at(QStringLiteral("share/mime"))});
         QVERIFY2(update.exitCode == 0, update.output.constData());
         QFile globs(at(QStringLiteral("share/mime/globs2")));
@@ -172,8 +174,7 @@ private slots:
             QVERIFY2(globText.contains(line), line);
         QFile entry(desktop);
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;application/"
-                                         "x-glintar-settings;application/x-glintar-software;\n"));
+        QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;\n"));
     }
 
     // The installed program itself, on a fresh account: it reads its icon map from the installed
