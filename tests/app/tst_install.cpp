@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -107,15 +108,26 @@ private slots:
     }
 
     // Show Selection starts the companion from the path the program's own rule gives, from the
-    // installed program's folder; nothing of it is left in bin/ to be started by hand. (The
-    // installed program starting it is tested end to end: program_e2e_installed.)
+    // installed program's folder: machine code in lib/, none under share/ (where it would be
+    // architecture-dependent data), and nothing of it left in bin/ to be started by hand. The
+    // build tree keeps it in the resources folder. (The installed program starting it is tested
+    // end to end: program_e2e_installed.)
     void programFindsFramewick()
     {
         const QFileInfo framewick(
             FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
         QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
-        QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
+        QCOMPARE(framewick.filePath(), QDir::cleanPath(at(QStringLiteral("lib/glintar-control/Framewick"))));
         QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
+        QDirIterator data(at(QStringLiteral("share")), QDir::Files, QDirIterator::Subdirectories);
+        while (data.hasNext()) {
+            QFile file(data.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.read(4) != QByteArray::fromHex("7f454c46"), qPrintable(file.fileName()));
+        }
+        const QString built = QStringLiteral(GLINTAR_BUILD_DIR "/bin");
+        QCOMPARE(FramewickIPC::executableIn(App::resourcesFolderFor(built)),
+                 built + QStringLiteral("/Glintar Control Resources/Framewick/Framewick"));
     }
 
     // Both programs are installed stripped: programs with no symbol table left.
