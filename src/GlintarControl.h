@@ -34,8 +34,8 @@ struct GlintarControlEnvironment {
     BugReporterEnvironment reporter;
     // The update engine's, when app.updater is empty.
     UpdaterEngine::Environment updater;
-    // The companion link's, when app.companion is empty; its executable defaults to
-    // "<resources>/Framewick/Framewick".
+    // The companion link's, when app.companion is empty; its executable defaults to the one
+    // FramewickIPC::executableIn finds for app.resourcesFolder.
     FramewickIPC::Environment framewick;
     // The main window's; an empty kbootTool is the real bootloader tool.
     MainWindowEnvironment mainWindow;

@@ -13,6 +13,7 @@
 #include "ipc/PeerCheck.h"
 #include "ipc/SocketFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -81,7 +82,14 @@ FramewickIPC::Environment FramewickIPC::Environment::forThisMachine(const QStrin
 
 QString FramewickIPC::executableIn(const QString &resourcesFolder)
 {
-    return resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    const QString built = resourcesFolder + QStringLiteral("/Framewick/Framewick");
+    if (QFileInfo::exists(built))
+        return built;
+    // GLINTAR_INSTALLED_FRAMEWICK: the installed executable relative to the installed resources
+    // folder (lib/glintar-control/ beside share/glintar-control/).
+    const QString installed =
+        QDir::cleanPath(resourcesFolder + QStringLiteral("/" GLINTAR_INSTALLED_FRAMEWICK));
+    return QFileInfo::exists(installed) ? installed : built;
 }
 
 FramewickIPC::FramewickIPC(Environment environment, QObject *parent)

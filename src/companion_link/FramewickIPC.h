@@ -75,13 +75,15 @@ public:
         // Tells the user why Framewick could not be started; nullptr: the log says a message
         // went unshown.
         std::shared_ptr<AskUser> ask;
-        // The executable in "<resourcesFolder>/Framewick/Framewick", the live screens,
-        // PrefManager, the kernel's credentials.
+        // The executable executableIn(resourcesFolder) finds, the live screens, PrefManager,
+        // the kernel's credentials.
         static Environment forThisMachine(const QString &resourcesFolder);
     };
 
-    // Where the companion's executable lies in a resources folder ("Framewick/Framewick"); the
-    // build and the install put it there.
+    // Where the companion's executable lies for a program with this resources folder: inside it,
+    // as "Framewick/Framewick", where the build puts it (build/bin), else where the install puts
+    // it, <prefix>/lib/glintar-control/Framewick for resources in <prefix>/share/glintar-control/.
+    // When neither exists, the one inside the resources folder (its launch reports it missing).
     [[nodiscard]] static QString executableIn(const QString &resourcesFolder);
 
     explicit FramewickIPC(Environment environment, QObject *parent = nullptr);

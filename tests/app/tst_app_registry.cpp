@@ -2,9 +2,32 @@
 #include "support/AppFixture.h"
 #include "support/UnitSetup.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <fnmatch.h>
 
 using namespace AppTest;
+
+namespace {
+// Whether packaging/70-glintar.rules gives the user a hidraw node whose USB product string is
+// `product`: udev matches ATTRS{product}=="pattern" as fnmatch(3) does, with no flags.
+bool udevRuleGrants(const QString &product)
+{
+    QFile rules(QStringLiteral(GLINTAR_UDEV_RULES));
+    if (!rules.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("cannot read %s", GLINTAR_UDEV_RULES);
+    static const QRegularExpression rule(
+        QStringLiteral("^SUBSYSTEM==\"hidraw\", ATTRS\\{product\\}==\"([^\"]*)\", TAG\\+=\"uaccess\"$"));
+    const QByteArray value = product.toUtf8();
+    for (const QByteArray &line : rules.readAll().split('\n')) {
+        const QRegularExpressionMatch match = rule.match(QString::fromUtf8(line));
+        if (match.hasMatch() && fnmatch(match.captured(1).toUtf8().constData(), value.constData(), 0) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 class TestAppRegistry : public QObject {
     Q_OBJECT
@@ -69,7 +92,9 @@ private slots:
         QTest::newRow("Glintar 2.0") << "Glintar 2.0" << true;
         QTest::newRow("Glintar 3.0 in capitals") << "GLINTAR 3.0" << true;
         QTest::newRow("Glintar Enhanced") << "glintar enhanced" << true;
+        QTest::newRow("Glintar 2.0 mixed") << "gLiNtAr 2.0" << true;
         QTest::newRow("bootloader is a unit of its own") << "Kinetis Bootloader" << true;
+        QTest::newRow("bootloader in small letters") << "kinetis bootloader" << true;
         QTest::newRow("other version number") << "Glintar 4.0" << false;
         QTest::newRow("name with a suffix") << "Glintar 3.0 Pro" << false;
         QTest::newRow("trailing blank") << "Glintar " << false;
@@ -83,6 +108,9 @@ private slots:
         mApp->FindUnconnectedGlintars();
         QCOMPARE(mApp->connectedGlintars().size(), accepted ? 1u : 0u);
         QCOMPARE(mFx->logLines(QStringLiteral("New Glintar(s).")).size(), accepted ? 1 : 0);
+        // The udev rule opens the node of each unit discovery accepts, and of nothing else by its
+        // product string.
+        QCOMPARE(udevRuleGrants(product), accepted);
     }
 
     void newUnitsInEnumerationOrderOneLineOneListUpdate()

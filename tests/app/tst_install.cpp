@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -107,15 +108,26 @@ private slots:
     }
 
     // Show Selection starts the companion from the path the program's own rule gives, from the
-    // installed program's folder; nothing of it is left in bin/ to be started by hand. (The
-    // installed program starting it is tested end to end: program_e2e_installed.)
+    // installed program's folder: machine code in lib/, none under share/ (where it would be
+    // architecture-dependent data), and nothing of it left in bin/ to be started by hand. The
+    // build tree keeps it in the resources folder. (The installed program starting it is tested
+    // end to end: program_e2e_installed.)
     void programFindsFramewick()
     {
         const QFileInfo framewick(
             FramewickIPC::executableIn(App::resourcesFolderFor(at(QStringLiteral("bin")))));
         QVERIFY2(framewick.isFile() && framewick.isExecutable(), qPrintable(framewick.filePath()));
-        QVERIFY(framewick.filePath().startsWith(at(QStringLiteral("share/glintar-control/"))));
+        QCOMPARE(framewick.filePath(), QDir::cleanPath(at(QStringLiteral("lib/glintar-control/Framewick"))));
         QVERIFY(!QFileInfo::exists(at(QStringLiteral("bin/framewick"))));
+        QDirIterator data(at(QStringLiteral("share")), QDir::Files, QDirIterator::Subdirectories);
+        while (data.hasNext()) {
+            QFile file(data.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.read(4) != QByteArray::fromHex("7f454c46"), qPrintable(file.fileName()));
+        }
+        const QString built = QStringLiteral(GLINTAR_BUILD_DIR "/bin");
+        QCOMPARE(FramewickIPC::executableIn(App::resourcesFolderFor(built)),
+                 built + QStringLiteral("/Glintar Control Resources/Framewick/Framewick"));
     }
 
     // Both programs are installed stripped: programs with no symbol table left.
@@ -160,7 +172,9 @@ private slots:
         QVERIFY2(lint.exitCode == 0 && lint.output.isEmpty(), lint.output.constData());
 
         // The MIME database built from the package knows each extension, and the desktop entry
-        // offers exactly the types the package declares.
+        // claims only what a file handed over from the desktop opens: a simulated unit. Settings
+        // and software files are opened from the program's own menus; claiming them would make
+        // the program their default opener, and opening one would do nothing.
         const Run update = run(QStringLiteral("update-mime-database"), {at(QStringLiteral("share/mime"))});
         QVERIFY2(update.exitCode == 0, update.output.constData());
         QFile globs(at(QStringLiteral("share/mime/globs2")));
@@ -172,8 +186,7 @@ private slots:
             QVERIFY2(globText.contains(line), line);
         QFile entry(desktop);
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;application/"
-                                         "x-glintar-settings;application/x-glintar-software;\n"));
+        QVERIFY(entry.readAll().contains("\nMimeType=application/x-glintar-sim;\n"));
     }
 
     // The installed program itself, on a fresh account: it reads its icon map from the installed

@@ -469,12 +469,15 @@ private slots:
                     static_cast<double>(firstPaint) / static_cast<double>(minimal));
         std::fflush(stdout);
         QVERIFY((mFramewick = framewickStarted()) != 0);
-        // The one the program's rule finds: beside the program as built, in share/ when installed.
+        // The one the program's rule finds: in the resources folder beside the program as built,
+        // in lib/glintar-control/ when installed.
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(mFramewick)).symLinkTarget();
-        const QString resources = installed() ? mPrefix.filePath(QStringLiteral("share/glintar-control/"))
-                                              : QFileInfo(mProgram).absolutePath() + QLatin1Char('/');
-        QVERIFY2(exe.startsWith(resources) && exe.endsWith(QLatin1String("/Framewick/Framewick")),
-                 qPrintable(exe));
+        if (installed())
+            QCOMPARE(exe, QDir::cleanPath(mPrefix.filePath(QStringLiteral("lib/glintar-control/Framewick"))));
+        else
+            QVERIFY2(exe.startsWith(QFileInfo(mProgram).absolutePath() + QLatin1Char('/')) &&
+                         exe.endsWith(QLatin1String("/Framewick/Framewick")),
+                     qPrintable(exe));
         QVERIFY2(
             QTest::qWaitFor(
                 [&] { return controlPage(mPort, "/oculet").contains(controlPageEdges(50, 530, 100, 740)); },
