@@ -21,6 +21,12 @@ bool isNameChar(QChar c)
     return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':';
 }
 
+// The characters a break replaces rather than falls before.
+bool givesWay(QChar c)
+{
+    return c == u' ' || c == QChar(kLineSeparator);
+}
+
 bool isSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
@@ -283,10 +289,26 @@ qsizetype breakPoint(QStringView run, qsizetype limit)
 {
     const qsizetype from = std::min(limit, run.size() - 1);
     for (qsizetype i = from; i >= limit / 2; --i) {
-        if (run[i] == u' ' || run[i] == QChar(kLineSeparator))
+        if (givesWay(run[i]))
             return i;
     }
     return limit;
+}
+
+QList<Break> breaksOf(QStringView line, qsizetype limit)
+{
+    QList<Break> breaks;
+    QStringView rest = line;
+    qsizetype offset = 0;
+    while (rest.size() > limit) {
+        const qsizetype at = breakPoint(rest, limit);
+        const bool replaces = givesWay(rest[at]);
+        breaks.append({offset + at, replaces});
+        const qsizetype skip = at + (replaces ? 1 : 0);
+        rest = rest.sliced(skip);
+        offset += skip;
+    }
+    return breaks;
 }
 
 QString breakLongLines(QStringView text, qsizetype limit)
@@ -298,15 +320,14 @@ QString breakLongLines(QStringView text, qsizetype limit)
         qsizetype lineEnd = text.indexOf(u'\n', lineStart);
         if (lineEnd < 0)
             lineEnd = text.size();
-        QStringView line = text.sliced(lineStart, lineEnd - lineStart);
-        while (line.size() > limit) {
-            const qsizetype at = breakPoint(line, limit);
-            out += line.first(at);
+        const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
+        qsizetype from = 0;
+        for (const Break &cut : breaksOf(line, limit)) {
+            out += line.sliced(from, cut.at - from);
             out += u'\n';
-            const bool dropped = line[at] == u' ' || line[at] == QChar(kLineSeparator);
-            line = line.sliced(at + (dropped ? 1 : 0));
+            from = cut.at + (cut.replaces ? 1 : 0);
         }
-        out += line;
+        out += line.sliced(from);
         if (lineEnd < text.size())
             out += u'\n';
         lineStart = lineEnd + 1;

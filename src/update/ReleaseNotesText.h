@@ -5,6 +5,7 @@
 // at once, and a paragraph is laid out whole, so a page is measured first and its very long
 // runs are broken for display. Pure; every function takes time linear in its input.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -39,6 +40,17 @@ struct Shape {
 // returned is a separator or blank that the break replaces, or the first of the next piece.
 // limit must be at least 2.
 [[nodiscard]] qsizetype breakPoint(QStringView run, qsizetype limit);
+
+// One break of a long line: where it falls, and whether the separator or blank there gives way
+// to it (else the break falls before the character at).
+struct Break {
+    qsizetype at = 0;
+    bool replaces = false;
+};
+
+// The breaks, in order and as offsets into line, that cut a line longer than limit by breakPoint
+// into pieces of at most limit; none for a line of at most limit.
+[[nodiscard]] QList<Break> breaksOf(QStringView line, qsizetype limit);
 
 // The text with every line longer than limit broken by breakPoint into lines of at most limit.
 [[nodiscard]] QString breakLongLines(QStringView text, qsizetype limit);

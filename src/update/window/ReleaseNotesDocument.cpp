@@ -6,7 +6,6 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <utility>
 
 std::unique_ptr<ReleaseNotesDocument> ReleaseNotesDocument::make(const QByteArray &page)
 {
@@ -48,24 +47,14 @@ void ReleaseNotesDocument::breakLongParagraphs()
         // Every break of the paragraph is found first and made from the last one back, so that
         // the places of those before it stay as found.
         const QString text = block.text();
-        QList<std::pair<qsizetype, bool>> breaks; // where, and whether a blank gives way to it
-        QStringView rest(text);
-        qsizetype offset = 0;
-        while (rest.size() > kMaxParagraph) {
-            const qsizetype at = ReleaseNotesText::breakPoint(rest, kMaxParagraph);
-            const bool replaces = rest[at] == u' ' || rest[at] == QChar(0x2028);
-            breaks.append({offset + at, replaces});
-            const qsizetype skip = at + (replaces ? 1 : 0);
-            rest = rest.sliced(skip);
-            offset += skip;
-        }
+        const QList<ReleaseNotesText::Break> breaks = ReleaseNotesText::breaksOf(text, kMaxParagraph);
         const int start = block.position();
         for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
             // A selection, not deleteChar, which finds the character's end in the paragraph's
             // layout.
-            const int at = start + static_cast<int>(it->first);
+            const int at = start + static_cast<int>(it->at);
             cursor.setPosition(at);
-            if (it->second) {
+            if (it->replaces) {
                 cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
                 cursor.removeSelectedText();
             }
