@@ -46,6 +46,17 @@ const ReaderCase kReaders[] = {
     {Reader::Preferences, "preferences", "glintar-test-preferences", 4 * kMiB},
 };
 
+// The folder in dir that holds the reader's file: the preferences and the icon map are found in
+// folders of their own, the others are named.
+QString readerFolder(const QTemporaryDir &dir, Reader reader)
+{
+    if (reader == Reader::Preferences)
+        return dir.filePath(QStringLiteral("config"));
+    if (reader == Reader::MenuIconMap)
+        return dir.filePath(QStringLiteral("resources"));
+    return dir.path();
+}
+
 bool anyEndsWith(const QStringList &lines, const QString &text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(text); });
@@ -76,12 +87,7 @@ private slots:
             tooLarge ? QStringLiteral("file too large") : QStringLiteral("not a regular file");
 
         QTemporaryDir dir;
-        // The preferences and the icon map are found in their folders, the others are named.
-        QString folder = dir.path();
-        if (reader.reader == Reader::Preferences)
-            folder = dir.filePath(QStringLiteral("config"));
-        if (reader.reader == Reader::MenuIconMap)
-            folder = dir.filePath(QStringLiteral("resources"));
+        const QString folder = readerFolder(dir, reader.reader);
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
 
@@ -183,11 +189,7 @@ private slots:
         QFETCH(int, readerIndex);
         const ReaderCase &reader = kReaders[readerIndex];
         QTemporaryDir dir;
-        QString folder = dir.path();
-        if (reader.reader == Reader::Preferences)
-            folder = dir.filePath(QStringLiteral("config"));
-        if (reader.reader == Reader::MenuIconMap)
-            folder = dir.filePath(QStringLiteral("resources"));
+        const QString folder = readerFolder(dir, reader.reader);
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
 
