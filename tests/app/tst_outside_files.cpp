@@ -12,6 +12,7 @@
 #include "panel/MenuIcons.h"
 #include "support/FirmwareDoubles.h"
 #include "support/HostileFiles.h"
+#include "support/Sanitizers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StateFixture.h"
 
@@ -223,7 +224,11 @@ private slots:
             QVERIFY(file.write(head + QByteArray(reader.bound - head.size(), '\n')) == reader.bound);
         }
 
-        const WatchedChild::Outcome outcome = WatchedChild::run(20000, 4 * reader.bound + 64 * kMiB, [&] {
+        // 20 s, or as much longer as a sanitizer build's code is slower; the watchdog's cap leaves
+        // room for what such a build keeps of freed memory.
+        const int limitMs = 20000 * GlintarTest::kSlowdown;
+        const qint64 capBytes = 4 * reader.bound + 64 * kMiB + GlintarTest::kHeldFreedBytes;
+        const WatchedChild::Outcome outcome = WatchedChild::run(limitMs, capBytes, [&] {
             switch (reader.reader) {
             case Reader::SimulatedUnit:
                 (void)unit->files().SimulatorLoad(path, false);
@@ -248,11 +253,14 @@ private slots:
             }
             return 0;
         });
-        QVERIFY2(!outcome.timedOut, "the load took longer than 20 s");
+        QVERIFY2(!outcome.timedOut, "the load took longer than 20 s (in an optimised build)");
         QVERIFY2(!outcome.overMemory, "the load took far more memory than its bound");
         QCOMPARE(outcome.exitCode, 0);
-        QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
-                 qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+        if (GlintarTest::kMemoryFiguresHold)
+            QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
+                     qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+        else
+            qInfo("growth not compared: the address sanitizer keeps freed memory resident");
     }
 };
 

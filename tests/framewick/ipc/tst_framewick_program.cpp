@@ -9,6 +9,7 @@
 
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
+#include "support/Sanitizers.h"
 #include "support/framewick/FakeGlintarControl.h"
 
 #include <QDir>
@@ -34,21 +35,7 @@ namespace CB = ControlBlock;
 
 namespace {
 
-// Under the address sanitizer freed memory stays resident a while (its quarantine), so the
-// program's peak memory says nothing about what it holds. g++ says so with __SANITIZE_ADDRESS__,
-// clang with __has_feature(address_sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(UNDER_ADDRESS_SANITIZER)
-constexpr bool kMemoryFiguresHold = false;
-#else
-constexpr bool kMemoryFiguresHold = true;
-#endif
+using GlintarTest::kMemoryFiguresHold;
 
 quint16 freePort()
 {
