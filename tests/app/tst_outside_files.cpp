@@ -58,6 +58,47 @@ QString readerFolder(const QTemporaryDir &dir, Reader reader)
     return dir.path();
 }
 
+// One reader's file in a temporary folder and what reads it: a unit (one ready for a settings
+// load, before the file appears, or a bare one), the dialogs that answer it, and the software
+// file's check. The fixture captures the log.
+struct ReaderRig {
+    const ReaderCase &reader;
+    QTemporaryDir dir;
+    QString folder = readerFolder(dir, reader.reader);
+    QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
+    StateFixture f;
+    ScriptedDialogs dialogs{f.services()};
+    std::shared_ptr<Glintar> unit;
+    std::shared_ptr<FirmwareTest::AnsweringAsk> ask = std::make_shared<FirmwareTest::AnsweringAsk>();
+    std::unique_ptr<ProgramFirmware> firmware;
+
+    explicit ReaderRig(const ReaderCase &which) : reader(which) {}
+
+    // Makes the folders, the unit and the check; false when one of them cannot be had.
+    [[nodiscard]] bool prepare()
+    {
+        if (!dir.isValid() || !QDir().mkpath(folder))
+            return false;
+        f.host.cache = dir.filePath(QStringLiteral("cache"));
+        if (reader.reader == Reader::SettingsFile) {
+            unit = f.plugIn(GlintarTest::sampleUnit());
+            if (!unit || StateFixture::stepUntilState(*unit, CommState::Refresh) <= 0)
+                return false;
+            dialogs.openPath = path;
+        } else {
+            unit = f.bareUnit();
+        }
+        ProgramFirmwareEnvironment firmwareEnv;
+        firmwareEnv.ask = ask;
+        firmwareEnv.tempFolder = dir.filePath(QStringLiteral("private"));
+        if (!QDir().mkpath(firmwareEnv.tempFolder))
+            return false;
+        firmware = std::make_unique<ProgramFirmware>(std::move(firmwareEnv));
+        firmware->softwareFile = path;
+        return true;
+    }
+};
+
 bool anyEndsWith(const QStringList &lines, const QString &text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(text); });
@@ -87,31 +128,10 @@ private slots:
         const QString why =
             tooLarge ? QStringLiteral("file too large") : QStringLiteral("not a regular file");
 
-        QTemporaryDir dir;
-        const QString folder = readerFolder(dir, reader.reader);
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
-
-        // A unit ready for a settings load, before the file appears: the fixture captures the log.
-        StateFixture f;
-        f.host.cache = dir.filePath(QStringLiteral("cache"));
-        ScriptedDialogs dialogs{f.services()};
-        std::shared_ptr<Glintar> unit;
-        if (reader.reader == Reader::SettingsFile) {
-            unit = f.plugIn(GlintarTest::sampleUnit());
-            QVERIFY(unit);
-            QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-            dialogs.openPath = path;
-        } else {
-            unit = f.bareUnit();
-        }
-        auto ask = std::make_shared<FirmwareTest::AnsweringAsk>();
-        ProgramFirmwareEnvironment firmwareEnv;
-        firmwareEnv.ask = ask;
-        firmwareEnv.tempFolder = dir.filePath(QStringLiteral("private"));
-        QVERIFY(QDir().mkpath(firmwareEnv.tempFolder));
-        ProgramFirmware firmware(std::move(firmwareEnv));
-        firmware.softwareFile = path;
+        ReaderRig rig(reader);
+        QVERIFY(rig.prepare());
+        StateFixture &f = rig.f;
+        const QString &path = rig.path;
 
         const HostileFile file(shape, path);
         QVERIFY(file.ok());
@@ -124,37 +144,38 @@ private slots:
             QString reason;
             switch (reader.reader) {
             case Reader::SimulatedUnit:
-                refused = !unit->files().SimulatorLoad(path, false, &reason) && reason == why;
+                refused = !rig.unit->files().SimulatorLoad(path, false, &reason) && reason == why;
                 line = QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
                        QStringLiteral(" failed to load.");
                 break;
             case Reader::MenuCache:
-                refused = !unit->files().MenuCacheRead(path, false) && unit->GLMenus().isEmpty();
+                refused = !rig.unit->files().MenuCacheRead(path, false) && rig.unit->GLMenus().isEmpty();
                 line = QStringLiteral("_ERR: Sim file: ") + QFileInfo(path).absoluteFilePath() +
                        QStringLiteral(" failed to load.");
                 break;
             case Reader::SettingsFile:
-                unit->files().SettingsLoad();
-                refused =
-                    !dialogs.shown.isEmpty() && dialogs.shown.last().kind == QStringLiteral("warn") &&
-                    dialogs.shown.last().text == QStringLiteral("The file \"unit.glm\" could not be read.");
+                rig.unit->files().SettingsLoad();
+                refused = !rig.dialogs.shown.isEmpty() &&
+                          rig.dialogs.shown.last().kind == QStringLiteral("warn") &&
+                          rig.dialogs.shown.last().text ==
+                              QStringLiteral("The file \"unit.glm\" could not be read.");
                 line =
                     QStringLiteral("_ERR: Could not read settings file ") + path + QStringLiteral(": ") + why;
                 break;
             case Reader::SoftwareFile:
-                refused =
-                    !firmware.ParseSoftwareFile() &&
-                    ask->messages.contains(QStringLiteral("The software file update.gls could not be read."));
+                refused = !rig.firmware->ParseSoftwareFile() &&
+                          rig.ask->messages.contains(
+                              QStringLiteral("The software file update.gls could not be read."));
                 line = QStringLiteral("File: update.gls could not be read.");
                 break;
             case Reader::MenuIconMap:
-                MenuIcons::InitFrom(folder);
+                MenuIcons::InitFrom(rig.folder);
                 refused = MenuIcons::GetProperName(QStringLiteral("X")) == QStringLiteral("X");
                 line = QStringLiteral("_ERR: MenuIcons.Init(): menuNameIconMap.json ") +
                        (tooLarge ? QStringLiteral("is too large") : QStringLiteral("is not a regular file"));
                 break;
             case Reader::Preferences:
-                qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+                qputenv("XDG_CONFIG_HOME", QFile::encodeName(rig.folder));
                 PrefManager::InitPrefs(QString::fromLatin1(reader.fileName));
                 refused = PrefManager::GetPref(QStringLiteral("anything")) == QStringLiteral("null");
                 line = QStringLiteral("Failed to read pref file.");
@@ -189,35 +210,15 @@ private slots:
     {
         QFETCH(int, readerIndex);
         const ReaderCase &reader = kReaders[readerIndex];
-        QTemporaryDir dir;
-        const QString folder = readerFolder(dir, reader.reader);
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(QString::fromLatin1(reader.fileName));
-
-        StateFixture f;
-        f.host.cache = dir.filePath(QStringLiteral("cache"));
-        ScriptedDialogs dialogs{f.services()};
-        dialogs.answerYes = true; // a differing software version is loaded all the same
-        std::shared_ptr<Glintar> unit;
+        ReaderRig rig(reader);
+        QVERIFY(rig.prepare());
+        rig.dialogs.answerYes = true; // a differing software version is loaded all the same
+        const QString &path = rig.path;
         QByteArray head;
-        if (reader.reader == Reader::SettingsFile) {
-            unit = f.plugIn(GlintarTest::sampleUnit());
-            QVERIFY(unit);
-            QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-            dialogs.openPath = path;
+        if (reader.reader == Reader::SettingsFile)
             head = QByteArray(SettingsFile::kHeaderStart) + " Control, Version: 3.2.2 (v873)\r\n" +
-                   unit->identity().name.toUtf8() + "\r\n" + unit->identity().modelNumber.toUtf8() + "\r\n" +
-                   unit->identity().swVersion.toUtf8() + "\r\n";
-        } else {
-            unit = f.bareUnit();
-        }
-        auto ask = std::make_shared<FirmwareTest::AnsweringAsk>();
-        ProgramFirmwareEnvironment firmwareEnv;
-        firmwareEnv.ask = ask;
-        firmwareEnv.tempFolder = dir.filePath(QStringLiteral("private"));
-        QVERIFY(QDir().mkpath(firmwareEnv.tempFolder));
-        ProgramFirmware firmware(std::move(firmwareEnv));
-        firmware.softwareFile = path;
+                   rig.unit->identity().name.toUtf8() + "\r\n" + rig.unit->identity().modelNumber.toUtf8() +
+                   "\r\n" + rig.unit->identity().swVersion.toUtf8() + "\r\n";
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -231,22 +232,22 @@ private slots:
         const WatchedChild::Outcome outcome = WatchedChild::run(limitMs, capBytes, [&] {
             switch (reader.reader) {
             case Reader::SimulatedUnit:
-                (void)unit->files().SimulatorLoad(path, false);
+                (void)rig.unit->files().SimulatorLoad(path, false);
                 break;
             case Reader::MenuCache:
-                (void)unit->files().MenuCacheRead(path, false);
+                (void)rig.unit->files().MenuCacheRead(path, false);
                 break;
             case Reader::SettingsFile:
-                unit->files().SettingsLoad();
+                rig.unit->files().SettingsLoad();
                 break;
             case Reader::SoftwareFile:
-                (void)firmware.ParseSoftwareFile();
+                (void)rig.firmware->ParseSoftwareFile();
                 break;
             case Reader::MenuIconMap:
-                MenuIcons::InitFrom(folder);
+                MenuIcons::InitFrom(rig.folder);
                 break;
             case Reader::Preferences:
-                qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+                qputenv("XDG_CONFIG_HOME", QFile::encodeName(rig.folder));
                 PrefManager::InitPrefs(QString::fromLatin1(reader.fileName));
                 (void)PrefManager::GetPref(QStringLiteral("anything"));
                 break;
