@@ -1,5 +1,7 @@
 #include "platform/files/HeldLockFile.h"
 
+#include "platform/files/RetryOnInterrupt.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,14 +14,7 @@
 
 namespace {
 
-int retryOnInterrupt(auto call)
-{
-    int result = -1;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
+using PlatformFiles::retryOnInterrupt;
 
 // The folder guard is held for a few system calls by another start; a holder that keeps it
 // longer (some other program locking the folder) is waited on for at most about a second.

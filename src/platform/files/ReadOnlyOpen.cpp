@@ -1,5 +1,7 @@
 #include "platform/files/ReadOnlyOpen.h"
 
+#include "platform/files/RetryOnInterrupt.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -29,10 +31,9 @@ Result regularFile(const QString &path)
     if (path.isEmpty())
         return {Outcome::Failed, -1, systemError(ENOENT)};
     // O_NONBLOCK: a FIFO opens at once, writer or not; O_NOCTTY: a terminal never becomes ours.
-    int fd = -1;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = PlatformFiles::retryOnInterrupt(
+        [&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0)
         return {Outcome::Failed, -1, systemError(errno)};
 

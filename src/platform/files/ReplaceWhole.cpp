@@ -1,5 +1,7 @@
 #include "platform/files/ReplaceWhole.h"
 
+#include "platform/files/RetryOnInterrupt.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -23,11 +25,10 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
 {
     for (int tries = 0; tries < kNameTries; ++tries) {
         name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        int fd = -1;
-        do {
-            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                        mode);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = PlatformFiles::retryOnInterrupt([&] {
+            return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          mode);
+        });
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
