@@ -9,6 +9,10 @@
 # about half again the compile of the libraries (each header reads its Qt headers on its own), so
 # it is paid once, in CI's sanitizer build, which builds without unity batches and precompiled
 # headers for the same reason (-DGLINTAR_HEADERS_ALONE=ON); a developer's build leaves it out.
+# A header whose own source (Name.cpp beside Name.h) includes it before anything else, and is
+# compiled on its own by a library of the folder (no unity batch, no precompiled headers), already
+# compiles alone there: that compile is its check, and only the other headers (interfaces, headers
+# of templates and values, a source that starts otherwise) are compiled as objects of their own.
 #
 # Where the headers come from: a glob over each library's folder, not the library's source list
 # (the lists name some headers and leave others out), so a header added later is listed too, on
@@ -103,6 +107,9 @@ function(glintar_header_sources folder)
     file(RELATIVE_PATH libraryFolder "${CMAKE_BINARY_DIR}" "${binaryDir}")
     set_property(GLOBAL APPEND PROPERTY glintar_header_sources "${include}|${libraryFolder}|${library}|${check}")
     if(GLINTAR_HEADERS_ALONE)
+      glintar_header_compiled_by_its_source("${header}" "${include}" "${libraries}" "${folder}" byItsSource)
+    endif()
+    if(GLINTAR_HEADERS_ALONE AND NOT byItsSource)
       target_sources(${library} PRIVATE "${check}")
       set_source_files_properties("${check}" TARGET_DIRECTORY ${library} PROPERTIES
         SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
@@ -112,4 +119,53 @@ function(glintar_header_sources folder)
   foreach(subfolder IN LISTS subfolders)
     glintar_header_sources("${subfolder}")
   endforeach()
+endfunction()
+
+# glintar_header_compiled_by_its_source(<header> <include> <libraries> <folder> <out>): TRUE when
+# <header>'s own source (the same name with .cpp) is a source of one of <libraries> that compiles
+# it on its own (neither in a unity batch nor with precompiled headers) and that source's first
+# line of code (blank lines and // comments before it aside) includes <header>, as <include> (its
+# path below src/) or by its bare file name; FALSE otherwise, also for a source that opens with a
+# block comment or anything else before its include.
+function(glintar_header_compiled_by_its_source header include libraries folder out)
+  set(${out} FALSE PARENT_SCOPE)
+  string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
+  if(NOT EXISTS "${source}")
+    return()
+  endif()
+  set(compiledAlone FALSE)
+  foreach(candidate IN LISTS libraries)
+    get_target_property(unity ${candidate} UNITY_BUILD)
+    get_target_property(pch ${candidate} PRECOMPILE_HEADERS)
+    get_target_property(pchFrom ${candidate} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(unity OR pch OR pchFrom)
+      continue()
+    endif()
+    get_target_property(sources ${candidate} SOURCES)
+    foreach(listed IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH listed BASE_DIRECTORY "${folder}" NORMALIZE OUTPUT_VARIABLE listed)
+      if(listed STREQUAL source)
+        get_source_file_property(skipped "${source}" TARGET_DIRECTORY ${candidate} HEADER_FILE_ONLY)
+        if(NOT skipped)
+          set(compiledAlone TRUE)
+        endif()
+        break()
+      endif()
+    endforeach()
+    if(compiledAlone)
+      break()
+    endif()
+  endforeach()
+  if(NOT compiledAlone)
+    return()
+  endif()
+  # The opening of the source: blank lines and line comments, then its first include.
+  file(READ "${source}" opening LIMIT 16384)
+  cmake_path(GET header FILENAME name)
+  # (Two conditions: an if() evaluates its parentheses before the match that would set CMAKE_MATCH_3.)
+  if(opening MATCHES "^([ \t\r]*(//[^\n]*)?\n)*#include \"([^\"\n]+)\"")
+    if(CMAKE_MATCH_3 STREQUAL include OR CMAKE_MATCH_3 STREQUAL name)
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endif()
 endfunction()

@@ -23,7 +23,7 @@ if(GLINTAR_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endforeach()
   add_library(glintar_test_pch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/PrecompiledHeaders.cpp)
   # Qt Core's own usage requirements: its include folders, QT_NO_DEBUG outside Debug builds, PIC.
-  target_link_libraries(glintar_test_pch PRIVATE Qt6::Core glintar_flags glintar_test_debug_info
+  target_link_libraries(glintar_test_pch PRIVATE Qt6::Core glintar_flags glintar_test_code
                                                  glintar_test_pch_packages)
   target_precompile_headers(glintar_test_pch PRIVATE
     <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtNetwork/QtNetwork> <nlohmann/json.hpp>

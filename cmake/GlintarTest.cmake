@@ -20,10 +20,15 @@ endif()
 
 # The test programs' own code carries line tables only (-g1) in the default RelWithDebInfo build:
 # a failing test's backtrace (gdb, the sanitizers) still names every function, inlined ones
-# included, with file and line, and the test files compile and link faster. The libraries they
-# test keep full debug information; a Debug build (the sanitizer build) keeps it everywhere.
-add_library(glintar_test_debug_info INTERFACE)
-target_compile_options(glintar_test_debug_info INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
+# included, with file and line, and the test files compile and link faster. It is also optimised
+# one level less (-O1): most of a test file's compile is the optimiser's (about three quarters at
+# -O2), and a test's own code does little work; -O1 takes about a fifth off that compile and still
+# inlines, so the inline functions a test shares with the libraries stay fast wherever the linker
+# takes its copy from. The libraries they test keep -O2 and full debug information; a Debug build
+# (the sanitizer build) keeps its own flags everywhere. The programs a test measures against (the
+# minimal Qt program) are built as the libraries are.
+add_library(glintar_test_code INTERFACE)
+target_compile_options(glintar_test_code INTERFACE "$<$<CONFIG:RelWithDebInfo>:-g1;-O1>")
 
 function(glintar_add_test name)
   cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_WM" "LABEL;TIMEOUT;SCREEN" "SOURCES;LIBS;ENV;ARGS;COMMAND" ${ARGN})
@@ -45,7 +50,7 @@ function(glintar_add_test name)
     set(command ${T_COMMAND} ${T_ARGS})
   else()
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags glintar_test_debug_info ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt6::Test glintar_flags glintar_test_code ${T_LIBS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     glintar_use_test_pch(${name})
     set(command $<TARGET_FILE:${name}> ${T_ARGS})
