@@ -1,9 +1,9 @@
 # Every header of src/ belongs to one library of its folder, and its own includes are held against
 # that folder by the layer check (tests/include_order), even where only folders above include it.
 # For each header the configure writes a source holding only the header's include, and lists it
-# in <build>/header_sources.txt beside the library whose compile command reads it; the check runs
-# that command's preprocessor on it (-M: about a tenth of the price of a compile), so the layer
-# check compiles no header as an object.
+# in <build>/header_sources.txt beside the library whose compile command reads it; for a header no
+# object of its own folder reads, the check runs that command's preprocessor on it (-M: about a
+# tenth of the price of a compile), so the layer check compiles no header as an object.
 #
 # Compiling each header as an object of its own proves that it includes what it uses. That costs
 # about half again the compile of the libraries (each header reads its Qt headers on its own), so

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.21)
 # The layer check of a built tree: every object of the libraries and programs of src/ against the
-# headers its compile read, as ninja's deps log records them, and every header of src/ against
-# what the preprocessor reads for it alone with its library's command (see layer_deps.cmake for
-# the rules). Every object must have been built: one that has not is a failure, not a pass.
+# headers its compile read, as ninja's deps log records them, and every header of src/ that no
+# object of its own folder reads against what the preprocessor reads for it alone with its
+# library's command (see layer_deps.cmake for the rules). Every object must have been built: one that has not is a failure, not a pass.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<Ninja build folder> -DNINJA=<ninja> -P check_deps.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
 layer_require_folders(check_deps SRC_DIR BUILD_DIR)
@@ -39,9 +39,30 @@ if(unbuilt)
   message(FATAL_ERROR "check_deps: objects of src/ not built yet (build everything first):\n  ${unbuilt}")
 endif()
 
-# Every header of src/ read on its own, with its library's command, so its own includes are held
-# against its folder (cmake/GlintarHeaderCheck.cmake): the preprocessor tells what it reads at a
-# tenth of the price of a compile.
+# The objects first: what each read, against its folder.
+layer_check_deps("${depsFile}" "${SRC_DIR}" "${BUILD_DIR}" objectsRefused)
+file(REMOVE "${depsFile}")
+foreach(read IN LISTS objectsRefused_READS)
+  string(MD5 key "${read}")
+  set(read_${key} TRUE)
+endforeach()
+
+# Every header of src/ is held against its own folder (cmake/GlintarHeaderCheck.cmake), even
+# where only folders above include it. A header an object of its own folder reads is held there
+# already: that object read everything the header reads (no header of src/ includes anything
+# conditionally, so a header reads the same in a file as on its own, but for what that file read
+# before it, which the object's reads hold too). Every other header is read on its own, with its
+# library's command: the preprocessor tells what it reads at a tenth of the price of a compile.
+file(GLOB_RECURSE conditional LIST_DIRECTORIES false "${SRC_DIR}/*.h")
+set(anyConditional FALSE)
+foreach(header IN LISTS conditional)
+  file(STRINGS "${header}" directives REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)")
+  if(directives)
+    # Its includes may differ with what was defined before it: every header is read on its own.
+    set(anyConditional TRUE)
+    break()
+  endif()
+endforeach()
 layer_read_build("${BUILD_DIR}")
 file(GLOB_RECURSE headers RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h")
 set(unlisted)
@@ -61,8 +82,18 @@ set(work "${CMAKE_CURRENT_BINARY_DIR}/layer_headers")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 set(headerDeps "${work}/deps.txt")
+set(headersDepsFile "${CMAKE_CURRENT_BINARY_DIR}/layer_header_deps.txt")
+file(WRITE "${headersDepsFile}" "")
 set(unread)
-set(pending ${layer_headers})
+set(pending)
+foreach(header IN LISTS layer_headers)
+  layer_reader_key("${layer_header_object_${header}}" folderKey)
+  string(MD5 key "${folderKey}|${header}")
+  if(anyConditional OR NOT DEFINED read_${key})
+    list(APPEND pending "${header}")
+  endif()
+endforeach()
+set(readAlone ${pending})
 set(number 0)
 while(pending)
   set(batch)
@@ -102,7 +133,7 @@ while(pending)
       list(APPEND unread "${header}: does not resolve ${missing}")
     else()
       file(READ "${headerDeps}" text)
-      file(APPEND "${depsFile}" "${text}")
+      file(APPEND "${headersDepsFile}" "${text}")
     endif()
   endforeach()
 endwhile()
@@ -112,14 +143,19 @@ if(unread)
   message(FATAL_ERROR "check_deps: headers of src/ whose includes cannot be read on their own:\n  ${unread}")
 endif()
 list(LENGTH layer_headers headerCount)
-math(EXPR expected "${compiledObjects} + ${headerCount}")
+list(LENGTH readAlone aloneCount)
+math(EXPR expected "${compiledObjects} + ${aloneCount}")
 
-layer_check_deps("${depsFile}" "${SRC_DIR}" "${BUILD_DIR}" refused)
-file(REMOVE "${depsFile}")
-if(NOT refused_OBJECTS EQUAL expected)
-  message(FATAL_ERROR "check_deps: ${refused_OBJECTS} of the ${expected} objects of src/ read")
+layer_check_deps("${headersDepsFile}" "${SRC_DIR}" "${BUILD_DIR}" headersRefused)
+file(REMOVE "${headersDepsFile}")
+math(EXPR readObjects "${objectsRefused_OBJECTS} + ${headersRefused_OBJECTS}")
+math(EXPR refused "${objectsRefused} + ${headersRefused}")
+if(NOT readObjects EQUAL expected)
+  message(FATAL_ERROR "check_deps: ${readObjects} of the ${expected} objects of src/ read")
 endif()
 if(refused GREATER 0)
-  message(FATAL_ERROR "${refused} header(s) read against the layers:${refused_TEXT}")
+  message(FATAL_ERROR "${refused} header(s) read against the layers:${objectsRefused_TEXT}${headersRefused_TEXT}")
 endif()
-message(STATUS "Layers: the headers of ${compiledObjects} objects and ${headerCount} headers of src/ checked, none against the layers")
+math(EXPR byObjects "${headerCount} - ${aloneCount}")
+message(STATUS "Layers: the headers of ${compiledObjects} objects and all ${headerCount} headers of src/ checked "
+               "(${aloneCount} read on their own, ${byObjects} by objects of their own folders), none against the layers")

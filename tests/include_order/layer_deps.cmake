@@ -117,7 +117,9 @@ endfunction()
 # files it read one to an indented line; relative paths are the build folder's) and finds every
 # header an object of src/ read against the layers, once per library folder and header. <out>
 # receives their number, <out>_TEXT a line for each (the folder, the object, the header and
-# why), <out>_OBJECTS the number of objects of src/ read.
+# why), <out>_OBJECTS the number of objects of src/ read, and <out>_READS each header of src/
+# those objects read, once per folder that read it, as <folder's layer key>|<header relative to
+# src/> (what layer_reader_key gives for an object).
 function(layer_check_deps depsFile srcDir buildDir out)
   file(REAL_PATH "${srcDir}" srcReal)
   file(REAL_PATH "${buildDir}" buildReal)
@@ -127,6 +129,7 @@ function(layer_check_deps depsFile srcDir buildDir out)
   set(objects 0)
   set(refused 0)
   set(text "")
+  set(reads)
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ ].*): #deps")
       set(object "${CMAKE_MATCH_1}")
@@ -173,6 +176,14 @@ function(layer_check_deps depsFile srcDir buildDir out)
       set(layer_to_${key} "${to}")
       set(layer_top_${key} "${toTop}")
       set(layer_shown_${key} "${shown}")
+      set(layer_source_${key} "")
+      if(inSrc)
+        set(layer_source_${key} "${relative}")
+      endif()
+    endif()
+    if(NOT layer_source_${key} STREQUAL "" AND NOT DEFINED layer_read_${from}_${key})
+      set(layer_read_${from}_${key} TRUE)
+      list(APPEND reads "${from}|${layer_source_${key}}")
     endif()
     if(from STREQUAL "-" OR layer_to_${key} STREQUAL "-" OR DEFINED layer_told_${from}_${key})
       continue()
@@ -187,6 +198,20 @@ function(layer_check_deps depsFile srcDir buildDir out)
   set(${out} ${refused} PARENT_SCOPE)
   set(${out}_OBJECTS ${objects} PARENT_SCOPE)
   set(${out}_TEXT "${text}" PARENT_SCOPE)
+  set(${out}_READS "${reads}" PARENT_SCOPE)
+endfunction()
+
+# layer_reader_key(<object relative to the build folder> <out>): the key layer_check_deps files
+# an object's reads under (its folder's layer), "-" for an object outside the layers.
+function(layer_reader_key object out)
+  set(from "-")
+  if(object MATCHES "^src/(.*)$")
+    layer_of_built("${CMAKE_MATCH_1}" from)
+    if(from STREQUAL "")
+      set(from "-")
+    endif()
+  endif()
+  set(${out} "${from}" PARENT_SCOPE)
 endfunction()
 
 # layer_read_build(<build folder>): reads the build's compile database and its list of header
