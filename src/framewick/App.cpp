@@ -12,9 +12,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <chrono>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace fw {
@@ -50,8 +48,6 @@ App::~App()
     mDropped.clear();
     myFramewick.reset();
     outputControlWin.reset();
-    if (mPicturesAheadMaker.joinable())
-        mPicturesAheadMaker.join();
 }
 
 void App::Event_Open()
@@ -68,44 +64,24 @@ void App::Event_Open()
     myHeartbeat.setInterval(kHeartbeatMs);
     myHeartbeat.setTimerType(Qt::PreciseTimer);
     myHeartbeat.start();
-    makePicturesAhead();
+    QTimer::singleShot(0, this, &App::makePicturesAhead);
 }
 
 void App::makePicturesAhead()
 {
     const QList<ScreenInfo> screens = Screens();
-    if (myFramewick || mPicturesAhead.valid() || mPicturesAheadMaker.joinable() || screens.isEmpty())
-        return;
+    if (myFramewick || mPicturesAhead || screens.isEmpty())
+        return; // the first frame came first
     const qint64 screen = outputScreen >= 0 && outputScreen < screens.size() ? outputScreen : 0;
-    const QSize size = screens[static_cast<int>(screen)].bounds.size();
-    std::promise<Framewick::WhitePictures> made;
-    mPicturesAhead = made.get_future();
-    try {
-        mPicturesAheadMaker = std::thread(
-            [size, made = std::move(made)]() mutable { made.set_value(Framewick::makeWhitePictures(size)); });
-    } catch (const std::system_error &error) {
-        // The first frame makes its own.
-        mPicturesAhead = {};
-        VorloCore::Log(VorloCore::kWarning,
-                       QStringLiteral("Pictures not made ahead: ") + QString::fromLocal8Bit(error.what()));
-    }
+    mPicturesAhead = Framewick::makeWhitePictures(screens[static_cast<int>(screen)].bounds.size());
 }
 
 Framewick::WhitePictures App::takeWhitePictures(QSize size)
 {
-    if (mPicturesAhead.valid()) {
-        // Waits for them when they are not ready yet: they were begun before this was asked for.
-        Framewick::WhitePictures ahead = mPicturesAhead.get();
-        if (ahead.content.size() == size && ahead.mask.size() == size)
-            return ahead;
-    }
+    std::optional<Framewick::WhitePictures> ahead = std::exchange(mPicturesAhead, std::nullopt);
+    if (ahead && ahead->content.size() == size && ahead->mask.size() == size)
+        return std::move(*ahead);
     return Framewick::makeWhitePictures(size);
-}
-
-bool App::picturesAheadReady() const
-{
-    return mPicturesAhead.valid() &&
-           mPicturesAhead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void App::Event_Activate()

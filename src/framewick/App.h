@@ -14,10 +14,8 @@
 #include <QColor>
 #include <QObject>
 #include <QTimer>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class InputState;
@@ -91,9 +89,6 @@ public:
     // White pictures of this size for a new frame: the ones made ahead for the first frame when
     // they have that size, else new ones.
     [[nodiscard]] Framewick::WhitePictures takeWhitePictures(QSize size);
-    // Whether the first frame's pictures made ahead are ready to be taken (none were begun, or
-    // they were taken: false).
-    [[nodiscard]] bool picturesAheadReady() const;
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
     // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
@@ -117,10 +112,9 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
-    // Begins the first frame's pictures for the output screen on a thread of their own: filling
-    // them is most of what the first band waits for, and the page faults of fresh memory can stall
-    // for tens of milliseconds on a busy machine. This thread meanwhile runs the event loop's first
-    // steps and takes Glintar Control's first frame.
+    // Makes the first frame's pictures for the output screen while no frame exists yet: filling
+    // them is most of what the first band waits for, and start-up leaves the program idle until
+    // Glintar Control's first frame arrives.
     void makePicturesAhead();
     // Whether the frame is mapped and its first paint still on its way, for at most a second:
     // what waits for that paint (the dropped frames' closing, a replacement, the control window)
@@ -144,10 +138,8 @@ private:
     int mUnpaintedTicks = 0;
     // The frame was made: the control window comes once the frame's first paint is done.
     bool mControlWindowDue = false;
-    // The first frame's pictures, made ahead (see makePicturesAhead) and not taken yet, and the
-    // thread that makes them (joined when the application goes).
-    std::future<Framewick::WhitePictures> mPicturesAhead;
-    std::thread mPicturesAheadMaker;
+    // The first frame's pictures, made ahead (see makePicturesAhead) and not taken yet.
+    std::optional<Framewick::WhitePictures> mPicturesAhead;
     // The last report's frame; none before the first.
     std::optional<QByteArray> mLastMsg;
 };

@@ -363,19 +363,6 @@ void Framewick::drawFrame(bool whole)
     paintItems(frameItems(layout), whole);
 }
 
-QFont Framewick::warningFont()
-{
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
-    return font;
-}
-
-void Framewick::loadWarningFont()
-{
-    (void)QFontMetrics(warningFont()).horizontalAdvance(QStringLiteral("Warning: This display is 0x0."));
-}
-
 bool Framewick::measureWarning(QSize screenSize)
 {
     warningWidth = warningHeight = 0;
@@ -387,7 +374,9 @@ bool Framewick::measureWarning(QSize screenSize)
                              .arg(screenSize.height())
                              .arg(mApp.selection.screenWidth)
                              .arg(mApp.selection.screenHeight);
-    const QFont font = warningFont();
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
     if (text != mDrawing.measuredText || font != mDrawing.measuredFont) {
         const QFontMetrics metrics(font);
         mDrawing.measuredText = text;

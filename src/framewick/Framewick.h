@@ -65,12 +65,6 @@ public:
 
     // The minimum height of a frame in this aspect (the minimum width is always 100).
     [[nodiscard]] static int minimumHeight(qint64 aspect);
-    // The resolution warning's font.
-    [[nodiscard]] static QFont warningFont();
-    // Measures a text in the warning's font once, so that the font database is read (the system's
-    // font configuration: about 12 ms the first time). Safe on any thread where the platform draws
-    // text on other threads.
-    static void loadWarningFont();
 
     int status = 0;
     int activeHandle = 0;

@@ -2,14 +2,10 @@
 
 #include "GlintarVersion.h"
 #include "framewick/App.h"
-#include "framewick/Framewick.h"
 #include "framewick/LoggingFramewickIPC.h"
 #include "platform/overlay/QtInputState.h"
 
 #include <QApplication>
-#include <QThread>
-
-#include <memory>
 
 namespace fw {
 
@@ -45,27 +41,13 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
     // The control window is the only ordinary window; the program ends through App::Quit.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The frame's resolution warning is measured before the first frame is drawn, and the first
-    // measurement reads the font database. A thread of its own reads it meanwhile: the start-up
-    // here, and the event loop's first steps (the accessibility bridge waits on the session bus),
-    // leave the processor to it, and the frame's drawing then finds the database read. Only where
-    // the platform draws text on other threads (xcb); elsewhere the first measurement reads it.
-    std::unique_ptr<QThread> fonts;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        fonts.reset(QThread::create(&Framewick::loadWarningFont));
-        fonts->start();
-    }
-
     LoggingFramewickIPC noLink;
     QtInputState input;
     App app(FramewickEnvironment::forThisMachine(ipc ? ipc : &noLink, &input));
     app.Event_Open();
     if (started)
         started(app);
-    const int code = qtApp.exec();
-    if (fonts)
-        fonts->wait();
-    return code;
+    return qtApp.exec();
 }
 
 } // namespace fw

@@ -353,7 +353,7 @@ private slots:
         QFETCH(bool, ahead);
         mF->screens << FramewickTest::screen(1920, 0, 1280, 1024);
         mF->open();
-        QTRY_VERIFY(mF->app->picturesAheadReady()); // made while the program waits for its first frame
+        QCoreApplication::processEvents(); // start-up's idle time
         // A picture's cache key grows with every new picture: this one tells made before or after.
         const QImage marker(1, 1, QImage::Format_RGB32);
         mF->app->ReceiveSettingsFrame(Qt::red, screen);
