@@ -41,6 +41,11 @@ function(glintar_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Code built for the sanitizers runs several times slower (tests/support/Sanitizers.h): a test
+  # there gets three times its time limit.
+  if(GLINTAR_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   if(NOT T_SCREEN)
     set(T_SCREEN 1600x1000x24)
   endif()

@@ -12,6 +12,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/LogCapture.h"
 #include "support/ProxyTestServer.h"
+#include "support/Sanitizers.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
 #include "update/CurlTransfer.h"
@@ -412,7 +413,10 @@ void TestUpdateTransfers::releaseNotesOfEveryShape()
     QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().layout()->lineCount() > 0, 60000);
     turn.stop();
     qInfo("longest wait of the event loop: %lld ms (%d paragraphs)", longest, document->blockCount());
-    QVERIFY2(longest < 2000, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
+    // Under the address sanitizer the window's own share of the work (handing the laid-out page to
+    // the view) takes as many times longer as the rest of the processor's work.
+    QVERIFY2(longest < 2000 * GlintarTest::kSlowdown,
+             qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
 
     const QString text = w.web->toPlainText().trimmed();
     QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
