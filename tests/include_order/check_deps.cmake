@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.21)
 # The layer check of a built tree: every object of the libraries and programs of src/ against the
 # headers its compile read, as ninja's deps log records them, and every header of src/ that no
 # object of its own folder reads against what the preprocessor reads for it alone with its
-# library's command (see layer_deps.cmake for the rules). Every object must have been built: one that has not is a failure, not a pass.
+# library's command (see layer_deps.cmake for the rules). Every object must have been built: one
+# that has not is a failure, not a pass.
 # Run: cmake -DSRC_DIR=<src> -DBUILD_DIR=<Ninja build folder> -DNINJA=<ninja> -P check_deps.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/layer_deps.cmake)
 layer_require_folders(check_deps SRC_DIR BUILD_DIR)
@@ -53,10 +54,10 @@ endforeach()
 # conditionally, so a header reads the same in a file as on its own, but for what that file read
 # before it, which the object's reads hold too). Every other header is read on its own, with its
 # library's command: the preprocessor tells what it reads at a tenth of the price of a compile.
-file(GLOB_RECURSE conditional LIST_DIRECTORIES false "${SRC_DIR}/*.h")
+file(GLOB_RECURSE headers RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h")
 set(anyConditional FALSE)
-foreach(header IN LISTS conditional)
-  file(STRINGS "${header}" directives REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)")
+foreach(header IN LISTS headers)
+  file(STRINGS "${SRC_DIR}/${header}" directives REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif)")
   if(directives)
     # Its includes may differ with what was defined before it: every header is read on its own.
     set(anyConditional TRUE)
@@ -64,7 +65,6 @@ foreach(header IN LISTS conditional)
   endif()
 endforeach()
 layer_read_build("${BUILD_DIR}")
-file(GLOB_RECURSE headers RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h")
 set(unlisted)
 foreach(header IN LISTS headers)
   if(NOT header IN_LIST layer_headers)
