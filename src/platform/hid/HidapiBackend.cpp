@@ -109,15 +109,20 @@ private:
 
 } // namespace
 
-int inputReportLengthOfHidraw(const QString &path)
+std::optional<int> inputReportLengthOfHidraw(const QString &path)
 {
     const QByteArray native = path.toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // Non-blocking: whatever stands at the path, looking at it must not wait (a pipe, a tty).
+    const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fallbackInputReportLength;
-    int length = 0;
+        return std::nullopt;
     int size = 0;
-    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    int length = 0;
+    if (size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
         hidraw_report_descriptor descriptor{};
         descriptor.size = static_cast<__u32>(size);
         if (::ioctl(fd, HIDIOCGRDESC, &descriptor) == 0)
@@ -156,11 +161,16 @@ std::vector<DeviceInfo> HidapiBackend::enumerate()
 
 std::unique_ptr<HidDevice> HidapiBackend::openPath(const QString &path)
 {
+    // hidapi up to 0.13 frees its device when the node refuses HIDIOCGRDESCSIZE and then writes
+    // its error text into the freed block: such a node never reaches hid_open_path.
+    const std::optional<int> inputLength = inputReportLengthOfHidraw(path);
+    if (!inputLength)
+        return nullptr;
     const QByteArray native = path.toLocal8Bit();
     hid_device *device = hid_open_path(native.constData());
     if (!device)
         return nullptr;
-    return std::make_unique<HidapiDevice>(device, inputReportLengthOfHidraw(path));
+    return std::make_unique<HidapiDevice>(device, *inputLength);
 }
 
 } // namespace Hid
