@@ -36,6 +36,25 @@ constexpr int kMaxPendingFrames = 64;
 constexpr qint64 kMaxReadPerPoll = 4096;
 const char *const kStopping = "glintarStopping";
 
+QString faultLine(const IpcFrameBuffer::Skip &fault)
+{
+    using Fault = IpcFrameBuffer::Fault;
+    switch (fault.fault) {
+    case Fault::BadLength:
+        return QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(fault.length);
+    case Fault::WrongLength:
+        return QStringLiteral("Wrong length for IPC Message from Oculet Application: command %1, length %2")
+            .arg(fault.command)
+            .arg(fault.length);
+    case Fault::UnknownCommand:
+        return QStringLiteral("Unknown IPC Message from Oculet Application");
+    case Fault::BadChecksum:
+    case Fault::None:
+        break;
+    }
+    return QStringLiteral("Bad Checksum in IPC from Glintar Oculet App");
+}
+
 // A preference's number: decimal (sign and fraction allowed, the whole part taken) or
 // hexadecimal after "&h"; the longest prefix that reads as a number, 0 when none does.
 qint64 prefNumber(const QString &text)
@@ -620,13 +639,8 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
     const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
     // Each fault is one line however many bytes it skipped; the frames around it still act.
-    for (const IpcFrameBuffer::Skip &fault : result.faults) {
-        if (fault.fault == IpcFrameBuffer::Fault::BadChecksum)
-            Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Oculet App"));
-        else
-            Log(VorloCore::kError,
-                QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(fault.length));
-    }
+    for (const IpcFrameBuffer::Skip &fault : result.faults)
+        Log(VorloCore::kError, faultLine(fault));
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
 }
@@ -641,14 +655,6 @@ void FramewickIPC::dispatch(const QByteArray &frame)
     case CB::kRegisterSet:
     case CB::kRegisterRecall:
         // Exactly the validated frame goes to the unit, and only at its command's length.
-        if (frame.size() != CB::lengthOf(command)) {
-            Log(VorloCore::kError,
-                QStringLiteral("Wrong length for IPC Message from Oculet Application: command %1, "
-                               "length %2")
-                    .arg(command)
-                    .arg(frame.size()));
-            return;
-        }
         if (mLinkedDevice)
             mLinkedDevice->link().queueUserSetControl(QByteArray(1, '\x40') + frame);
         setStatus(0);
