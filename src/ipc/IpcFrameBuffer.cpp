@@ -18,10 +18,18 @@ IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
             ++at;
             continue;
         }
-        // Held back, whether a frame's start or a candidate while skipping: fewer than
-        // kMaxLength bytes stay.
-        if (!here.whole)
-            break;
+        if (!here.whole) {
+            // At a frame boundary this is the next frame's start, and its rest is to come. While
+            // skipping it is only a candidate: a whole frame behind it does not wait for it.
+            qsizetype next = at + 1;
+            if (mResynchronising)
+                while (next < bytes.size() && !readingAt(next).whole)
+                    ++next;
+            if (!mResynchronising || next == bytes.size())
+                break; // fewer than kMaxLength bytes stay
+            at = next;
+            continue;
+        }
         result.frames.append(mBuffer.mid(at, here.length));
         mResynchronising = false;
         at += here.length;

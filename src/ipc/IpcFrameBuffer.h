@@ -7,7 +7,9 @@
 // length byte the length its command has in the table, protocol and target 1, and its checksum.
 // The format names no start marker, so after a fault the buffer looks for the next frame byte by
 // byte. Everything from the fault up to that frame is one fault, however many reads it spans;
-// the frame found and all behind it act as usual.
+// the frame found and all behind it act as usual. While it skips, a start of a block that is not
+// yet whole waits for its rest only as long as no whole frame stands behind it: the first whole
+// frame at a later offset acts at once, and the bytes before it belong to the fault.
 
 #include "ipc/ControlBlock.h"
 

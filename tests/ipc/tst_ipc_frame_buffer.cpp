@@ -94,6 +94,13 @@ private slots:
         QTest::newRow("one byte 0x14, then the quit")
             << QByteArray::fromHex("14") + kQuit << QList<QByteArray>{kQuit} << fault(Fault::UnknownCommand)
             << 0;
+        // While skipping, a start that could be a report does not hold up a whole frame behind it.
+        QTest::newRow("fault, a report's start, then the quit")
+            << QByteArray::fromHex("FF14010102") + kQuit << QList<QByteArray>{kQuit} << badLength << 0;
+        // At a frame boundary the same start is the next frame's, and what its rest may hold is
+        // no frame of its own.
+        QTest::newRow("a report's start holding a quit's bytes")
+            << QByteArray::fromHex("14010102") + kQuit << QList<QByteArray>{} << none << 9;
     }
     void whole_reads()
     {
@@ -167,29 +174,45 @@ private slots:
         QCOMPARE(buffer.append(QByteArray(1, '\x01')).faults.size(), 1);
     }
 
-    // The same stream cut into two reads at every position, then fed one byte per read.
+    // The same stream cut into two reads at every position, then fed one byte per read: the same
+    // frames and the same faults however it is cut.
+    void split_at_every_byte_data()
+    {
+        QTest::addColumn<QByteArray>("garbage");
+        QTest::addColumn<int>("faults");
+        QTest::newRow("frames back to back") << QByteArray() << 0;
+        QTest::newRow("after a bad length") << QByteArray::fromHex("FF") << 1;
+        // A report's start inside the garbage: whole or not yet, it never holds up the frames.
+        QTest::newRow("after garbage holding a report's start") << QByteArray::fromHex("FF14010102") << 1;
+        QTest::newRow("after a frame cut short") << kSelection.left(9) << 1;
+    }
     void split_at_every_byte()
     {
-        const QByteArray stream = kBusy + kSelection + kRecall + ControlBlock::settings(2, 0x00FF00);
-        const QList<QByteArray> expected{kBusy, kSelection, kRecall, ControlBlock::settings(2, 0x00FF00)};
+        QFETCH(QByteArray, garbage);
+        QFETCH(int, faults);
+        const QByteArray stream =
+            garbage + kBusy + kSelection + kQuit + kRecall + ControlBlock::settings(2, 0x00FF00);
+        const QList<QByteArray> expected{kBusy, kSelection, kQuit, kRecall,
+                                         ControlBlock::settings(2, 0x00FF00)};
         for (int cutAt = 0; cutAt <= stream.size(); ++cutAt) {
             IpcFrameBuffer buffer;
             auto first = buffer.append(stream.left(cutAt));
             const auto second = buffer.append(stream.mid(cutAt));
-            QVERIFY(first.faults.isEmpty());
-            QVERIFY(second.faults.isEmpty());
+            QCOMPARE(first.faults.size() + second.faults.size(), faults);
             first.frames.append(second.frames);
             QCOMPARE(first.frames, expected);
             QVERIFY(buffer.pending().isEmpty());
         }
         IpcFrameBuffer bytewise;
         QList<QByteArray> got;
+        qsizetype seen = 0;
         for (const char c : stream) {
             const auto r = bytewise.append(QByteArray(1, c));
-            QVERIFY(r.faults.isEmpty());
+            seen += r.faults.size();
             got.append(r.frames);
             QVERIFY(bytewise.pending().size() < ControlBlock::kMaxLength);
         }
+        QCOMPARE(seen, faults);
         QCOMPARE(got, expected);
     }
 

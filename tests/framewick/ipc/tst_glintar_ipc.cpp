@@ -418,16 +418,22 @@ private slots:
     void quitFrameAndPeerClosingEndTheProgram_data()
     {
         QTest::addColumn<bool>("byFrame");
-        QTest::newRow("quit frame") << true;
-        QTest::newRow("peer closes") << false;
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("quit frame") << true << QByteArray();
+        // Nothing more comes: the quit acts without waiting for the start in front of it to fill.
+        QTest::newRow("quit frame behind a byte 0x14") << true << QByteArray::fromHex("14");
+        QTest::newRow("quit frame behind garbage and a report's start")
+            << true << QByteArray::fromHex("FF14010102");
+        QTest::newRow("peer closes") << false << QByteArray();
     }
 
     void quitFrameAndPeerClosingEndTheProgram()
     {
         QFETCH(bool, byFrame);
+        QFETCH(QByteArray, before);
         QVERIFY(start(ownPid()));
         if (byFrame)
-            mPeer->send(CB::build(CB::kQuit));
+            mPeer->send(before + CB::build(CB::kQuit));
         else
             mPeer->closeTalker();
         QTRY_COMPARE(mQuits, 1);
