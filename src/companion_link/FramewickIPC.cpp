@@ -21,6 +21,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <utility>
 
 namespace CB = ControlBlock;
 using VorloCore::Log;
@@ -35,6 +38,25 @@ constexpr int kMaxPendingFrames = 64;
 // Bytes taken from the listener per poll; a frame is at most 20.
 constexpr qint64 kMaxReadPerPoll = 4096;
 const char *const kStopping = "glintarStopping";
+
+QString faultLine(const IpcFrameBuffer::Skip &fault)
+{
+    using Fault = IpcFrameBuffer::Fault;
+    switch (fault.fault) {
+    case Fault::BadLength:
+        return QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(fault.length);
+    case Fault::WrongLength:
+        return QStringLiteral("Wrong length for IPC Message from Oculet Application: command %1, length %2")
+            .arg(fault.command)
+            .arg(fault.length);
+    case Fault::UnknownCommand:
+        return QStringLiteral("Unknown IPC Message from Oculet Application");
+    case Fault::BadChecksum:
+    case Fault::None:
+        break;
+    }
+    return QStringLiteral("Bad Checksum in IPC from Glintar Oculet App");
+}
 
 // A preference's number: decimal (sign and fraction allowed, the whole part taken) or
 // hexadecimal after "&h"; the longest prefix that reads as a number, 0 when none does.
@@ -69,6 +91,69 @@ struct FramewickIPC::Launch {
     bool talkerReady = false;  // connected, and the peer checked
     int talkerTries = 0;
     QList<QByteArray> pending;
+};
+
+// Every way a launch ends before Framewick connected, with its log line and the cause the
+// message to the user names. In both texts %1 is the failure's detail (an error, a path, a time,
+// an exit code) and %2 its place.
+struct FramewickIPC::LaunchFailure {
+    enum Cause : quint8 {
+        NoSocketFolder,
+        StaleSocket,
+        CannotListen,
+        NoExecutable,
+        NoConnection,
+        DidNotStart,
+        EndedEarly
+    };
+    struct Texts {
+        Cause cause;
+        const char *logLine;
+        const char *message;
+    };
+    static constexpr Texts kTexts[] = {
+        {NoSocketFolder, "Framewick not started: %1",
+         "%1.\n\nThe folder for the connection between Glintar Control and Framewick must belong to you "
+         "and be closed to other users (chmod 700). It is the one GLINTAR_IPC_DIR names, or your runtime "
+         "folder when that is not set."},
+        {StaleSocket, "Framewick not started: %1", "%1."},
+        {CannotListen, "IPC Listen Error: %1",
+         "Glintar Control could not wait for Framewick's connection at %2: %1."},
+        {NoExecutable, "Framewick could not be started, no executable at: %1",
+         "Its program is missing or cannot be run: %1\n\nInstalling Glintar Control again puts it back."},
+        {NoConnection, "Framewick did not connect within %1, stopped",
+         "It did not connect within %1 and was stopped."},
+        {DidNotStart, "Framewick could not be started: %1", "Its program did not start: %1."},
+        {EndedEarly, "Framewick ended before it connected, exit code %1",
+         "It ended before it connected, with exit code %1."},
+    };
+    static constexpr bool inCauseOrder()
+    {
+        for (std::size_t i = 0; i < std::size(kTexts); ++i)
+            if (static_cast<std::size_t>(kTexts[i].cause) != i)
+                return false;
+        return std::size(kTexts) == EndedEarly + 1;
+    }
+
+    LaunchFailure(Cause why, QString what, QString at = {})
+        : cause(why), detail(std::move(what)), where(std::move(at))
+    {
+    }
+
+    Cause cause;
+    QString detail;
+    QString where;
+
+    [[nodiscard]] QString logLine() const { return filled(kTexts[cause].logLine); }
+    [[nodiscard]] QString message() const { return filled(kTexts[cause].message); }
+
+private:
+    [[nodiscard]] QString filled(const char *text) const
+    {
+        // One pass, so that a detail holding a "%2" stays as it is.
+        const QString t = QString::fromUtf8(text);
+        return t.contains(QLatin1String("%2")) ? t.arg(detail, where) : t.arg(detail);
+    }
 };
 
 FramewickIPC::Environment FramewickIPC::Environment::forThisMachine(const QString &resourcesFolder)
@@ -183,19 +268,13 @@ void FramewickIPC::LaunchFramewick()
 
     const SocketFolder::Location where = SocketFolder::locate();
     if (!where.ok()) {
-        launchFailed(
-            QStringLiteral("Framewick not started: ") + where.error,
-            where.error +
-                QStringLiteral(".\n\nThe folder for the connection between Glintar Control and Framewick "
-                               "must belong to you and be closed to other users (chmod 700). It is "
-                               "the one GLINTAR_IPC_DIR names, or your runtime folder when that is "
-                               "not set."));
+        launchFailed({LaunchFailure::NoSocketFolder, where.error});
         return;
     }
     launch.listenPath = SocketFolder::listenerPath(where.folder);
     launch.talkPath = SocketFolder::talkerPath(where.folder);
     if (QString why; !SocketFolder::removeStaleSocket(launch.listenPath, &why)) {
-        launchFailed(QStringLiteral("Framewick not started: ") + why, why + QLatin1Char('.'));
+        launchFailed({LaunchFailure::StaleSocket, why});
         return;
     }
 
@@ -203,10 +282,7 @@ void FramewickIPC::LaunchFramewick()
     launch.Listen->setSocketOptions(QLocalServer::UserAccessOption);
     connect(launch.Listen, &QLocalServer::newConnection, this, &FramewickIPC::onNewConnection);
     if (!launch.Listen->listen(launch.listenPath)) {
-        const QString error = launch.Listen->errorString();
-        launchFailed(QStringLiteral("IPC Listen Error: ") + error,
-                     QStringLiteral("Glintar Control could not wait for Framewick's connection at %1: %2.")
-                         .arg(launch.listenPath, error));
+        launchFailed({LaunchFailure::CannotListen, launch.Listen->errorString(), launch.listenPath});
         return;
     }
 
@@ -229,18 +305,15 @@ void FramewickIPC::LaunchFramewick()
 
     const QFileInfo exe(mEnv.executable);
     if (!exe.isAbsolute() || !exe.isFile() || !exe.isExecutable()) {
-        launchFailed(QStringLiteral("Framewick could not be started, no executable at: ") + mEnv.executable,
-                     QStringLiteral("Its program is missing or cannot be run: ") + mEnv.executable +
-                         QStringLiteral("\n\nInstalling Glintar Control again puts it back."));
+        launchFailed({LaunchFailure::NoExecutable, mEnv.executable});
         return;
     }
 
     launch.connectTimer = new QTimer(this);
     launch.connectTimer->setSingleShot(true);
     connect(launch.connectTimer, &QTimer::timeout, this, [this] {
-        const QString within = QStringLiteral("%1 s").arg(mEnv.connectTimeoutMs / 1000.0);
-        launchFailed(QStringLiteral("Framewick did not connect within %1, stopped").arg(within),
-                     QStringLiteral("It did not connect within %1 and was stopped.").arg(within));
+        launchFailed(
+            {LaunchFailure::NoConnection, QStringLiteral("%1 s").arg(mEnv.connectTimeoutMs / 1000.0)});
     });
 
     launch.child = new QProcess(this);
@@ -249,20 +322,18 @@ void FramewickIPC::LaunchFramewick()
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && mCurrent && mCurrent->child == child)
-            launchFailed(QStringLiteral("Framewick could not be started: ") + child->errorString(),
-                         QStringLiteral("Its program did not start: ") + child->errorString() +
-                             QLatin1Char('.'));
+            launchFailed({LaunchFailure::DidNotStart, child->errorString()});
     });
     connect(child, &QProcess::finished, this, [this, child](int code, QProcess::ExitStatus) {
         // Once connected, the socket's closing runs the leaving steps.
         if (!mCurrent || mCurrent->child != child || mCurrent->peer)
             return;
-        const QString line = QStringLiteral("Framewick ended before it connected, exit code %1").arg(code);
+        const LaunchFailure ended{LaunchFailure::EndedEarly, QString::number(code)};
         // Stopped on purpose (Hide while it was starting): nothing went wrong to tell of.
         if (child->property(kStopping).toBool())
-            peerLeft(line);
+            peerLeft(ended.logLine());
         else
-            launchFailed(line, QStringLiteral("It ended before it connected, with exit code %1.").arg(code));
+            launchFailed(ended);
     });
     launch.connectTimer->start(mEnv.connectTimeoutMs);
     child->start();
@@ -405,14 +476,16 @@ void FramewickIPC::peerLeft(const QString &reason)
     setStatus(3);
 }
 
-void FramewickIPC::launchFailed(const QString &logLine, const QString &cause)
+void FramewickIPC::launchFailed(const LaunchFailure &failure)
 {
+    static_assert(LaunchFailure::inCauseOrder(), "one text per cause, in the causes' order");
     // Only the first way out of a launch counts (a child that fails to start also finishes).
     if (!mCurrent || mCurrent->ended)
         return;
-    peerLeft(logLine);
+    peerLeft(failure.logLine());
     const QString text =
-        QStringLiteral("Framewick could not be started, so the selection cannot be shown.\n\n") + cause;
+        QStringLiteral("Framewick could not be started, so the selection cannot be shown.\n\n") +
+        failure.message();
     // From the event loop: the show command sets its captions first, and a modal box never
     // runs inside the launch's own steps.
     QTimer::singleShot(0, this, [this, text] {
@@ -620,13 +693,8 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
     const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
     // Each fault is one line however many bytes it skipped; the frames around it still act.
-    for (const IpcFrameBuffer::Skip &fault : result.faults) {
-        if (fault.fault == IpcFrameBuffer::Fault::BadChecksum)
-            Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Oculet App"));
-        else
-            Log(VorloCore::kError,
-                QStringLiteral("Bad Length in IPC from Glintar Oculet App: %1").arg(fault.length));
-    }
+    for (const IpcFrameBuffer::Skip &fault : result.faults)
+        Log(VorloCore::kError, faultLine(fault));
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
 }
@@ -641,14 +709,6 @@ void FramewickIPC::dispatch(const QByteArray &frame)
     case CB::kRegisterSet:
     case CB::kRegisterRecall:
         // Exactly the validated frame goes to the unit, and only at its command's length.
-        if (frame.size() != CB::lengthOf(command)) {
-            Log(VorloCore::kError,
-                QStringLiteral("Wrong length for IPC Message from Oculet Application: command %1, "
-                               "length %2")
-                    .arg(command)
-                    .arg(frame.size()));
-            return;
-        }
         if (mLinkedDevice)
             mLinkedDevice->sendControlBlock(frame);
         setStatus(0);

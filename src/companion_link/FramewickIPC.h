@@ -152,6 +152,7 @@ signals:
 
 private:
     struct Launch;
+    struct LaunchFailure;
 
     UnitHost &host() const;
     void setStatus(int status);
@@ -167,10 +168,10 @@ private:
     // level 3; an empty reason is the peer closing its end, logged as the listener's socket
     // error 102 ("IPC Listen Error: 102", then "IPC Listen: Framewick Quit").
     void peerLeft(const QString &reason);
-    // A launch that ended before Framewick connected: the leaving steps with logLine, then a
-    // message to the user naming the cause (shown from the event loop, after the caller's own
-    // steps).
-    void launchFailed(const QString &logLine, const QString &cause);
+    // A launch that ended before Framewick connected: the leaving steps with the failure's log
+    // line, then a message to the user naming its cause (shown from the event loop, after the
+    // caller's own steps).
+    void launchFailed(const LaunchFailure &failure);
     void dispatch(const QByteArray &frame);
     void writeTalker(const QByteArray &block);
     void continueRestart();

@@ -2,10 +2,10 @@
 // What Framewick's frame and control window need of the link to Glintar Control: the six
 // commands they send and the two counters the register recall shares with the receiver.
 //
-// A frame on the link is [total length][payload][checksum]: the length byte counts the whole
-// frame and the checksum makes all its bytes sum to 0 modulo 256. Every payload Framewick sends
-// starts with 0x01 0x01 and a command byte. The senders build the payloads here; a link
-// implementation only has to carry whole frames (SendGLIPCMsg) and say whether it has a talker.
+// A frame on the link is one control block (ipc/ControlBlock.h): [total length][0x01][0x01]
+// [command][arguments][checksum]. The senders build their frames with ControlBlock, the one
+// writer of the format in both programs; a link implementation only has to carry whole frames
+// (writeFrame) and say whether it has a talker.
 // Nothing is acknowledged or repeated.
 
 #include <QByteArray>
@@ -30,9 +30,6 @@ public:
     virtual void InitHTTP(int port) = 0;
     // Whether a talker socket exists; without one the senders send nothing.
     [[nodiscard]] virtual bool hasTalker() const = 0;
-    // Frames the payload (see above) and writes it to the talker; logs it at level 0 first.
-    void SendGLIPCMsg(const QByteArray &payload);
-
     // The selection (each edge a signed 16-bit value, high byte first; the aspect's low 8 bits).
     void SendSelection(qint64 cropLeft, qint64 cropRight, qint64 cropTop, qint64 cropBottom, qint64 aspect);
     // The user holds the frame: 0x05 0x01 0x01 0xF2 0x07.
@@ -46,17 +43,18 @@ public:
     // Ask Glintar Control to show its preferences at the screen-selection page.
     void SendAppShowPrefsWindow();
 
-    // The whole frame for a payload: length byte, payload, checksum. Pure; for the link and tests.
-    [[nodiscard]] static QByteArray frameFor(const QByteArray &payload);
-
     // Shared with the receiver: after a recall (listenStatus 1) selection reports are held back
     // until one has arrived unchanged more than five times in a row (msgRepeatCount).
     int listenStatus = 0;
     int msgRepeatCount = 0;
 
 protected:
-    // Writes one whole frame to the talker. Only SendGLIPCMsg calls it, after hasTalker().
+    // Writes one whole frame to the talker. Only sendBlock calls it, after hasTalker().
     virtual void writeFrame(const QByteArray &frame) = 0;
+
+private:
+    // Logs the whole block at level 0 and writes it.
+    void sendBlock(const QByteArray &block);
 };
 
 } // namespace fw

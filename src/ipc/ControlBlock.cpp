@@ -65,6 +65,41 @@ QByteArray build(quint8 command, const QByteArray &arguments)
     return build(body);
 }
 
+Reading examine(QByteArrayView data)
+{
+    Reading r;
+    if (data.isEmpty())
+        return r;
+    const auto at = [&data](qsizetype offset) { return static_cast<quint8>(data.at(offset)); };
+    r.length = at(kLengthAt);
+    if (r.length < kMinLength || r.length > kMaxLength) {
+        r.fault = Fault::BadLength;
+        return r;
+    }
+    if ((data.size() > 1 && at(1) != kProtocol) || (data.size() > 2 && at(2) != kTarget)) {
+        r.fault = Fault::UnknownCommand;
+        return r;
+    }
+    if (data.size() <= kCommandAt)
+        return r;
+    r.command = at(kCommandAt);
+    const int expected = lengthOf(r.command);
+    if (expected != r.length) {
+        r.fault = expected == 0 ? Fault::UnknownCommand : Fault::WrongLength;
+        return r;
+    }
+    if (data.size() < r.length)
+        return r;
+    unsigned sum = 0;
+    for (qsizetype i = 0; i < r.length; ++i)
+        sum += at(i);
+    if ((sum & 0xFFu) != 0)
+        r.fault = Fault::BadChecksum;
+    else
+        r.whole = true;
+    return r;
+}
+
 bool checksumOk(const QByteArray &block)
 {
     if (block.isEmpty())

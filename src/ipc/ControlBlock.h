@@ -28,6 +28,7 @@
 #include "ipc/SelectionReport.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace ControlBlock {
@@ -72,6 +73,28 @@ constexpr int kColourAt = 5;
 
 // The length a block of the command has by the table; 0 for a command outside it.
 [[nodiscard]] int lengthOf(quint8 command);
+
+// What the bytes at the start of data make of a block, tested field by field as far as they go:
+// the length byte within the table's bounds, protocol and target 1, a command of the table, the
+// length byte that command's length, then the checksum over the whole block. A fault is found as
+// soon as the bytes that show it are there, so a start no block of the table can have never
+// waits for the rest.
+enum class Fault : quint8 {
+    None,
+    BadLength,      // the length byte outside kMinLength..kMaxLength
+    UnknownCommand, // a protocol, target or command outside the table
+    WrongLength,    // a command of the table behind a length byte not its own
+    BadChecksum,
+};
+struct Reading {
+    Fault fault = Fault::None;
+    int length = 0;     // the length byte (0 for empty data)
+    quint8 command = 0; // the command byte, 0 before it is there
+    // No fault and all `length` bytes there: the first `length` bytes of data are a block of the
+    // table. Without a fault and not whole, data is the start of one.
+    bool whole = false;
+};
+[[nodiscard]] Reading examine(QByteArrayView data);
 
 // Frames body (protocol, target, command, arguments): the byte (size + 2) & 0xFF in front, the
 // checksum behind. Never fails; a body of 254 bytes or more gets a wrapped length byte.

@@ -1,39 +1,38 @@
 #include "ipc/IpcFrameBuffer.h"
 
-#include "ipc/ControlBlock.h"
-
 IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
 {
     Result result;
     mBuffer.append(data);
-    const auto skip = [&](Fault fault, int length) {
-        if (!mResynchronising)
-            result.faults.append(Skip{fault, length});
-        mResynchronising = true;
-    };
+    const QByteArrayView bytes(mBuffer);
+    const auto readingAt = [&bytes](qsizetype offset) { return ControlBlock::examine(bytes.sliced(offset)); };
     qsizetype at = 0;
-    while (at < mBuffer.size()) {
-        const int length = static_cast<quint8>(mBuffer.at(at));
-        if (length < ControlBlock::kMinLength || length > ControlBlock::kMaxLength) {
-            skip(Fault::BadLength, length);
-            ++at;
-            continue;
-        }
-        // Held back, whether a frame's start or a candidate while skipping: fewer than
-        // kMaxLength bytes stay.
-        if (mBuffer.size() - at < length)
-            break;
-        QByteArray frame = mBuffer.mid(at, length);
-        if (!ControlBlock::checksumOk(frame)) {
+    while (at < bytes.size()) {
+        const ControlBlock::Reading here = readingAt(at);
+        if (here.fault != Fault::None) {
+            if (!mResynchronising)
+                result.faults.append(Skip{here.fault, here.length, here.command});
+            mResynchronising = true;
             // The length byte may be the fault (a frame cut short), so the next frame can start
             // inside this one.
-            skip(Fault::BadChecksum, length);
             ++at;
             continue;
         }
-        result.frames.append(std::move(frame));
+        if (!here.whole) {
+            // At a frame boundary this is the next frame's start, and its rest is to come. While
+            // skipping it is only a candidate: a whole frame behind it does not wait for it.
+            qsizetype next = at + 1;
+            if (mResynchronising)
+                while (next < bytes.size() && !readingAt(next).whole)
+                    ++next;
+            if (!mResynchronising || next == bytes.size())
+                break; // fewer than kMaxLength bytes stay
+            at = next;
+            continue;
+        }
+        result.frames.append(mBuffer.mid(at, here.length));
         mResynchronising = false;
-        at += length;
+        at += here.length;
     }
     mBuffer.remove(0, at);
     return result;

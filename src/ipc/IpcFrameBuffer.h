@@ -3,27 +3,32 @@
 // and the start of the next, or garbage; the buffer takes out whole frames in order and keeps a
 // partial tail for the next read. Its size stays below one longest frame between reads.
 //
-// A frame names no start marker, so after a length byte outside 5..20 or a failed checksum the
-// buffer looks for the next frame byte by byte: the first offset whose length byte is in bounds
-// and whose checksum holds over that many bytes. Everything from the fault up to that frame is
-// one fault, however many reads it spans; the frame found and all behind it act as usual. A
-// stretch of garbage can make a false frame there only by a checksum that happens to hold.
+// A frame is a control block that holds everything the format fixes (ControlBlock::examine): its
+// length byte the length its command has in the table, protocol and target 1, and its checksum.
+// The format names no start marker, so after a fault the buffer looks for the next frame byte by
+// byte. Everything from the fault up to that frame is one fault, however many reads it spans;
+// the frame found and all behind it act as usual. While it skips, a start of a block that is not
+// yet whole waits for its rest only as long as no whole frame stands behind it: the first whole
+// frame at a later offset acts at once, and the bytes before it belong to the fault.
+
+#include "ipc/ControlBlock.h"
 
 #include <QByteArray>
 #include <QList>
 
 class IpcFrameBuffer {
 public:
-    enum class Fault { None, BadLength, BadChecksum };
+    using Fault = ControlBlock::Fault;
 
     // One stretch of bytes skipped before the buffer found a frame again.
     struct Skip {
         Fault fault = Fault::None; // what the stretch began with
         int length = 0;            // the length byte at its start
+        quint8 command = 0;        // the command byte at its start, 0 when it was not there
     };
 
     struct Result {
-        QList<QByteArray> frames; // the whole, checksum-tested frames, in order
+        QList<QByteArray> frames; // the whole frames, in order
         QList<Skip> faults;       // each fault that began in this read, in order
     };
 

@@ -4,6 +4,7 @@
 // that never connects, so the receiver is fed directly, as the refresh step's poll feeds it.
 
 #include "CompanionFixture.h"
+#include "support/IpcNoise.h"
 #include "support/TestUnitContext.h"
 
 #include "device/Glintar.h"
@@ -127,6 +128,45 @@ private slots:
         QCOMPARE(mRig->link->status(), 0);
         mRig->link->ReceiveOculetMsg(QByteArray::fromHex("07"));
         QCOMPARE(mRig->link->status(), 4);
+    }
+
+    // Seeded random bytes in reads of 1..4096 bytes act on nothing and are one fault; frames of
+    // every relayed command, each behind a run of them, all go to the unit in order, one error
+    // line per run. The frame reader is the one tst_ipc_frame_buffer takes through 64 MiB; here
+    // the program's dispatch stands behind it.
+    void noise_acts_on_nothing()
+    {
+        QRandomGenerator random(4625);
+        IpcNoise::inReads(IpcNoise::randomBytes(random, 8 * 1024 * 1024), random,
+                          [this](const QByteArray &read) { mRig->link->ReceiveOculetMsg(read); });
+        QVERIFY(mUnit->link().userSetControlQueue().isEmpty());
+        QVERIFY(mUnit->link().messageQueue().isEmpty());
+        QCOMPARE(mRig->link->status(), 2);
+        QVERIFY(mRig->host.calls.filter(QStringLiteral("ShowSelectionPreferences")).isEmpty());
+        QCOMPARE(mRig->log.filter(QStringLiteral("_ERR")).size(), 1);
+    }
+    void frames_behind_noise_all_act()
+    {
+        QRandomGenerator random(4626);
+        constexpr int kFrames = 20000;
+        const quint8 relayed[] = {CB::kSelection, CB::kSelectionRequest, CB::kFullScreen, CB::kRegisterSet,
+                                  CB::kRegisterRecall};
+        QList<QByteArray> expected;
+        const QByteArray stream = IpcNoise::framesBehindNoise(random, kFrames, [&](int i) {
+            const quint8 command = relayed[i % std::size(relayed)];
+            const QByteArray frame =
+                CB::build(command, IpcNoise::randomBytes(random, CB::lengthOf(command) - 5));
+            expected << QByteArray(1, '\x40') + frame;
+            return frame;
+        });
+        QList<QByteArray> got;
+        IpcNoise::inReads(stream, random, [&](const QByteArray &read) {
+            mRig->link->ReceiveOculetMsg(read);
+            got << mUnit->link().userSetControlQueue();
+            mUnit->link().ClearUserSetCntlQueue();
+        });
+        QCOMPARE(got, expected);
+        QCOMPARE(mRig->log.filter(QStringLiteral("_ERR")).size(), kFrames);
     }
 
     void no_linked_unit_still_sets_status()

@@ -1,7 +1,7 @@
 // IPC frame reassembly under arbitrary socket input. The first byte picks how the rest is cut
-// into reads; every frame that comes out must be whole (5..20 bytes, its own length byte, a good
-// checksum), the held-back tail must stay below one longest frame, and the readers of the
-// control block must stay inside it.
+// into reads; every frame that comes out must be whole (its command's length in its length byte,
+// protocol and target 1, a good checksum), the held-back tail must stay below one longest frame,
+// and the readers of the control block must stay inside it.
 
 #include "ipc/ControlBlock.h"
 #include "ipc/IpcFrameBuffer.h"
@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype at = 0; at < stream.size(); at += chunk) {
         const IpcFrameBuffer::Result result = buffer.append(stream.mid(at, chunk));
         for (const QByteArray &frame : result.frames) {
-            if (frame.size() < ControlBlock::kMinLength || frame.size() > ControlBlock::kMaxLength ||
-                static_cast<quint8>(frame.at(0)) != frame.size() || !ControlBlock::checksumOk(frame))
+            const ControlBlock::Reading reading = ControlBlock::examine(frame);
+            if (!reading.whole || reading.length != frame.size() ||
+                ControlBlock::lengthOf(ControlBlock::byteAt(frame, ControlBlock::kCommandAt)) !=
+                    frame.size() ||
+                ControlBlock::byteAt(frame, 1) != ControlBlock::kProtocol ||
+                ControlBlock::byteAt(frame, 2) != ControlBlock::kTarget || !ControlBlock::checksumOk(frame))
                 std::abort();
             (void)ControlBlock::readSettings(frame);
             (void)ControlBlock::shortAt(frame, ControlBlock::kVideoHeightAt);

@@ -3,6 +3,7 @@
 
 #include "ipc/ControlBlock.h"
 #include "ipc/IpcFrameBuffer.h"
+#include "support/IpcNoise.h"
 
 #include <QTest>
 
@@ -12,6 +13,19 @@ namespace {
 const QByteArray kBusy = QByteArray::fromHex("050101F207");
 const QByteArray kSelection = QByteArray::fromHex("0E010100006402E4003202120060");
 const QByteArray kRecall = QByteArray::fromHex("0601010503F0");
+const QByteArray kQuit = QByteArray::fromHex("050101F009");
+
+// Frame i of a stream of every command of the table, its arguments from random.
+QByteArray tableFrame(int i, QRandomGenerator &random)
+{
+    namespace CB = ControlBlock;
+    static const quint8 commands[] = {CB::kSelection,  CB::kSelectionRequest, CB::kSelectionReport,
+                                      CB::kFullScreen, CB::kRegisterSet,      CB::kRegisterRecall,
+                                      CB::kQuit,       CB::kRequestNow,       CB::kBusy,
+                                      CB::kUnnamed,    CB::kSettings,         CB::kShowPreferences};
+    const quint8 command = commands[i % std::size(commands)];
+    return CB::build(command, IpcNoise::randomBytes(random, CB::lengthOf(command) - 5));
+}
 } // namespace
 
 class TestIpcFrameBuffer : public QObject {
@@ -57,6 +71,36 @@ private slots:
         QTest::newRow("fault, then a frame's start")
             << QByteArray::fromHex("FF") + kSelection.left(9) << QList<QByteArray>{} << badLength << 9;
         QTest::newRow("partial frame only") << kSelection.left(13) << QList<QByteArray>{} << none << 13;
+        // Everything the format fixes must hold: a length byte and a checksum that hold are
+        // not enough. Each is one fault, and the frame behind it acts.
+        const auto fault = [](Fault f) { return QList<int>{int(f)}; };
+        const auto framed = [](const char *bodyHex) {
+            return ControlBlock::build(QByteArray::fromHex(bodyHex));
+        };
+        QTest::newRow("protocol 2") << framed("0201F0") + kBusy << QList<QByteArray>{kBusy}
+                                    << fault(Fault::UnknownCommand) << 0;
+        QTest::newRow("target 0") << framed("0100F0") + kBusy << QList<QByteArray>{kBusy}
+                                  << fault(Fault::UnknownCommand) << 0;
+        QTest::newRow("command outside the table")
+            << framed("010177") + kBusy << QList<QByteArray>{kBusy} << fault(Fault::UnknownCommand) << 0;
+        QTest::newRow("quit of 6 bytes")
+            << framed("0101F000") + kBusy << QList<QByteArray>{kBusy} << fault(Fault::WrongLength) << 0;
+        QTest::newRow("selection of 5 bytes")
+            << framed("010100") + kBusy << QList<QByteArray>{kBusy} << fault(Fault::WrongLength) << 0;
+        // Its last byte, 0B, is a length in bounds and waits as a candidate.
+        QTest::newRow("random bytes that quit by length and checksum")
+            << QByteArray::fromHex("FF050000F00B") << QList<QByteArray>{} << badLength << 1;
+        // A start no block can have waits for nothing: the frame behind it acts at once.
+        QTest::newRow("one byte 0x14, then the quit")
+            << QByteArray::fromHex("14") + kQuit << QList<QByteArray>{kQuit} << fault(Fault::UnknownCommand)
+            << 0;
+        // While skipping, a start that could be a report does not hold up a whole frame behind it.
+        QTest::newRow("fault, a report's start, then the quit")
+            << QByteArray::fromHex("FF14010102") + kQuit << QList<QByteArray>{kQuit} << badLength << 0;
+        // At a frame boundary the same start is the next frame's, and what its rest may hold is
+        // no frame of its own.
+        QTest::newRow("a report's start holding a quit's bytes")
+            << QByteArray::fromHex("14010102") + kQuit << QList<QByteArray>{} << none << 9;
     }
     void whole_reads()
     {
@@ -130,30 +174,102 @@ private slots:
         QCOMPARE(buffer.append(QByteArray(1, '\x01')).faults.size(), 1);
     }
 
-    // The same stream cut into two reads at every position, then fed one byte per read.
+    // The same stream cut into two reads at every position, then fed one byte per read: the same
+    // frames and the same faults however it is cut.
+    void split_at_every_byte_data()
+    {
+        QTest::addColumn<QByteArray>("garbage");
+        QTest::addColumn<int>("faults");
+        QTest::newRow("frames back to back") << QByteArray() << 0;
+        QTest::newRow("after a bad length") << QByteArray::fromHex("FF") << 1;
+        // A report's start inside the garbage: whole or not yet, it never holds up the frames.
+        QTest::newRow("after garbage holding a report's start") << QByteArray::fromHex("FF14010102") << 1;
+        QTest::newRow("after a frame cut short") << kSelection.left(9) << 1;
+    }
     void split_at_every_byte()
     {
-        const QByteArray stream = kBusy + kSelection + kRecall + ControlBlock::settings(2, 0x00FF00);
-        const QList<QByteArray> expected{kBusy, kSelection, kRecall, ControlBlock::settings(2, 0x00FF00)};
+        QFETCH(QByteArray, garbage);
+        QFETCH(int, faults);
+        const QByteArray stream =
+            garbage + kBusy + kSelection + kQuit + kRecall + ControlBlock::settings(2, 0x00FF00);
+        const QList<QByteArray> expected{kBusy, kSelection, kQuit, kRecall,
+                                         ControlBlock::settings(2, 0x00FF00)};
         for (int cutAt = 0; cutAt <= stream.size(); ++cutAt) {
             IpcFrameBuffer buffer;
             auto first = buffer.append(stream.left(cutAt));
             const auto second = buffer.append(stream.mid(cutAt));
-            QVERIFY(first.faults.isEmpty());
-            QVERIFY(second.faults.isEmpty());
+            QCOMPARE(first.faults.size() + second.faults.size(), faults);
             first.frames.append(second.frames);
             QCOMPARE(first.frames, expected);
             QVERIFY(buffer.pending().isEmpty());
         }
         IpcFrameBuffer bytewise;
         QList<QByteArray> got;
+        qsizetype seen = 0;
         for (const char c : stream) {
             const auto r = bytewise.append(QByteArray(1, c));
-            QVERIFY(r.faults.isEmpty());
+            seen += r.faults.size();
             got.append(r.frames);
             QVERIFY(bytewise.pending().size() < ControlBlock::kMaxLength);
         }
+        QCOMPARE(seen, faults);
         QCOMPARE(got, expected);
+    }
+
+    // Noise frames nothing, whatever the reads: one fault for the whole run, and what is held
+    // stays below one frame.
+    void noise_frames_nothing_data()
+    {
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("64 MiB of random bytes") << 0 << 255 << qsizetype(64) * 1024 * 1024;
+        // Every byte a length in bounds: each offset is a candidate.
+        QTest::newRow("8 MiB of bytes 5 to 20") << 5 << 20 << qsizetype(8) * 1024 * 1024;
+    }
+    void noise_frames_nothing()
+    {
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        QFETCH(qsizetype, size);
+        QRandomGenerator random(4620);
+        QByteArray noise = IpcNoise::randomBytes(random, size);
+        if (lowest != 0 || highest != 255)
+            for (char &c : noise)
+                c = static_cast<char>(lowest + static_cast<quint8>(c) % (highest - lowest + 1));
+        IpcFrameBuffer buffer;
+        qsizetype frames = 0;
+        qsizetype faults = 0;
+        qsizetype held = 0;
+        IpcNoise::inReads(noise, random, [&](const QByteArray &read) {
+            const auto r = buffer.append(read);
+            frames += r.frames.size();
+            faults += r.faults.size();
+            held = qMax(held, buffer.pending().size());
+        });
+        QCOMPARE(frames, 0);
+        QCOMPARE(faults, 1);
+        QVERIFY(held < ControlBlock::kMaxLength);
+    }
+
+    // Every frame behind a run of random bytes comes out, whatever the reads: one fault per run.
+    void every_frame_behind_noise_comes_out()
+    {
+        QRandomGenerator random(4621);
+        constexpr int kFrames = 300000;
+        QList<QByteArray> expected;
+        const QByteArray stream = IpcNoise::framesBehindNoise(
+            random, kFrames, [&random](int i) { return tableFrame(i, random); }, &expected);
+        IpcFrameBuffer buffer;
+        QList<QByteArray> got;
+        qsizetype faults = 0;
+        IpcNoise::inReads(stream, random, [&](const QByteArray &read) {
+            const auto r = buffer.append(read);
+            got += r.frames;
+            faults += r.faults.size();
+        });
+        QCOMPARE(got, expected);
+        QCOMPARE(faults, kFrames);
     }
 
     // After a fault in one read, the next read's frames come through.

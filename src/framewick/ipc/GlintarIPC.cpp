@@ -22,6 +22,28 @@ QString hexOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
+
+QString faultLine(const IpcFrameBuffer::Skip &fault)
+{
+    using Fault = IpcFrameBuffer::Fault;
+    switch (fault.fault) {
+    case Fault::BadLength:
+        // Below five bytes there is no command byte of its own (it would be the checksum).
+        if (fault.length < CB::kMinLength)
+            return QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length);
+        return QStringLiteral("Oversize IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length);
+    case Fault::WrongLength:
+        return QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
+            .arg(fault.command, 2, 16, QLatin1Char('0'))
+            .arg(fault.length);
+    case Fault::UnknownCommand:
+        return QStringLiteral("Unknown IPC Message from Glintar Mac/PC");
+    case Fault::BadChecksum:
+    case Fault::None:
+        break;
+    }
+    return QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC");
+}
 } // namespace
 
 GlintarIPC::GlintarIPC(Options options, QObject *parent) : QObject(parent), mOptions(options)
@@ -181,19 +203,11 @@ GlintarIPC::Message GlintarIPC::decode(const QByteArray &frame)
     m.command = CB::byteAt(frame, CB::kCommandAt);
     switch (m.command) {
     case CB::kSelectionReport:
-        if (m.length < CB::lengthOf(CB::kSelectionReport)) {
-            m.kind = Message::Malformed;
-            return m;
-        }
         m.kind = Message::Report;
         m.frame = frame;
         m.report = CB::readSelectionReport(frame);
         return m;
     case CB::kSettings: {
-        if (m.length < CB::lengthOf(CB::kSettings)) {
-            m.kind = Message::Malformed;
-            return m;
-        }
         m.kind = Message::Settings;
         const CB::Settings settings = CB::readSettings(frame);
         m.screen = settings.screen;
@@ -219,17 +233,8 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
     Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
     const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
     // Each fault is one line however many bytes it skipped; the frames around it still act.
-    for (const IpcFrameBuffer::Skip &fault : result.faults) {
-        if (fault.fault == IpcFrameBuffer::Fault::BadChecksum)
-            Log(VorloCore::kError, QStringLiteral("Bad Checksum in IPC from Glintar Mac/PC"));
-        // Below five bytes there is no command byte of its own (it would be the checksum).
-        else if (fault.length < CB::kMinLength)
-            Log(VorloCore::kError,
-                QStringLiteral("Short IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length));
-        else
-            Log(VorloCore::kError,
-                QStringLiteral("Oversize IPC frame from Glintar Mac/PC: %1 bytes").arg(fault.length));
-    }
+    for (const IpcFrameBuffer::Skip &fault : result.faults)
+        Log(VorloCore::kError, faultLine(fault));
     for (const QByteArray &frame : result.frames)
         if (!dispatch(decode(frame)))
             return; // nothing acts after the quit
@@ -240,12 +245,6 @@ bool GlintarIPC::dispatch(const Message &m)
     switch (m.kind) {
     case Message::Empty:
     case Message::Ignored:
-        return true;
-    case Message::Malformed:
-        Log(VorloCore::kError,
-            QStringLiteral("Malformed IPC Message from Glintar Mac/PC: command %1, %2 bytes")
-                .arg(m.command, 2, 16, QLatin1Char('0'))
-                .arg(m.length));
         return true;
     case Message::Unknown:
         Log(VorloCore::kError, QStringLiteral("Unknown IPC Message from Glintar Mac/PC"));

@@ -12,10 +12,10 @@
 // What the listener reads is a stream: Glintar Control writes its frames back to back, so one
 // read may hold several, and a frame may come over several reads. The reads are cut into whole
 // frames (IpcFrameBuffer), and each acts in order: a report, the settings, or quit. Bytes that
-// frame nothing (a length byte outside 5..20, a checksum that fails) are logged once per fault
-// and skipped up to the next whole frame, which acts with every frame behind it. A frame shorter than its
-// command needs is dropped before it can change anything. Glintar Control closing its end ends
-// the program with exit code 0.
+// frame nothing (a length byte outside 5..20, a protocol, target or command outside the table,
+// a length that is not its command's, a checksum that fails) are logged once per run and skipped
+// up to the next whole frame, which acts with every frame behind it. Glintar Control closing
+// its end ends the program with exit code 0.
 
 #include "framewick/FramewickIPC.h"
 #include "ipc/IpcFrameBuffer.h"
@@ -66,10 +66,10 @@ public:
     // reads left) and dispatches each in order; a quit frame ends the dispatch.
     void ReceiveGLMsg(const QByteArray &data);
 
-    // What one whole frame says, as IpcFrameBuffer hands it over (its length byte 5..20 and its
-    // size, its checksum tested); pure, so the reader can be tested and fuzzed alone.
+    // What one whole frame says, as IpcFrameBuffer hands it over (every field the format fixes
+    // tested, its length its command's); pure, so the reader can be tested and fuzzed alone.
     struct Message {
-        enum Kind { Empty, Malformed, Unknown, Ignored, Report, Settings, Quit };
+        enum Kind { Empty, Unknown, Ignored, Report, Settings, Quit };
         Kind kind = Empty;
         int length = 0; // the frame's length byte
         quint8 command = 0;

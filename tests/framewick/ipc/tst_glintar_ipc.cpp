@@ -13,6 +13,7 @@
 #include "framewick/http/HTTPServerSocket.h"
 #include "framewick/ipc/AppOculetPageHost.h"
 #include "framewick/ipc/GlintarIPC.h"
+#include "support/IpcNoise.h"
 #include "support/LogCapture.h"
 #include "support/framewick/FakeGlintarControl.h"
 #include "support/framewick/FakeInputState.h"
@@ -177,19 +178,15 @@ private slots:
         QTRY_COMPARE(mApp->selection.cropLeft, 5);
     }
 
-    // A repeat is the same frame byte for byte: bytes the reader does not decode (the protocol
-    // and target bytes) still make a report new.
+    // A repeat is the same frame byte for byte: a byte no one interprets still makes a report
+    // new.
     void repeatsAreToldByTheFramesBytes_data()
     {
         QTest::addColumn<QByteArray>("variant");
         const QByteArray report = reportFrame(10, 20, 30, 40, 2);
         QByteArray body = report.mid(1, report.size() - 2);
-        QByteArray protocol = body;
-        protocol[0] = 0x07;
-        QByteArray target = body;
-        target[1] = 0x09;
-        QTest::newRow("protocol byte") << CB::build(protocol);
-        QTest::newRow("target byte") << CB::build(target);
+        body[CB::kRegister0At - 1] = 0x09;
+        QTest::newRow("the register byte no one interprets") << CB::build(body);
     }
     void repeatsAreToldByTheFramesBytes()
     {
@@ -297,6 +294,19 @@ private slots:
             << badChecksum << QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC");
         QTest::newRow("unknown command")
             << CB::build(0x77) << QStringLiteral("_ERR: Unknown IPC Message from Glintar Mac/PC");
+        // Everything the format fixes must hold, not only the length byte and the checksum.
+        for (const int at : {1, 2}) {
+            QByteArray body = CB::build(CB::kQuit).mid(1, 3);
+            body[at - 1] = 0x07;
+            QTest::addRow("quit with byte %d not 1", at)
+                << CB::build(body) << QStringLiteral("_ERR: Unknown IPC Message from Glintar Mac/PC");
+        }
+        QTest::newRow("quit of 6 bytes")
+            << CB::build(CB::kQuit, QByteArray(1, '\0'))
+            << QStringLiteral("_ERR: Malformed IPC Message from Glintar Mac/PC: command f0, 6 bytes");
+        QTest::newRow("the quit of the random bytes FF 05 00 00 F0 0B")
+            << QByteArray::fromHex("FF050000F00B")
+            << QStringLiteral("_ERR: Oversize IPC frame from Glintar Mac/PC: 255 bytes");
         QTest::newRow("unnamed 0xF3") << CB::build(CB::kUnnamed) << QString();
     }
     void framesAndGarbageThatMustChangeNothing()
@@ -355,6 +365,40 @@ private slots:
         QVERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
     }
 
+    // Seeded random bytes in reads of 1..4096 bytes act on nothing and are one fault; reports
+    // each behind a run of them all act, one error line per run. The frame reader is the one
+    // tst_ipc_frame_buffer takes through 64 MiB; here the program's dispatch stands behind it.
+    void noiseActsOnNothing()
+    {
+        QVERIFY(start(ownPid()));
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        QRandomGenerator random(4623);
+        IpcNoise::inReads(IpcNoise::randomBytes(random, 8 * 1024 * 1024), random,
+                          [this](const QByteArray &read) { mIpc->ReceiveGLMsg(read); });
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")).size(), 1);
+        QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^(INFO: Got new prefs|DBUG: Screen Select)")))
+                    .isEmpty());
+        QCOMPARE(mQuits, 0);
+        QVERIFY(!mApp->myFramewick);
+        QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
+    }
+    void reportsBehindNoiseAllAct()
+    {
+        QVERIFY(start(ownPid()));
+        QStringList lines;
+        GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
+        QRandomGenerator random(4624);
+        constexpr int kReports = 20000;
+        const QByteArray stream = IpcNoise::framesBehindNoise(
+            random, kReports, [](int i) { return reportFrame(static_cast<qint16>(i + 1), 2, 3, 4, 0); });
+        IpcNoise::inReads(stream, random, [this](const QByteArray &read) { mIpc->ReceiveGLMsg(read); });
+        QCOMPARE(lines.filter(QStringLiteral("DBUG: Screen Select Response")).size(), kReports);
+        QCOMPARE(mApp->selection.cropLeft, kReports);
+        QCOMPARE(lines.filter(QStringLiteral("_ERR: ")).size(), kReports);
+        QCOMPARE(mQuits, 0);
+    }
+
     // A frame cut short in one read and the next frame in the read after: the next acts.
     void aFrameCutShortGivesWayToTheNextRead()
     {
@@ -374,16 +418,22 @@ private slots:
     void quitFrameAndPeerClosingEndTheProgram_data()
     {
         QTest::addColumn<bool>("byFrame");
-        QTest::newRow("quit frame") << true;
-        QTest::newRow("peer closes") << false;
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("quit frame") << true << QByteArray();
+        // Nothing more comes: the quit acts without waiting for the start in front of it to fill.
+        QTest::newRow("quit frame behind a byte 0x14") << true << QByteArray::fromHex("14");
+        QTest::newRow("quit frame behind garbage and a report's start")
+            << true << QByteArray::fromHex("FF14010102");
+        QTest::newRow("peer closes") << false << QByteArray();
     }
 
     void quitFrameAndPeerClosingEndTheProgram()
     {
         QFETCH(bool, byFrame);
+        QFETCH(QByteArray, before);
         QVERIFY(start(ownPid()));
         if (byFrame)
-            mPeer->send(CB::build(CB::kQuit));
+            mPeer->send(before + CB::build(CB::kQuit));
         else
             mPeer->closeTalker();
         QTRY_COMPARE(mQuits, 1);
