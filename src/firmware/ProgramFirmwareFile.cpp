@@ -3,6 +3,7 @@
 // operation leaves no file open whatever way it returns. The check and the update read the
 // sections with the same readers: what the check accepts is what the update sends and writes.
 
+#include "core/BoundedFile.h"
 #include "core/VersionCompare.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
@@ -408,6 +409,35 @@ bool ProgramFirmware::LoadSoftwareFile()
     return !softwareFile.isEmpty();
 }
 
+bool ProgramFirmware::ChooseSoftwareFile()
+{
+    // The file is checked into a scratch copy of the script; a cancelled or refused choice puts
+    // the accepted file back, with its script and the bytes its check read.
+    const QString previousFile = softwareFile;
+    const QList<ProgramStep> previousScript = Script;
+    FileAsRead previousBytes = mFileAsRead;
+    if (LoadSoftwareFile() && ParseSoftwareFile())
+        return true;
+    softwareFile = previousFile;
+    Script = previousScript;
+    mFileAsRead = std::move(previousBytes);
+    return false;
+}
+
+const QByteArray *ProgramFirmware::fileBytes()
+{
+    if (softwareFile.isEmpty())
+        return nullptr;
+    if (mFileAsRead.path != softwareFile) {
+        mFileAsRead = {};
+        BoundedFile::Result read = BoundedFile::read(softwareFile, SoftwareLineStream::maxBytes);
+        if (!read)
+            return nullptr;
+        mFileAsRead = {softwareFile, std::move(read.bytes)};
+    }
+    return &mFileAsRead.bytes;
+}
+
 bool ProgramFirmware::AdvanceToLine(SoftwareLineStream &stream, const QString &marker)
 {
     const Keyword keyword(marker);
@@ -444,8 +474,10 @@ bool ProgramFirmware::ParseSoftwareFile()
 {
     Script.clear();
     const QString name = softwareFileName();
-    SoftwareLineStream stream({});
-    if (softwareFile.isEmpty() || !SoftwareLineStream::open(softwareFile, stream)) {
+    // A check reads the file anew: the choice is made now, with what stands at the name now.
+    mFileAsRead = {};
+    const QByteArray *bytes = fileBytes();
+    if (!bytes) {
         Log(VorloCore::kError, QStringLiteral("File: ") + name + QStringLiteral(" could not be read."));
         if (mEnv.ask)
             mEnv.ask->showMessage(AskUser::Icon::Stop, QStringLiteral("The software file ") + name +
@@ -455,6 +487,7 @@ bool ProgramFirmware::ParseSoftwareFile()
 
     // One pass over the lines feeds the three readers side by side; the sections are checked
     // now, so a broken file is refused before anything is erased.
+    SoftwareLineStream stream(*bytes);
     ScriptReader script(Script);
     FirmwareSectionReader hex(QStringLiteral("hex"), nullptr);
     ModuleReader module;
@@ -506,11 +539,13 @@ bool ProgramFirmware::GetHexSection(const QString &name)
         Log(VorloCore::kError, QStringLiteral("Software File not specified."));
         return false;
     }
-    // The reader of the check, keeping the lines: the update sends what the check accepted.
+    // The reader of the check over the bytes it read, keeping the lines: the update sends what
+    // the check accepted.
     FirmwareSectionReader hex(name, &HexLines);
-    SoftwareLineStream stream({});
-    if (SoftwareLineStream::open(softwareFile, stream))
+    if (const QByteArray *bytes = fileBytes()) {
+        SoftwareLineStream stream(*bytes);
         readLines(stream, hex);
+    }
     HexLastIndex = static_cast<int>(HexLines.size()) - 1;
     if (!hex.good()) {
         Log(VorloCore::kError, kBadFormat);
@@ -523,8 +558,8 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
 {
     if (softwareFile.isEmpty())
         return false;
-    SoftwareLineStream stream({});
-    if (!SoftwareLineStream::open(softwareFile, stream))
+    const QByteArray *bytes = fileBytes();
+    if (!bytes)
         return false;
     const QString folder = imageFolder();
     if (folder.isEmpty())
@@ -537,9 +572,10 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
         return false;
     }
     wrenletImageFile = image;
-    // The reader of the check, keeping the image.
+    // The reader of the check over the bytes it read, keeping the image.
     QByteArray text;
     ModuleReader module(&text);
+    SoftwareLineStream stream(*bytes);
     readLines(stream, module);
     const std::optional<QString> version = module.version();
     if (!version || !UpdaterEngine::IsOlderVersion(deviceVersion, *version))

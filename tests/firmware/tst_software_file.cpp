@@ -40,6 +40,7 @@ struct Fixture {
     QStringList log;
     GlintarTest::LogCapture capture{log};
     std::unique_ptr<ProgramFirmware> firmware;
+    int chosen = 0;
 
     Fixture()
     {
@@ -49,10 +50,13 @@ struct Fixture {
         QDir().mkpath(env.tempFolder);
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
     }
-    // Writes the file as name and makes it the chosen software file.
+    // Writes the file as name, in a folder of its own, and makes it the chosen software file: a
+    // new choice, whose bytes no reader has read yet.
     void choose(const QByteArray &bytes, const QString &name = QStringLiteral("update.gls"))
     {
-        const QString path = dir.filePath(name);
+        const QString folder = dir.filePath(QString::number(++chosen));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             qFatal("cannot write the fixture");

@@ -214,15 +214,9 @@ void LoadSoftwareWindow::keyPressEvent(QKeyEvent *event)
 
 void LoadSoftwareWindow::ChooseFileButton_Action()
 {
-    // The file is parsed into a scratch copy of the script; the window takes it only when the
-    // file is accepted, so a cancelled or rejected choice leaves an earlier accepted file in force.
-    const QString previousFile = mFirmware.softwareFile;
-    const QList<ProgramStep> previousScript = mFirmware.Script;
-    if (!mFirmware.LoadSoftwareFile() || !mFirmware.ParseSoftwareFile()) {
-        mFirmware.softwareFile = previousFile;
-        mFirmware.Script = previousScript;
+    // A cancelled or refused choice leaves an earlier accepted file in force.
+    if (!mFirmware.ChooseSoftwareFile())
         return;
-    }
     SoftwareFileField->setText(mFirmware.softwareFileName());
     LoadSoftwareButton->setEnabled(true);
 }
