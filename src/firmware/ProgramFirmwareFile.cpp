@@ -158,9 +158,15 @@ private:
 // and including "endscript", the line "vstart" right after it, and the block up to "end". The
 // verdict is a small number: 1 usable, 5 a script line that is no step, 4 a damaged script, 3 a
 // hardware version that is not listed, 2 a unit with the module and a file without module
-// support; each later finding overrides the earlier ones.
+// support; each later finding overrides the earlier ones. What it builds stays small whatever
+// the file holds: a script of more than kMaxSteps steps, or a block of more than kMaxBlockChars
+// characters, is damaged, and what lies past those bounds is looked at, not kept.
 class ScriptReader {
 public:
+    // A script is a handful of steps; the bound keeps a file of millions of them a few MiB.
+    static constexpr qsizetype kMaxSteps = 4096;
+    static constexpr qsizetype kMaxBlockChars = 1024 * 1024;
+
     explicit ScriptReader(QList<ProgramStep> &script) : mScript(script) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
@@ -168,7 +174,10 @@ public:
     {
         switch (mPart) {
         case Part::Script:
-            takeStep(line);
+            if (mSteps < kMaxSteps)
+                takeStep(line);
+            else
+                mOverlong = true;
             if (line.is(kEndscript))
                 mPart = Part::Vstart;
             break;
@@ -179,6 +188,10 @@ public:
         case Part::Block:
             if (line.is(kEnd)) {
                 mPart = Part::Done;
+                break;
+            }
+            if (mOverlong || mCompatibility.size() + line.bytes().size() >= kMaxBlockChars) {
+                mOverlong = true;
                 break;
             }
             if (!mCompatibility.isEmpty())
@@ -205,6 +218,9 @@ public:
             if (hasWrenlet && !mCompatibility.contains(QLatin1String("WrenletSupport"), Qt::CaseInsensitive))
                 verdict = 2;
         }
+        // Past a bound the script or the block was not read whole: nothing can be said of it.
+        if (mOverlong)
+            verdict = 4;
         return verdict;
     }
 
@@ -248,6 +264,7 @@ private:
 
     QList<ProgramStep> &mScript;
     Part mPart = Part::Script;
+    bool mOverlong = false; // the script or the block went past its bound
     bool mStepless = false; // a script line was no step
     qsizetype mSteps = 0;
     bool mVstart = false;
@@ -258,9 +275,14 @@ private:
 
 // A firmware section, found from the first line of the file: "start " and its name up to the
 // next "end", at least two lines, each short enough for a firmware message. The check counts
-// the lines; the update keeps them, as text, to send them.
+// the lines; the update keeps them, as text, to send them. A section of more than kMaxLines
+// lines is refused, so what the update keeps stays within a few tens of MiB.
 class FirmwareSectionReader {
 public:
+    // About 4 MiB of firmware in S-records of up to 22 bytes; at most 58 characters a line, the
+    // lines cost at most 168 bytes each as texts in a list.
+    static constexpr qsizetype kMaxLines = 200000;
+
     FirmwareSectionReader(const QString &name, QStringList *keep)
         : mStart(QStringLiteral("start ") + name), mKeep(keep)
     {
@@ -278,10 +300,11 @@ public:
                 mPart = Part::Done;
                 break;
             }
-            ++mLines;
+            if (++mLines > kMaxLines)
+                mFits = false;
             if (mFits && line.utf8Size() > ProgramFirmware::kMaxHexLineLength)
                 mFits = false;
-            if (mKeep)
+            if (mKeep && mLines <= kMaxLines)
                 mKeep->append(line.text());
             break;
         case Part::Done:
@@ -301,9 +324,13 @@ private:
 
 // The module sections, when the file has them: the first "startWrenletHeader" of the file up to
 // "endWrenletHeader", then the first "startWrenletHex" after it up to "endWrenletHex". The
-// update keeps the image, every line followed by CR LF, to write it out.
+// update keeps the image, every line followed by CR LF, to write it out. A header of more than
+// kMaxHeaderChars characters has no version: a header is a small object, and what a JSON
+// document of small values costs is many times its text.
 class ModuleReader {
 public:
+    static constexpr qsizetype kMaxHeaderChars = 64 * 1024;
+
     explicit ModuleReader(QByteArray *keepImage = nullptr) : mKeepImage(keepImage) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
@@ -318,6 +345,10 @@ public:
             if (line.is(kModuleHeaderEnd)) {
                 mHeaderClosed = true;
                 mPart = Part::SeekImage;
+                break;
+            }
+            if (mHeaderOverlong || mHeader.size() + line.bytes().size() + 2 > kMaxHeaderChars) {
+                mHeaderOverlong = true;
                 break;
             }
             mHeader += line.text();
@@ -347,7 +378,7 @@ public:
     // the header is closed and a JSON object; nothing otherwise.
     [[nodiscard]] std::optional<QString> version() const
     {
-        if (!mHeaderClosed)
+        if (!mHeaderClosed || mHeaderOverlong)
             return std::nullopt;
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(mHeader.toUtf8(), &error);
@@ -369,6 +400,7 @@ private:
     Part mPart = Part::SeekHeader;
     QString mHeader; // its lines, each followed by CR LF
     bool mHeaderClosed = false;
+    bool mHeaderOverlong = false;
     qsizetype mImageLines = 0;
 };
 
