@@ -8,6 +8,7 @@
 #include "firmware/ProgramFirmware.h"
 #include "firmware/window/AppFirmwareRegistry.h"
 #include "firmware/window/LoadSoftwareWindow.h"
+#include "platform/window/LiveFrame.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 
@@ -263,6 +265,7 @@ private slots:
     void faults_data();
     void faults();
     void cancelWhileWaitingForTheBootloader();
+    void loadWindowOpensWhereTheMainWindowWas();
     void fileReplacedAfterTheCheck_data();
     void fileReplacedAfterTheCheck();
     void screenshots();
@@ -491,6 +494,32 @@ void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
     QVERIFY(up.toolRuns().isEmpty());
     QCOMPARE(up.wf.rowNames().size(), 1);
     QVERIFY(up.firmware->wrenletImageFile.isEmpty());
+}
+
+void TestFirmwareUpdate::loadWindowOpensWhereTheMainWindowWas()
+{
+    Update up(false, softwareFile());
+    up.wf.window->move(10, 40); // room for the window on the smallest screen (offscreen: 800 x 600)
+    QVERIFY(QTest::qWaitForWindowExposed(up.wf.window));
+    const QPoint over = LiveFrame::outerRect(*up.wf.window).center();
+    up.wf.app->_UpdateSoftware_Action();
+    QVERIFY(up.window);
+    QVERIFY(!up.wf.window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(up.window));
+    const auto centre = [&] { return LiveFrame::outerRect(*up.window).center(); };
+    // Within a pixel each way: an odd difference of widths or heights has no exact middle.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        qAbs(centre().x() - over.x()) <= 1 && qAbs(centre().y() - over.y()) <= 1,
+        qPrintable(u"centred at %1,%2 where the main window was centred at %3,%4"_s.arg(centre().x())
+                       .arg(centre().y())
+                       .arg(over.x())
+                       .arg(over.y())),
+        5000);
+    if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(100);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(dir).filePath(u"load-window-where-the-main-window-was.png"_s)));
+    }
 }
 
 // The update sends and writes the very bytes the check accepted, whatever stands at the file's
