@@ -195,6 +195,7 @@ void ProgramFirmware::AbortUpdate()
     HexLines.clear();
     HexLastIndex = 0;
     softwareFile.clear();
+    mFileAsRead = {};
     if (mWindow) {
         const std::shared_ptr<FirmwareWindow> closing = std::move(mWindow);
         closing->close();

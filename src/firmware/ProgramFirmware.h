@@ -79,8 +79,13 @@ public:
     // --- the software file ----------------------------------------------------------------------
     // Asks for the file; True when one was chosen (softwareFile holds it).
     [[nodiscard]] bool LoadSoftwareFile();
+    // The window's Choose File: asks for a file and checks it; True when it was accepted. A
+    // cancelled or refused choice leaves the file accepted before in force, with its bytes.
+    [[nodiscard]] bool ChooseSoftwareFile();
     // Reads softwareFile, fills Script and checks the file against the unit; on False the reason
-    // has been logged and shown, and Script is empty.
+    // has been logged and shown, and Script is empty. The bytes it read are kept: the two
+    // readers below read them, never the file again, so that what the check accepted is what
+    // the update sends and writes, whatever stands at the file's name by then.
     [[nodiscard]] bool ParseSoftwareFile();
     // Fills HexLines and HexLastIndex from the section "start " + name; True when it was found
     // whole with at least two lines, none over the 58 characters an S-record message holds.
@@ -132,8 +137,18 @@ private:
     void rejectFormat();
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;
+    // The bytes of softwareFile as they were read: those of the last check of this file, or read
+    // now when no check has read it (nothing when it cannot be read).
+    [[nodiscard]] const QByteArray *fileBytes();
+
+    // A software file's name and the bytes read from it.
+    struct FileAsRead {
+        QString path;
+        QByteArray bytes;
+    };
 
     ProgramFirmwareEnvironment mEnv;
+    FileAsRead mFileAsRead;
     std::shared_ptr<FirmwareWindow> mWindow;
     int mUpdateState = 0;
     QString mTargetSerialNumber;

@@ -3,6 +3,7 @@
 // operation leaves no file open whatever way it returns. The check and the update read the
 // sections with the same readers: what the check accepts is what the update sends and writes.
 
+#include "core/BoundedFile.h"
 #include "core/VersionCompare.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
@@ -157,9 +158,15 @@ private:
 // and including "endscript", the line "vstart" right after it, and the block up to "end". The
 // verdict is a small number: 1 usable, 5 a script line that is no step, 4 a damaged script, 3 a
 // hardware version that is not listed, 2 a unit with the module and a file without module
-// support; each later finding overrides the earlier ones.
+// support; each later finding overrides the earlier ones. What it builds stays small whatever
+// the file holds: a script of more than kMaxSteps steps, or a block of more than kMaxBlockChars
+// characters, is damaged, and what lies past those bounds is looked at, not kept.
 class ScriptReader {
 public:
+    // A script is a handful of steps; the bound keeps a file of millions of them a few MiB.
+    static constexpr qsizetype kMaxSteps = 4096;
+    static constexpr qsizetype kMaxBlockChars = 1024 * 1024;
+
     explicit ScriptReader(QList<ProgramStep> &script) : mScript(script) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
@@ -167,7 +174,10 @@ public:
     {
         switch (mPart) {
         case Part::Script:
-            takeStep(line);
+            if (mSteps < kMaxSteps)
+                takeStep(line);
+            else
+                mOverlong = true;
             if (line.is(kEndscript))
                 mPart = Part::Vstart;
             break;
@@ -178,6 +188,10 @@ public:
         case Part::Block:
             if (line.is(kEnd)) {
                 mPart = Part::Done;
+                break;
+            }
+            if (mOverlong || mCompatibility.size() + line.bytes().size() >= kMaxBlockChars) {
+                mOverlong = true;
                 break;
             }
             if (!mCompatibility.isEmpty())
@@ -204,6 +218,9 @@ public:
             if (hasWrenlet && !mCompatibility.contains(QLatin1String("WrenletSupport"), Qt::CaseInsensitive))
                 verdict = 2;
         }
+        // Past a bound the script or the block was not read whole: nothing can be said of it.
+        if (mOverlong)
+            verdict = 4;
         return verdict;
     }
 
@@ -247,6 +264,7 @@ private:
 
     QList<ProgramStep> &mScript;
     Part mPart = Part::Script;
+    bool mOverlong = false; // the script or the block went past its bound
     bool mStepless = false; // a script line was no step
     qsizetype mSteps = 0;
     bool mVstart = false;
@@ -257,9 +275,14 @@ private:
 
 // A firmware section, found from the first line of the file: "start " and its name up to the
 // next "end", at least two lines, each short enough for a firmware message. The check counts
-// the lines; the update keeps them, as text, to send them.
+// the lines; the update keeps them, as text, to send them. A section of more than kMaxLines
+// lines is refused, so what the update keeps stays within a few tens of MiB.
 class FirmwareSectionReader {
 public:
+    // About 4 MiB of firmware in S-records of up to 22 bytes; at most 58 characters a line, the
+    // lines cost at most 168 bytes each as texts in a list.
+    static constexpr qsizetype kMaxLines = 200000;
+
     FirmwareSectionReader(const QString &name, QStringList *keep)
         : mStart(QStringLiteral("start ") + name), mKeep(keep)
     {
@@ -277,10 +300,11 @@ public:
                 mPart = Part::Done;
                 break;
             }
-            ++mLines;
+            if (++mLines > kMaxLines)
+                mFits = false;
             if (mFits && line.utf8Size() > ProgramFirmware::kMaxHexLineLength)
                 mFits = false;
-            if (mKeep)
+            if (mKeep && mLines <= kMaxLines)
                 mKeep->append(line.text());
             break;
         case Part::Done:
@@ -300,9 +324,13 @@ private:
 
 // The module sections, when the file has them: the first "startWrenletHeader" of the file up to
 // "endWrenletHeader", then the first "startWrenletHex" after it up to "endWrenletHex". The
-// update keeps the image, every line followed by CR LF, to write it out.
+// update keeps the image, every line followed by CR LF, to write it out. A header of more than
+// kMaxHeaderChars characters has no version: a header is a small object, and what a JSON
+// document of small values costs is many times its text.
 class ModuleReader {
 public:
+    static constexpr qsizetype kMaxHeaderChars = 64 * 1024;
+
     explicit ModuleReader(QByteArray *keepImage = nullptr) : mKeepImage(keepImage) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
@@ -317,6 +345,10 @@ public:
             if (line.is(kModuleHeaderEnd)) {
                 mHeaderClosed = true;
                 mPart = Part::SeekImage;
+                break;
+            }
+            if (mHeaderOverlong || mHeader.size() + line.bytes().size() + 2 > kMaxHeaderChars) {
+                mHeaderOverlong = true;
                 break;
             }
             mHeader += line.text();
@@ -346,7 +378,7 @@ public:
     // the header is closed and a JSON object; nothing otherwise.
     [[nodiscard]] std::optional<QString> version() const
     {
-        if (!mHeaderClosed)
+        if (!mHeaderClosed || mHeaderOverlong)
             return std::nullopt;
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(mHeader.toUtf8(), &error);
@@ -368,6 +400,7 @@ private:
     Part mPart = Part::SeekHeader;
     QString mHeader; // its lines, each followed by CR LF
     bool mHeaderClosed = false;
+    bool mHeaderOverlong = false;
     qsizetype mImageLines = 0;
 };
 
@@ -408,6 +441,35 @@ bool ProgramFirmware::LoadSoftwareFile()
     return !softwareFile.isEmpty();
 }
 
+bool ProgramFirmware::ChooseSoftwareFile()
+{
+    // The file is checked into a scratch copy of the script; a cancelled or refused choice puts
+    // the accepted file back, with its script and the bytes its check read.
+    const QString previousFile = softwareFile;
+    const QList<ProgramStep> previousScript = Script;
+    FileAsRead previousBytes = mFileAsRead;
+    if (LoadSoftwareFile() && ParseSoftwareFile())
+        return true;
+    softwareFile = previousFile;
+    Script = previousScript;
+    mFileAsRead = std::move(previousBytes);
+    return false;
+}
+
+const QByteArray *ProgramFirmware::fileBytes()
+{
+    if (softwareFile.isEmpty())
+        return nullptr;
+    if (mFileAsRead.path != softwareFile) {
+        mFileAsRead = {};
+        BoundedFile::Result read = BoundedFile::read(softwareFile, SoftwareLineStream::maxBytes);
+        if (!read)
+            return nullptr;
+        mFileAsRead = {softwareFile, std::move(read.bytes)};
+    }
+    return &mFileAsRead.bytes;
+}
+
 bool ProgramFirmware::AdvanceToLine(SoftwareLineStream &stream, const QString &marker)
 {
     const Keyword keyword(marker);
@@ -444,8 +506,10 @@ bool ProgramFirmware::ParseSoftwareFile()
 {
     Script.clear();
     const QString name = softwareFileName();
-    SoftwareLineStream stream({});
-    if (softwareFile.isEmpty() || !SoftwareLineStream::open(softwareFile, stream)) {
+    // A check reads the file anew: the choice is made now, with what stands at the name now.
+    mFileAsRead = {};
+    const QByteArray *bytes = fileBytes();
+    if (!bytes) {
         Log(VorloCore::kError, QStringLiteral("File: ") + name + QStringLiteral(" could not be read."));
         if (mEnv.ask)
             mEnv.ask->showMessage(AskUser::Icon::Stop, QStringLiteral("The software file ") + name +
@@ -455,6 +519,7 @@ bool ProgramFirmware::ParseSoftwareFile()
 
     // One pass over the lines feeds the three readers side by side; the sections are checked
     // now, so a broken file is refused before anything is erased.
+    SoftwareLineStream stream(*bytes);
     ScriptReader script(Script);
     FirmwareSectionReader hex(QStringLiteral("hex"), nullptr);
     ModuleReader module;
@@ -506,11 +571,13 @@ bool ProgramFirmware::GetHexSection(const QString &name)
         Log(VorloCore::kError, QStringLiteral("Software File not specified."));
         return false;
     }
-    // The reader of the check, keeping the lines: the update sends what the check accepted.
+    // The reader of the check over the bytes it read, keeping the lines: the update sends what
+    // the check accepted.
     FirmwareSectionReader hex(name, &HexLines);
-    SoftwareLineStream stream({});
-    if (SoftwareLineStream::open(softwareFile, stream))
+    if (const QByteArray *bytes = fileBytes()) {
+        SoftwareLineStream stream(*bytes);
         readLines(stream, hex);
+    }
     HexLastIndex = static_cast<int>(HexLines.size()) - 1;
     if (!hex.good()) {
         Log(VorloCore::kError, kBadFormat);
@@ -523,8 +590,8 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
 {
     if (softwareFile.isEmpty())
         return false;
-    SoftwareLineStream stream({});
-    if (!SoftwareLineStream::open(softwareFile, stream))
+    const QByteArray *bytes = fileBytes();
+    if (!bytes)
         return false;
     const QString folder = imageFolder();
     if (folder.isEmpty())
@@ -537,9 +604,10 @@ bool ProgramFirmware::CheckWrenletUpdate(const QString &deviceVersion)
         return false;
     }
     wrenletImageFile = image;
-    // The reader of the check, keeping the image.
+    // The reader of the check over the bytes it read, keeping the image.
     QByteArray text;
     ModuleReader module(&text);
+    SoftwareLineStream stream(*bytes);
     readLines(stream, module);
     const std::optional<QString> version = module.version();
     if (!version || !UpdaterEngine::IsOlderVersion(deviceVersion, *version))

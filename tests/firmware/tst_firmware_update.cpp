@@ -8,6 +8,7 @@
 #include "firmware/ProgramFirmware.h"
 #include "firmware/window/AppFirmwareRegistry.h"
 #include "firmware/window/LoadSoftwareWindow.h"
+#include "platform/window/LiveFrame.h"
 #include "support/FirmwareDoubles.h"
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -31,15 +34,15 @@ const QByteArray kHexLines[] = {"S00600004844521B", "S1130000285F245F2212226A000
                                 "S9030000FC"};
 
 QByteArray softwareFile(const QByteArray &script = "gokernel\npause 30\nerase\nhexdump\nreset\nendscript\n",
-                        bool module = false)
+                        bool module = false, const QByteArray &moduleVersion = "2.2")
 {
     QByteArray bytes = script + "vstart\nHW 3\nWrenletSupport\nend\nstart hex\n";
     for (const QByteArray &line : kHexLines)
         bytes += line + "\n";
     bytes += "end\n";
     if (module)
-        bytes += "startWrenletHeader\n{\"version\": \"2.2\"}\nendWrenletHeader\nstartWrenletHex\nS0030000FC\n"
-                 "S9030000FC\nendWrenletHex\n";
+        bytes += "startWrenletHeader\n{\"version\": \"" + moduleVersion +
+                 "\"}\nendWrenletHeader\nstartWrenletHex\nS0030000FC\nS9030000FC\nendWrenletHex\n";
     return bytes;
 }
 
@@ -183,6 +186,25 @@ struct Update {
         return window ? window->logText().split(QChar(13)) : QStringList();
     }
     [[nodiscard]] bool done() const { return windowLog().contains(QStringLiteral("Done.")); }
+    // Another file renamed over the software file's name, as a download or a copy finishing.
+    void replaceFile(const QByteArray &bytes) const
+    {
+        const QString next = gls + QStringLiteral(".part");
+        QFile f(next);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the replacement");
+        f.close();
+        if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(gls).constData()) != 0)
+            qFatal("cannot rename the replacement");
+    }
+    // The S-record lines every form of the unit received, in order.
+    [[nodiscard]] QList<QByteArray> sRecordsSent() const
+    {
+        QList<QByteArray> lines;
+        for (const auto &form : forms)
+            lines += form->sRecordLines();
+        return lines;
+    }
     // The firmware messages the unit's forms received, in order (type, or 0x100 | sub-code).
     [[nodiscard]] QList<int> firmwareFrames() const
     {
@@ -243,6 +265,9 @@ private slots:
     void faults_data();
     void faults();
     void cancelWhileWaitingForTheBootloader();
+    void loadWindowOpensWhereTheMainWindowWas();
+    void fileReplacedAfterTheCheck_data();
+    void fileReplacedAfterTheCheck();
     void screenshots();
 };
 
@@ -327,7 +352,7 @@ void TestFirmwareUpdate::cautionAnswers()
 
 void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
 {
-    Update up(false, softwareFile("erase\nendscript\n"));
+    Update up(false, softwareFile("erase\nhexdump\nendscript\n"));
     up.wf.app->_UpdateSoftware_Action();
     // A rejected first choice leaves Load Software disabled.
     const QString good = up.gls;
@@ -350,9 +375,13 @@ void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
     QVERIFY(up.window->LoadSoftwareButton->isEnabled());
     QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
     QCOMPARE(up.firmware->softwareFile, good);
-    QCOMPARE(up.firmware->Script.size(), 2);
+    QCOMPARE(up.firmware->Script.size(), 3);
+    // With the bytes its check read: the accepted file, gone from its name since, is still sent.
+    up.gls = good;
+    up.replaceFile("endscript\n");
     QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);
     QVERIFY(up.tick([&] { return up.done(); }));
+    QCOMPARE(up.sRecordsSent(), (QList<QByteArray>{kHexLines[0], kHexLines[1], kHexLines[2]}));
     up.finish();
 }
 
@@ -465,6 +494,77 @@ void TestFirmwareUpdate::cancelWhileWaitingForTheBootloader()
     QVERIFY(up.toolRuns().isEmpty());
     QCOMPARE(up.wf.rowNames().size(), 1);
     QVERIFY(up.firmware->wrenletImageFile.isEmpty());
+}
+
+void TestFirmwareUpdate::loadWindowOpensWhereTheMainWindowWas()
+{
+    Update up(false, softwareFile());
+    up.wf.window->move(10, 40); // room for the window on the smallest screen (offscreen: 800 x 600)
+    QVERIFY(QTest::qWaitForWindowExposed(up.wf.window));
+    const QPoint over = LiveFrame::outerRect(*up.wf.window).center();
+    up.wf.app->_UpdateSoftware_Action();
+    QVERIFY(up.window);
+    QVERIFY(!up.wf.window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(up.window));
+    const auto centre = [&] { return LiveFrame::outerRect(*up.window).center(); };
+    // Within a pixel each way: an odd difference of widths or heights has no exact middle.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        qAbs(centre().x() - over.x()) <= 1 && qAbs(centre().y() - over.y()) <= 1,
+        qPrintable(u"centred at %1,%2 where the main window was centred at %3,%4"_s.arg(centre().x())
+                       .arg(centre().y())
+                       .arg(over.x())
+                       .arg(over.y())),
+        5000);
+    if (const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(100);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(dir).filePath(u"load-window-where-the-main-window-was.png"_s)));
+    }
+}
+
+// The update sends and writes the very bytes the check accepted, whatever stands at the file's
+// name by the time its script reads the sections.
+void TestFirmwareUpdate::fileReplacedAfterTheCheck_data()
+{
+    QTest::addColumn<bool>("module");
+    QTest::addColumn<QByteArray>("checked");
+    QTest::addColumn<QByteArray>("replacement");
+
+    const QByteArray plain = softwareFile("erase\nhexdump\nreset\nendscript\n");
+    QTest::newRow("a file for other hardware")
+        << false << plain
+        << QByteArray(plain)
+               .replace("HW 3", "HW 9")
+               .replace(kHexLines[1], "S1130000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEC");
+    QTest::newRow("firmware section cut to one line")
+        << false << plain << plain.left(plain.indexOf(kHexLines[0]) + kHexLines[0].size() + 1);
+    const QByteArray module = softwareFile("erase\nhexdump\nreset\nendscript\n", true, "2.5.0");
+    QTest::newRow("module 9.9.9 where 2.5.0 was checked")
+        << true << module << QByteArray(module).replace("2.5.0", "9.9.9").replace("S0030000FC", "S0039999FC");
+}
+
+void TestFirmwareUpdate::fileReplacedAfterTheCheck()
+{
+    QFETCH(bool, module);
+    QFETCH(QByteArray, checked);
+    QFETCH(QByteArray, replacement);
+    Update up(module, checked);
+    up.wf.app->SelectGlintar(up.unit());
+    up.wf.app->_UpdateSoftware_Action();
+    QVERIFY(up.window);
+    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    QVERIFY(up.window->LoadSoftwareButton->isEnabled());
+    up.replaceFile(replacement);
+    QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);
+    QVERIFY2(up.tick([&] { return up.done(); }, 30000), qPrintable(up.windowLog().join(u'|')));
+    QCOMPARE(up.sRecordsSent(), (QList<QByteArray>{kHexLines[0], kHexLines[1], kHexLines[2]}));
+    if (module) {
+        QCOMPARE(up.ask->messages, QStringList{QStringLiteral("Updating to Wrenlet Version 2.5.0")});
+        QFile image(up.wf.fx.path(QStringLiteral("private/wrenlet-update.s19")));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QCOMPARE(image.readAll(), QByteArray("S0030000FC\r\nS9030000FC\r\n"));
+    }
+    up.finish();
 }
 
 void TestFirmwareUpdate::screenshots()

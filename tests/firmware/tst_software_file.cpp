@@ -9,7 +9,9 @@
 #include "firmware/SoftwareLineStream.h"
 #include "support/CannotRun.h"
 #include "support/FirmwareDoubles.h"
+#include "support/HostileFiles.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@ struct Fixture {
     QStringList log;
     GlintarTest::LogCapture capture{log};
     std::unique_ptr<ProgramFirmware> firmware;
+    int chosen = 0;
 
     Fixture()
     {
@@ -49,10 +52,13 @@ struct Fixture {
         QDir().mkpath(env.tempFolder);
         firmware = std::make_unique<ProgramFirmware>(std::move(env));
     }
-    // Writes the file as name and makes it the chosen software file.
+    // Writes the file as name, in a folder of its own, and makes it the chosen software file: a
+    // new choice, whose bytes no reader has read yet.
     void choose(const QByteArray &bytes, const QString &name = QStringLiteral("update.gls"))
     {
-        const QString path = dir.filePath(name);
+        const QString folder = dir.filePath(QString::number(++chosen));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             qFatal("cannot write the fixture");
@@ -84,6 +90,8 @@ private slots:
     void moduleImageWrittenWithCrLf();
     void readersAtEndOfFile();
     void sizeBound();
+    void largeFilesStayWithinTheBound_data();
+    void largeFilesStayWithinTheBound();
     void privateFolder();
 };
 
@@ -705,6 +713,89 @@ void TestSoftwareFile::sizeBound()
             QVERIFY(stream.atEnd());
         }
     }
+}
+
+// Files at the size bound made of the smallest pieces each reader builds something from: what
+// the check, the firmware section and the module image build stays within twice the bound plus
+// 32 MiB, whatever the lines.
+void TestSoftwareFile::largeFilesStayWithinTheBound_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qint64>("count"); // of pieces; 0: up to the bound
+
+    const QByteArray block = "vstart\nHW 12\nWrenletSupport\nend\n";
+    const QByteArray head = kScript + block;
+    QTest::newRow("pause steps") << QByteArray() << QByteArray("pause 5\n") << "endscript\n" + block + kHex
+                                 << qint64(0);
+    QTest::newRow("steps of two commands")
+        << QByteArray() << QByteArray("a\nb\n") << "endscript\n" + block + kHex << qint64(0);
+    QTest::newRow("one long step") << QByteArray("pause ") << QByteArray("5")
+                                   << "\nendscript\n" + block + kHex << qint64(0);
+    QTest::newRow("compatibility block") << kScript + "vstart\n"
+                                         << QByteArray("x\n") << "end\n" + kHex << qint64(0);
+    QTest::newRow("firmware section") << head + "start hex\n"
+                                      << QByteArray("0\n") << QByteArray("end\n") << qint64(0);
+    QTest::newRow("firmware section of long lines") << head + "start hex\n"
+                                                    << QByteArray(58, '1') + "\n"
+                                                    << QByteArray("end\n") << qint64(0);
+    QTest::newRow("firmware section at its line bound") << head + "start hex\n"
+                                                        << QByteArray(58, '1') + "\n"
+                                                        << QByteArray("end\n") << qint64(200000);
+    QTest::newRow("module header") << head + kHex + "startWrenletHeader\n{\"version\": \"9\", \"x\": ["
+                                   << QByteArray("0,")
+                                   << QByteArray(
+                                          "0]}\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n")
+                                   << qint64(0);
+    QTest::newRow("module image")
+        << head + kHex + "startWrenletHeader\n{\"version\": \"9\"}\nendWrenletHeader\nstartWrenletHex\n"
+        << QByteArray("0\n") << QByteArray("endWrenletHex\n") << qint64(0);
+}
+
+void TestSoftwareFile::largeFilesStayWithinTheBound()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(QByteArray, tail);
+    QFETCH(qint64, count);
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr qint64 bound = SoftwareLineStream::maxBytes;
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    fx.firmware->targetHasWrenlet = true;
+    {
+        // Written in pieces: the test itself holds no buffer of the file's size, whose pages
+        // the child would find resident and reuse.
+        fx.choose(head);
+        QFile f(fx.firmware->softwareFile);
+        QVERIFY(f.open(QIODevice::Append));
+        const qint64 pieces = count > 0 ? count : (bound - head.size() - tail.size()) / piece.size();
+        const QByteArray chunk = piece.repeated(64 * 1024 / piece.size());
+        const qint64 perChunk = chunk.size() / piece.size();
+        for (qint64 left = pieces; left > 0; left -= perChunk)
+            QVERIFY(f.write(left >= perChunk ? chunk : piece.repeated(left)) > 0);
+        QVERIFY(f.write(tail) == tail.size());
+        f.close();
+        QVERIFY(f.size() <= bound);
+    }
+    const int limitMs = 20000 * GlintarTest::kSlowdown;
+    const qint64 capBytes = 4 * bound + 64 * kMiB + GlintarTest::kHeldFreedBytes;
+    const GlintarTest::WatchedChild::Outcome outcome = GlintarTest::WatchedChild::run(limitMs, capBytes, [&] {
+        if (fx.firmware->ParseSoftwareFile())
+            (void)fx.firmware->GetHexSection(QStringLiteral("hex"));
+        (void)fx.firmware->CheckWrenletUpdate(QStringLiteral("0"));
+        return 0;
+    });
+    QVERIFY2(!outcome.timedOut, "the check took longer than 20 s (in an optimised build)");
+    QVERIFY2(!outcome.overMemory, "the check took far more memory than its bound");
+    QCOMPARE(outcome.exitCode, 0);
+    qInfo("%lld MiB in %lld ms", outcome.memoryGrowth / kMiB, outcome.elapsedMs);
+    if (GlintarTest::kMemoryFiguresHold)
+        QVERIFY2(outcome.memoryGrowth <= 2 * bound + 32 * kMiB,
+                 qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+    else
+        qInfo("growth not compared: the address sanitizer keeps freed memory resident");
 }
 
 void TestSoftwareFile::readersAtEndOfFile()

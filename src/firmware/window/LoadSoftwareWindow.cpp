@@ -3,6 +3,7 @@
 #include "core/gui/DesignFont.h"
 #include "core/gui/PlainText.h"
 #include "firmware/ProgramFirmware.h"
+#include "windows/WindowCentring.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -113,6 +114,9 @@ LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &program, QWidget *parent
     connect(LoadSoftwareButton, &QPushButton::clicked, this, &LoadSoftwareWindow::LoadSoftwareButton_Action);
     connect(ExitButton, &QPushButton::clicked, this, &LoadSoftwareWindow::ExitButton_Action);
     Event_Open();
+    // Made while the main window is still shown, which the update hides before this one opens:
+    // it opens where the main window was, as the other windows open over the one in front.
+    WindowCentring::centreOverFrontWindow(this);
 }
 
 void LoadSoftwareWindow::Event_Open()
@@ -214,15 +218,9 @@ void LoadSoftwareWindow::keyPressEvent(QKeyEvent *event)
 
 void LoadSoftwareWindow::ChooseFileButton_Action()
 {
-    // The file is parsed into a scratch copy of the script; the window takes it only when the
-    // file is accepted, so a cancelled or rejected choice leaves an earlier accepted file in force.
-    const QString previousFile = mFirmware.softwareFile;
-    const QList<ProgramStep> previousScript = mFirmware.Script;
-    if (!mFirmware.LoadSoftwareFile() || !mFirmware.ParseSoftwareFile()) {
-        mFirmware.softwareFile = previousFile;
-        mFirmware.Script = previousScript;
+    // A cancelled or refused choice leaves an earlier accepted file in force.
+    if (!mFirmware.ChooseSoftwareFile())
         return;
-    }
     SoftwareFileField->setText(mFirmware.softwareFileName());
     LoadSoftwareButton->setEnabled(true);
 }
