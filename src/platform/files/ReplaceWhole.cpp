@@ -15,16 +15,26 @@ namespace {
 
 constexpr int kNameTries = 100;
 
+// The letters after the dot: kTemporarySuffixBytes - 1 base-36 digits, drawn whole.
+QByteArray temporarySuffix()
+{
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray suffix(kTemporarySuffixBytes, '.');
+    for (qsizetype i = 1; i < suffix.size(); ++i)
+        suffix[i] = kDigits[QRandomGenerator::global()->bounded(36)];
+    return suffix;
+}
+
 Result failure(Step step, int code)
 {
     return {step, qt_error_string(code)};
 }
 
-// A new file target.XXXXXX, open for writing; -1 with errno on failure. name gets its name.
+// A new file target.xxxxxx, open for writing; -1 with errno on failure. name gets its name.
 int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
 {
     for (int tries = 0; tries < kNameTries; ++tries) {
-        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        name = target + temporarySuffix();
         const int fd = PlatformFiles::retryOnInterrupt([&] {
             return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                           mode);

@@ -11,6 +11,10 @@
 
 namespace ReplaceWhole {
 
+// The temporary file's name is the target's name followed by exactly this many bytes (a dot and
+// six lower-case letters or digits), so a name of up to 255 minus these bytes can be written.
+inline constexpr int kTemporarySuffixBytes = 7;
+
 enum class Step {
     None, // done
     Open, // the temporary file could not be made (missing folder, no permission, ...)
