@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -87,6 +88,7 @@ private slots:
         QCOMPARE(readAll(old), oldBytes);
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")}); // no temporary left
     }
+
     // A link at the name is followed only when it is the user's own (or root's), every link of a
     // chain alike: someone else's link in a folder both can write to never picks the file written.
     void linksOfOthersAreRefused_data()
@@ -163,6 +165,43 @@ private slots:
         ::umask(mask);
         QVERIFY(written);
         QCOMPARE(modeOf(fresh), 0640u);
+    }
+
+    // Another user's file at the name hands none of its bits on, whatever they are: the file
+    // written is the user's own and gets 0666 less the umask, as a new file does.
+    void filesOfOthersHandNoBitsOn_data()
+    {
+        QTest::addColumn<unsigned>("othersBits");
+        QTest::addColumn<bool>("throughOwnLink");
+        QTest::newRow("world-writable") << 0666u << false;
+        QTest::newRow("set-user-id executable") << 04777u << false;
+        QTest::newRow("world-writable, through the user's link") << 0666u << true;
+    }
+    void filesOfOthersHandNoBitsOn()
+    {
+        QFETCH(unsigned, othersBits);
+        QFETCH(bool, throughOwnLink);
+        QTemporaryDir dir;
+        const QString others = dir.filePath(QStringLiteral("shared.txt"));
+        const QByteArray name = QFile::encodeName(others);
+        QVERIFY(WholeFile::write(others, "theirs"));
+        if (::chown(name.constData(), GlintarTest::kOtherUser, static_cast<gid_t>(-1)) != 0)
+            GLINTAR_CANNOT_RUN("a file cannot be given to another user here (needs root)");
+        QCOMPARE(::chmod(name.constData(), othersBits), 0);
+        QString path = others;
+        if (throughOwnLink) {
+            path = dir.filePath(QStringLiteral("link.txt"));
+            QVERIFY(GlintarTest::plantLink(path, others, ::geteuid()));
+        }
+        const mode_t mask = ::umask(022);
+        const bool written = bool(WholeFile::write(path, "mine"));
+        ::umask(mask);
+        QVERIFY(written);
+        struct stat info {};
+        QCOMPARE(::stat(name.constData(), &info), 0);
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 07777, 0644u);
+        QCOMPARE(readAll(others), QByteArray("mine"));
     }
 };
 

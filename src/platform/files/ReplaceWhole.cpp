@@ -67,11 +67,15 @@ bool writeAll(int fd, const QByteArray &data)
 Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode)
 {
     const QByteArray name = QFile::encodeName(target);
+    // Only the user's own file hands its bits on: a file of anyone else at the name (in a folder
+    // both can write to) says nothing of what the user wants. The name itself is looked at, as
+    // the rename replaces what stands there and never follows it.
     struct stat existing {};
-    const bool exists = ::stat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool ownFile = ::lstat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                         existing.st_uid == ::geteuid();
     // Until its own bits are set, the new file is the owner's alone when it takes given or kept
     // bits, and gets 0666 less the umask (applied by the system) otherwise.
-    const bool setBits = mode || exists;
+    const bool setBits = mode || ownFile;
     const mode_t bits = mode ? static_cast<mode_t>(*mode & 07777) : existing.st_mode & 07777;
 
     QByteArray temporary;

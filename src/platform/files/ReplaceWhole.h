@@ -32,8 +32,8 @@ struct Result {
 };
 
 // Writes data as the whole content of target. mode, when given, is the new file's permission
-// bits (set before it appears at the name); otherwise an existing file's bits are kept and a new
-// file gets the usual 0666 less the umask.
+// bits (set before it appears at the name); otherwise the bits of the user's own file at the name
+// are kept, and a new file, or one that replaces another user's, gets 0666 less the umask.
 [[nodiscard]] Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode);
 
 } // namespace ReplaceWhole
