@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,35 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")}); // no temporary left
     }
 
+    // A program killed while it writes (a child that SIGKILLs itself the moment its write passes
+    // a size limit, halfway through the bytes) leaves the old file and no temporary file.
+    void killedMidWriteLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs"));
+        const QByteArray oldBytes("the good file\n");
+        QVERIFY(WholeFile::write(path, oldBytes));
+        const QByteArray big(256 * 1024, 'n');
+
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(big.size() / 2);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            (void)WholeFile::write(path, big);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(readAll(path), oldBytes);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prefs")});
+    }
     // A link at the name is followed only when it is the user's own (or root's), every link of a
     // chain alike: someone else's link in a folder both can write to never picks the file written.
     void linksOfOthersAreRefused_data()

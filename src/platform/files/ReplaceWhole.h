@@ -1,8 +1,12 @@
 #pragma once
-// Replacing a file whole: the bytes go to a new temporary file beside it (created exclusively,
-// never through a link), which is written, synced and closed before it is renamed over the name.
-// The rename replaces whatever stands at the name, a link included, and never follows it. Any
-// failure removes the temporary file and leaves the old file as it was.
+// Replacing a file whole: the bytes go to a new file without a name in the target's folder,
+// which is written and synced, then linked at a temporary name beside the target and renamed
+// over it. The rename replaces whatever stands at the name, a link included, and never follows
+// it. Any failure removes the temporary file and leaves the old file as it was. A process ended
+// while it writes, even by SIGKILL, leaves no file behind: only between the link and the rename,
+// two system calls with the bytes already on disk, would it leave the temporary name. A file
+// system that makes no unnamed files gets the temporary file by name from the start (created
+// exclusively, never through a link).
 
 #include <QByteArray>
 #include <QString>
