@@ -57,8 +57,9 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
 int createUnnamed(const QByteArray &target, mode_t mode)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/")
-                                                                               : target.left(slash);
+    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                              : slash == 0 ? QByteArrayLiteral("/")
+                                           : target.left(slash);
     return PlatformFiles::retryOnInterrupt(
         [&] { return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
 }

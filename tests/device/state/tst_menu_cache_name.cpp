@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(MenuCacheName::fileName(kept, QStringLiteral("1"), QStringLiteral("2")),
                  kept + QStringLiteral("_1_2.cached.json"));
         QTemporaryDir cache;
-        const QString path = MenuCacheName::filePath(cache.path(), kept, QStringLiteral("1"), QStringLiteral("2"));
+        const QString path =
+            MenuCacheName::filePath(cache.path(), kept, QStringLiteral("1"), QStringLiteral("2"));
         for (int i = 0; i < 40; ++i) {
             const WholeFile::Result written = WholeFile::write(path, "{}");
             QVERIFY2(written.ok, qPrintable(written.error));
