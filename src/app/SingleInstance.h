@@ -22,20 +22,24 @@ namespace SingleInstance {
 
 // The lock held for the life of the first copy: the kernel's lock on a file, which ends with the
 // process that held it, so only a live copy of this user holds it and no file left behind stands
-// in the way, whatever it holds. lockPath empty: no lock (always acquired).
+// in the way, whatever it holds. lockPath empty: no lock (always acquired, and logged as absent).
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &lockPath);
-    // False when another live process holds the lock. A lock that cannot be tried at all (no
-    // runtime folder, a folder in its place) is logged and does not refuse the start: the
-    // process check still stands.
+    // False when another live process holds the lock. The log says where it is held, and what
+    // defaultLockPath passed over. A lock that cannot be tried at all (no private folder, the
+    // system refuses the file) is logged and does not refuse the start: the process check
+    // still stands.
     [[nodiscard]] bool acquire();
 
 private:
     std::unique_ptr<HeldLockFile> mLock;
 };
 
-// Where the lock lives: the user's runtime folder.
+// Where the lock lives, always in a folder of this user's alone (owned by the user, mode 0700),
+// which every copy of this user on this machine names alike: the user's runtime folder
+// (UserFolders::runtimeFolder); when none is private to the user, "glintar-control-runtime-"
+// and the machine's name in the cache home, made when missing. Empty when neither can be had.
 [[nodiscard]] QString defaultLockPath();
 
 } // namespace SingleInstance

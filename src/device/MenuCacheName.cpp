@@ -1,6 +1,7 @@
 #include "device/MenuCacheName.h"
 
 #include "core/VorloCore.h"
+#include "platform/files/ReplaceWhole.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -28,9 +29,9 @@ void appendEncoded(QString &out, const QString &character)
     }
 }
 
-// A file name may hold 255 bytes, and the whole-file writer first writes to the name plus
-// ".XXXXXX"; a name that fits with that is kept as it is, so existing caches still match.
-constexpr qsizetype kLongestKeptName = 255 - 7;
+// A file name may hold 255 bytes, and the whole-file writer first writes to the name plus its
+// temporary suffix; a name that fits with that is kept as it is, so existing caches still match.
+constexpr qsizetype kLongestKeptName = 255 - ReplaceWhole::kTemporarySuffixBytes;
 // A shortened name leaves room for the writer's temporary name and for ".bad" when the file is
 // set aside: 240 = 12 (".cached.json") + 17 ("-" + hash) + 2 ("_") + 3 x 69.
 constexpr qsizetype kLongestPart = 69;

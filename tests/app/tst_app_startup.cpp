@@ -44,9 +44,11 @@ private slots:
         QCOMPARE(fx.ask->messages, QStringList{App::kRefusalText});
     }
 
-    // A copy killed while it was process 1 of its PID namespace left a lock naming process 1;
-    // the next copy started the same way is process 1 itself. A lock naming this very process
-    // is stale, and this start takes it over; one naming another live copy still refuses.
+    // The lock is the kernel's flock on the file, which ends with its holder: a file left
+    // behind holds no lock, whatever it says. Here it says what a process-id lock file naming
+    // this very process says (as a copy killed while it was process 1 of its PID namespace left
+    // it, when the next copy is process 1 itself): this start takes the lock, and then refuses
+    // another copy.
     void lockNamingThisProcessIsStale()
     {
         Fixture fx;
@@ -55,8 +57,8 @@ private slots:
         const QString lockPath = fx.environment().lockFilePath;
         QByteArray left;
         {
-            // The lock as a copy running under this process id writes it; its owner dies
-            // without removing it.
+            // The content such a lock file has under this process id; its owner ends without
+            // removing it.
             QLockFile killed(lockPath);
             QVERIFY(killed.tryLock(0));
             QFile file(lockPath);

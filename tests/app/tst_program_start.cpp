@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +16,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +34,11 @@ struct StartOutcome {
 
 // Starts the program on env in workingFolder (this test's own when empty) and stops it once its
 // preferences file is written whole and every file of alsoWaitFor exists (or it ends, or 20 s
-// pass). lockFile, when given, is looked at while it runs.
+// pass). lockFile, when given, is looked at while it runs, and whileRunning is called then.
 StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const QString &home,
                                           const QString &lockFile = {}, const QString &workingFolder = {},
-                                          const QStringList &alsoWaitFor = {})
+                                          const QStringList &alsoWaitFor = {},
+                                          const std::function<void()> &whileRunning = {})
 {
     StartOutcome outcome;
     QProcess program;
@@ -57,6 +65,8 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
     }
     outcome.stillRunning = program.state() == QProcess::Running;
     outcome.lockHeld = !lockFile.isEmpty() && QFile::exists(lockFile);
+    if (whileRunning)
+        whileRunning();
     program.kill();
     program.waitForFinished(5000);
     return outcome;
@@ -126,6 +136,78 @@ private slots:
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QVERIFY(outcome.lockHeld);
+    }
+
+    // The lock is held in a folder of the user's alone, whatever stands where it used to be; the
+    // log says where. What a second copy finds is tried here: the lock is taken.
+    void lockIsHeldInAPrivateFolder_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("no XDG_RUNTIME_DIR, another user made runtime-<user> first") << "taken runtime";
+        QTest::newRow("XDG_RUNTIME_DIR of another user") << "foreign XDG_RUNTIME_DIR";
+        QTest::newRow("a folder at the lock's name") << "folder at the name";
+    }
+    void lockIsHeldInAPrivateFolder()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir home;
+        QTemporaryDir temporary; // the program's temporary folder (TMPDIR)
+        QTemporaryDir runtime;
+        QVERIFY(home.isValid() && temporary.isValid() && runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.insert(QStringLiteral("TMPDIR"), temporary.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString taken =
+            temporary.filePath(QStringLiteral("runtime-") + QFile::decodeName(user->pw_name));
+        constexpr uid_t kOtherUser = 54321;
+        if (where == QLatin1String("taken runtime")) {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            QCOMPARE(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
+            if (::chown(QFile::encodeName(taken).constData(), kOtherUser, static_cast<gid_t>(-1)) != 0)
+                GLINTAR_CANNOT_RUN("a folder cannot be given to another user here (needs root)");
+        } else if (where == QLatin1String("foreign XDG_RUNTIME_DIR")) {
+            if (::chown(QFile::encodeName(runtime.path()).constData(), kOtherUser, static_cast<gid_t>(-1)) !=
+                0)
+                GLINTAR_CANNOT_RUN("a folder cannot be given to another user here (needs root)");
+        } else {
+            QVERIFY(QDir(runtime.path()).mkdir(QStringLiteral("glintar-control.lock")));
+        }
+
+        // Wherever the program took it (the log says where, at its information level), the lock
+        // is looked for in every folder it may use.
+        QString lock;
+        int holder = -2; // what trying the lock from here says: 0 taken by us, else errno
+        const auto tryLock = [&](const QString &path) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            const int tried = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+            ::close(fd);
+            if (holder != EWOULDBLOCK) {
+                holder = tried;
+                lock = path;
+            }
+        };
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(), {}, {}, {}, [&] {
+            for (const QString &folder : {home.path(), temporary.path(), runtime.path()}) {
+                QDirIterator found(folder, {QStringLiteral("glintar-control.lock")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::System,
+                                   QDirIterator::Subdirectories);
+                while (found.hasNext())
+                    tryLock(found.next());
+            }
+        });
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(holder, EWOULDBLOCK);
+        struct stat folder {};
+        QCOMPARE(::lstat(QFile::encodeName(QFileInfo(lock).path()).constData(), &folder), 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(folder.st_uid, ::geteuid());
+        QCOMPARE(folder.st_mode & 07777, 0700u);
     }
 
     // Relative XDG folders are invalid and ignored: the preferences and the updater's values both

@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 class FixedList final : public Process::ProcessList {
@@ -119,6 +124,107 @@ private slots:
         QVERIFY(lock.acquire());
         SingleInstance::InstanceLock second(path);
         QVERIFY(!second.acquire()); // and it is a lock again
+    }
+
+    // A folder at the lock's name is no way round the lock: it is the lock itself.
+    void folderAtTheLocksNameIsLocked()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("glintar-control.lock/inside")));
+        {
+            SingleInstance::InstanceLock first(path);
+            QVERIFY(first.acquire());
+            SingleInstance::InstanceLock second(path);
+            QVERIFY(!second.acquire());
+        }
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside"))); // never removed
+        SingleInstance::InstanceLock next(path);
+        QVERIFY(next.acquire());
+    }
+
+    // The lock's folder is always the user's alone; a runtime folder that is not is passed over.
+    void lockFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR holds
+        QTest::addColumn<QString>("chosen");  // xdg, runtime-<user> in TMPDIR, or the cache home
+        QTest::newRow("private XDG_RUNTIME_DIR") << "private"
+                                                 << "xdg";
+        QTest::newRow("relative XDG_RUNTIME_DIR") << "relative"
+                                                  << "runtime";
+        QTest::newRow("XDG_RUNTIME_DIR open to others") << "open"
+                                                        << "runtime";
+        QTest::newRow("XDG_RUNTIME_DIR a link to a private folder") << "link"
+                                                                    << "runtime";
+        QTest::newRow("unset, runtime-<user> a link") << "unset, link"
+                                                      << "cache";
+        QTest::newRow("unset, runtime-<user> open to others") << "unset, open"
+                                                              << "cache";
+    }
+    void lockFolderIsPrivate()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        const QString xdg = dir.filePath(QStringLiteral("xdg"));
+        const QString temporary = dir.filePath(QStringLiteral("tmp"));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(temporary) && QDir().mkpath(home));
+        QCOMPARE(::mkdir(QFile::encodeName(xdg).constData(), 0700), 0);
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString own = temporary + QStringLiteral("/runtime-") + QFile::decodeName(user->pw_name);
+        const QList<QByteArray> variables{"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_CACHE_HOME"};
+        QList<std::optional<QByteArray>> saved;
+        for (const QByteArray &name : variables)
+            saved.append(qEnvironmentVariableIsSet(name.constData())
+                             ? std::optional(qgetenv(name.constData()))
+                             : std::nullopt);
+        const auto restore = qScopeGuard([&] {
+            for (qsizetype i = 0; i < variables.size(); ++i) {
+                if (saved[i])
+                    qputenv(variables[i].constData(), *saved[i]);
+                else
+                    qunsetenv(variables[i].constData());
+            }
+        });
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
+        if (runtime == QLatin1String("relative"))
+            qputenv("XDG_RUNTIME_DIR", "xdg");
+        if (runtime == QLatin1String("open"))
+            QCOMPARE(::chmod(QFile::encodeName(xdg).constData(), 0777), 0);
+        if (runtime == QLatin1String("link")) {
+            QVERIFY(QFile::link(xdg, dir.filePath(QStringLiteral("xdg-link"))));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("xdg-link"))));
+        }
+        if (runtime.startsWith(QLatin1String("unset")))
+            qunsetenv("XDG_RUNTIME_DIR");
+        if (runtime == QLatin1String("unset, link"))
+            QVERIFY(QFile::link(xdg, own));
+        if (runtime == QLatin1String("unset, open")) {
+            QCOMPARE(::mkdir(QFile::encodeName(own).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0755), 0); // whatever the umask
+        }
+
+        const QString path = SingleInstance::defaultLockPath();
+        const QString folder = QFileInfo(path).path();
+        if (chosen == QLatin1String("xdg"))
+            QCOMPARE(folder, xdg);
+        else if (chosen == QLatin1String("runtime"))
+            QCOMPARE(folder, own);
+        else
+            QVERIFY2(folder.startsWith(home + QStringLiteral("/.cache/")), qPrintable(path));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, 0700u);
+        SingleInstance::InstanceLock first(path);
+        QVERIFY(first.acquire());
+        SingleInstance::InstanceLock second(path);
+        QVERIFY(!second.acquire());
     }
 
     void foldersAreCreatedLevelByLevel()

@@ -11,7 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -86,6 +91,36 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(readAll(old), oldBytes);
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")}); // no temporary left
+    }
+
+    // A program killed while it writes (a child that SIGKILLs itself the moment its write passes
+    // a size limit, halfway through the bytes) leaves the old file and no temporary file.
+    void killedMidWriteLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs"));
+        const QByteArray oldBytes("the good file\n");
+        QVERIFY(WholeFile::write(path, oldBytes));
+        const QByteArray big(256 * 1024, 'n');
+
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(big.size() / 2);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            (void)WholeFile::write(path, big);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(readAll(path), oldBytes);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prefs")});
     }
     // A link at the name is followed only when it is the user's own (or root's), every link of a
     // chain alike: someone else's link in a folder both can write to never picks the file written.
@@ -163,6 +198,43 @@ private slots:
         ::umask(mask);
         QVERIFY(written);
         QCOMPARE(modeOf(fresh), 0640u);
+    }
+
+    // Another user's file at the name hands none of its bits on, whatever they are: the file
+    // written is the user's own and gets 0666 less the umask, as a new file does.
+    void filesOfOthersHandNoBitsOn_data()
+    {
+        QTest::addColumn<unsigned>("othersBits");
+        QTest::addColumn<bool>("throughOwnLink");
+        QTest::newRow("world-writable") << 0666u << false;
+        QTest::newRow("set-user-id executable") << 04777u << false;
+        QTest::newRow("world-writable, through the user's link") << 0666u << true;
+    }
+    void filesOfOthersHandNoBitsOn()
+    {
+        QFETCH(unsigned, othersBits);
+        QFETCH(bool, throughOwnLink);
+        QTemporaryDir dir;
+        const QString others = dir.filePath(QStringLiteral("shared.txt"));
+        const QByteArray name = QFile::encodeName(others);
+        QVERIFY(WholeFile::write(others, "theirs"));
+        if (::chown(name.constData(), GlintarTest::kOtherUser, static_cast<gid_t>(-1)) != 0)
+            GLINTAR_CANNOT_RUN("a file cannot be given to another user here (needs root)");
+        QCOMPARE(::chmod(name.constData(), othersBits), 0);
+        QString path = others;
+        if (throughOwnLink) {
+            path = dir.filePath(QStringLiteral("link.txt"));
+            QVERIFY(GlintarTest::plantLink(path, others, ::geteuid()));
+        }
+        const mode_t mask = ::umask(022);
+        const bool written = bool(WholeFile::write(path, "mine"));
+        ::umask(mask);
+        QVERIFY(written);
+        struct stat info {};
+        QCOMPARE(::stat(name.constData(), &info), 0);
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 07777, 0644u);
+        QCOMPARE(readAll(others), QByteArray("mine"));
     }
 };
 

@@ -92,7 +92,12 @@ HeldLockFile::Result HeldLockFile::acquire()
     const QByteArray name = QFile::encodeName(info.fileName());
 
     int fd = openRegular(folderFd, name.constData());
-    if (fd < 0 && errno != ENOENT && errno != EISDIR) {
+    if (fd < 0 && errno == EISDIR) {
+        // Never removed (it may hold anything): the folder is the lock, for every start alike.
+        fd = retryOnInterrupt([&] {
+            return ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        });
+    } else if (fd < 0 && errno != ENOENT) {
         // Not a file a copy of this program makes or can open (no permission, a link, a FIFO):
         // no copy locks through it, so it is stale whatever it is, and is made again.
         if (::unlinkat(folderFd, name.constData(), 0) == 0)

@@ -6,7 +6,8 @@
 // close-on-exec, so a program this one starts never inherits the lock.
 //
 // What may stand at the name and cannot be opened as our own regular file (a file without read
-// and write permission for us, a link, a FIFO, a socket) is removed and made again. Every start
+// and write permission for us, a link, a FIFO, a socket) is removed and made again; a folder at
+// the name is locked itself, as every start that finds it does. Every start
 // does its opening, mending and locking, and the owner its removal, under a second flock on the
 // lock's folder, so that two starts never remove each other's new lock.
 
@@ -33,7 +34,7 @@ public:
 
     // Takes the lock without waiting on its holder; asking again while it is held says Held.
     [[nodiscard]] Result acquire();
-    [[nodiscard]] bool isHeld() const { return mFd >= 0; }
+    [[nodiscard]] const QString &path() const { return mPath; }
 
 private:
     QString mPath;

@@ -15,24 +15,67 @@ namespace {
 
 constexpr int kNameTries = 100;
 
+// The letters after the dot: kTemporarySuffixBytes - 1 base-36 digits, drawn whole.
+QByteArray temporarySuffix()
+{
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray suffix(kTemporarySuffixBytes, '.');
+    for (qsizetype i = 1; i < suffix.size(); ++i)
+        suffix[i] = kDigits[QRandomGenerator::global()->bounded(36)];
+    return suffix;
+}
+
 Result failure(Step step, int code)
 {
     return {step, qt_error_string(code)};
 }
 
-// A new file target.XXXXXX, open for writing; -1 with errno on failure. name gets its name.
-int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
+// Draws names target.xxxxxx until make(name) does not fail with EEXIST; its last result (-1 with
+// errno on failure). name gets the last name drawn.
+int withFreeName(const QByteArray &target, QByteArray &name, auto make)
 {
     for (int tries = 0; tries < kNameTries; ++tries) {
-        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = PlatformFiles::retryOnInterrupt([&] {
-            return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          mode);
-        });
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        name = target + temporarySuffix();
+        const int result = PlatformFiles::retryOnInterrupt([&] { return make(name.constData()); });
+        if (result >= 0 || errno != EEXIST)
+            return result;
     }
     return -1;
+}
+
+// A new file target.xxxxxx, open for writing; -1 with errno on failure. name gets its name.
+int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
+{
+    return withFreeName(target, name, [mode](const char *candidate) {
+        return ::open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    });
+}
+
+// A file without a name in target's folder, open for writing; -1 when the file system makes none.
+// Until it is linked it is no file of the folder: a process that ends while it writes, by any
+// signal, leaves nothing behind.
+int createUnnamed(const QByteArray &target, mode_t mode)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                              : slash == 0 ? QByteArrayLiteral("/")
+                                           : target.left(slash);
+    return PlatformFiles::retryOnInterrupt(
+        [&] { return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+}
+
+// Gives the unnamed file fd the name target.xxxxxx (name gets it); false with errno.
+bool linkUnnamed(int fd, const QByteArray &target, QByteArray &name)
+{
+    // Through the descriptor's entry in /proc: linking a descriptor itself (AT_EMPTY_PATH) needs
+    // a privilege that ordinary users lack.
+    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    if (withFreeName(target, name, [&](const char *candidate) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate, AT_SYMLINK_FOLLOW);
+        }) == 0)
+        return true;
+    name.clear(); // no name was made: the last one drawn may be someone else's
+    return false;
 }
 
 bool writeAll(int fd, const QByteArray &data)
@@ -57,15 +100,26 @@ bool writeAll(int fd, const QByteArray &data)
 Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode)
 {
     const QByteArray name = QFile::encodeName(target);
+    // Only the user's own file hands its bits on: a file of anyone else at the name (in a folder
+    // both can write to) says nothing of what the user wants. The name itself is looked at, as
+    // the rename replaces what stands there and never follows it.
     struct stat existing {};
-    const bool exists = ::stat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool ownFile = ::lstat(name.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                         existing.st_uid == ::geteuid();
     // Until its own bits are set, the new file is the owner's alone when it takes given or kept
     // bits, and gets 0666 less the umask (applied by the system) otherwise.
-    const bool setBits = mode || exists;
+    const bool setBits = mode || ownFile;
     const mode_t bits = mode ? static_cast<mode_t>(*mode & 07777) : existing.st_mode & 07777;
 
+    const mode_t createBits = setBits ? 0600 : 0666;
+    // The file is written without a name where the file system allows it, and named only once it
+    // is whole, so that a termination while it is written leaves no temporary file; elsewhere it
+    // is written under its temporary name from the start.
+    int fd = createUnnamed(name, createBits);
+    const bool unnamed = fd >= 0;
     QByteArray temporary;
-    const int fd = createTemporary(name, setBits ? 0600 : 0666, temporary);
+    if (!unnamed)
+        fd = createTemporary(name, createBits, temporary);
     if (fd < 0)
         return failure(Step::Open, errno);
 
@@ -76,6 +130,8 @@ Result write(const QString &target, const QByteArray &data, std::optional<unsign
         failedAt = Step::Write;
     else if (::fsync(fd) != 0)
         failedAt = Step::Sync;
+    else if (unnamed && !linkUnnamed(fd, name, temporary))
+        failedAt = Step::Replace;
     int code = errno;
     // A close can report a write that failed late (on some file systems); it counts as one.
     if (::close(fd) != 0 && failedAt == Step::None) {
@@ -83,7 +139,8 @@ Result write(const QString &target, const QByteArray &data, std::optional<unsign
         code = errno;
     }
     if (failedAt != Step::None) {
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         return failure(failedAt, code);
     }
     if (::rename(temporary.constData(), name.constData()) != 0) {

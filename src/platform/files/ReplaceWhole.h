@@ -1,8 +1,12 @@
 #pragma once
-// Replacing a file whole: the bytes go to a new temporary file beside it (created exclusively,
-// never through a link), which is written, synced and closed before it is renamed over the name.
-// The rename replaces whatever stands at the name, a link included, and never follows it. Any
-// failure removes the temporary file and leaves the old file as it was.
+// Replacing a file whole: the bytes go to a new file without a name in the target's folder,
+// which is written and synced, then linked at a temporary name beside the target and renamed
+// over it. The rename replaces whatever stands at the name, a link included, and never follows
+// it. Any failure removes the temporary file and leaves the old file as it was. A process ended
+// while it writes, even by SIGKILL, leaves no file behind: only between the link and the rename,
+// two system calls with the bytes already on disk, would it leave the temporary name. A file
+// system that makes no unnamed files gets the temporary file by name from the start (created
+// exclusively, never through a link).
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +14,10 @@
 #include <optional>
 
 namespace ReplaceWhole {
+
+// The temporary file's name is the target's name followed by exactly this many bytes (a dot and
+// six lower-case letters or digits), so a name of up to 255 minus these bytes can be written.
+inline constexpr int kTemporarySuffixBytes = 7;
 
 enum class Step {
     None, // done
@@ -28,8 +36,8 @@ struct Result {
 };
 
 // Writes data as the whole content of target. mode, when given, is the new file's permission
-// bits (set before it appears at the name); otherwise an existing file's bits are kept and a new
-// file gets the usual 0666 less the umask.
+// bits (set before it appears at the name); otherwise the bits of the user's own file at the name
+// are kept, and a new file, or one that replaces another user's, gets 0666 less the umask.
 [[nodiscard]] Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode);
 
 } // namespace ReplaceWhole

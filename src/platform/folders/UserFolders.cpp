@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace UserFolders {
 
@@ -60,6 +63,67 @@ BaseFolder configHome()
 BaseFolder dataHome()
 {
     return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+BaseFolder cacheHome()
+{
+    return baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
+QString notPrivate(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return QStringLiteral("is a relative path");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("cannot be looked at (") + qt_error_string(errno) + u')';
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("is no folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("is owned by user ") + QString::number(info.st_uid);
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("is open to group or others (mode 0") +
+               QString::number(info.st_mode & 07777, 8) + u')';
+    return {};
+}
+
+QString makePrivate(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return QStringLiteral("is a relative path");
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink() && !makeOwnerOnlyPath(path))
+        return QStringLiteral("could not be made");
+    return notPrivate(path);
+}
+
+RuntimeFolder runtimeFolder()
+{
+    RuntimeFolder folder;
+    const QString given = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!given.isEmpty()) {
+        const QString why = notPrivate(given);
+        if (why.isEmpty()) {
+            folder.path = QDir::cleanPath(given);
+            return folder;
+        }
+        folder.passedOver.append(QStringLiteral("The runtime folder $XDG_RUNTIME_DIR (") + given +
+                                 QStringLiteral(") ") + why + QStringLiteral(" and is passed over."));
+    }
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString name =
+        user && user->pw_name ? QFile::decodeName(user->pw_name) : QString::number(::geteuid());
+    const QString own =
+        QDir::cleanPath(QDir(QDir::tempPath()).absolutePath()) + QStringLiteral("/runtime-") + name;
+    const QString why = makePrivate(own);
+    if (why.isEmpty())
+        folder.path = own;
+    else
+        folder.passedOver.append(QStringLiteral("The runtime folder ") + own + u' ' + why +
+                                 QStringLiteral(" and is passed over."));
+    return folder;
 }
 
 BaseFolder preferencesFolder()

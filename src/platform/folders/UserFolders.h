@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace UserFolders {
 
@@ -37,6 +38,29 @@ struct BaseFolder {
 // existing folder keeps its permissions. path is empty when there is none to use or it cannot
 // be made (for example a read-only home); the caller then reports what happened.
 [[nodiscard]] BaseFolder preferencesFolder();
+
+// $XDG_CACHE_HOME when it is absolute, else $HOME/.cache. Nothing is made.
+[[nodiscard]] BaseFolder cacheHome();
+
+// Why path is no folder of this user's alone, for a log line ("is owned by user 54321"); empty
+// when it is one: a folder (no link at its name) owned by the effective user and closed to group
+// and others. A path that does not begin with "/" is refused as relative.
+[[nodiscard]] QString notPrivate(const QString &path);
+
+// path made as a folder of this user's alone when it does not exist (missing parents with mode
+// 0700 too), then looked at as notPrivate does: empty when it is one, else why not.
+[[nodiscard]] QString makePrivate(const QString &path);
+
+// The user's runtime folder, private to the user, or none.
+struct RuntimeFolder {
+    QString path; // absolute; empty when no runtime folder is private to the user
+    // For each folder passed over, a log line saying why.
+    QStringList passedOver;
+};
+// $XDG_RUNTIME_DIR when it names a folder private to the user (it is never made or changed);
+// otherwise, as Qt names it then, runtime-<user name> in the temporary folder, made with mode
+// 0700 when missing and used only when it is private to the user too.
+[[nodiscard]] RuntimeFolder runtimeFolder();
 
 // The folder where the user keeps documents: the one the platform names ($XDG_DOCUMENTS_DIR in
 // the user's user-dirs.dirs, else ~/Documents) when that is an absolute path to a folder that

@@ -109,10 +109,18 @@ private slots:
         QVERIFY(
             MenuCacheName::fileName(base + QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")) !=
             MenuCacheName::fileName(base + QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")));
-        // The longest name kept as it is: 248 characters, the limit minus the writer's ".XXXXXX".
+        // The longest name kept as it is: 248 characters, the limit minus the writer's temporary
+        // suffix. Every write of it works, whatever temporary name the writer draws.
         const QString kept(248 - 16, u'k');
         QCOMPARE(MenuCacheName::fileName(kept, QStringLiteral("1"), QStringLiteral("2")),
                  kept + QStringLiteral("_1_2.cached.json"));
+        QTemporaryDir cache;
+        const QString path =
+            MenuCacheName::filePath(cache.path(), kept, QStringLiteral("1"), QStringLiteral("2"));
+        for (int i = 0; i < 40; ++i) {
+            const WholeFile::Result written = WholeFile::write(path, "{}");
+            QVERIFY2(written.ok, qPrintable(written.error));
+        }
         QVERIFY(MenuCacheName::fileName(kept + QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("2"))
                     .size() < 248);
     }
