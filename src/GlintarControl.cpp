@@ -43,10 +43,11 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
         env.desktop = std::make_shared<AppDesktopQt>();
     // The bug reporter sits above App in the link order; its reports name App's run time and
     // units.
+    // One memory of the last folder for every file dialog of the program.
+    mFileDialogs.setDialogFolder(mDialogFolder);
     if (!env.bugReporter) {
         BugReporterEnvironment reporter = std::move(environment.reporter);
-        // One memory of the last folder for every file dialog of the program.
-        mFileDialogs.setDialogFolder(reporter.dialogFolder);
+        reporter.dialogFolder = mDialogFolder;
         reporter.customData = [this] { return BugReporterConfiguration::GetCustomData(mRunning); };
         env.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporter));
     }

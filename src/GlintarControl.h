@@ -71,6 +71,8 @@ private:
 
     // The units' services; every unit is gone before them.
     UnitContext mUnits;
+    // Where every file dialog of the program starts: the units' and the bug report's.
+    std::shared_ptr<DialogFolder> mDialogFolder = std::make_shared<DialogFolder>();
     DeviceFileDialogsQt mFileDialogs;
     MainWindowEnvironment mMainWindowEnv;
     MainWindow *mMainWindow = nullptr;

@@ -46,7 +46,6 @@ BugReporterEnvironment BugReporterEnvironment::forThisMachine()
     services.resolver = std::make_shared<HostInfoLookup>();
     services.keys = std::make_shared<QtKeyState>();
     services.files = std::make_shared<DialogFileChooser>();
-    services.dialogFolder = std::make_shared<DialogFolder>();
     services.ask = std::make_shared<MessageBoxAskUser>();
     services.makeTransport = [] { return std::make_unique<HttpsReportTransport>(); };
     services.now = [] { return QDateTime::currentDateTime(); };

@@ -45,7 +45,8 @@ struct BugReporterEnvironment {
     std::shared_ptr<HostLookup> resolver;
     std::shared_ptr<KeyState> keys;
     std::shared_ptr<ReportFileChooser> files;
-    // Where the save dialog starts; the program's other file dialogs share it.
+    // Where the save dialog starts; the program's other file dialogs share it. The start-up
+    // object hands in the program's one; none: the documents folder.
     std::shared_ptr<DialogFolder> dialogFolder;
     std::shared_ptr<AskUser> ask;
     // A new transport for one window (the window owns it).

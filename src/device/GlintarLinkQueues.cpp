@@ -186,6 +186,25 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
     }
 }
 
+bool GlintarLinkQueues::queueUserSetControl(const QByteArray &entry)
+{
+    if (mUserSetControlQueue.size() >= kMaxUserSetControls) {
+        if (mRefusedChanges++ == 0)
+            Log(VorloCore::kError, QStringLiteral("User change for %1 not queued: %2 changes wait already.")
+                                       .arg(mUnit.identity().name)
+                                       .arg(mUserSetControlQueue.size()));
+        return false;
+    }
+    if (mRefusedChanges > 1)
+        Log(VorloCore::kError,
+            QStringLiteral("%1 user changes for %2 were not queued while the queue was full.")
+                .arg(mRefusedChanges)
+                .arg(mUnit.identity().name));
+    mRefusedChanges = 0;
+    mUserSetControlQueue.append(entry);
+    return true;
+}
+
 bool GlintarLinkQueues::PopUserSetCntlQueue()
 {
     if (mUserSetControlQueue.isEmpty())

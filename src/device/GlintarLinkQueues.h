@@ -52,7 +52,17 @@ public:
 
     // User changes (ready message bodies), oldest first; the state machine sends them one by one.
     [[nodiscard]] const QList<QByteArray> &userSetControlQueue() const { return mUserSetControlQueue; }
-    void queueUserSetControl(const QByteArray &entry) { mUserSetControlQueue.append(entry); }
+    // The most user changes that wait at once. A settings load or the reset to defaults queues
+    // one per control (at most 256), the widgets and the companion link one per step of a
+    // gesture, and the unit takes one per answer.
+    static constexpr qsizetype kMaxUserSetControls = 1024;
+    [[nodiscard]] qsizetype userSetControlRoom() const
+    {
+        return kMaxUserSetControls - mUserSetControlQueue.size();
+    }
+    // Appends a change; a full queue refuses it. Of a run of refused changes the first is logged,
+    // and the run's count once the queue takes a change again.
+    bool queueUserSetControl(const QByteArray &entry);
     // Hands the oldest user change to SendGLMsg; false when there is none.
     [[nodiscard]] bool PopUserSetCntlQueue();
     void ClearUserSetCntlQueue() { mUserSetControlQueue.clear(); }
@@ -79,4 +89,5 @@ private:
     QList<QByteArray> mUserSetControlQueue;
     qint64 mRemovalRequestedAt = -1;
     qint64 mCommSkip = 0;
+    qint64 mRefusedChanges = 0; // the current run of changes a full queue refused
 };

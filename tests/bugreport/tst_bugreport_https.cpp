@@ -1,6 +1,7 @@
 // Sending a report to a loopback HTTPS service with a throwaway certificate authority: the form
 // arrives decoded exactly as composed, an "OK" reply closes the window, and a service whose
 // certificate the client cannot verify (another authority, another host name) receives nothing.
+// A reply that never ends is read to its bound and no further.
 #include "bugreport/BugReporter.h"
 #include "bugreport/HttpsReportTransport.h"
 #include "support/BugReporterFakes.h"
@@ -95,6 +96,31 @@ private slots:
         QCOMPARE(pages.size(), 0);
         QCOMPARE(server.requests, 0);
         QVERIFY(server.requestBody.isEmpty());
+    }
+
+    // The service confirms in its first two bytes and then sends without end: the transport
+    // hands on the reply's first bytes and closes the connection, and the window takes the
+    // confirmation.
+    void endlessReplyIsReadToItsBound()
+    {
+        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
+                             "OK", TlsTestServer::Reply::Endless);
+        QVERIFY(server.listening);
+        Fixture fx;
+        BugReporter window(sendingTo(server, fx));
+        auto *transport = window.findChild<ReportTransport *>();
+        QVERIFY(transport);
+        QSignalSpy pages(transport, &ReportTransport::pageReceived);
+        window.CheckSending();
+        window.show();
+        window.DoSend();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(pages.size(), 1);
+        const QByteArray body = pages.first().at(3).toByteArray();
+        QCOMPARE(body.size(), HttpsReportTransport::kMaxReplyBytes);
+        QVERIFY(body.startsWith("OKxxx"));
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientClosed, 10000);
     }
 
     void networkErrorsMapToTheWindowsCodes()

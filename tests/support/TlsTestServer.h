@@ -2,7 +2,8 @@
 // A one-request HTTPS service on 127.0.0.1 for tests, with a throwaway certificate authority
 // and server certificates made by the openssl tool in a temporary folder. It reads one HTTP
 // request (headers and a Content-Length body), records it and answers with the reply body
-// given. Nothing leaves the loopback interface.
+// given, or with a body that begins with it and never ends. Nothing leaves the loopback
+// interface.
 
 #include <QByteArray>
 #include <QDir>
@@ -105,8 +106,14 @@ private:
 
 class TlsTestServer {
 public:
-    TlsTestServer(const QSslCertificate &certificate, const QSslKey &key, QByteArray replyBody)
-        : mReply(std::move(replyBody))
+    enum class Reply {
+        Whole,   // the reply body, with its Content-Length
+        Endless, // the reply body, then filler for as long as the client reads
+    };
+
+    TlsTestServer(const QSslCertificate &certificate, const QSslKey &key, QByteArray replyBody,
+                  Reply shape = Reply::Whole)
+        : mReply(std::move(replyBody)), mShape(shape)
     {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(certificate);
@@ -134,6 +141,10 @@ public:
     int requests = 0;
     QByteArray requestHead; // request line and headers
     QByteArray requestBody;
+    // Endless replies: the body bytes written so far, and whether the client closed the
+    // connection.
+    qint64 bodyBytesSent = 0;
+    bool clientClosed = false;
 
 private:
     void read(QTcpSocket *socket)
@@ -158,13 +169,39 @@ private:
         requestHead = head;
         requestBody = mBuffer.mid(end + 4, length);
         mBuffer.clear();
+        if (mShape == Reply::Endless) {
+            sendEndless(socket);
+            return;
+        }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                       QByteArray::number(mReply.size()) + "\r\n\r\n" + mReply);
         socket->disconnectFromHost();
     }
 
+    // No length: the body runs until the connection closes, which only the client does. A
+    // little is kept queued ahead, so the body comes as fast as the client takes it.
+    void sendEndless(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + mReply);
+        bodyBytesSent += mReply.size();
+        auto *tls = qobject_cast<QSslSocket *>(socket);
+        const QByteArray filler(64 * 1024, 'x');
+        // The TLS socket encrypts as it is written to: what waits is its encrypted bytes.
+        const auto topUp = [this, tls, filler] {
+            while (tls->state() == QAbstractSocket::ConnectedState &&
+                   tls->bytesToWrite() + tls->encryptedBytesToWrite() < 256 * 1024) {
+                tls->write(filler);
+                bodyBytesSent += filler.size();
+            }
+        };
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, topUp);
+        QObject::connect(socket, &QTcpSocket::disconnected, [this] { clientClosed = true; });
+        topUp();
+    }
+
     QSslServer mServer;
     QByteArray mReply;
+    Reply mShape;
     QByteArray mBuffer;
 };
 

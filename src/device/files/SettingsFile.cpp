@@ -42,20 +42,19 @@ QByteArray compose(const QStringList &lines)
 ControlLine parseControlLine(const QString &line)
 {
     ControlLine out;
-    if (line.isEmpty()) {
-        out.skipReason = QStringLiteral("empty line");
+    const auto skipped = [&out](ControlLine::Fault fault, const QString &reason) {
+        out.fault = fault;
+        out.skipReason = reason;
         return out;
-    }
+    };
+    if (line.isEmpty())
+        return skipped(ControlLine::Fault::EmptyLine, QStringLiteral("empty line"));
     const qsizetype comma = line.indexOf(QLatin1Char(','));
-    if (comma < 0) {
-        out.skipReason = QStringLiteral("no \",\" in line: ") + line;
-        return out;
-    }
+    if (comma < 0)
+        return skipped(ControlLine::Fault::NoComma, QStringLiteral("no \",\" in line"));
     const std::int64_t n = DeviceFileText::leadingInteger(QStringView(line).left(comma));
-    if (n < 0 || n > 255) {
-        out.skipReason = QStringLiteral("control number out of range: ") + line;
-        return out;
-    }
+    if (n < 0 || n > 255)
+        return skipped(ControlLine::Fault::NumberOutOfRange, QStringLiteral("control number out of range"));
     out.number = static_cast<int>(n);
     const qsizetype str = line.indexOf(QStringLiteral(",str:"), 0, Qt::CaseInsensitive);
     if (str >= 0) {

@@ -42,11 +42,14 @@ QByteArray compose(const QStringList &lines);
 // One control line, read as the loader applies it.
 struct ControlLine {
     enum class Kind { Value, Text, Skip };
+    // Why a Skip line cannot be applied.
+    enum class Fault { None, EmptyLine, NoComma, NumberOutOfRange };
     Kind kind = Kind::Skip;
+    Fault fault = Fault::None;
     int number = 0;     // 0..255 unless kind is Skip
     qint16 value = 0;   // Value lines: the number after the first ",", cut to 16 bits
     QString text;       // Text lines: everything after the first ",str:"
-    QString skipReason; // Skip lines: why the line cannot be applied
+    QString skipReason; // Skip lines: the fault in words ("empty line", "no \",\" in line", ...)
 };
 
 // Reads "n,value" / "n,str:text". Skipped, with a reason: an empty line, a line without ",",

@@ -13,7 +13,9 @@
 #include "device/files/SettingsFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,10 +28,110 @@ QString quoted(const QString &path)
     return QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"');
 }
 
+// Lines that cannot be applied, by kind, logged once per kind after the load has read them all:
+// in the words its first line gets, with the count of the kind and a few of its lines, each cut
+// short. A file of millions of bad lines, or of one very long one, gives a few short log lines.
+class SkippedLines {
+public:
+    enum class Kind { EmptyLine, NoComma, NumberOutOfRange, NoControl };
+
+    static Kind kindOf(SettingsFile::ControlLine::Fault fault)
+    {
+        switch (fault) {
+        case SettingsFile::ControlLine::Fault::EmptyLine:
+            return Kind::EmptyLine;
+        case SettingsFile::ControlLine::Fault::NoComma:
+            return Kind::NoComma;
+        case SettingsFile::ControlLine::Fault::NumberOutOfRange:
+        case SettingsFile::ControlLine::Fault::None:
+            break;
+        }
+        return Kind::NumberOutOfRange;
+    }
+
+    // line was skipped for a fault of kind; reason: the fault in words, as the log gives it for
+    // the kind's first line ("no control 7").
+    void add(Kind kind, const QString &reason, QStringView line)
+    {
+        auto run = std::find_if(mRuns.begin(), mRuns.end(), [kind](const Run &r) { return r.kind == kind; });
+        if (run == mRuns.end())
+            run = mRuns.insert(mRuns.end(), Run{kind, reason, 0, {}});
+        ++run->count;
+        if (run->samples.size() < kSamples)
+            run->samples.append(sample(line));
+    }
+
+    void log() const
+    {
+        for (const Run &run : mRuns) {
+            QString text = QStringLiteral("Settings line skipped, ") + run.reason;
+            if (run.kind == Kind::EmptyLine) {
+                if (run.count > 1)
+                    text += QStringLiteral(" (%1 empty lines in all)").arg(run.count);
+            } else {
+                text += QStringLiteral(": ") + run.samples.first();
+                if (run.count > 1)
+                    text += QStringLiteral(" (%1 lines of this kind in all; also: %2)")
+                                .arg(run.count)
+                                .arg(run.samples.mid(1).join(QStringLiteral(" | ")));
+            }
+            VorloCore::Log(VorloCore::kWarning, text);
+        }
+    }
+
+private:
+    static constexpr qsizetype kSamples = 3;
+    static constexpr qsizetype kSampleLength = 80;
+
+    static QString sample(QStringView line)
+    {
+        if (line.size() <= kSampleLength)
+            return line.toString();
+        const qsizetype cut =
+            line.at(kSampleLength - 1).isHighSurrogate() ? kSampleLength - 1 : kSampleLength;
+        return line.left(cut).toString() + QChar(0x2026);
+    }
+
+    struct Run {
+        Kind kind;
+        QString reason;
+        qsizetype count;
+        QStringList samples;
+    };
+    std::vector<Run> mRuns; // in the order of their first lines
+};
+
+// What one control line does to the unit: nothing (no control of its number, or a line that
+// cannot be read), or it marks the control and, unless it is a do-it button's value, which
+// would press the button, queues a change.
+struct LineEffect {
+    SettingsFile::ControlLine entry;
+    GLControlPtr control;
+    bool queuesChange = false;
+};
+
+LineEffect effectOf(const Glintar &unit, const QString &line)
+{
+    LineEffect effect{SettingsFile::parseControlLine(line), nullptr, false};
+    if (effect.entry.kind == SettingsFile::ControlLine::Kind::Skip)
+        return effect;
+    effect.control = unit.GLControls()[static_cast<std::size_t>(effect.entry.number)];
+    effect.queuesChange = effect.control && (effect.entry.kind == SettingsFile::ControlLine::Kind::Text ||
+                                             effect.control->controlPUI != 9);
+    return effect;
+}
+
+// How many changes the file's control lines queue.
+qsizetype changesIn(const Glintar &unit, const SettingsFile::Contents &file)
+{
+    qsizetype changes = 0;
+    for (const QString &line : file.controlLines)
+        changes += effectOf(unit, line).queuesChange ? 1 : 0;
+    return changes;
+}
+
 // The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. Lines that cannot be applied are skipped with a level-2 line each; empty lines, which
-// no program writes, are skipped with one line for them all, so a file of blank lines does not
-// flood the log.
+// answered. Lines that cannot be applied are skipped and logged by kind.
 void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
     for (const GLMenuPtr &menu : unit.GLMenus()) {
@@ -38,35 +140,26 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
         menu->setContentTop(GLMenu::kPageTopParked);
         menu->dirty = true;
     }
-    qsizetype emptyLines = 0;
+    SkippedLines skipped;
     for (const QString &line : file.controlLines) {
-        if (line.isEmpty()) {
-            ++emptyLines;
-            continue;
-        }
-        const SettingsFile::ControlLine entry = SettingsFile::parseControlLine(line);
+        const LineEffect effect = effectOf(unit, line);
+        const SettingsFile::ControlLine &entry = effect.entry;
         if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, ") + entry.skipReason);
+            skipped.add(SkippedLines::kindOf(entry.fault), entry.skipReason, line);
             continue;
         }
-        const GLControlPtr control = unit.GLControls()[static_cast<std::size_t>(entry.number)];
-        if (!control) {
-            VorloCore::Log(VorloCore::kWarning, QStringLiteral("Settings line skipped, no control ") +
-                                                    QString::number(entry.number) + QStringLiteral(": ") +
-                                                    line);
+        if (!effect.control) {
+            skipped.add(SkippedLines::Kind::NoControl,
+                        QStringLiteral("no control ") + QString::number(entry.number), line);
             continue;
         }
-        if (entry.kind == SettingsFile::ControlLine::Kind::Text)
+        if (effect.queuesChange && entry.kind == SettingsFile::ControlLine::Kind::Text)
             unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
-        else if (control->controlPUI != 9) // a do-it button's line would press it
+        else if (effect.queuesChange)
             unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
-        control->dirty = true;
+        effect.control->dirty = true;
     }
-    if (emptyLines > 0)
-        VorloCore::Log(
-            VorloCore::kWarning,
-            QStringLiteral("Settings line skipped, empty line") +
-                (emptyLines > 1 ? QStringLiteral(" (%1 empty lines in all)").arg(emptyLines) : QString()));
+    skipped.log();
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty
@@ -196,6 +289,25 @@ void GlintarFiles::SettingsLoad()
             mUnit.ResumeOperation();
             return;
         }
+    }
+
+    // The replay starts on the whole file or not at all: a file of more changes than the unit's
+    // queue has room for is refused before anything changes.
+    const qsizetype changes = changesIn(mUnit, file);
+    if (const qsizetype room = mUnit.link().userSetControlRoom(); changes > room) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Could not load settings file %1: it holds %2 changes, "
+                                      "the unit's queue has room for %3.")
+                           .arg(path)
+                           .arg(changes)
+                           .arg(room));
+        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" holds ") +
+                      QString::number(changes) +
+                      QStringLiteral(" settings, more than a Glintar can take at once (%1).")
+                          .arg(GlintarLinkQueues::kMaxUserSetControls));
+        if (!goneDuringDialog())
+            mUnit.ResumeOperation();
+        return;
     }
 
     // No polling and no user change goes out while the queue is filled.

@@ -103,6 +103,10 @@ private slots:
     void renamesOnlyOnRealDifference();
     void notReadyUnitIsLeftAlone_data();
     void notReadyUnitIsLeftAlone();
+    void loadsAsManyChangesAsTheQueueTakes_data();
+    void loadsAsManyChangesAsTheQueueTakes();
+    void skippedLinesAreLoggedOncePerKind_data();
+    void skippedLinesAreLoggedOncePerKind();
 };
 
 void TestSettingsFile::parsesControlLines_data()
@@ -262,6 +266,112 @@ void TestSettingsFile::refusals_data()
         << f + QStringLiteral(" has a different software version than the selected Glintar. "
                               "Loading these settings could have "
                               "unexpected results. Do you want to proceed?");
+}
+
+void TestSettingsFile::loadsAsManyChangesAsTheQueueTakes_data()
+{
+    QTest::addColumn<int>("waiting");     // changes in the queue before the load
+    QTest::addColumn<int>("valueLines");  // lines that queue a change
+    QTest::addColumn<int>("buttonLines"); // do-it button lines, which queue none
+    QTest::addColumn<bool>("loads");
+    const int room = int(GlintarLinkQueues::kMaxUserSetControls);
+    QTest::newRow("as many as the queue takes") << 0 << room << 0 << true;
+    QTest::newRow("and do-it button lines besides") << 0 << room << 5000 << true;
+    QTest::newRow("one more") << 0 << room + 1 << 0 << false;
+    QTest::newRow("a change waits already") << 1 << room << 0 << false;
+    QTest::newRow("a file of small lines to its bound") << 0 << 830000 << 0 << false;
+}
+
+// The replay starts on the whole file or not at all: a file of more changes than the queue has
+// room for is refused before anything changes.
+void TestSettingsFile::loadsAsManyChangesAsTheQueueTakes()
+{
+    QFETCH(int, waiting);
+    QFETCH(int, valueLines);
+    QFETCH(int, buttonLines);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    LoadedUnit u;
+    for (int i = 0; i < waiting; ++i)
+        u.unit->SetControl(0, 1, QVariant(), 0);
+    ScriptedDialogs dialogs;
+    dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
+    QStringList lines{kHeader, QStringLiteral("Studio A"), QStringLiteral("GL-100"), QStringLiteral("1.4")};
+    for (int i = 0; i < valueLines; ++i)
+        lines << QStringLiteral("0,1");
+    for (int i = 0; i < buttonLines; ++i)
+        lines << QStringLiteral("9,1");
+    QVERIFY(writeAll(dialogs.openPath, settingsFile(lines)));
+    LogCapture log;
+    u.unit->files().SettingsLoad();
+    if (loads) {
+        QCOMPARE(u.unit->link().userSetControlQueue().size(), waiting + valueLines);
+        QCOMPARE(u.unit->stateMachine().commControlState(), CommState::SendQueuedChange);
+        QCOMPARE(dialogs.shown.size(), 1);
+        return;
+    }
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown.at(1).kind, QStringLiteral("warn"));
+    QCOMPARE(
+        dialogs.shown.at(1).text,
+        QStringLiteral("The file \"s.glm\" holds %1 settings, more than a Glintar can take at once (%2).")
+            .arg(valueLines)
+            .arg(GlintarLinkQueues::kMaxUserSetControls));
+    QVERIFY(log.hasStart(QStringLiteral("_ERR: Could not load settings file ")));
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), waiting);
+    QCOMPARE(u.unit->stateMachine().commControlState(), CommState::Refresh);
+    QCOMPARE(u.page0.top, GLMenu::kPageTopShown);
+    QVERIFY(!u.unit->GLControls()[0]->dirty);
+}
+
+void TestSettingsFile::skippedLinesAreLoggedOncePerKind_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("logged"); // the one line for them all
+    const QStringList noComma(200000, QStringLiteral("17"));
+    QTest::newRow("lines without a comma")
+        << noComma
+        << QStringLiteral("WARN: Settings line skipped, no \",\" in line: 17 (200000 lines of this kind in "
+                          "all; also: 17 | 17)");
+    const QString longLine(4 * 1024 * 1024 - 200, QLatin1Char('x'));
+    QTest::newRow("one line of 4 MiB") << QStringList{longLine}
+                                       << QStringLiteral("WARN: Settings line skipped, no \",\" in line: ") +
+                                              QString(80, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("numbers out of range")
+        << QStringList{QStringLiteral("300,1"), QStringLiteral("-1,2"), QStringLiteral("256,3"),
+                       QStringLiteral("999,4")}
+        << QStringLiteral("WARN: Settings line skipped, control number out of range: 300,1 (4 lines of this "
+                          "kind in all; also: -1,2 | 256,3)");
+    QTest::newRow("controls the unit does not have")
+        << QStringList{QStringLiteral("42,3"), QStringLiteral("43,1")}
+        << QStringLiteral(
+               "WARN: Settings line skipped, no control 42: 42,3 (2 lines of this kind in all; also: "
+               "43,1)");
+    QTest::newRow("empty lines") << QStringList(300000, QString())
+                                 << QStringLiteral(
+                                        "WARN: Settings line skipped, empty line (300000 empty lines "
+                                        "in all)");
+}
+
+// A file of millions of lines that cannot be applied, or of one very long one, is told in one
+// short line per kind, beginning as the first such line alone is told.
+void TestSettingsFile::skippedLinesAreLoggedOncePerKind()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    LoadedUnit u;
+    ScriptedDialogs dialogs;
+    dialogs.openPath = dir.filePath(QStringLiteral("s.glm"));
+    QVERIFY(writeAll(dialogs.openPath,
+                     settingsFile(QStringList{kHeader, QStringLiteral("Studio A"), QStringLiteral("GL-100"),
+                                              QStringLiteral("1.4"), QStringLiteral("0,1")} +
+                                  lines)));
+    LogCapture log;
+    u.unit->files().SettingsLoad();
+    QCOMPARE(u.unit->link().userSetControlQueue().size(), 1); // the good line is loaded
+    const QStringList skipped = log.lines.filter(QStringLiteral("Settings line skipped"));
+    QCOMPARE(skipped, QStringList{logged});
 }
 
 void TestSettingsFile::refusals()

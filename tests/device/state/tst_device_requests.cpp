@@ -103,6 +103,30 @@ private slots:
         QCOMPARE(unit->stateMachine().commControlState(), CommState::Inactive);
     }
 
+    // The queue holds a bounded number of changes: one past it is refused, and a run of refused
+    // changes is told once when it starts and once with its count when the queue takes one again.
+    void userChangeQueueIsBounded()
+    {
+        StateFixture f;
+        auto unit = f.bareUnit();
+        GlintarLinkQueues &link = unit->link();
+        for (qsizetype i = 0; i < GlintarLinkQueues::kMaxUserSetControls; ++i)
+            QVERIFY(link.queueUserSetControl(QByteArray::fromHex("1A01000B00")));
+        QCOMPARE(link.userSetControlRoom(), 0);
+        f.log.clear();
+        for (int i = 0; i < 5000; ++i)
+            QVERIFY(!link.queueUserSetControl(QByteArray::fromHex("1A02000100")));
+        QCOMPARE(link.userSetControlQueue().size(), GlintarLinkQueues::kMaxUserSetControls);
+        QCOMPARE(f.log.size(), 1);
+        QVERIFY(f.log.first().startsWith(QStringLiteral("_ERR: User change for ")));
+        QVERIFY(link.PopUserSetCntlQueue());
+        f.log.clear();
+        QVERIFY(link.queueUserSetControl(QByteArray::fromHex("1A03000100")));
+        QCOMPARE(f.log.size(), 1);
+        QVERIFY2(f.log.first().contains(QStringLiteral("5000 user changes for ")), qPrintable(f.log.first()));
+        QCOMPARE(link.userSetControlQueue().last(), QByteArray::fromHex("1A03000100"));
+    }
+
     void setAllToDefault()
     {
         StateFixture f;
