@@ -5,7 +5,6 @@
 #include "platform/stream/StreamConnection.h"
 
 #include <QRandomGenerator>
-#include <algorithm>
 
 namespace fw {
 
@@ -14,8 +13,8 @@ HTTPClientHandler::HTTPClientHandler(std::unique_ptr<Stream::Connection> connect
                                      Buffers buffers)
     : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mClock(clock),
       mSocket(connection.release()), mParser(limits), mTiming(timing), mBuffers(buffers),
-      mRequestDeadline(clock.createTimer()), mAnswerDeadline(clock.createTimer()), mIdle(clock.createTimer()),
-      mLinger(clock.createTimer()), mTakenAt(clock.now())
+      mRequestDeadline(clock, [this] { closeNow(); }), mAnswerDeadline(clock, [this] { onAnswerLate(); }),
+      mIdle(clock, [this] { closeNow(); }), mLinger(clock, [this] { closeNow(); }), mTakenAt(clock.now())
 {
     mSocket->setParent(this);
     connect(mSocket, &Stream::Connection::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
@@ -29,25 +28,8 @@ HTTPClientHandler::~HTTPClientHandler() = default;
 void HTTPClientHandler::touch()
 {
     mLastActivity = mClock.now();
-    // The silence timer is not restarted on every byte: armed, it fires no later than the
-    // deadline, and then looks again at the last activity.
-    if (!mClosing && !mIdleArmed)
-        armIdle(mTiming.idleMs);
-}
-
-void HTTPClientHandler::armIdle(qint64 in)
-{
-    mIdleArmed = true;
-    mIdle->start(static_cast<int>(std::clamp<qint64>(in, 0, mTiming.idleMs)), [this] {
-        mIdleArmed = false;
-        if (mClosing)
-            return;
-        const qint64 left = mLastActivity + mTiming.idleMs - mClock.now();
-        if (left > 0)
-            armIdle(left);
-        else
-            closeNow();
-    });
+    if (!mClosing)
+        mIdle.set(mLastActivity + mTiming.idleMs);
 }
 
 void HTTPClientHandler::closeNow()
@@ -65,12 +47,8 @@ void HTTPClientHandler::close(bool sendingQueued)
     if (mFinished)
         return;
     mClosing = true;
-    mRequestDeadline->stop();
-    mAnswerDeadline->stop();
-    mAnswerArmed = false;
-    mIdle->stop();
-    mIdleArmed = false;
-    mLinger->stop();
+    for (Deadline *deadline : {&mRequestDeadline, &mAnswerDeadline, &mIdle, &mLinger})
+        deadline->clear();
     if (mSocket) {
         disconnect(mSocket, nullptr, this, nullptr);
         if (sendingQueued)
@@ -108,28 +86,15 @@ void HTTPClientHandler::write(const QByteArray &bytes)
         return;
     }
     mWritten.push_back({mWrittenTotal, now});
-    // Armed, the timer fires no later than the oldest answer's deadline: it is not moved as
-    // answers are taken, and looks again when it fires.
-    if (!mAnswerArmed)
-        armAnswerDeadline();
+    if (mWritten.size() == 1)
+        mAnswerDeadline.set(now + mTiming.answerMs);
 }
 
-void HTTPClientHandler::armAnswerDeadline()
+void HTTPClientHandler::onAnswerLate()
 {
-    const qint64 due = mWritten.front().at + mTiming.answerMs - mClock.now();
-    mAnswerArmed = true;
-    mAnswerDeadline->start(static_cast<int>(std::clamp<qint64>(due, 0, mTiming.answerMs)), [this] {
-        mAnswerArmed = false;
-        if (mWritten.empty())
-            return;
-        if (mWritten.front().at + mTiming.answerMs > mClock.now()) {
-            armAnswerDeadline();
-            return;
-        }
-        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: a client left its answer untaken, "
-                                                         "its connection is closed"));
-        closeNow();
-    });
+    VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: a client left its answer untaken, "
+                                                     "its connection is closed"));
+    closeNow();
 }
 
 qint64 HTTPClientHandler::unsentBytes() const
@@ -158,6 +123,10 @@ void HTTPClientHandler::onBytesWritten(qint64 bytes)
     mTakenTotal += bytes;
     while (!mWritten.empty() && mWritten.front().end <= mTakenTotal)
         mWritten.pop_front();
+    if (mWritten.empty())
+        mAnswerDeadline.clear();
+    else
+        mAnswerDeadline.set(mWritten.front().at + mTiming.answerMs);
     touch();
     if (mClosing) {
         onClosingProgress();
@@ -218,20 +187,16 @@ void HTTPClientHandler::Event_DataAvailable()
     }
     // A request begun and not complete must complete within the deadline from its first byte;
     // one that waits for the client to take its answers is not late.
-    if (mPaused || mParser.pending() == 0) {
-        mRequestDeadline->stop();
-        mRequestDeadlineArmed = false;
-    } else if (!mRequestDeadlineArmed) {
-        mRequestDeadlineArmed = true;
-        mRequestDeadline->start(mTiming.requestMs, [this] { closeNow(); });
-    }
+    if (mPaused || mParser.pending() == 0)
+        mRequestDeadline.clear();
+    else if (!mRequestDeadline.isSet())
+        mRequestDeadline.set(mClock.now() + mTiming.requestMs);
 }
 
 void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
 {
     mRequestSeen = true;
-    mRequestDeadline->stop();
-    mRequestDeadlineArmed = false;
+    mRequestDeadline.clear();
     HTTPRequestContext &context = *request.context;
     if (!request.matched) {
         // No request line to route: answered, and the connection stays usable.
@@ -265,10 +230,8 @@ void HTTPClientHandler::endAfterAnswers()
 {
     mClosing = true;
     mPaused = false;
-    mRequestDeadline->stop();
-    mRequestDeadlineArmed = false;
-    mIdle->stop();
-    mIdleArmed = false;
+    mRequestDeadline.clear();
+    mIdle.clear();
     mSocket->finishWriting();
     mSocket->setReadNotification(true);
     onClosingProgress();
@@ -296,10 +259,8 @@ void HTTPClientHandler::onClosingProgress()
         closeNow();
         return;
     }
-    if (!mLingering) {
-        mLingering = true;
-        mLinger->start(mTiming.lingerMs, [this] { closeNow(); });
-    }
+    if (!mLinger.isSet())
+        mLinger.set(mClock.now() + mTiming.lingerMs);
 }
 
 void HTTPClientHandler::finish()

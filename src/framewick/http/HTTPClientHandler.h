@@ -12,6 +12,7 @@
 // bytes read at once by Buffers::readAhead, and its unsent answers by Buffers::maxUnsent: past it,
 // no further request is read until the client has taken enough of its answers.
 
+#include "framewick/http/Deadline.h"
 #include "framewick/http/HTTPClock.h"
 #include "framewick/http/HTTPRequestParser.h"
 
@@ -111,9 +112,7 @@ private:
     };
     void write(const QByteArray &bytes);
     void onBytesWritten(qint64 bytes);
-    // Both only when their timer is not armed: an armed one fires no later than its deadline.
-    void armAnswerDeadline();
-    void armIdle(qint64 in);
+    void onAnswerLate();
     [[nodiscard]] bool holdsAnything() const;
     void serve(HTTPRequestParser::Result &request);
     void reject(int status);
@@ -130,14 +129,14 @@ private:
     HTTPRequestParser mParser;
     Timing mTiming;
     Buffers mBuffers;
-    std::unique_ptr<TimerEngine> mRequestDeadline;
-    std::unique_ptr<TimerEngine> mAnswerDeadline;
-    std::unique_ptr<TimerEngine> mIdle;
-    std::unique_ptr<TimerEngine> mLinger;
-    bool mRequestDeadlineArmed = false;
-    bool mAnswerArmed = false;
-    bool mIdleArmed = false;
-    bool mLingering = false;
+    // A request begun must be whole requestMs after its first byte.
+    Deadline mRequestDeadline;
+    // The oldest answer not yet taken must be taken answerMs after it was written.
+    Deadline mAnswerDeadline;
+    // Silence: idleMs after the last activity.
+    Deadline mIdle;
+    // A closing connection whose answers have gone waits this long for the client's end.
+    Deadline mLinger;
     // Answers not yet wholly taken, oldest first; bounded with the unsent bytes.
     std::deque<Written> mWritten;
     qint64 mWrittenTotal = 0;

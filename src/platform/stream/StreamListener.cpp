@@ -26,7 +26,9 @@ Listener::~Listener()
 
 bool Listener::fail(const char *step)
 {
-    mError = QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    // Read before the close below can change it.
+    const int code = errno;
+    mError = QString::fromLatin1(step) + QStringLiteral(": ") + qt_error_string(code);
     if (mDescriptor >= 0)
         ::close(mDescriptor);
     mDescriptor = -1;

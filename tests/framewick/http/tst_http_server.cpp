@@ -4,6 +4,7 @@
 // connection, and a full server that makes room for a new client whatever the others do. The
 // server's deadlines run on a clock the test moves; loopback only, bounded in time.
 #include "core/VorloCore.h"
+#include "framewick/http/Deadline.h"
 #include "framewick/http/HTTP.h"
 #include "framewick/http/OculetPageHost.h"
 #include "support/framewick/ManualHTTPClock.h"
@@ -955,6 +956,44 @@ private slots:
         const QByteArray ok = response(200, page(0, 0, 0, 0));
         QCOMPARE(exchange(*c, get("/oculet"), ok.size()), ok);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // A connection's deadline acts at the moment in force: one moved later acts then and not at
+    // the moment its timer was started for, one moved earlier acts sooner, one cleared never.
+    void aDeadlineActsAtTheMomentInForce_data()
+    {
+        QTest::addColumn<QList<qint64>>("steps"); // pairs: when, and the moment set then (-1: cleared)
+        QTest::addColumn<QList<qint64>>("acted");
+        QTest::newRow("set") << QList<qint64>{0, 100} << QList<qint64>{100};
+        QTest::newRow("moved later") << QList<qint64>{0, 100, 50, 300} << QList<qint64>{300};
+        QTest::newRow("moved later twice") << QList<qint64>{0, 100, 50, 300, 200, 450} << QList<qint64>{450};
+        QTest::newRow("moved earlier") << QList<qint64>{0, 300, 50, 100} << QList<qint64>{100};
+        QTest::newRow("cleared") << QList<qint64>{0, 100, 50, -1} << QList<qint64>{};
+        QTest::newRow("cleared, then set again later")
+            << QList<qint64>{0, 100, 50, -1, 60, 400} << QList<qint64>{400};
+        QTest::newRow("cleared, then set again sooner")
+            << QList<qint64>{0, 400, 50, -1, 60, 100} << QList<qint64>{100};
+        QTest::newRow("set again after it acted")
+            << QList<qint64>{0, 100, 150, 200} << QList<qint64>{100, 200};
+        QTest::newRow("a moment already past") << QList<qint64>{100, 40} << QList<qint64>{100};
+    }
+    void aDeadlineActsAtTheMomentInForce()
+    {
+        QFETCH(QList<qint64>, steps);
+        QFETCH(QList<qint64>, acted);
+        const qint64 start = mClock.now();
+        QList<qint64> got;
+        Deadline deadline(mClock, [&] { got << mClock.now() - start; });
+        for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
+            mClock.advance(start + steps[i] - mClock.now());
+            if (steps[i + 1] < 0)
+                deadline.clear();
+            else
+                deadline.set(start + steps[i + 1]);
+        }
+        mClock.advance(start + 1000 - mClock.now());
+        QCOMPARE(got, acted);
+        QCOMPARE(deadline.isSet(), false);
     }
 };
 
