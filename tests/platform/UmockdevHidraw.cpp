@@ -147,13 +147,26 @@ std::string UmockdevHidraw::plug(const UnitDescription &description, bool withDe
 {
     if (!mInMock)
         return "not running under the umockdev preload";
+    // Held until the unit is whole: a host that finds the node early waits in a handler for it.
+    std::lock_guard guard(mLock);
     if (mPlugged)
         return "one unit per testbed";
     mEmulator = std::make_unique<UnitEmulator>(description, QStringLiteral("/dev/hidraw0"));
     mDescriptor = unitReportDescriptor(description.inputReportLength);
     mDescriptorAnswered = withDescriptor;
 
+    // The handler comes before the node: from its first moment the node answers as hidraw does,
+    // never with the ENOTTY of a bare PTY.
     GError *error = nullptr;
+    mHandler = umockdev_ioctl_base_new();
+    g_signal_connect(mHandler, "handle-ioctl", G_CALLBACK(onIoctl), this);
+    g_signal_connect(mHandler, "handle-read", G_CALLBACK(onRead), this);
+    g_signal_connect(mHandler, "handle-write", G_CALLBACK(onWrite), this);
+    if (!umockdev_testbed_attach_ioctl(mTestbed, "/dev/hidraw0", mHandler, &error)) {
+        std::string text = error ? error->message : "attach_ioctl failed";
+        g_clear_error(&error);
+        return text;
+    }
     if (!umockdev_testbed_add_from_string(mTestbed, deviceTree(description, mDescriptor).c_str(), &error)) {
         std::string text = error ? error->message : "add_from_string failed";
         g_clear_error(&error);
@@ -167,16 +180,6 @@ std::string UmockdevHidraw::plug(const UnitDescription &description, bool withDe
     mSlaveFd = ::open(ptsname(mMasterFd), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (mSlaveFd < 0)
         return std::string("open PTY slave: ") + std::strerror(errno);
-
-    mHandler = umockdev_ioctl_base_new();
-    g_signal_connect(mHandler, "handle-ioctl", G_CALLBACK(onIoctl), this);
-    g_signal_connect(mHandler, "handle-read", G_CALLBACK(onRead), this);
-    g_signal_connect(mHandler, "handle-write", G_CALLBACK(onWrite), this);
-    if (!umockdev_testbed_attach_ioctl(mTestbed, "/dev/hidraw0", mHandler, &error)) {
-        std::string text = error ? error->message : "attach_ioctl failed";
-        g_clear_error(&error);
-        return text;
-    }
     mPlugged = true;
     return {};
 }

@@ -8,11 +8,16 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace GlintarTest;
 
@@ -53,6 +58,7 @@ private slots:
     void presenceThroughHidraw();
     void writeError();
     void unplugWhileOpen();
+    void answersFromTheNodesFirstMoment();
 
 private:
     std::unique_ptr<UmockdevHidraw> mBed;
@@ -169,6 +175,41 @@ void HidapiUmockdevTest::unplugWhileOpen()
     QVERIFY(!backend.openPath(QStringLiteral("/dev/hidraw0")));
     device->close();
     QVERIFY(!device->read(64)); // closed: no dangling handle used
+}
+
+// A host that opens the node the moment it appears (discovery on a loaded machine) finds a hidraw
+// node, never a bare PTY that refuses the descriptor ioctls. The early moment is short: a few
+// plugs, each on a testbed of its own, make it sure to be met.
+void HidapiUmockdevTest::answersFromTheNodesFirstMoment()
+{
+    const int descriptorSize =
+        static_cast<int>(unitReportDescriptor(UnitDescription{}.inputReportLength).size());
+    for (int round = 0; round < 5; ++round) {
+        mBed.reset(); // the old testbed goes first: its end clears the testbed's environment
+        mBed = std::make_unique<UmockdevHidraw>();
+        std::atomic<bool> looking{false};
+        std::atomic<int> answer{0};
+        std::thread host([&] {
+            looking = true;
+            QElapsedTimer clock;
+            clock.start();
+            // Looks with access(), not open(): a spin of failed opens overflows the preload's
+            // table of descriptors ("fd_map_add(): overflow", an abort).
+            while (::access("/dev/hidraw0", F_OK) != 0 && clock.elapsed() < 10000) {
+            }
+            const int fd = ::open("/dev/hidraw0", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            int size = 0;
+            answer = fd < 0 ? -1000 : ::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 ? size : -errno;
+            if (fd >= 0)
+                ::close(fd);
+        });
+        while (!looking)
+            std::this_thread::yield();
+        const std::string plugged = mBed->plug(UnitDescription{});
+        host.join();
+        QCOMPARE(plugged, std::string());
+        QCOMPARE(answer.load(), descriptorSize); // a negative errno: -25 is ENOTTY
+    }
 }
 
 int main(int argc, char **argv)
