@@ -33,7 +33,7 @@ public:
     // handled; false when none was waiting, and after a read failure, which has closed and
     // removed the unit.
     [[nodiscard]] bool HIDManager();
-    // Tests a received report's length and checksum and hands a good frame to ParseIncoming.
+    // Tests a received report's length and checksum and hands a good frame to the reply parser.
     // Bad reports are logged and dropped; a frame that the parser finds malformed (a read past
     // its end) is logged and dropped with the connection state unchanged.
     void ReceiveData(const QByteArray &packet);

@@ -7,6 +7,7 @@
 #include "core/VorloCore.h"
 #include "device/GLProtocol.h"
 #include "device/Glintar.h"
+#include "device/GlintarReplyParser.h"
 #include "device/MenuCacheName.h"
 
 #include <algorithm>
@@ -443,7 +444,7 @@ bool GlintarStateMachine::ReceiveReply(quint8 type, const QByteArray &packet)
 {
     const CommState stateBefore = mCommControlState;
     const qint64 waitBefore = mConnection.waitCycleCount;
-    if (ParseIncoming(type, packet))
+    if (GlintarReplyParser(mUnit, mConnection, mDownload).parse(type, packet))
         return true;
     GoToState(stateBefore);
     mConnection.waitCycleCount = waitBefore;

@@ -1,7 +1,7 @@
 #pragma once
 // A unit's connection state machine: one step per polling tick (the request states send, the
 // wait states count down to a time-out and ask again), the bootloader device's steps, and the
-// apply side of the reply parser, which acts on a decoded reply in the state that waits for it.
+// receive side, which hands each reply to the reply parser (GlintarReplyParser).
 // The unit owns it. It holds the connection state, its wait counts and timing, and the counters
 // of the menu download and refresh. Others read the two groups of counters whole and change them
 // only through the named steps below, which keep their rules (the wait time-out follows the
@@ -88,13 +88,11 @@ public:
     [[nodiscard]] bool GetNextCntlNum(int start);
     [[nodiscard]] int GetNextMenuRefreshIndex(int index, const QList<qint64> &controlNumbers) const;
     void WaitUntilTryingTo(CommState state);
-    // The reply parser: type is the frame's byte 1, packet the whole received report.
-    // False when the frame is malformed (a field runs past its end): nothing was stored then.
-    [[nodiscard]] bool ParseIncoming(quint8 type, const QByteArray &packet);
-    // ParseIncoming for the receive path: a malformed reply is dropped as if it had never
-    // arrived (state and wait count as before it), so the waiting state times out and asks again.
+    // A received reply, applied by the reply parser (GlintarReplyParser): type is the frame's
+    // byte 1, packet the whole received report. False when the frame is malformed (a field runs
+    // past its end): it is dropped as if it had never arrived (nothing stored, state and wait
+    // count as before it), so the waiting state times out and asks again.
     [[nodiscard]] bool ReceiveReply(quint8 type, const QByteArray &packet);
-    [[nodiscard]] bool wrenletMessageHandler(const QByteArray &packet);
     // The menu-cache file name: modelNumber_swVersion_hwVersion.cached.json in the cache folder.
     [[nodiscard]] QString menuCacheFile() const;
 

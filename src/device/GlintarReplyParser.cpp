@@ -1,18 +1,9 @@
-// The reply parser: acts on one received frame whose length and checksum are good. A reply is
-// applied only in the state that waits for it and then moves the unit on; a reply in any other
-// state is logged with the state number and stores nothing (the header, rename acknowledgement,
-// kernel header, notices and console output act in every state).
-//
-// Each reply is decoded first (GLReply) and applied only once the whole layout has been read: a
-// reply that runs past its frame decodes to "malformed" and is dropped by the receive path with
-// nothing half stored.
-
+#include "device/GlintarReplyParser.h"
 #include "core/VorloCore.h"
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
 #include "device/GLReply.h"
 #include "device/Glintar.h"
-#include "device/GlintarStateMachine.h"
 
 #include <QFileInfo>
 
@@ -602,12 +593,73 @@ bool moduleHeader(Glintar &u, const QByteArray &packet)
     return true;
 }
 
+// The module's messages (type kModule), told apart by their sub-code.
+bool moduleMessage(Reply &r, const QByteArray &packet)
+{
+    Glintar &u = r.unit;
+    const auto subCode = GLReply::decodeModuleSubCode(packet);
+    if (!subCode)
+        return false;
+    const bool inFirmware = r.state == CommState::Firmware;
+
+    switch (*subCode) {
+    case P::kModuleStartupNotice:
+        r.host.UpdateGLListItem(u);
+        r.connection.bootProgress = 0;
+        return true;
+    case P::kModuleResetAck:
+        if (inFirmware)
+            r.firmware.ResetAckReceived(u);
+        else
+            r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
+        break;
+    case P::kModuleHeader:
+        return moduleHeader(u, packet);
+    case P::kModuleGoKernelAck:
+        if (inFirmware) {
+            Log(VorloCore::kInfo,
+                QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
+            r.firmware.GoKernelAckReceived(u);
+        } else {
+            r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
+        }
+        break;
+    case P::kModuleGoBootAck:
+        if (inFirmware) {
+            Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
+            r.firmware.GoKBootAckReceived(u);
+        } else {
+            // Like the module's other acknowledgements outside firmware mode.
+            r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
+        }
+        break;
+    default:
+        Log(VorloCore::kError,
+            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + decimal(*subCode));
+        return true;
+    }
+    // The module's acknowledgements outside firmware mode leave the unit idle.
+    if (!inFirmware)
+        enterIdle(u);
+    return true;
+}
+
 } // namespace
 
-bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
+GlintarReplyParser::GlintarReplyParser(Glintar &unit, GlintarStateMachine::Connection &connection,
+                                       GlintarStateMachine::Download &download)
+    : mUnit(unit), mConnection(connection), mDownload(download)
 {
-    Reply r{mUnit,       mCommControlState, mUnit.services().host(), mUnit.services().firmware(),
-            mConnection, mDownload};
+}
+
+bool GlintarReplyParser::parse(quint8 type, const QByteArray &packet)
+{
+    Reply r{mUnit,
+            mUnit.stateMachine().commControlState(),
+            mUnit.services().host(),
+            mUnit.services().firmware(),
+            mConnection,
+            mDownload};
     if (notice(mUnit, type, packet))
         return true;
 
@@ -645,60 +697,9 @@ bool GlintarStateMachine::ParseIncoming(quint8 type, const QByteArray &packet)
     case P::kControlBlockReply:
         return controlBlock(r, packet);
     case P::kModule:
-        return wrenletMessageHandler(packet);
+        return moduleMessage(r, packet);
     default:
         // Types no part of the protocol handles have no effect.
         return true;
     }
-}
-
-bool GlintarStateMachine::wrenletMessageHandler(const QByteArray &packet)
-{
-    FirmwareHost &firmware = mUnit.services().firmware();
-    const Reply r{mUnit, mCommControlState, mUnit.services().host(), firmware, mConnection, mDownload};
-    const auto subCode = GLReply::decodeModuleSubCode(packet);
-    if (!subCode)
-        return false;
-    const bool inFirmware = r.state == CommState::Firmware;
-
-    switch (*subCode) {
-    case P::kModuleStartupNotice:
-        r.host.UpdateGLListItem(mUnit);
-        mConnection.bootProgress = 0;
-        return true;
-    case P::kModuleResetAck:
-        if (inFirmware)
-            firmware.ResetAckReceived(mUnit);
-        else
-            r.unexpected("Unexpected Wrenlet Reset Ack Received in CCS:");
-        break;
-    case P::kModuleHeader:
-        return moduleHeader(mUnit, packet);
-    case P::kModuleGoKernelAck:
-        if (inFirmware) {
-            Log(VorloCore::kInfo,
-                QStringLiteral("wrenletMessageHandler(): WRENLET_GL_GOKERNEL_ACK Received"));
-            firmware.GoKernelAckReceived(mUnit);
-        } else {
-            r.unexpected("Unexpected WRENLET_GL_GOKERNEL_ACK Received in CCS:");
-        }
-        break;
-    case P::kModuleGoBootAck:
-        if (inFirmware) {
-            Log(VorloCore::kInfo, QStringLiteral("wrenletMessageHandler(): WRENLET_GO_BOOT_ACK"));
-            firmware.GoKBootAckReceived(mUnit);
-        } else {
-            // Like the module's other acknowledgements outside firmware mode.
-            r.unexpected("Unexpected WRENLET_GO_BOOT_ACK Received in CCS:");
-        }
-        break;
-    default:
-        Log(VorloCore::kError,
-            QStringLiteral("wrenletMessageHandler(): Unknown Wrenlet Command ") + decimal(*subCode));
-        return true;
-    }
-    // The module's acknowledgements outside firmware mode leave the unit idle.
-    if (!inFirmware)
-        enterIdle(mUnit);
-    return true;
 }

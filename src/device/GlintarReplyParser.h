@@ -1,0 +1,35 @@
+#pragma once
+// The reply parser: acts on one received frame whose length and checksum are good. A reply is
+// applied only in the state that waits for it and then moves the unit on; a reply in any other
+// state is logged with the state number and stores nothing (the header, rename acknowledgement,
+// kernel header, notices and console output act in every state).
+//
+// Each reply is decoded first (GLReply) and applied only once the whole layout has been read: a
+// reply that runs past its frame decodes to "malformed" and is dropped by the receive path with
+// nothing half stored.
+//
+// The unit's state machine makes a parser for each reply it receives and lends it its counters of
+// the connection and the menu download, which replies move on; the state the reply arrived in is
+// read from the state machine.
+
+#include "device/GlintarStateMachine.h"
+
+#include <QByteArray>
+
+class Glintar;
+
+class GlintarReplyParser {
+public:
+    // unit: the unit the reply comes from; connection and download: its state machine's counters.
+    GlintarReplyParser(Glintar &unit, GlintarStateMachine::Connection &connection,
+                       GlintarStateMachine::Download &download);
+
+    // Applies one reply: type is the frame's byte 1, packet the whole received report. False when
+    // the frame is malformed (a field runs past its end): nothing was stored then.
+    [[nodiscard]] bool parse(quint8 type, const QByteArray &packet);
+
+private:
+    Glintar &mUnit;
+    GlintarStateMachine::Connection &mConnection;
+    GlintarStateMachine::Download &mDownload;
+};
