@@ -31,21 +31,12 @@ void Oculet::ReceiveControlBlock(const QByteArray &block)
             return;
         }
         {
-            const SelectionReport r = CB::readSelectionReport(copy);
-            cropLeft = r.cropLeft;
-            cropRight = r.cropRight;
-            cropTop = r.cropTop;
-            cropBottom = r.cropBottom;
-            aspect = r.aspect;
-            screenWidth = r.screenWidth;
-            screenHeight = r.screenHeight;
-        }
-        mLastReportBlock = block;
-        // The unit repeats its report after every refresh; only a change costs a redraw.
-        if (copy != mLastSelectionCB) {
-            if (SelectionIndicatorView *view = indicator())
+            // The unit repeats its report after every refresh; only a change costs a redraw, which
+            // reads the new report.
+            const bool changed = copy != CB::cut(mLastReportBlock);
+            mLastReportBlock = block;
+            if (SelectionIndicatorView *view = changed ? indicator() : nullptr)
                 view->SpecialUpdateDisplay();
-            mLastSelectionCB = copy;
         }
         return;
     case CB::kQuit:
@@ -75,15 +66,7 @@ SelectionIndicatorView *Oculet::indicator() const
 
 SelectionReport Oculet::lastReport() const
 {
-    SelectionReport r;
-    r.cropLeft = cropLeft;
-    r.cropRight = cropRight;
-    r.cropTop = cropTop;
-    r.cropBottom = cropBottom;
-    r.aspect = aspect;
-    r.screenWidth = screenWidth;
-    r.screenHeight = screenHeight;
-    return r;
+    return CB::readSelectionReport(mLastReportBlock);
 }
 
 void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 selectionAspect)

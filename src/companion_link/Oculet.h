@@ -1,5 +1,5 @@
 #pragma once
-// A unit's screen-selection link: keeps the selection the unit reported last, passes every
+// A unit's screen-selection link: keeps the selection report the unit sent last, passes every
 // control block of the unit Framewick serves on to Framewick, redraws the unit's indicator when
 // a report differs from the previous one, and queues new selections for the unit.
 //
@@ -24,9 +24,9 @@ public:
 
     // One checksum-tested control block of the unit. Relays it first when the unit is the one
     // Framewick serves (serial numbers compared without regard to case); then a report of 20
-    // bytes or more sets the fields (on every report) and redraws the indicator when it differs
-    // from the stored one. A shorter report is logged as malformed and changes nothing; a block
-    // under 5 bytes is ignored after the relay.
+    // bytes or more becomes the last report (on every report) and redraws the indicator when it
+    // differs from the one before. A shorter report is logged as malformed and changes nothing;
+    // a block under 5 bytes is ignored after the relay.
     void ReceiveControlBlock(const QByteArray &block) override;
     void SpecialUpdateIndicator() override;
     void setIndicator(QObject *object, SelectionIndicatorView *view) override;
@@ -38,22 +38,11 @@ public:
     void SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom, qint64 aspect) override;
 
     [[nodiscard]] std::shared_ptr<Glintar> owner() const { return mOwner.lock(); }
-    // The last report that differed from its predecessor; empty before the first.
-    [[nodiscard]] const QByteArray &lastSelectionCB() const { return mLastSelectionCB; }
-
-    // The fields of the last report.
-    qint64 aspect = 0;
-    qint64 cropBottom = 0;
-    qint64 cropLeft = 0;
-    qint64 cropRight = 0;
-    qint64 cropTop = 0;
-    qint64 screenHeight = 0;
-    qint64 screenWidth = 0;
 
 private:
     std::weak_ptr<Glintar> mOwner;
     OculetRelay &mRelay;
-    QByteArray mLastSelectionCB;
+    // The last selection report as it came; the fields of lastReport() are read from it.
     QByteArray mLastReportBlock;
     QPointer<QObject> mIndicatorObject;
     SelectionIndicatorView *mIndicatorView = nullptr;

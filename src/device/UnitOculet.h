@@ -32,8 +32,8 @@ public:
     virtual void setIndicator(QObject *object, SelectionIndicatorView *view) = 0;
     // The registered indicator, or nullptr when none is (or it has been deleted).
     [[nodiscard]] virtual SelectionIndicatorView *indicator() const = 0;
-    // The selection the unit reported last (Oculet fields), all 0 before the first report; the
-    // register bytes are not kept (0).
+    // The selection the unit reported last (the Oculet fields), read from lastReportBlock(); all
+    // 0 before the first report.
     [[nodiscard]] virtual SelectionReport lastReport() const = 0;
     // The unit's last selection report block as it came (and as the relay passed it on), empty
     // before the first: what a companion that connects now is shown before the unit reports again.

@@ -34,6 +34,17 @@ public:
     void SpecialUpdateDisplay() override { ++redraws; }
 };
 
+// Reads the link's last report on each redraw, as the real indicator does.
+class ReportReadingIndicator final : public QObject, public SelectionIndicatorView {
+public:
+    explicit ReportReadingIndicator(const Oculet &oculet) : mOculet(oculet) {}
+    QList<quint8> seen;
+    void SpecialUpdateDisplay() override { seen << mOculet.lastReport().register1; }
+
+private:
+    const Oculet &mOculet;
+};
+
 // A unit's selection report: edges 100 740 50 530, aspect 0, video 1920 x 1080, registers 1
 // and 3 lit.
 const QByteArray kReport = QByteArray::fromHex("14010102006402E4003202120007800438000590");
@@ -88,20 +99,26 @@ private slots:
         QCOMPARE(r.aspect, 0);
         QCOMPARE(r.screenWidth, 1920);
         QCOMPARE(r.screenHeight, 1080);
+        QCOMPARE(r.register1, 0x05);
         QCOMPARE(indicator.redraws, 1); // the first report always redraws
-        QCOMPARE(mOculet->lastSelectionCB(), kReport);
+        QCOMPARE(mOculet->lastReportBlock(), kReport);
 
-        mOculet->cropLeft = 0; // the fields are written on every report, even an equal one
         mOculet->ReceiveControlBlock(kReport);
-        QCOMPARE(mOculet->cropLeft, 100);
         QCOMPARE(indicator.redraws, 1);
 
         // A change behind offset 16 (the lit registers) redraws though no field changes.
         const QByteArray registers = reportWith(18, 0x80);
         mOculet->ReceiveControlBlock(registers);
         QCOMPARE(indicator.redraws, 2);
-        QCOMPARE(mOculet->lastSelectionCB(), registers);
+        QCOMPARE(mOculet->lastReportBlock(), registers);
         QCOMPARE(mOculet->lastReport().cropLeft, 100);
+        QCOMPARE(mOculet->lastReport().register1, 0x80);
+
+        // The redraw reads the report it was made for; the one before it again redraws.
+        ReportReadingIndicator reader(*mOculet);
+        mOculet->setIndicator(&reader, &reader);
+        mOculet->ReceiveControlBlock(kReport);
+        QCOMPARE(reader.seen, QList<quint8>{0x05});
     }
 
     void signed_and_unsigned_fields()
@@ -113,9 +130,10 @@ private slots:
         body[4 - 1] = char(0xFE);
         body[5 - 1] = char(0xD4);
         mOculet->ReceiveControlBlock(CB::build(body));
-        QCOMPARE(mOculet->aspect, 200);
-        QCOMPARE(mOculet->screenWidth, -1);
-        QCOMPARE(mOculet->cropLeft, -300);
+        const SelectionReport r = mOculet->lastReport();
+        QCOMPARE(r.aspect, 200);
+        QCOMPARE(r.screenWidth, -1);
+        QCOMPARE(r.cropLeft, -300);
     }
 
     void indicator_held_by_guarded_pointer()
@@ -125,7 +143,7 @@ private slots:
         indicator.reset();
         QCOMPARE(mOculet->indicator(), nullptr);
         mOculet->ReceiveControlBlock(kReport); // no redraw of a deleted widget
-        QCOMPARE(mOculet->lastSelectionCB(), kReport);
+        QCOMPARE(mOculet->lastReportBlock(), kReport);
     }
 
     void relay_rules_data()
@@ -169,18 +187,21 @@ private slots:
         const QStringList errors = mLog.filter(QStringLiteral("_ERR"));
         QCOMPARE(errors, logLine.isEmpty() ? QStringList{} : QStringList{logLine});
         if (CB::byteAt(block, 3) != CB::kSelectionReport || block.size() < 20) {
-            QVERIFY(mOculet->lastSelectionCB().isEmpty());
+            QVERIFY(mOculet->lastReportBlock().isEmpty());
             QCOMPARE(mOculet->lastReport().screenWidth, 0);
         }
     }
 
-    // A short report (the unit's length byte says 20, fewer bytes came) fills with zeros.
+    // A short report (the unit's length byte says 20, fewer bytes came) reads zeros for the rest.
     void report_padded_to_its_length()
     {
         QByteArray body = kReport.left(18);
         mOculet->ReceiveControlBlock(body);
-        QCOMPARE(mOculet->lastSelectionCB().size(), 20);
-        QCOMPARE(mOculet->lastSelectionCB().right(2), QByteArray(2, '\0'));
+        QCOMPARE(mOculet->lastReportBlock(), body);
+        const SelectionReport r = mOculet->lastReport();
+        QCOMPARE(r.screenHeight, 1080);
+        QCOMPARE(r.register0, 0);
+        QCOMPARE(r.register1, 0);
     }
 
     void send_selection_queues_bytes_data()
