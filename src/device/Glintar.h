@@ -3,7 +3,7 @@
 // or a simulated unit loaded from a file. It holds the unit's identity and variant (value structs
 // read whole and changed only through the unit's named steps), the menus and controls, its panel
 // and the windows opened for it, and three parts that own the rest: the link and its queues
-// (link()), the connection state machine with the apply side of the reply parser
+// (link()), the connection state machine, which hands each reply to the reply parser
 // (stateMachine()), and the description, cache, settings and simulator files (files()). Other
 // layers call the parts' entry points through these.
 //
