@@ -650,7 +650,7 @@ void FramewickIPC::dispatch(const QByteArray &frame)
             return;
         }
         if (mLinkedDevice)
-            mLinkedDevice->link().queueUserSetControl(QByteArray(1, '\x40') + frame);
+            mLinkedDevice->sendControlBlock(frame);
         setStatus(0);
         return;
     case CB::kRequestNow:

@@ -1,9 +1,13 @@
 #pragma once
 // Encoders of the request bodies the program builds from user input (type byte + payload, no
-// frame): set value, set string and rename. Texts arrive already cut to what the unit can hold.
+// frame): set value (the 40-byte form and the widgets' 5-byte one), a do-it press, set string,
+// rename and a control block; and the reader of a queued 5-byte set value. Texts arrive already
+// cut to what the unit can hold.
 
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace GLRequest {
 
@@ -13,5 +17,22 @@ namespace GLRequest {
 [[nodiscard]] QByteArray setStringBody(int controlNumber, const QByteArray &text);
 // [0x09][name][0x00], not padded; name at most 38 bytes.
 [[nodiscard]] QByteArray renameBody(const QByteArray &name);
+
+// The widgets' set value: [0x1A][control][value high][value low][flag], 5 bytes; the value is cut
+// to its low 16 bits, control and flag to their low 8.
+[[nodiscard]] QByteArray shortSetValueBody(int controlNumber, qint64 value, int flag);
+// A do-it press: the 5-byte set value of value 0 and flag 0.
+[[nodiscard]] QByteArray doItBody(int controlNumber);
+// [0x40][block]: a control block for the unit, the block whole as built or checked.
+[[nodiscard]] QByteArray controlBlockBody(const QByteArray &block);
+
+// A 5-byte set value, read back from a queue.
+struct ShortSetValue {
+    quint8 controlNumber = 0;
+    quint16 value = 0;
+    quint8 flag = 0;
+};
+// The 5-byte set value `body` is; nothing for any other body (the 40-byte set value included).
+[[nodiscard]] std::optional<ShortSetValue> readShortSetValue(const QByteArray &body);
 
 } // namespace GLRequest

@@ -14,6 +14,7 @@
 
 #include "device/CommState.h"
 #include "device/GLHID.h"
+#include "device/GLRequest.h"
 #include "device/GlintarIdentity.h"
 #include "device/GlintarLinkQueues.h"
 #include "device/GlintarStateMachine.h"
@@ -29,6 +30,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 using GLMenuPtr = std::shared_ptr<GLMenu>;
@@ -93,6 +95,14 @@ public:
     [[nodiscard]] QString GetControlString(int controlNumber);
     void Rename(const QString &newName);
     void SendOculetSelectionReq();
+    // What the widgets and the screen-selection link send, onto the user-change queue as GLRequest
+    // builds it: a control block (sent whole), a do-it press, and a set value in the widgets'
+    // 5-byte form (SetControl queues the 40-byte one).
+    void sendControlBlock(const QByteArray &block);
+    void sendDoIt(int controlNumber);
+    void sendValue(int controlNumber, qint64 value, int flag);
+    // Drops the 5-byte set values still queued that `drop` picks.
+    void dropQueuedValues(const std::function<bool(const GLRequest::ShortSetValue &)> &drop);
     // Firmware hand-over.
     void GoToKernel();
     [[nodiscard]] bool KernelVersionGood();

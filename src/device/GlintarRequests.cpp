@@ -1,5 +1,6 @@
 // User changes and the other requests a unit gets outside the regular polling: set value / set
-// string (through the user-change queue), reset to defaults, rename and the selection request
+// string, the widgets' set values and do-it presses and the control blocks of the screen-selection
+// role (through the user-change queue), reset to defaults, rename and the selection request
 // (straight onto the send queue).
 
 #include "core/VorloCore.h"
@@ -103,5 +104,28 @@ void Glintar::SendOculetSelectionReq()
     block.append(static_cast<char>(GLProtocol::kControlBlockTarget));
     block.append(static_cast<char>(GLProtocol::kControlBlockSelectionRequest));
     block.append(static_cast<char>(GLFrame::checksumOf(block)));
-    mLink.SendGLMsg(0, QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)) + block);
+    mLink.SendGLMsg(0, GLRequest::controlBlockBody(block));
+}
+
+void Glintar::sendControlBlock(const QByteArray &block)
+{
+    mLink.queueUserSetControl(GLRequest::controlBlockBody(block));
+}
+
+void Glintar::sendDoIt(int controlNumber)
+{
+    mLink.queueUserSetControl(GLRequest::doItBody(controlNumber));
+}
+
+void Glintar::sendValue(int controlNumber, qint64 value, int flag)
+{
+    mLink.queueUserSetControl(GLRequest::shortSetValueBody(controlNumber, value, flag));
+}
+
+void Glintar::dropQueuedValues(const std::function<bool(const GLRequest::ShortSetValue &)> &drop)
+{
+    mLink.removeUserSetControls([&drop](const QByteArray &body) {
+        const std::optional<GLRequest::ShortSetValue> v = GLRequest::readShortSetValue(body);
+        return v && drop(*v);
+    });
 }

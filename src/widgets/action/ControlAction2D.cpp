@@ -12,9 +12,13 @@
 #include <QGroupBox>
 
 namespace {
-constexpr char kSetValue = 0x1A;
-// Flag of the pad's messages: a button code and a count, not a value.
-constexpr char kPadFlag = 8;
+// Flag of the pad's set values: the value is a button code (high byte) and a count (low byte).
+constexpr int kPadFlag = 8;
+
+qint64 padValue(qint64 code, qint64 count)
+{
+    return (code & 0xFF) << 8 | (count & 0xFF);
+}
 
 const QString kAction2D = QStringLiteral("Action2D");
 const QString kExtraAction2D = QStringLiteral("ExtraAction2D");
@@ -136,21 +140,10 @@ void ControlAction2D::UpdateDisplay()
     mControlBox->setEnabled(record->controlEnabled);
 }
 
-QByteArray ControlAction2D::message(qint64 code, qint64 count) const
-{
-    QByteArray m(5, '\0');
-    m[0] = kSetValue;
-    m[1] = char(controlNumber & 0xFF);
-    m[2] = char(code & 0xFF);
-    m[3] = char(count & 0xFF);
-    m[4] = kPadFlag;
-    return m;
-}
-
-void ControlAction2D::queue(const QByteArray &m)
+void ControlAction2D::send(qint64 code, qint64 count)
 {
     if (const std::shared_ptr<Glintar> unit = owner())
-        unit->link().queueUserSetControl(m);
+        unit->sendValue(controlNumber, padValue(code, count), kPadFlag);
 }
 
 void ControlAction2D::dropOwnRepeats()
@@ -158,10 +151,10 @@ void ControlAction2D::dropOwnRepeats()
     const std::shared_ptr<Glintar> unit = owner();
     if (!unit)
         return;
-    unit->link().removeUserSetControls([this](const QByteArray &m) {
-        return m.size() == 5 && m.at(0) == kSetValue && quint8(m.at(1)) == quint8(controlNumber & 0xFF) &&
-               quint8(m.at(2)) == quint8(activeButton & 0xFF) && quint8(m.at(3)) >= 1 &&
-               quint8(m.at(3)) <= kMaxCount && m.at(4) == kPadFlag;
+    unit->dropQueuedValues([this](const GLRequest::ShortSetValue &v) {
+        const int count = v.value & 0xFF;
+        return v.controlNumber == (controlNumber & 0xFF) && (v.value >> 8) == (activeButton & 0xFF) &&
+               count >= 1 && count <= kMaxCount && v.flag == kPadFlag;
     });
 }
 
@@ -177,7 +170,7 @@ bool ControlAction2D::Action2D_MouseDown(int code, int, int)
 void ControlAction2D::IncrementTimer_Action()
 {
     ++mouseDownCounter;
-    queue(message(activeButton, std::min<qint64>(mouseDownCounter, kMaxCount)));
+    send(activeButton, std::min<qint64>(mouseDownCounter, kMaxCount));
     if (mTimer->interval() > kRepeatMs)
         mTimer->setInterval(kRepeatMs);
 }
@@ -188,7 +181,7 @@ void ControlAction2D::Action2D_MouseUp(int, int, int)
     mTimer->stop();
     mHeldArrow = 0;
     dropOwnRepeats();
-    queue(message(activeButton, 0));
+    send(activeButton, 0);
 }
 
 bool ControlAction2D::ExtraAction2D_MouseDown(int code, int, int)
@@ -200,11 +193,11 @@ bool ControlAction2D::ExtraAction2D_MouseDown(int code, int, int)
 void ControlAction2D::ExtraAction2D_MouseUp(int, int, int)
 {
     mTimer->stop();
-    queue(message(activeButton, 0));
+    send(activeButton, 0);
 }
 
 void ControlAction2D::Default_Action()
 {
     mTimer->stop();
-    queue(message(kDefault, 0));
+    send(kDefault, 0);
 }

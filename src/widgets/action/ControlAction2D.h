@@ -73,12 +73,10 @@ public:
     void Default_Action();
     void IncrementTimer_Action();
 
-    // The five bytes the pad queues: [1A][n][code][count][08].
-    [[nodiscard]] QByteArray message(qint64 code, qint64 count) const;
-
 private:
     PictureButton *makeButton(const QString &set, int index, QRect place);
-    void queue(const QByteArray &message);
+    // Sends the unit the pad's set value [1A][n][code][count][08].
+    void send(qint64 code, qint64 count);
     // Drops this pad's own repeats of the held code from the unit's queue.
     void dropOwnRepeats();
 

@@ -44,10 +44,7 @@ void ControlDoIt::DoItAction(const GLControlContainer &widget)
     const std::shared_ptr<Glintar> unit = widget.owner();
     if (!unit)
         return;
-    QByteArray m(5, '\0');
-    m[0] = 0x1A;
-    m[1] = char(widget.controlNumber & 0xFF);
-    unit->link().queueUserSetControl(m);
+    unit->sendDoIt(widget.controlNumber);
 }
 
 void ControlDoIt::Event_Open()

@@ -1,7 +1,6 @@
 #include "widgets/value/ControlCheckBox.h"
 
 #include "core/gui/PlainText.h"
-#include "device/GLProtocol.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 
@@ -111,9 +110,5 @@ void ControlCheckBox::CheckBox_MouseUp(int, int)
     const std::shared_ptr<Glintar> unit = owner();
     if (!unit)
         return;
-    QByteArray entry(5, '\0');
-    entry[0] = char(GLProtocol::kSetValue);
-    entry[1] = char(quint8(controlNumber));
-    entry[3] = char(mCheckBox->isChecked() ? 0 : 1);
-    unit->link().queueUserSetControl(entry);
+    unit->sendValue(controlNumber, mCheckBox->isChecked() ? 0 : 1, 0);
 }

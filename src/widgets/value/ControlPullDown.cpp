@@ -1,7 +1,6 @@
 #include "widgets/value/ControlPullDown.h"
 
 #include "core/gui/PlainText.h"
-#include "device/GLProtocol.h"
 #include "device/Glintar.h"
 #include "widgets/blocks/ControlBox.h"
 
@@ -88,11 +87,7 @@ void ControlPullDown::PopupMenu_Change()
     const int row = mPopupMenu->currentIndex();
     if (!unit || row < 0)
         return;
-    QByteArray entry(5, '\0');
-    entry[0] = char(GLProtocol::kSetValue);
-    entry[1] = char(quint8(controlNumber));
-    entry[3] = char(quint8(row));
-    unit->link().queueUserSetControl(entry);
+    unit->sendValue(controlNumber, quint8(row), 0);
     userInput = false;
     mPickMayFollow = false;
 }

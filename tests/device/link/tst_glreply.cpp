@@ -270,6 +270,26 @@ private slots:
         QCOMPARE(GLRequest::setStringBody(9, QByteArray(50, 'x')).at(39), '\0');
 
         QCOMPARE(GLRequest::renameBody("Bob").toHex(' '), QByteArray("09 42 6f 62 00"));
+
+        QCOMPARE(GLRequest::shortSetValueBody(0x1C8, 0x1F203, 0x108).toHex(' '),
+                 QByteArray("1a c8 f2 03 08"));
+        QCOMPARE(GLRequest::doItBody(5).toHex(' '), QByteArray("1a 05 00 00 00"));
+        QCOMPARE(GLRequest::controlBlockBody(QByteArray::fromHex("050101F009")).toHex(' '),
+                 QByteArray("40 05 01 01 f0 09"));
+    }
+
+    // A queued 5-byte set value reads back whole; every other body reads as none.
+    void readsShortSetValues()
+    {
+        const auto v = GLRequest::readShortSetValue(GLRequest::shortSetValueBody(200, 0x0203, 8));
+        QVERIFY(v);
+        QCOMPARE(v->controlNumber, 200);
+        QCOMPARE(v->value, 0x0203);
+        QCOMPARE(v->flag, 8);
+        QVERIFY(!GLRequest::readShortSetValue(GLRequest::setValueBody(200, 0x0203, 8)));
+        QVERIFY(!GLRequest::readShortSetValue(QByteArray::fromHex("1dc8020308")));
+        QVERIFY(!GLRequest::readShortSetValue(QByteArray::fromHex("1ac80203")));
+        QVERIFY(!GLRequest::readShortSetValue(GLRequest::controlBlockBody(QByteArray::fromHex("0401"))));
     }
 };
 
