@@ -36,6 +36,8 @@ public:
     [[nodiscard]] bool active() const { return mInMock; }
     // Plugs in a unit as /dev/hidraw0 (one per testbed). `withDescriptor` false makes the
     // descriptor ioctls fail, as on a node that is not hidraw. Returns an error text, empty on success.
+    // The node answers as hidraw from the moment it appears: a host that reaches it while the
+    // plug is still under way waits until the unit is whole.
     [[nodiscard]] std::string plug(const UnitDescription &description, bool withDescriptor = true);
     // Pulls the unit: parked reads fail with EIO, writes with ENODEV, the node leaves sysfs.
     void unplug();
