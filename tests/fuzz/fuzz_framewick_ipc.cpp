@@ -1,7 +1,7 @@
 // Fuzz target: Framewick's reader of Glintar Control's frames. The first byte picks how the rest
 // is cut into reads; the reads go through the reassembly Framewick's listener uses, and whatever
-// the reader makes of each frame must agree with the frame rules: only a frame of the command's
-// full length with a good checksum is acted on.
+// the reader makes of each frame must agree with the frame rules: only a frame of its command's
+// length, protocol and target 1 and a good checksum is acted on.
 #include "framewick/ipc/GlintarIPC.h"
 #include "ipc/ControlBlock.h"
 #include "ipc/IpcFrameBuffer.h"
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const bool acts = m.kind == K::Report || m.kind == K::Settings || m.kind == K::Quit;
             if (!acts)
                 continue;
-            if (m.length != frame.size() || m.length < ControlBlock::kMinLength ||
-                !ControlBlock::checksumOk(frame))
+            if (m.length != frame.size() || !ControlBlock::examine(frame).whole ||
+                ControlBlock::lengthOf(m.command) != frame.size())
                 std::abort();
             if (m.kind == K::Report && (m.length < 20 || m.frame != frame))
                 std::abort();
