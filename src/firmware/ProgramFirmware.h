@@ -14,6 +14,7 @@
 #include "device/FirmwareHost.h"
 #include "firmware/FirmwareServices.h"
 #include "firmware/ProgramStep.h"
+#include "firmware/SoftwareFileReaders.h"
 
 #include <QList>
 #include <QString>
@@ -102,7 +103,7 @@ public:
     [[nodiscard]] QString softwareFileName() const;
 
     // The longest S-record line a firmware message holds (type byte, line, zero byte in 60).
-    static constexpr int kMaxHexLineLength = 58;
+    static constexpr int kMaxHexLineLength = SoftwareFile::kMaxHexLineLength;
 
     // --- properties -----------------------------------------------------------------------------
     int CurrentStep = -1;
@@ -135,6 +136,8 @@ private:
     void dropUnit(Glintar &unit, const QString &logText);
     void defer(int ms, std::function<void()> fn);
     void rejectFormat();
+    // Takes the check of softwareFile's bytes: logs and shows a refusal, or keeps its script.
+    [[nodiscard]] bool takeCheck(SoftwareFile::Check found);
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;
     // The bytes of softwareFile as they were read: those of the last check of this file, or read
