@@ -83,6 +83,23 @@ public:
     // The window's Choose File: asks for a file and checks it; True when it was accepted. A
     // cancelled or refused choice leaves the file accepted before in force, with its bytes.
     [[nodiscard]] bool ChooseSoftwareFile();
+
+    // A chosen file read and checked, as a worker thread can do it: its bytes (bounded) and the
+    // readers' findings, for the unit of this update.
+    struct CheckedFile {
+        QString path;
+        bool read = false;
+        QByteArray bytes;
+        SoftwareFile::Check check;
+    };
+    [[nodiscard]] static CheckedFile readAndCheck(const QString &path, const QString &hwVersion,
+                                                  bool hasWrenlet);
+    // ChooseSoftwareFile in two halves, for a window that reads and checks the file off the GUI
+    // thread: the open-file dialog (the empty text when cancelled; nothing changes), then the
+    // worker's readAndCheck of the chosen file taken as ChooseSoftwareFile takes it, with its
+    // log lines and boxes.
+    [[nodiscard]] QString askForSoftwareFile() const;
+    [[nodiscard]] bool acceptCheckedFile(CheckedFile file);
     // Reads softwareFile, fills Script and checks the file against the unit; on False the reason
     // has been logged and shown, and Script is empty. The bytes it read are kept: the two
     // readers below read them, never the file again, so that what the check accepted is what
@@ -136,7 +153,9 @@ private:
     void dropUnit(Glintar &unit, const QString &logText);
     void defer(int ms, std::function<void()> fn);
     void rejectFormat();
-    // Takes the check of softwareFile's bytes: logs and shows a refusal, or keeps its script.
+    // Takes the reading and check of softwareFile: logs and shows a refusal, or keeps its
+    // script; the bytes are kept either way.
+    [[nodiscard]] bool takeCheckedFile(CheckedFile file);
     [[nodiscard]] bool takeCheck(SoftwareFile::Check found);
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;

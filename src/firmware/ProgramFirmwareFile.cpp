@@ -53,22 +53,50 @@ QString ProgramFirmware::imageFolder() const
     return mEnv.tempFolder.isEmpty() ? FirmwareTemp::folder() : mEnv.tempFolder;
 }
 
+QString ProgramFirmware::askForSoftwareFile() const
+{
+    return mEnv.chooseSoftwareFile
+               ? mEnv.chooseSoftwareFile(QStringLiteral("Choose a Glintar Software File\u2026"))
+               : QString();
+}
+
 bool ProgramFirmware::LoadSoftwareFile()
 {
-    softwareFile = mEnv.chooseSoftwareFile
-                       ? mEnv.chooseSoftwareFile(QStringLiteral("Choose a Glintar Software File\u2026"))
-                       : QString();
+    softwareFile = askForSoftwareFile();
     return !softwareFile.isEmpty();
 }
 
 bool ProgramFirmware::ChooseSoftwareFile()
 {
-    // The file is checked into a scratch copy of the script; a cancelled or refused choice puts
-    // the accepted file back, with its script and the bytes its check read.
+    const QString path = askForSoftwareFile();
+    return !path.isEmpty() && acceptCheckedFile(readAndCheck(path, targetHWVersion, targetHasWrenlet));
+}
+
+ProgramFirmware::CheckedFile ProgramFirmware::readAndCheck(const QString &path, const QString &hwVersion,
+                                                           bool hasWrenlet)
+{
+    CheckedFile file;
+    file.path = path;
+    if (path.isEmpty())
+        return file;
+    BoundedFile::Result read = BoundedFile::read(path, SoftwareLineStream::maxBytes);
+    if (!read)
+        return file;
+    file.read = true;
+    file.bytes = std::move(read.bytes);
+    file.check = SoftwareFile::check(file.bytes, hwVersion, hasWrenlet);
+    return file;
+}
+
+bool ProgramFirmware::acceptCheckedFile(CheckedFile file)
+{
+    // The file is checked into a scratch copy of the script; a refused choice puts the accepted
+    // file back, with its script and the bytes its check read.
     const QString previousFile = softwareFile;
     const QList<ProgramStep> previousScript = Script;
     FileAsRead previousBytes = mFileAsRead;
-    if (LoadSoftwareFile() && ParseSoftwareFile())
+    softwareFile = file.path;
+    if (takeCheckedFile(std::move(file)))
         return true;
     softwareFile = previousFile;
     Script = previousScript;
@@ -124,11 +152,15 @@ void ProgramFirmware::rejectFormat()
 
 bool ProgramFirmware::ParseSoftwareFile()
 {
-    Script.clear();
     // A check reads the file anew: the choice is made now, with what stands at the name now.
+    return takeCheckedFile(readAndCheck(softwareFile, targetHWVersion, targetHasWrenlet));
+}
+
+bool ProgramFirmware::takeCheckedFile(CheckedFile file)
+{
+    Script.clear();
     mFileAsRead = {};
-    const QByteArray *bytes = fileBytes();
-    if (!bytes) {
+    if (softwareFile.isEmpty() || !file.read) {
         const QString name = softwareFileName();
         Log(VorloCore::kError, QStringLiteral("File: ") + name + QStringLiteral(" could not be read."));
         if (mEnv.ask)
@@ -136,8 +168,9 @@ bool ProgramFirmware::ParseSoftwareFile()
                                                            QStringLiteral(" could not be read."));
         return false;
     }
-    // The sections are checked now, so a broken file is refused before anything is erased.
-    return takeCheck(SoftwareFile::check(*bytes, targetHWVersion, targetHasWrenlet));
+    mFileAsRead = {file.path, std::move(file.bytes)};
+    // The sections were checked too, so a broken file is refused before anything is erased.
+    return takeCheck(std::move(file.check));
 }
 
 bool ProgramFirmware::takeCheck(SoftwareFile::Check found)
