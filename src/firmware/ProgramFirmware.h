@@ -80,10 +80,6 @@ public:
     // --- the software file ----------------------------------------------------------------------
     // Asks for the file; True when one was chosen (softwareFile holds it).
     [[nodiscard]] bool LoadSoftwareFile();
-    // The window's Choose File: asks for a file and checks it; True when it was accepted. A
-    // cancelled or refused choice leaves the file accepted before in force, with its bytes.
-    [[nodiscard]] bool ChooseSoftwareFile();
-
     // A chosen file read and checked, as a worker thread can do it: its bytes (bounded) and the
     // readers' findings, for the unit of this update.
     struct CheckedFile {
@@ -94,10 +90,11 @@ public:
     };
     [[nodiscard]] static CheckedFile readAndCheck(const QString &path, const QString &hwVersion,
                                                   bool hasWrenlet);
-    // ChooseSoftwareFile in two halves, for a window that reads and checks the file off the GUI
-    // thread: the open-file dialog (the empty text when cancelled; nothing changes), then the
-    // worker's readAndCheck of the chosen file taken as ChooseSoftwareFile takes it, with its
-    // log lines and boxes.
+    // The window's Choose File in two halves, so that the file is read and checked off the GUI
+    // thread: the open-file dialog (the empty text when cancelled; nothing changes), then a
+    // worker's readAndCheck of the chosen file, taken as ParseSoftwareFile takes its own, with its
+    // log lines and boxes; True when accepted. A refused file leaves the file accepted before in
+    // force, with its script and its bytes.
     [[nodiscard]] QString askForSoftwareFile() const;
     [[nodiscard]] bool acceptCheckedFile(CheckedFile file);
     // Reads softwareFile, fills Script and checks the file against the unit; on False the reason

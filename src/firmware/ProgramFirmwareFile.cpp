@@ -66,12 +66,6 @@ bool ProgramFirmware::LoadSoftwareFile()
     return !softwareFile.isEmpty();
 }
 
-bool ProgramFirmware::ChooseSoftwareFile()
-{
-    const QString path = askForSoftwareFile();
-    return !path.isEmpty() && acceptCheckedFile(readAndCheck(path, targetHWVersion, targetHasWrenlet));
-}
-
 ProgramFirmware::CheckedFile ProgramFirmware::readAndCheck(const QString &path, const QString &hwVersion,
                                                            bool hasWrenlet)
 {
@@ -205,7 +199,6 @@ bool ProgramFirmware::takeCheck(SoftwareFile::Check found)
     HexLines.clear();
     HexLastIndex = 0;
     if (!found.firmwareSectionGood) {
-        Log(VorloCore::kError, kBadFormat);
         rejectFormat();
         return false;
     }

@@ -308,12 +308,11 @@ Outcome incompatible()
 }
 Outcome badSection()
 {
-    return {
-        false,
-        {u"_ERR: Software file incorrectly formatted."_s, u"_ERR: Software file incorrectly formatted."_s},
-        {u"Software file incorrectly formatted."_s},
-        true,
-        Refused::Firmware};
+    return {false,
+            {u"_ERR: Software file incorrectly formatted."_s},
+            {u"Software file incorrectly formatted."_s},
+            true,
+            Refused::Firmware};
 }
 Outcome badHeader()
 {
@@ -342,7 +341,7 @@ const QStringList kSteps = {u"gokernel|"_s, u"pause|5"_s, u"erase|"_s,
 struct Sections {
     QStringList hex = {u"S00600004844521B"_s, u"S1130000285F245F2212226A000424290008237C2A"_s,
                        u"S9030000FC"_s};
-    QByteArray image;
+    QByteArray image{}; // initialised, so that a row may name the lines alone
 };
 const QByteArray kModuleImage = "S0030000FC\r\nS9030000FC\r\n";
 const QStringList kS0S9 = {u"S0"_s, u"S9"_s};
