@@ -6,6 +6,7 @@
 #include "windows/WindowCentring.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
