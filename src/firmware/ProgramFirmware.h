@@ -103,7 +103,8 @@ public:
     // the update sends and writes, whatever stands at the file's name by then.
     [[nodiscard]] bool ParseSoftwareFile();
     // Fills HexLines and HexLastIndex from the section "start " + name; True when it was found
-    // whole with at least two lines, none over the 58 characters an S-record message holds.
+    // whole with at least two lines and at most FirmwareSectionReader::kMaxLines, none over the 58
+    // characters an S-record message holds.
     [[nodiscard]] bool GetHexSection(const QString &name);
     // True when the file holds a module image newer than deviceVersion and it has been written
     // whole to wrenletImageFile.

@@ -536,7 +536,7 @@ void TestFirmwareUpdate::loadWindowOpensWhereTheMainWindowWas()
 }
 
 // A file at the size bound of millions of steps is checked while the window goes on: its longest
-// wait is of the order of a small file's in the same run, where checked in place it was 1.3-5 s.
+// wait is of the order of a small file's in the same run.
 void TestFirmwareUpdate::aLargeFileHoldsNoWindow()
 {
     Update up(false, softwareFile());
