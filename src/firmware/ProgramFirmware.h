@@ -14,6 +14,7 @@
 #include "device/FirmwareHost.h"
 #include "firmware/FirmwareServices.h"
 #include "firmware/ProgramStep.h"
+#include "firmware/SoftwareFileReaders.h"
 
 #include <QList>
 #include <QString>
@@ -79,16 +80,31 @@ public:
     // --- the software file ----------------------------------------------------------------------
     // Asks for the file; True when one was chosen (softwareFile holds it).
     [[nodiscard]] bool LoadSoftwareFile();
-    // The window's Choose File: asks for a file and checks it; True when it was accepted. A
-    // cancelled or refused choice leaves the file accepted before in force, with its bytes.
-    [[nodiscard]] bool ChooseSoftwareFile();
+    // A chosen file read and checked, as a worker thread can do it: its bytes (bounded) and the
+    // readers' findings, for the unit of this update.
+    struct CheckedFile {
+        QString path;
+        bool read = false;
+        QByteArray bytes;
+        SoftwareFile::Check check;
+    };
+    [[nodiscard]] static CheckedFile readAndCheck(const QString &path, const QString &hwVersion,
+                                                  bool hasWrenlet);
+    // The window's Choose File in two halves, so that the file is read and checked off the GUI
+    // thread: the open-file dialog (the empty text when cancelled; nothing changes), then a
+    // worker's readAndCheck of the chosen file, taken as ParseSoftwareFile takes its own, with its
+    // log lines and boxes; True when accepted. A refused file leaves the file accepted before in
+    // force, with its script and its bytes.
+    [[nodiscard]] QString askForSoftwareFile() const;
+    [[nodiscard]] bool acceptCheckedFile(CheckedFile file);
     // Reads softwareFile, fills Script and checks the file against the unit; on False the reason
     // has been logged and shown, and Script is empty. The bytes it read are kept: the two
     // readers below read them, never the file again, so that what the check accepted is what
     // the update sends and writes, whatever stands at the file's name by then.
     [[nodiscard]] bool ParseSoftwareFile();
     // Fills HexLines and HexLastIndex from the section "start " + name; True when it was found
-    // whole with at least two lines, none over the 58 characters an S-record message holds.
+    // whole with at least two lines and at most FirmwareSectionReader::kMaxLines, none over the 58
+    // characters an S-record message holds.
     [[nodiscard]] bool GetHexSection(const QString &name);
     // True when the file holds a module image newer than deviceVersion and it has been written
     // whole to wrenletImageFile.
@@ -102,7 +118,7 @@ public:
     [[nodiscard]] QString softwareFileName() const;
 
     // The longest S-record line a firmware message holds (type byte, line, zero byte in 60).
-    static constexpr int kMaxHexLineLength = 58;
+    static constexpr int kMaxHexLineLength = SoftwareFile::kMaxHexLineLength;
 
     // --- properties -----------------------------------------------------------------------------
     int CurrentStep = -1;
@@ -135,6 +151,10 @@ private:
     void dropUnit(Glintar &unit, const QString &logText);
     void defer(int ms, std::function<void()> fn);
     void rejectFormat();
+    // Takes the reading and check of softwareFile: logs and shows a refusal, or keeps its
+    // script; the bytes are kept either way.
+    [[nodiscard]] bool takeCheckedFile(CheckedFile file);
+    [[nodiscard]] bool takeCheck(SoftwareFile::Check found);
     void clearTarget();
     [[nodiscard]] QString imageFolder() const;
     // The bytes of softwareFile as they were read: those of the last check of this file, or read

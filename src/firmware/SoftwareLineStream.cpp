@@ -1,6 +1,7 @@
 #include "firmware/SoftwareLineStream.h"
 
 #include "core/BoundedFile.h"
+#include "core/LineEnds.h"
 
 QString SoftwareLineStream::readLine()
 {
@@ -13,12 +14,8 @@ QByteArrayView SoftwareLineStream::readLineBytes()
     const char *const data = mData.constData();
     const qsizetype size = mData.size();
     const qsizetype start = mPos;
-    qsizetype end = start;
-    while (end < size && data[end] != '\n' && data[end] != '\r')
-        ++end;
-    mPos = end;
-    if (mPos < size)
-        mPos += data[mPos] == '\r' && mPos + 1 < size && data[mPos + 1] == '\n' ? 2 : 1;
+    const qsizetype end = LineEnds::lineEnd(data, size, start);
+    mPos = LineEnds::nextLine(data, size, end);
     return {data + start, end - start};
 }
 

@@ -6,6 +6,7 @@
 
 #include "firmware/KBootTool.h"
 #include "firmware/ProgramFirmware.h"
+#include "firmware/SoftwareLineStream.h"
 #include "firmware/window/AppFirmwareRegistry.h"
 #include "firmware/window/LoadSoftwareWindow.h"
 #include "platform/window/LiveFrame.h"
@@ -13,6 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/MainWindowFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -172,12 +176,20 @@ struct Update {
         return cond();
     }
 
+    // Choose File, and the answer of the file's check, which runs on a worker.
+    void choose() const
+    {
+        QSignalSpy checked(window.data(), &LoadSoftwareWindow::fileChecked);
+        QTest::mouseClick(window->ChooseFileButton, Qt::LeftButton);
+        if (!gls.isEmpty())
+            QVERIFY(checked.wait(20000));
+    }
     void start()
     {
         wf.app->SelectGlintar(unit());
         wf.app->_UpdateSoftware_Action();
         QVERIFY(window);
-        QTest::mouseClick(window->ChooseFileButton, Qt::LeftButton);
+        choose();
         QVERIFY(window->LoadSoftwareButton->isEnabled());
         QTest::mouseClick(window->LoadSoftwareButton, Qt::LeftButton);
     }
@@ -266,6 +278,7 @@ private slots:
     void faults();
     void cancelWhileWaitingForTheBootloader();
     void loadWindowOpensWhereTheMainWindowWas();
+    void aLargeFileHoldsNoWindow();
     void fileReplacedAfterTheCheck_data();
     void fileReplacedAfterTheCheck();
     void screenshots();
@@ -361,16 +374,16 @@ void TestFirmwareUpdate::rejectedFileKeepsTheAcceptedOne()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("endscript\nvstart\nHW 3\nend\n");
     broken.close();
-    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.choose();
     QVERIFY(!up.window->LoadSoftwareButton->isEnabled());
     QVERIFY(up.window->SoftwareFileField->text().isEmpty());
     // Accepted, then rejected, then cancelled: the accepted file stays in force.
     up.gls = good;
-    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.choose();
     up.gls = up.wf.fx.path(QStringLiteral("broken.gls"));
-    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.choose();
     up.gls.clear();
-    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.choose();
     QCOMPARE(up.ask->messages.size(), 2);
     QVERIFY(up.window->LoadSoftwareButton->isEnabled());
     QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
@@ -522,6 +535,57 @@ void TestFirmwareUpdate::loadWindowOpensWhereTheMainWindowWas()
     }
 }
 
+// A file at the size bound of millions of steps is checked while the window goes on: its longest
+// wait is of the order of a small file's in the same run.
+void TestFirmwareUpdate::aLargeFileHoldsNoWindow()
+{
+    Update up(false, softwareFile());
+    const QString small = up.gls;
+    const QString large = up.wf.fx.path(QStringLiteral("Large Update.gls"));
+    {
+        QFile f(large);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray chunk = QByteArray("pause 5\n").repeated(8192);
+        const QByteArray tail = softwareFile("endscript\n");
+        while (f.size() + chunk.size() + tail.size() <= SoftwareLineStream::maxBytes)
+            QVERIFY(f.write(chunk) == chunk.size());
+        QVERIFY(f.write(tail) == tail.size());
+    }
+    up.wf.app->_UpdateSoftware_Action();
+    QVERIFY(up.window);
+    // The longest time the window's event loop waited from Choose File to the check's answer.
+    const auto longestWait = [&](const QString &path) {
+        up.gls = path;
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        beat.start();
+        clock.start();
+        up.choose();
+        longest = std::max(longest, clock.elapsed() - last);
+        return longest;
+    };
+    (void)longestWait(small); // the first check starts what later ones find running
+    const qint64 before = longestWait(small);
+    const qint64 wait = longestWait(large);
+    const qint64 after = longestWait(small);
+    qInfo("longest wait: %lld ms, of a small file %lld and %lld ms", wait, before, after);
+    // The small file's wait is that of an idle event loop; 20 ms, a few time slices of a busy
+    // machine, stand for it when the clock shows less.
+    const qint64 reference = std::max<qint64>({before, after, 20});
+    QVERIFY2(wait <= 10 * reference, qPrintable(QString::number(wait) + QStringLiteral(" ms")));
+    QCOMPARE(up.ask->messages,
+             QStringList{QStringLiteral(
+                 "The programming script of the software file Large Update.gls appears to be damaged.")});
+    QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
+}
+
 // The update sends and writes the very bytes the check accepted, whatever stands at the file's
 // name by the time its script reads the sections.
 void TestFirmwareUpdate::fileReplacedAfterTheCheck_data()
@@ -552,7 +616,7 @@ void TestFirmwareUpdate::fileReplacedAfterTheCheck()
     up.wf.app->SelectGlintar(up.unit());
     up.wf.app->_UpdateSoftware_Action();
     QVERIFY(up.window);
-    QTest::mouseClick(up.window->ChooseFileButton, Qt::LeftButton);
+    up.choose();
     QVERIFY(up.window->LoadSoftwareButton->isEnabled());
     up.replaceFile(replacement);
     QTest::mouseClick(up.window->LoadSoftwareButton, Qt::LeftButton);

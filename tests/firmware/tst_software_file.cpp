@@ -6,6 +6,7 @@
 #include "core/VorloCore.h"
 #include "firmware/FirmwareTemp.h"
 #include "firmware/ProgramFirmware.h"
+#include "firmware/SoftwareFileReaders.h"
 #include "firmware/SoftwareLineStream.h"
 #include "support/CannotRun.h"
 #include "support/FirmwareDoubles.h"
@@ -78,6 +79,8 @@ class TestSoftwareFile : public QObject {
 private slots:
     void verdicts_data();
     void verdicts();
+    void readersAlone_data();
+    void readersAlone();
     void wholeResult_data();
     void wholeResult();
     void readOnce();
@@ -206,6 +209,65 @@ void TestSoftwareFile::verdicts()
     }
 }
 
+// The readers over bytes alone, with nothing logged or shown: the verdict in the design's numbers,
+// which the boxes show only in two kinds, and what they found of the sections.
+void TestSoftwareFile::readersAlone_data()
+{
+    using SoftwareFile::ModuleSections;
+    using SoftwareFile::Verdict;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wrenlet");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("firmwareGood");
+    QTest::addColumn<int>("module");
+
+    const QByteArray block = "HW 12\nWrenletSupport\n";
+    QTest::newRow("usable") << file(kScript, block, kHex + kModule) << true << int(Verdict::Usable) << 6
+                            << true << int(ModuleSections::Good);
+    QTest::newRow("a line that is no step")
+        << file("erase\n\nendscript\n", block) << false << int(Verdict::LineNotAStep) << 1 << true
+        << int(ModuleSections::Absent);
+    QTest::newRow("one step") << file("endscript\n", block) << false << int(Verdict::DamagedScript) << 1
+                              << true << int(ModuleSections::Absent);
+    QTest::newRow("hardware not listed")
+        << file(kScript, "HW 3\n") << false << int(Verdict::HardwareNotListed) << 6 << true
+        << int(ModuleSections::Absent);
+    QTest::newRow("no module support") << file(kScript, "HW 12\n") << true << int(Verdict::NoModuleSupport)
+                                       << 6 << true << int(ModuleSections::Absent);
+    QTest::newRow("more steps than a script holds")
+        << file(QByteArray("pause 5\n").repeated(SoftwareFile::ScriptReader::kMaxSteps) + "endscript\n",
+                block)
+        << false << int(Verdict::DamagedScript) << int(SoftwareFile::ScriptReader::kMaxSteps) << true
+        << int(ModuleSections::Absent);
+    QTest::newRow("a script at its bound")
+        << file(QByteArray("pause 5\n").repeated(SoftwareFile::ScriptReader::kMaxSteps - 1) + "endscript\n",
+                block)
+        << false << int(Verdict::Usable) << int(SoftwareFile::ScriptReader::kMaxSteps) << true
+        << int(ModuleSections::Absent);
+    QTest::newRow("module image missing")
+        << file(kScript, block, kHex + "startWrenletHeader\n{\"version\": 1}\nendWrenletHeader\n") << true
+        << int(Verdict::Usable) << 6 << true << int(ModuleSections::NoImage);
+}
+
+void TestSoftwareFile::readersAlone()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wrenlet);
+    QFETCH(int, verdict);
+    QFETCH(int, steps);
+    QFETCH(bool, firmwareGood);
+    QFETCH(int, module);
+    QStringList log;
+    const GlintarTest::LogCapture capture(log);
+    const SoftwareFile::Check found = SoftwareFile::check(bytes, QStringLiteral("12"), wrenlet);
+    QCOMPARE(int(found.verdict), verdict);
+    QCOMPARE(found.script.size(), steps);
+    QCOMPARE(found.firmwareSectionGood, firmwareGood);
+    QCOMPARE(int(found.module), module);
+    QVERIFY(log.isEmpty());
+}
+
 namespace {
 
 // Where a file is refused: nowhere, on its script or block, on its firmware section, or on its
@@ -246,12 +308,11 @@ Outcome incompatible()
 }
 Outcome badSection()
 {
-    return {
-        false,
-        {u"_ERR: Software file incorrectly formatted."_s, u"_ERR: Software file incorrectly formatted."_s},
-        {u"Software file incorrectly formatted."_s},
-        true,
-        Refused::Firmware};
+    return {false,
+            {u"_ERR: Software file incorrectly formatted."_s},
+            {u"Software file incorrectly formatted."_s},
+            true,
+            Refused::Firmware};
 }
 Outcome badHeader()
 {
@@ -280,7 +341,7 @@ const QStringList kSteps = {u"gokernel|"_s, u"pause|5"_s, u"erase|"_s,
 struct Sections {
     QStringList hex = {u"S00600004844521B"_s, u"S1130000285F245F2212226A000424290008237C2A"_s,
                        u"S9030000FC"_s};
-    QByteArray image;
+    QByteArray image{}; // initialised, so that a row may name the lines alone
 };
 const QByteArray kModuleImage = "S0030000FC\r\nS9030000FC\r\n";
 const QStringList kS0S9 = {u"S0"_s, u"S9"_s};

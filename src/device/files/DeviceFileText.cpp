@@ -1,5 +1,7 @@
 #include "device/files/DeviceFileText.h"
 
+#include "core/LineEnds.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -58,22 +60,14 @@ QByteArray encodeForSettings(const QString &text)
     return kUtf8Bom + text.toUtf8();
 }
 
-Lines::const_iterator::const_iterator(const QString *text, qsizetype start) : mText(text), mStart(start)
+Lines::const_iterator::const_iterator(const QString *text, qsizetype start)
+    : mText(text), mStart(start), mEnd(LineEnds::lineEnd(mText->utf16(), mText->size(), mStart))
 {
-    mEnd = mStart;
-    const qsizetype n = mText->size();
-    while (mEnd < n && mText->at(mEnd) != QLatin1Char('\n') && mText->at(mEnd) != QLatin1Char('\r'))
-        ++mEnd;
 }
 
 qsizetype Lines::const_iterator::next() const
 {
-    const qsizetype n = mText->size();
-    if (mEnd >= n)
-        return n;
-    if (mText->at(mEnd) == QLatin1Char('\r') && mEnd + 1 < n && mText->at(mEnd + 1) == QLatin1Char('\n'))
-        return mEnd + 2;
-    return mEnd + 1;
+    return LineEnds::nextLine(mText->utf16(), mText->size(), mEnd);
 }
 
 Lines::const_iterator &Lines::const_iterator::operator++()

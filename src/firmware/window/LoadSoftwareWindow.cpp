@@ -6,6 +6,7 @@
 #include "windows/WindowCentring.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 
 namespace {
 
@@ -218,11 +220,40 @@ void LoadSoftwareWindow::keyPressEvent(QKeyEvent *event)
 
 void LoadSoftwareWindow::ChooseFileButton_Action()
 {
-    // A cancelled or refused choice leaves an earlier accepted file in force.
-    if (!mFirmware.ChooseSoftwareFile())
+    const QString path = mFirmware.askForSoftwareFile();
+    if (path.isEmpty())
         return;
-    SoftwareFileField->setText(mFirmware.softwareFileName());
-    LoadSoftwareButton->setEnabled(true);
+    // The file is read and checked on a worker: a file of millions of lines holds no window.
+    // Until its answer comes, nothing else is chosen or started; Cancel still ends the update.
+    mCheckedBefore = LoadSoftwareButton->isEnabled();
+    ChooseFileButton->setEnabled(false);
+    LoadSoftwareButton->setEnabled(false);
+    auto checked = std::make_shared<ProgramFirmware::CheckedFile>();
+    QThread *worker = QThread::create(
+        [checked, path, hw = mFirmware.targetHWVersion, wrenlet = mFirmware.targetHasWrenlet] {
+            *checked = ProgramFirmware::readAndCheck(path, hw, wrenlet);
+        });
+    // Queued to this window, and dropped with it.
+    connect(worker, &QThread::finished, this, [this, checked] { takeCheckedFile(std::move(*checked)); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // A check still running when the program quits is waited for: the thread must not outlive
+    // the application object.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, worker,
+            [worker] { worker->wait(); });
+    worker->start();
+}
+
+void LoadSoftwareWindow::takeCheckedFile(ProgramFirmware::CheckedFile file)
+{
+    if (mClosing)
+        return; // the update ended while the file was checked
+    ChooseFileButton->setEnabled(true);
+    // A refused choice leaves an earlier accepted file in force.
+    const bool accepted = mFirmware.acceptCheckedFile(std::move(file));
+    if (accepted)
+        SoftwareFileField->setText(mFirmware.softwareFileName());
+    LoadSoftwareButton->setEnabled(accepted || mCheckedBefore);
+    emit fileChecked();
 }
 
 void LoadSoftwareWindow::LoadSoftwareButton_Action()

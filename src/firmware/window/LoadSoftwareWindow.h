@@ -4,10 +4,10 @@
 // close box: it is left only through its Cancel (later "Done") button, which ends the update.
 
 #include "firmware/FirmwareServices.h"
+#include "firmware/ProgramFirmware.h"
 
 #include <QWidget>
 
-class ProgramFirmware;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -54,12 +54,19 @@ public:
     // each CR as a line break).
     [[nodiscard]] const QString &logText() const { return mLogText; }
 
+signals:
+    // A chosen file's check has been taken: accepted or refused, with its boxes shown.
+    void fileChecked();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void takeCheckedFile(ProgramFirmware::CheckedFile file);
+
     ProgramFirmware &mFirmware;
     bool mClosing = false;
+    bool mCheckedBefore = false; // Load Software was enabled when the file being checked was chosen
     QString mLogText;
 };
