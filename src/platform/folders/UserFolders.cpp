@@ -37,6 +37,12 @@ bool isAbsolute(const QString &path)
     return path.startsWith(u'/');
 }
 
+// This process's user in the system's user database; nullptr when it has no entry there.
+const passwd *account()
+{
+    return ::getpwuid(::geteuid());
+}
+
 // variable when it holds an absolute path, else HOME joined with fallback.
 BaseFolder baseFolder(const char *variable, const QString &fallback)
 {
@@ -79,7 +85,7 @@ BaseFolder cacheHome()
 
 QString notPrivate(const QString &path)
 {
-    if (!path.startsWith(u'/'))
+    if (!isAbsolute(path))
         return QStringLiteral("is a relative path");
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -98,7 +104,7 @@ QString notPrivate(const QString &path)
 
 QString makePrivate(const QString &path)
 {
-    if (!path.startsWith(u'/'))
+    if (!isAbsolute(path))
         return QStringLiteral("is a relative path");
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink() && !makeOwnerOnlyPath(path))
@@ -119,7 +125,7 @@ RuntimeFolder runtimeFolder()
         folder.passedOver.append(QStringLiteral("The runtime folder $XDG_RUNTIME_DIR (") + given +
                                  QStringLiteral(") ") + why + QStringLiteral(" and is passed over."));
     }
-    const passwd *user = ::getpwuid(::geteuid());
+    const passwd *user = account();
     const QString name =
         user && user->pw_name ? QFile::decodeName(user->pw_name) : QString::number(::geteuid());
     const QString own =
@@ -150,9 +156,9 @@ QString documentsFolder()
     if (isAbsolute(home))
         return QDir::cleanPath(home);
     // A relative HOME names no folder: the account's own home folder stands for it.
-    const passwd *user = ::getpwuid(::geteuid());
-    const QString account = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
-    return isAbsolute(account) ? QDir::cleanPath(account) : QDir::rootPath();
+    const passwd *user = account();
+    const QString own = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+    return isAbsolute(own) ? QDir::cleanPath(own) : QDir::rootPath();
 }
 
 void pointQtSettingsAtConfigHome()
