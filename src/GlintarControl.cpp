@@ -12,6 +12,7 @@
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
 #include "platform/crash/CaughtException.h"
+#include "platform/folders/UserFolders.h"
 #include "update/UpdaterEngine.h"
 #include "update/window/UpdaterSetup.h"
 
@@ -122,6 +123,7 @@ GlintarControl::Started GlintarControl::start(const QStringList &documents)
 
 int runGlintarControl(int argc, char *argv[])
 {
+    UserFolders::pointQtSettingsAtConfigHome();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     // The program is named before anything is built: its log lines and its resources folder.

@@ -41,6 +41,8 @@ bool SafeToRun(const Process::ProcessList &processes)
 namespace {
 
 const QString kLockName = QStringLiteral("glintar-control.lock");
+const QString kNoLock = QStringLiteral("No folder private to this user holds the single-instance lock; "
+                                       "only running processes are checked.");
 
 // What the choice of the lock's folder passed over, for the first acquire to log once the log's
 // level is set (the choice is made while the program's parts are made, before that).
@@ -62,12 +64,8 @@ bool InstanceLock::acquire()
 {
     for (const QString &note : std::exchange(passedOver(), {}))
         VorloCore::Log(VorloCore::kWarning, note);
-    if (!mLock) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("No folder private to this user holds the "
-                                                         "single-instance lock; only running processes "
-                                                         "are checked."));
+    if (!mLock)
         return true;
-    }
     const HeldLockFile::Result result = mLock->acquire();
     if (result.outcome == HeldLockFile::Outcome::Failed)
         VorloCore::Log(VorloCore::kError, QStringLiteral("The single-instance lock could not be taken (") +
@@ -90,6 +88,7 @@ QString defaultLockPath()
     const UserFolders::BaseFolder cache = UserFolders::cacheHome();
     if (cache.path.isEmpty()) {
         passedOver().append(QStringLiteral("No cache folder can be named for the single-instance lock."));
+        passedOver().append(kNoLock);
         return {};
     }
     QString host = QSysInfo::machineHostName();
@@ -98,6 +97,7 @@ QString defaultLockPath()
     if (const QString why = UserFolders::makePrivate(folder); !why.isEmpty()) {
         passedOver().append(QStringLiteral("The single-instance lock's folder ") + folder + u' ' + why +
                             u'.');
+        passedOver().append(kNoLock);
         return {};
     }
     passedOver().append(QStringLiteral("No runtime folder is private to this user; the single-instance "

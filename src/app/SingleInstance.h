@@ -22,7 +22,7 @@ namespace SingleInstance {
 
 // The lock held for the life of the first copy: the kernel's lock on a file, which ends with the
 // process that held it, so only a live copy of this user holds it and no file left behind stands
-// in the way, whatever it holds. lockPath empty: no lock (always acquired, and logged as absent).
+// in the way, whatever it holds. lockPath empty: no lock (always acquired).
 class InstanceLock {
 public:
     explicit InstanceLock(const QString &lockPath);

@@ -3,6 +3,7 @@
 #include "GlintarVersion.h"
 #include "framewick/App.h"
 #include "framewick/LoggingFramewickIPC.h"
+#include "platform/folders/UserFolders.h"
 #include "platform/overlay/QtInputState.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void prepareFramewickPlatform()
 int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<void(App &)> &started)
 {
     prepareFramewickPlatform();
+    UserFolders::pointQtSettingsAtConfigHome();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Framewick"));
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 using namespace BugReportTest;
@@ -371,6 +374,26 @@ private slots:
         BugReporter window(fx.services());
         window.DoSave();
         QCOMPARE(fx.files->proposed, homeDir.filePath(expected));
+    }
+
+    // A relative HOME names no folder: the proposal is the account's own home folder, never a
+    // folder under the one the program was started from.
+    void saveWithARelativeHomeProposesTheAccountsHome()
+    {
+        QTemporaryDir startedFrom;
+        QVERIFY(startedFrom.isValid());
+        QVERIFY(QDir(startedFrom.path()).mkpath(u"relhome/Documents"_s));
+        const EnvironmentFor account(u"relhome"_s);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(startedFrom.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user && user->pw_dir);
+
+        Fixture fx;
+        BugReporter window(fx.services());
+        window.DoSave();
+        QCOMPARE(fx.files->proposed, QDir(QFile::decodeName(user->pw_dir)).filePath(u"Report.txt"_s));
     }
 
     void saveThatFailsOrIsCancelledKeepsTheWindow()

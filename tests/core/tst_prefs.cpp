@@ -298,6 +298,9 @@ private slots:
             << QStringList{ignored.arg(QStringLiteral("relative/config"))};
         QTest::newRow("XDG_CONFIG_HOME ./config") << QByteArray("@abs") << QByteArray("./config")
                                                   << QStringList{ignored.arg(QStringLiteral("./config"))};
+        // Only a path that begins with "/" is absolute; Qt's own rule also takes ":" (resources).
+        QTest::newRow("XDG_CONFIG_HOME :config") << QByteArray("@abs") << QByteArray(":config")
+                                                 << QStringList{ignored.arg(QStringLiteral(":config"))};
         QTest::newRow("relative HOME, no XDG_CONFIG_HOME")
             << QByteArray("home") << QByteArray()
             << QStringList{

@@ -51,11 +51,13 @@ int createTemporary(const QByteArray &target, mode_t mode, QByteArray &name)
     });
 }
 
-// A file without a name in target's folder, open for writing; -1 when the file system makes none.
-// Until it is linked it is no file of the folder: a process that ends while it writes, by any
-// signal, leaves nothing behind.
+// A file without a name in target's folder, open for writing; -1 when the file system makes none
+// or it could not be linked later (no /proc). Until it is linked it is no file of the folder: a
+// process that ends while it writes, by any signal, leaves nothing behind.
 int createUnnamed(const QByteArray &target, mode_t mode)
 {
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
                               : slash == 0 ? QByteArrayLiteral("/")

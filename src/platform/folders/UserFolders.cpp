@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -30,13 +31,25 @@ bool makeOwnerOnlyPath(const QString &path)
     return QFileInfo(path).isDir(); // made by someone else in the meantime
 }
 
+// Only a path that begins with "/" is absolute here (QDir also counts ":/x", Qt's resources).
+bool isAbsolute(const QString &path)
+{
+    return path.startsWith(u'/');
+}
+
+// This process's user in the system's user database; nullptr when it has no entry there.
+const passwd *account()
+{
+    return ::getpwuid(::geteuid());
+}
+
 // variable when it holds an absolute path, else HOME joined with fallback.
 BaseFolder baseFolder(const char *variable, const QString &fallback)
 {
     BaseFolder folder;
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty()) {
-        if (QDir::isAbsolutePath(value)) {
+        if (isAbsolute(value)) {
             folder.path = QDir::cleanPath(value);
             return folder;
         }
@@ -45,7 +58,7 @@ BaseFolder baseFolder(const char *variable, const QString &fallback)
     QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty())
         home = QDir::rootPath();
-    if (!QDir::isAbsolutePath(home)) {
+    if (!isAbsolute(home)) {
         folder.ignored.append({QStringLiteral("HOME"), home});
         return folder;
     }
@@ -72,7 +85,7 @@ BaseFolder cacheHome()
 
 QString notPrivate(const QString &path)
 {
-    if (!path.startsWith(u'/'))
+    if (!isAbsolute(path))
         return QStringLiteral("is a relative path");
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -91,7 +104,7 @@ QString notPrivate(const QString &path)
 
 QString makePrivate(const QString &path)
 {
-    if (!path.startsWith(u'/'))
+    if (!isAbsolute(path))
         return QStringLiteral("is a relative path");
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink() && !makeOwnerOnlyPath(path))
@@ -112,7 +125,7 @@ RuntimeFolder runtimeFolder()
         folder.passedOver.append(QStringLiteral("The runtime folder $XDG_RUNTIME_DIR (") + given +
                                  QStringLiteral(") ") + why + QStringLiteral(" and is passed over."));
     }
-    const passwd *user = ::getpwuid(::geteuid());
+    const passwd *user = account();
     const QString name =
         user && user->pw_name ? QFile::decodeName(user->pw_name) : QString::number(::geteuid());
     const QString own =
@@ -137,9 +150,27 @@ BaseFolder preferencesFolder()
 QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QDir::isAbsolutePath(documents) && QFileInfo(documents).isDir())
+    if (isAbsolute(documents) && QFileInfo(documents).isDir())
         return QDir::cleanPath(documents);
-    return QDir::homePath();
+    const QString home = qEnvironmentVariable("HOME");
+    if (isAbsolute(home))
+        return QDir::cleanPath(home);
+    // A relative HOME names no folder: the account's own home folder stands for it.
+    const passwd *user = account();
+    const QString own = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+    return isAbsolute(own) ? QDir::cleanPath(own) : QDir::rootPath();
+}
+
+void pointQtSettingsAtConfigHome()
+{
+    const BaseFolder folder = configHome();
+    if (folder.ignored.isEmpty())
+        return; // Qt takes the same folder
+    // Where no folder is named the program keeps no preferences, and Qt keeps none either: its
+    // files cannot be made under a device.
+    const QString path = folder.path.isEmpty() ? QStringLiteral("/dev/null") : folder.path;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
 } // namespace UserFolders

@@ -1,9 +1,10 @@
 #pragma once
 // The user's own folders as the platform hands them to a program. On Linux these are the XDG
-// base folders. The rules for them allow only absolute paths: a variable that holds a relative
-// one is invalid and is ignored, so that nothing depends on the folder the program was started
-// from. A program that is about to write into a folder that does not exist yet creates it
-// (owner-only, mode 0700) rather than failing, so a fresh account works from the first start.
+// base folders. The rules for them allow only absolute paths (beginning with "/"): a variable
+// that holds a relative one is invalid and is ignored, so that nothing depends on the folder the
+// program was started from. A program that is about to write into a folder that does not exist
+// yet creates it (owner-only, mode 0700) rather than failing, so a fresh account works from the
+// first start.
 
 #include <QList>
 #include <QString>
@@ -64,8 +65,15 @@ struct RuntimeFolder {
 
 // The folder where the user keeps documents: the one the platform names ($XDG_DOCUMENTS_DIR in
 // the user's user-dirs.dirs, else ~/Documents) when that is an absolute path to a folder that
-// exists; the home folder otherwise. Nothing is made: a program proposing where to save does
-// not create folders the user never asked for.
+// exists; the home folder otherwise ($HOME when it is absolute, else the account's home folder
+// in the system's user database). Nothing is made: a program proposing where to save does not
+// create folders the user never asked for.
 [[nodiscard]] QString documentsFolder();
+
+// Makes Qt's own user settings (QtProject.conf: the file and colour dialogs' state) follow
+// configHome's rule where Qt's would take a relative path: they go to the folder configHome
+// names, or, when it names none, nowhere. The environment is left as it is, for the program's
+// own rule to report. Called by each program before its application object exists.
+void pointQtSettingsAtConfigHome();
 
 } // namespace UserFolders
