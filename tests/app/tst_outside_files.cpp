@@ -3,7 +3,9 @@
 // preferences file, each handed a link to /dev/zero, a FIFO with no writer, a FIFO fed without
 // end and a file that grows past the reader's bound. Each gives its own clear line within a
 // second, the program goes on, and its memory stays within the reader's bound. Each load runs
-// in a watched child: one that waits or reads without end is killed and fails the row.
+// in a watched child: one that waits or reads without end is killed and fails the row. Files
+// within the bound, of blank lines or of many small values, cost no more than twice the bound
+// plus 32 MiB whatever their lines hold.
 #include "core/PrefManager.h"
 #include "device/Glintar.h"
 #include "device/files/GlintarFiles.h"
@@ -21,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace GlintarTest;
 using StateTest::StateFixture;
@@ -99,6 +103,115 @@ struct ReaderRig {
     }
 };
 
+// Runs the reader of rig's kind on its file, as a user's load does.
+void load(ReaderRig &rig)
+{
+    const QString &path = rig.path;
+    switch (rig.reader.reader) {
+    case Reader::SimulatedUnit:
+        (void)rig.unit->files().SimulatorLoad(path, false);
+        break;
+    case Reader::MenuCache:
+        (void)rig.unit->files().MenuCacheRead(path, false);
+        break;
+    case Reader::SettingsFile:
+        rig.unit->files().SettingsLoad();
+        break;
+    case Reader::SoftwareFile:
+        (void)rig.firmware->ParseSoftwareFile();
+        break;
+    case Reader::MenuIconMap:
+        MenuIcons::InitFrom(rig.folder);
+        break;
+    case Reader::Preferences:
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(rig.folder));
+        PrefManager::InitPrefs(QString::fromLatin1(rig.reader.fileName));
+        (void)PrefManager::GetPref(QStringLiteral("anything"));
+        break;
+    }
+}
+
+// Runs the reader on its file in a watched child: within 20 s, or as much longer as a sanitizer
+// build's code is slower, and within twice the file's bound plus 32 MiB of memory. The
+// watchdog's cap leaves room for what such a build keeps of freed memory.
+void loadWithinTheBound(ReaderRig &rig)
+{
+    const qint64 bound = rig.reader.bound;
+    const int limitMs = 20000 * GlintarTest::kSlowdown;
+    const qint64 capBytes = 4 * bound + 64 * kMiB + GlintarTest::kHeldFreedBytes;
+    const WatchedChild::Outcome outcome = WatchedChild::run(limitMs, capBytes, [&] {
+        load(rig);
+        return 0;
+    });
+    QVERIFY2(!outcome.timedOut, "the load took longer than 20 s (in an optimised build)");
+    QVERIFY2(!outcome.overMemory, "the load took far more memory than its bound");
+    QCOMPARE(outcome.exitCode, 0);
+    if (GlintarTest::kMemoryFiguresHold)
+        QVERIFY2(outcome.memoryGrowth <= 2 * bound + 32 * kMiB,
+                 qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+    else
+        qInfo("growth not compared: the address sanitizer keeps freed memory resident");
+}
+
+// The identity lines a settings file for the rig's unit begins with, so that its lines reach
+// the loader.
+QByteArray settingsHead(const ReaderRig &rig)
+{
+    return QByteArray(SettingsFile::kHeaderStart) + " Control, Version: 3.2.2 (v873)\r\n" +
+           rig.unit->identity().name.toUtf8() + "\r\n" + rig.unit->identity().modelNumber.toUtf8() + "\r\n" +
+           rig.unit->identity().swVersion.toUtf8() + "\r\n";
+}
+
+// Files of a reader's kind, within its bound, made of many small values of one shape.
+enum class Filling {
+    ControlBlocks, // the text form: one menu of short control blocks
+    Numbers,       // JSON: one array of small numbers
+    Members,       // JSON: one object of small members, each of its own name
+    Nesting,       // JSON: arrays in arrays
+    ControlLines,  // a settings file of lines that each set a control
+};
+
+// head, then pieces while they fit, then tail: at most bound bytes.
+QByteArray filled(qint64 bound, const QByteArray &head, const std::function<QByteArray(qint64)> &piece,
+                  const QByteArray &tail = {})
+{
+    QByteArray out = head;
+    out.reserve(bound);
+    for (qint64 i = 0;; ++i) {
+        const QByteArray next = piece(i);
+        if (out.size() + next.size() + tail.size() > bound)
+            break;
+        out += next;
+    }
+    return out + tail;
+}
+
+QByteArray filledWith(Filling filling, const ReaderRig &rig)
+{
+    const qint64 bound = rig.reader.bound;
+    switch (filling) {
+    case Filling::ControlBlocks:
+        return filled(bound, "x\nM\nModel\nName\n1.0\n\n\n1\nMenu\n100000000\n",
+                      [](qint64) { return QByteArray("7\n0\n\n\n\n0\n0\n0\n4\n0\n0\n\n0\n\n"); });
+    case Filling::Numbers:
+        return filled(
+            bound, "{\"format\":1,\"x\":[", [](qint64) { return QByteArray("0,"); }, "0]}");
+    case Filling::Members:
+        return filled(
+            bound, "{\"format\":1", [](qint64 i) { return ",\"" + QByteArray::number(i, 36) + "\":0"; }, "}");
+    case Filling::Nesting:
+        return filled(bound, "{\"x\":", [](qint64) { return QByteArray("["); });
+    case Filling::ControlLines: {
+        int number = 0;
+        while (number < 255 && !rig.unit->GLControls()[std::size_t(number)])
+            ++number;
+        const QByteArray line = QByteArray::number(number) + ",1\r\n";
+        return filled(bound, settingsHead(rig), [&line](qint64) { return line; });
+    }
+    }
+    return {};
+}
+
 bool anyEndsWith(const QStringList &lines, const QString &text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(text); });
@@ -107,6 +220,7 @@ bool anyEndsWith(const QStringList &lines, const QString &text)
 } // namespace
 
 Q_DECLARE_METATYPE(Reader)
+Q_DECLARE_METATYPE(Filling)
 
 class TestOutsideFiles : public QObject {
     Q_OBJECT
@@ -213,55 +327,50 @@ private slots:
         ReaderRig rig(reader);
         QVERIFY(rig.prepare());
         rig.dialogs.answerYes = true; // a differing software version is loaded all the same
-        const QString &path = rig.path;
         QByteArray head;
         if (reader.reader == Reader::SettingsFile)
-            head = QByteArray(SettingsFile::kHeaderStart) + " Control, Version: 3.2.2 (v873)\r\n" +
-                   rig.unit->identity().name.toUtf8() + "\r\n" + rig.unit->identity().modelNumber.toUtf8() +
-                   "\r\n" + rig.unit->identity().swVersion.toUtf8() + "\r\n";
+            head = settingsHead(rig);
         {
-            QFile file(path);
+            QFile file(rig.path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.write(head + QByteArray(reader.bound - head.size(), '\n')) == reader.bound);
         }
+        loadWithinTheBound(rig);
+    }
 
-        // 20 s, or as much longer as a sanitizer build's code is slower; the watchdog's cap leaves
-        // room for what such a build keeps of freed memory.
-        const int limitMs = 20000 * GlintarTest::kSlowdown;
-        const qint64 capBytes = 4 * reader.bound + 64 * kMiB + GlintarTest::kHeldFreedBytes;
-        const WatchedChild::Outcome outcome = WatchedChild::run(limitMs, capBytes, [&] {
-            switch (reader.reader) {
-            case Reader::SimulatedUnit:
-                (void)rig.unit->files().SimulatorLoad(path, false);
-                break;
-            case Reader::MenuCache:
-                (void)rig.unit->files().MenuCacheRead(path, false);
-                break;
-            case Reader::SettingsFile:
-                rig.unit->files().SettingsLoad();
-                break;
-            case Reader::SoftwareFile:
-                (void)rig.firmware->ParseSoftwareFile();
-                break;
-            case Reader::MenuIconMap:
-                MenuIcons::InitFrom(rig.folder);
-                break;
-            case Reader::Preferences:
-                qputenv("XDG_CONFIG_HOME", QFile::encodeName(rig.folder));
-                PrefManager::InitPrefs(QString::fromLatin1(reader.fileName));
-                (void)PrefManager::GetPref(QStringLiteral("anything"));
-                break;
-            }
-            return 0;
-        });
-        QVERIFY2(!outcome.timedOut, "the load took longer than 20 s (in an optimised build)");
-        QVERIFY2(!outcome.overMemory, "the load took far more memory than its bound");
-        QCOMPARE(outcome.exitCode, 0);
-        if (GlintarTest::kMemoryFiguresHold)
-            QVERIFY2(outcome.memoryGrowth <= 2 * reader.bound + 32 * kMiB,
-                     qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
-        else
-            qInfo("growth not compared: the address sanitizer keeps freed memory resident");
+    // Files within their bound made of many small values, each something the reader builds from:
+    // what it builds is bounded, not only the bytes it reads.
+    void smallValuesStayWithinTheBound_data()
+    {
+        QTest::addColumn<int>("readerIndex");
+        QTest::addColumn<Filling>("filling");
+        const auto row = [](Reader reader, const char *shape, Filling filling) {
+            const int r = int(std::find_if(std::begin(kReaders), std::end(kReaders),
+                                           [reader](const ReaderCase &c) { return c.reader == reader; }) -
+                              std::begin(kReaders));
+            QTest::addRow("%s, %s", kReaders[r].name, shape) << r << filling;
+        };
+        row(Reader::SimulatedUnit, "text form of control blocks", Filling::ControlBlocks);
+        row(Reader::SimulatedUnit, "JSON of small numbers", Filling::Numbers);
+        row(Reader::MenuCache, "small numbers", Filling::Numbers);
+        row(Reader::MenuCache, "small members", Filling::Members);
+        row(Reader::MenuCache, "nested arrays", Filling::Nesting);
+        row(Reader::SettingsFile, "lines that set a control", Filling::ControlLines);
+    }
+    void smallValuesStayWithinTheBound()
+    {
+        QFETCH(int, readerIndex);
+        QFETCH(Filling, filling);
+        ReaderRig rig(kReaders[readerIndex]);
+        QVERIFY(rig.prepare());
+        {
+            QFile file(rig.path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray content = filledWith(filling, rig);
+            QVERIFY(content.size() > rig.reader.bound - 64);
+            QVERIFY(file.write(content) == content.size());
+        }
+        loadWithinTheBound(rig);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,10 +90,10 @@ public:
     }
     bool operator==(const CollapsedWhitespace &other) const { return mAt == other.mAt; }
 
-    static nlohmann::json parse(const char *data, std::size_t size)
+    template <class Sax> static bool parse(const char *data, std::size_t size, Sax &sax)
     {
-        return nlohmann::json::parse(CollapsedWhitespace(data, data + size),
-                                     CollapsedWhitespace(data + size, data + size), nullptr, false);
+        return nlohmann::json::sax_parse(CollapsedWhitespace(data, data + size),
+                                         CollapsedWhitespace(data + size, data + size), &sax);
     }
 
 private:
@@ -102,6 +103,111 @@ private:
     const char *mEnd;
     bool mInString = false;
     bool mEscaped = false;
+};
+
+// The document of a description file, built from the reader's events within a budget of what
+// it holds. A description of 256 controls is some 10,000 values four levels deep; a file of
+// millions of small values or brackets would build many times its own size, and is refused at
+// the budget instead.
+class BoundedDocument {
+public:
+    using json = nlohmann::json;
+
+    // The document read, or nothing: no JSON, or over the budget (see overBudget()).
+    [[nodiscard]] std::optional<json> parse(const char *data, std::size_t size)
+    {
+        mRoot = json();
+        mOpen.clear();
+        mCost = 0;
+        mOverBudget = false;
+        if (!CollapsedWhitespace::parse(data, size, *this))
+            return std::nullopt;
+        return std::move(mRoot);
+    }
+    // The last parse stopped at the budget: the file is JSON enough to read that far, and no
+    // description.
+    [[nodiscard]] bool overBudget() const { return mOverBudget; }
+
+    // The reader's events.
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool value) { return add(json(value)); }
+    bool number_integer(json::number_integer_t value) { return add(json(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return add(json(value)); }
+    bool number_float(json::number_float_t value, const json::string_t &) { return add(json(value)); }
+    bool string(json::string_t &value) { return charge(value.size()) && add(json(std::move(value))); }
+    bool binary(json::binary_t &) { return false; } // never in JSON text
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t &name)
+    {
+        if (!charge(kCostPerValue + name.size()))
+            return false;
+        mKey = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    // Each value, key and container is charged at least what it takes in memory (a map node with
+    // its key, a vector slot with room to grow, a container's own block), texts their length
+    // besides. The budget leaves the file's bytes and a repaired copy of them room beside it.
+    static constexpr std::size_t kCostPerValue = 64;
+    static constexpr std::size_t kBudget = 24 * 1024 * 1024;
+    static constexpr std::size_t kMaxDepth = 32;
+
+    bool charge(std::size_t cost)
+    {
+        mCost += cost;
+        mOverBudget = mCost > kBudget;
+        return !mOverBudget;
+    }
+    // Places value in the open container, or as the document; the place it took.
+    json *place(json &&value)
+    {
+        if (mOpen.empty()) {
+            mRoot = std::move(value);
+            return &mRoot;
+        }
+        json &parent = *mOpen.back();
+        if (parent.is_array()) {
+            parent.get_ref<json::array_t &>().push_back(std::move(value));
+            return &parent.get_ref<json::array_t &>().back();
+        }
+        json &member = parent.get_ref<json::object_t &>()[std::move(mKey)];
+        member = std::move(value);
+        return &member;
+    }
+    bool add(json &&value)
+    {
+        if (!charge(kCostPerValue))
+            return false;
+        place(std::move(value));
+        return true;
+    }
+    bool open(json::value_t kind)
+    {
+        if (mOpen.size() >= kMaxDepth) {
+            mOverBudget = true;
+            return false;
+        }
+        if (!charge(2 * kCostPerValue))
+            return false;
+        mOpen.push_back(place(json(kind)));
+        return true;
+    }
+    bool close()
+    {
+        mOpen.pop_back();
+        return true;
+    }
+
+    json mRoot;
+    std::vector<json *> mOpen; // the containers being filled, innermost last
+    json::string_t mKey;
+    std::size_t mCost = 0;
+    bool mOverBudget = false;
 };
 
 void logLoadFailure(const QString &file)
@@ -128,19 +234,24 @@ bool GlintarFiles::MenuCacheRead(const QString &file, bool flag)
     }
     const QByteArray &bytes = read.bytes;
 
-    nlohmann::json description =
-        CollapsedWhitespace::parse(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (description.is_discarded()) {
+    BoundedDocument reader;
+    std::optional<nlohmann::json> description =
+        reader.parse(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!description && !reader.overBudget()) {
         // Read as UTF-8: a stray invalid byte becomes U+FFFD instead of failing the whole file.
         // A file that is valid UTF-8 already stays refused, without a copy.
         if (const std::optional<std::string> repaired = repairedUtf8(bytes))
-            description = CollapsedWhitespace::parse(repaired->data(), repaired->size());
+            description = reader.parse(repaired->data(), repaired->size());
     }
-    if (description.is_discarded() || !description.is_object()) {
+    if (reader.overBudget())
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                                              QStringLiteral(" holds more values, or deeper ones, than a "
+                                                             "description has."));
+    if (!description || !description->is_object()) {
         logLoadFailure(file);
         return false;
     }
-    if (setJSON(description))
+    if (setJSON(*description))
         return true;
     logLoadFailure(file);
     return false;

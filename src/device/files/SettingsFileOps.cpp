@@ -9,6 +9,7 @@
 #include "core/BoundedFile.h"
 #include "core/VorloCore.h"
 #include "core/WholeFile.h"
+#include "device/GLProtocol.h"
 #include "device/files/DeviceFileDialogs.h"
 #include "device/files/SettingsFile.h"
 
@@ -28,12 +29,13 @@ QString quoted(const QString &path)
     return QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"');
 }
 
-// Lines that cannot be applied, by kind, logged once per kind after the load has read them all:
-// in the words its first line gets, with the count of the kind and a few of its lines, each cut
-// short. A file of millions of bad lines, or of one very long one, gives a few short log lines.
-class SkippedLines {
+// What a load logs about its file's lines, gathered by kind and logged once per kind when the
+// load has read them all: the kind's first line as the log would give it alone, then the count of
+// the kind and the next few of its lines, each cut short. A file of millions of bad lines, or of
+// one very long one, gives a few short log lines.
+class LinesByKind {
 public:
-    enum class Kind { EmptyLine, NoComma, NumberOutOfRange, NoControl };
+    enum class Kind { EmptyLine, NoComma, NumberOutOfRange, NoControl, TextCut };
 
     static Kind kindOf(SettingsFile::ControlLine::Fault fault)
     {
@@ -49,32 +51,27 @@ public:
         return Kind::NumberOutOfRange;
     }
 
-    // line was skipped for a fault of kind; reason: the fault in words, as the log gives it for
-    // the kind's first line ("no control 7").
-    void add(Kind kind, const QString &reason, QStringView line)
+    // One more line of kind: the log gives it alone as head followed by the line, cut short.
+    void add(Kind kind, const QString &head, QStringView line)
     {
         auto run = std::find_if(mRuns.begin(), mRuns.end(), [kind](const Run &r) { return r.kind == kind; });
         if (run == mRuns.end())
-            run = mRuns.insert(mRuns.end(), Run{kind, reason, 0, {}});
-        ++run->count;
-        if (run->samples.size() < kSamples)
+            run = mRuns.insert(mRuns.end(), Run{kind, head + sample(line), 0, {}});
+        else if (run->samples.size() < kSamples - 1 && !line.isEmpty())
             run->samples.append(sample(line));
+        ++run->count;
     }
 
     void log() const
     {
         for (const Run &run : mRuns) {
-            QString text = QStringLiteral("Settings line skipped, ") + run.reason;
-            if (run.kind == Kind::EmptyLine) {
-                if (run.count > 1)
-                    text += QStringLiteral(" (%1 empty lines in all)").arg(run.count);
-            } else {
-                text += QStringLiteral(": ") + run.samples.first();
-                if (run.count > 1)
-                    text += QStringLiteral(" (%1 lines of this kind in all; also: %2)")
-                                .arg(run.count)
-                                .arg(run.samples.mid(1).join(QStringLiteral(" | ")));
-            }
+            QString text = run.first;
+            if (run.count > 1 && run.kind == Kind::EmptyLine)
+                text += QStringLiteral(" (%1 empty lines in all)").arg(run.count);
+            else if (run.count > 1)
+                text += QStringLiteral(" (%1 lines of this kind in all; also: %2)")
+                            .arg(run.count)
+                            .arg(run.samples.join(QStringLiteral(" | ")));
             VorloCore::Log(VorloCore::kWarning, text);
         }
     }
@@ -94,12 +91,30 @@ private:
 
     struct Run {
         Kind kind;
-        QString reason;
+        QString first; // the kind's first line, as logged alone
         qsizetype count;
-        QStringList samples;
+        QStringList samples; // the next lines of the kind
     };
     std::vector<Run> mRuns; // in the order of their first lines
 };
+
+// A text line's text as a set-string message carries it: at most kSetStringMaxText bytes of
+// UTF-8, cut before a character that would not fit whole. Cut here rather than by SetControl, so
+// that a file of many long texts logs the cut once for them all.
+QString withinSetString(const QString &text, LinesByKind &logged)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= GLProtocol::kSetStringMaxText)
+        return text;
+    qsizetype cut = GLProtocol::kSetStringMaxText;
+    while (cut > 0 && (static_cast<quint8>(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    const QString within = QString::fromUtf8(bytes);
+    logged.add(LinesByKind::Kind::TextCut, QStringLiteral("SetControl() text cut to %1 bytes: ").arg(cut),
+               within);
+    return within;
+}
 
 // What one control line does to the unit: nothing (no control of its number, or a line that
 // cannot be read), or it marks the control and, unless it is a do-it button's value, which
@@ -131,7 +146,7 @@ qsizetype changesIn(const Glintar &unit, const SettingsFile::Contents &file)
 }
 
 // The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. Lines that cannot be applied are skipped and logged by kind.
+// answered. Lines that cannot be applied are skipped; what the lines give to log is logged by kind.
 void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
 {
     for (const GLMenuPtr &menu : unit.GLMenus()) {
@@ -140,26 +155,29 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
         menu->setContentTop(GLMenu::kPageTopParked);
         menu->dirty = true;
     }
-    SkippedLines skipped;
+    LinesByKind logged;
+    const QString skipped = QStringLiteral("Settings line skipped, ");
     for (const QString &line : file.controlLines) {
         const LineEffect effect = effectOf(unit, line);
         const SettingsFile::ControlLine &entry = effect.entry;
         if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-            skipped.add(SkippedLines::kindOf(entry.fault), entry.skipReason, line);
+            const bool empty = entry.fault == SettingsFile::ControlLine::Fault::EmptyLine;
+            logged.add(LinesByKind::kindOf(entry.fault),
+                       skipped + entry.skipReason + (empty ? QString() : QStringLiteral(": ")), line);
             continue;
         }
         if (!effect.control) {
-            skipped.add(SkippedLines::Kind::NoControl,
-                        QStringLiteral("no control ") + QString::number(entry.number), line);
+            logged.add(LinesByKind::Kind::NoControl,
+                       skipped + QStringLiteral("no control %1: ").arg(entry.number), line);
             continue;
         }
         if (effect.queuesChange && entry.kind == SettingsFile::ControlLine::Kind::Text)
-            unit.SetControl(entry.number, QVariant(), QVariant(entry.text), 0);
+            unit.SetControl(entry.number, QVariant(), QVariant(withinSetString(entry.text, logged)), 0);
         else if (effect.queuesChange)
             unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
         effect.control->dirty = true;
     }
-    skipped.log();
+    logged.log();
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty

@@ -3,6 +3,8 @@
 #include "core/VorloCore.h"
 #include "device/files/DeviceFileText.h"
 
+#include <utility>
+
 namespace SimTextForm {
 
 namespace {
@@ -40,7 +42,7 @@ constexpr int kHeaderLines = 8;
 // The file's lines one at a time, from the decoded text (no list of them is ever made).
 class LineReader {
 public:
-    explicit LineReader(const QByteArray &bytes)
+    explicit LineReader(QByteArray bytes)
         : mLines(DeviceFileText::decode(bytes)), mNext(mLines.begin()), mEnd(mLines.end())
     {
     }
@@ -87,11 +89,11 @@ bool isJsonForm(const QByteArray &bytes)
     return bytes.size() > start && bytes.at(start) == '{';
 }
 
-Unit parse(const QByteArray &bytes)
+Unit parse(QByteArray bytes)
 {
     using DeviceFileText::toInt16;
     using DeviceFileText::toUInt8;
-    LineReader in(bytes);
+    LineReader in(std::move(bytes));
     Unit unit;
     if (!looksLikeText(in.wholeText())) {
         unit.notTextForm = QStringLiteral("not a text file");
@@ -142,7 +144,8 @@ Unit parse(const QByteArray &bytes)
                              QStringLiteral(" outside 0 to 255 in menu ") + QString::number(k);
                 return unit;
             }
-            Control &c = menu.controls.emplace_back();
+            menu.controlNumbers.append(static_cast<int>(number));
+            Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
             c.number = static_cast<int>(number);
             c.enabled = !VorloCore::StringToBoolean(in.text()); // "1" or " 1" disables
             in.skip();

@@ -18,9 +18,12 @@
 // one-word file is then a bad file, not a nameless unit.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace SimTextForm {
@@ -43,7 +46,7 @@ struct Control {
 
 struct Menu {
     QString name;
-    std::vector<Control> controls; // one per block, in file order
+    QList<int> controlNumbers; // one per block, in file order
 };
 
 struct Unit {
@@ -53,11 +56,14 @@ struct Unit {
     QString swVersion;
     quint8 menuCount = 0;
     std::vector<Menu> menus; // menuCount entries unless the read stopped at an error
+    // By control number, the last block that names it: a later block replaces an earlier one,
+    // so a file of many blocks keeps no more than 256.
+    std::array<std::optional<Control>, 256> controls;
     // The file ended while control blocks of a menu were still due; the read stopped there
     // (the rest of the menus exist, empty).
     bool truncated = false;
     // Set when the read stopped at a control number outside 0..255; what was read before it
-    // is kept (the menu being read holds the blocks before the bad one).
+    // is kept (the menu being read lists the blocks before the bad one).
     QString error;
     // Set when the bytes do not have the text form's layout (see above); the read stopped there
     // and nothing of the unit may be used.
@@ -68,6 +74,7 @@ struct Unit {
 bool isJsonForm(const QByteArray &bytes);
 
 // Reads the text form. Never throws; see Unit::notTextForm, Unit::error and Unit::truncated.
-Unit parse(const QByteArray &bytes);
+// The bytes are let go once decoded: a caller that moves them in does not hold the file twice.
+Unit parse(QByteArray bytes);
 
 } // namespace SimTextForm

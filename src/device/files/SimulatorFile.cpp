@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -32,12 +33,12 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     const bool definitionsOnly = flag;
     if (file.isEmpty())
         return fail(file, QStringLiteral("no file"), reason);
-    const BoundedFile::Result read = BoundedFile::read(file, kMaxSimFile);
+    BoundedFile::Result read = BoundedFile::read(file, kMaxSimFile);
     if (!read)
         return fail(file, read.error, reason);
-    const QByteArray &bytes = read.bytes;
-
-    if (SimTextForm::isJsonForm(bytes)) {
+    if (SimTextForm::isJsonForm(read.bytes)) {
+        // The description reader reads the file itself: it is not held twice meanwhile.
+        read.bytes = QByteArray();
         if (MenuCacheRead(file, true))
             return true;
         if (reason)
@@ -45,7 +46,7 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
         return false;
     }
 
-    const SimTextForm::Unit parsed = SimTextForm::parse(bytes);
+    const SimTextForm::Unit parsed = SimTextForm::parse(std::move(read.bytes));
     // Anything without the text form's layout is a bad file: nothing stored, no copy written.
     if (!parsed.notTextForm.isEmpty())
         return fail(file, parsed.notTextForm, reason);
@@ -64,31 +65,37 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
         auto menu = std::make_shared<GLMenu>(self);
         menu->menuNumber = static_cast<quint8>(k);
         menu->menuName = source.name;
-        for (const SimTextForm::Control &c : source.controls) {
-            auto control = std::make_shared<GLControl>();
-            control->controlNumber = static_cast<quint8>(c.number);
-            control->controlEnabled = c.enabled;
-            control->controlName = c.name;
-            control->controlUnitName = c.unitName;
-            control->controlValueMin = c.valueMin;
-            control->controlValueMax = c.valueMax;
-            control->controlValueDefault = c.valueDefault;
-            control->controlPUI = c.pui;
-            control->controlDecimalPlaces = c.decimalPlaces;
-            control->controlValueListCount = c.valueListCount;
-            control->controlValueList = c.valueList;
-            // Display-only presentations (1, 17) and the two text presentations (10, 19).
-            control->controlModifiable = c.pui != 1 && c.pui != 17;
-            control->controlType = (c.pui == 10 || c.pui == 19) ? 1 : 0;
-            if (!definitionsOnly) {
-                control->dirty = false;
-                control->controlValueCurrent = c.valueCurrent;
-                control->controlString = c.string;
-            }
-            mUnit.SetGLControl(static_cast<std::size_t>(c.number), std::move(control));
-            menu->controlNumbers.append(c.number);
-        }
+        menu->controlNumbers.reserve(source.controlNumbers.size());
+        for (const int number : source.controlNumbers)
+            menu->controlNumbers.append(number);
         mUnit.AppendGLMenu(std::move(menu));
+    }
+    // Each number's record is the one its last block made.
+    for (const std::optional<SimTextForm::Control> &block : parsed.controls) {
+        if (!block)
+            continue;
+        const SimTextForm::Control &c = *block;
+        auto control = std::make_shared<GLControl>();
+        control->controlNumber = static_cast<quint8>(c.number);
+        control->controlEnabled = c.enabled;
+        control->controlName = c.name;
+        control->controlUnitName = c.unitName;
+        control->controlValueMin = c.valueMin;
+        control->controlValueMax = c.valueMax;
+        control->controlValueDefault = c.valueDefault;
+        control->controlPUI = c.pui;
+        control->controlDecimalPlaces = c.decimalPlaces;
+        control->controlValueListCount = c.valueListCount;
+        control->controlValueList = c.valueList;
+        // Display-only presentations (1, 17) and the two text presentations (10, 19).
+        control->controlModifiable = c.pui != 1 && c.pui != 17;
+        control->controlType = (c.pui == 10 || c.pui == 19) ? 1 : 0;
+        if (!definitionsOnly) {
+            control->dirty = false;
+            control->controlValueCurrent = c.valueCurrent;
+            control->controlString = c.string;
+        }
+        mUnit.SetGLControl(static_cast<std::size_t>(c.number), std::move(control));
     }
     if (!parsed.error.isEmpty())
         return fail(file, parsed.error, reason);

@@ -42,6 +42,7 @@ class TestDescriptionFiles : public QObject {
     Q_OBJECT
 private slots:
     void writesCompactUtf8Whole();
+    void fullestDescriptionReadsBack();
     void replacesExistingFile();
     void failedWriteLeavesTarget();
     void fullDiskKeepsOldFile();
@@ -74,6 +75,32 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
     QCOMPARE(back->identity().name, QStringLiteral("Other"));
     QCOMPARE(back->GLMenus().size(), 1);
     QCOMPARE(back->GLControls()[2]->controlName, QStringLiteral("Gain \u00e9"));
+}
+
+// The most a unit describes: 256 controls with 255 value-list items each and 256 menus listing
+// every control. Its file reads back whole, within what the reader builds of a description.
+void TestDescriptionFiles::fullestDescriptionReadsBack()
+{
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+    QList<qint64> every;
+    for (int n = 0; n < 256; ++n) {
+        GLControlPtr c = makeControl(n, QStringLiteral("Control with a long name %1").arg(n), 3);
+        for (int i = 0; i < 255; ++i)
+            c->controlValueList << QStringLiteral("A value-list item of some length %1").arg(i);
+        c->controlValueListCount = 255;
+        unit->SetGLControl(std::size_t(n), c);
+        every << n;
+    }
+    for (int m = 0; m < 256; ++m)
+        makeMenu(unit, QStringLiteral("Menu %1").arg(m), every);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.cached.json"));
+    QVERIFY(unit->files().MenuCacheWrite(path));
+    auto back = Glintar::create(GlintarTest::plainContext(), nullptr);
+    QVERIFY(back->files().MenuCacheRead(path, false));
+    QCOMPARE(back->GLMenus().size(), 256);
+    QCOMPARE(back->GLMenus().last()->controlNumbers, every);
+    QCOMPARE(back->GLControls()[255]->controlValueList, unit->GLControls()[255]->controlValueList);
 }
 
 void TestDescriptionFiles::replacesExistingFile()

@@ -58,9 +58,12 @@ void TestFileMutations::textFormSurvives()
         const SimTextForm::Unit unit = SimTextForm::parse(mutate(good, rng));
         QVERIFY(unit.menus.size() <= 255);
         for (const auto &menu : unit.menus)
-            for (const auto &c : menu.controls) {
-                QVERIFY(c.number >= 0 && c.number <= 255);
-                QVERIFY(c.valueList.size() <= c.valueListCount);
+            for (const int number : menu.controlNumbers)
+                QVERIFY(number >= 0 && number <= 255 && unit.controls.at(std::size_t(number)));
+        for (std::size_t number = 0; number < unit.controls.size(); ++number)
+            if (const auto &c = unit.controls.at(number)) {
+                QCOMPARE(std::size_t(c->number), number);
+                QVERIFY(c->valueList.size() <= c->valueListCount);
             }
     }
 }

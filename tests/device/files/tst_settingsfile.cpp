@@ -347,14 +347,20 @@ void TestSettingsFile::skippedLinesAreLoggedOncePerKind_data()
         << QStringLiteral(
                "WARN: Settings line skipped, no control 42: 42,3 (2 lines of this kind in all; also: "
                "43,1)");
+    const QString cut(18, QChar(0xE9));
+    QTest::newRow("texts longer than a message carries")
+        << QStringList(1000, QStringLiteral("5,str:") + QString(50, QChar(0xE9)))
+        << QStringLiteral("WARN: SetControl() text cut to 36 bytes: ") + cut +
+               QStringLiteral(" (1000 lines of this kind in all; also: ") + cut + QStringLiteral(" | ") +
+               cut + QLatin1Char(')');
     QTest::newRow("empty lines") << QStringList(300000, QString())
                                  << QStringLiteral(
                                         "WARN: Settings line skipped, empty line (300000 empty lines "
                                         "in all)");
 }
 
-// A file of millions of lines that cannot be applied, or of one very long one, is told in one
-// short line per kind, beginning as the first such line alone is told.
+// A file of millions of lines that cannot be applied, of one very long one, or of texts that are
+// cut, is told in one short line per kind, beginning as the first such line alone is told.
 void TestSettingsFile::skippedLinesAreLoggedOncePerKind()
 {
     QFETCH(QStringList, lines);
@@ -369,9 +375,12 @@ void TestSettingsFile::skippedLinesAreLoggedOncePerKind()
                                   lines)));
     LogCapture log;
     u.unit->files().SettingsLoad();
-    QCOMPARE(u.unit->link().userSetControlQueue().size(), 1); // the good line is loaded
-    const QStringList skipped = log.lines.filter(QStringLiteral("Settings line skipped"));
-    QCOMPARE(skipped, QStringList{logged});
+    QCOMPARE(queueText(*u.unit).value(0), u"value 0 1"_s); // the good line is loaded
+    QStringList told;
+    for (const QString &line : std::as_const(log.lines))
+        if (line.contains(u"Settings line skipped"_s) || line.contains(u"text cut"_s))
+            told << line;
+    QCOMPARE(told, QStringList{logged});
 }
 
 void TestSettingsFile::refusals()

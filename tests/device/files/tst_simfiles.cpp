@@ -67,6 +67,7 @@ private slots:
     void disabledFlag();
     void numberLinesAtFieldWidth();
     void truncatedMenuStopsReading();
+    void laterBlockOfANumberWins();
     void loadsTextFormAndWritesJsonCopy();
     void jsonCopyLoadsTheSamePanel();
     void bundledAudioIsItsTextFormConverted();
@@ -194,7 +195,7 @@ void TestSimFiles::disabledFlag()
     QFETCH(bool, enabled);
     const SimTextForm::Unit unit = SimTextForm::parse(
         textForm(QStringLiteral("1"), QStringList{u"Menu"_s, u"1"_s} + block(QStringLiteral("5"), line)));
-    QCOMPARE(unit.menus.at(0).controls.at(0).enabled, enabled);
+    QCOMPARE(unit.controls.at(5)->enabled, enabled);
 }
 
 void TestSimFiles::numberLinesAtFieldWidth()
@@ -206,12 +207,12 @@ void TestSimFiles::numberLinesAtFieldWidth()
             block(QStringLiteral("255.7"), QStringLiteral("0"), QStringLiteral("-1"),
                   QStringLiteral("70000"))));
     QVERIFY(unit.error.isEmpty());
-    const auto &c = unit.menus.at(0).controls;
-    QCOMPARE(c.at(0).pui, quint8(2));
-    QCOMPARE(c.at(0).valueMin, qint16(-5));
-    QCOMPARE(c.at(1).number, 255);
-    QCOMPARE(c.at(1).pui, quint8(255));
-    QCOMPARE(c.at(1).valueMin, qint16(4464));
+    QCOMPARE(unit.menus.at(0).controlNumbers, (QList<int>{5, 255}));
+    QCOMPARE(unit.controls.at(5)->pui, quint8(2));
+    QCOMPARE(unit.controls.at(5)->valueMin, qint16(-5));
+    QCOMPARE(unit.controls.at(255)->number, 255);
+    QCOMPARE(unit.controls.at(255)->pui, quint8(255));
+    QCOMPARE(unit.controls.at(255)->valueMin, qint16(4464));
 }
 
 void TestSimFiles::truncatedMenuStopsReading()
@@ -220,8 +221,28 @@ void TestSimFiles::truncatedMenuStopsReading()
         textForm(QStringLiteral("2"), QStringList{u"First"_s, u"1000000000"_s} + block(QStringLiteral("4"))));
     QVERIFY(unit.truncated);
     QCOMPARE(int(unit.menus.size()), 2);
-    QCOMPARE(int(unit.menus.at(0).controls.size()), 1);
+    QCOMPARE(unit.menus.at(0).controlNumbers, QList<int>{4});
     QCOMPARE(unit.menus.at(1).name, QString());
+}
+
+// A number named by blocks of two menus, and twice in one, keeps the record of its last block;
+// every list names it where its blocks stood.
+void TestSimFiles::laterBlockOfANumberWins()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Unit.sim"));
+    QVERIFY(writeAll(file, textForm(QStringLiteral("2"),
+                                    QStringList{u"First"_s, u"3"_s} + block(u"5"_s, u"0"_s, u"2"_s) +
+                                        block(u"6"_s) + block(u"5"_s, u"0"_s, u"3"_s) +
+                                        QStringList{u"Second"_s, u"1"_s} + block(u"5"_s, u"1"_s, u"7"_s))));
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+    QString reason;
+    QVERIFY2(unit->files().SimulatorLoad(file, false, &reason), qPrintable(reason));
+    QCOMPARE(unit->GLMenus()[0]->controlNumbers, (QList<qint64>{5, 6, 5}));
+    QCOMPARE(unit->GLMenus()[1]->controlNumbers, QList<qint64>{5});
+    QCOMPARE(unit->GLControls()[5]->controlPUI, quint8(7));
+    QVERIFY(!unit->GLControls()[5]->controlEnabled);
+    QCOMPARE(unit->GLControls()[6]->controlPUI, quint8(4));
 }
 
 void TestSimFiles::loadsTextFormAndWritesJsonCopy()
