@@ -6,8 +6,8 @@
 // for the whole machine). Asserts nothing.
 //
 //   build/bin/bench_http_flood [seconds per shape=4]
+#include "StillPage.h"
 #include "framewick/http/HTTP.h"
-#include "framewick/http/OculetPageHost.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,14 +31,6 @@ using namespace fw;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class StillPage : public OculetPageHost {
-public:
-    qint64 edge(Edge) const override { return 0; }
-    void setEdge(Edge, qint64) override {}
-    std::optional<qint64> outputScreenLeft() const override { return 0; }
-    void SendSelection() override {}
-};
 
 struct Shape {
     const char *name;
@@ -202,7 +194,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 4;
-    StillPage host;
+    bench::StillPage host;
     HTTP http(host, 0);
     http.Init();
     const quint16 port = http.server.listeningPort();
