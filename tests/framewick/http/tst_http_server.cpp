@@ -609,18 +609,30 @@ private slots:
 
     // The end of a client's input ends the reading, not the answers to what it sent: each comes,
     // in order, and then the connection closes.
+    // Also on a full server, where the client's connection waits without a place until its first
+    // request is whole.
     void aClientThatEndsItsSendingSideGetsEveryAnswer_data()
     {
         QTest::addColumn<int>("requests");
-        QTest::newRow("one request") << 1;
+        QTest::addColumn<bool>("full"); // ten idle connections hold the places first
+        QTest::newRow("one request") << 1 << false;
         // 5 MiB of answers: reading pauses on the unsent bound and resumes, more than once.
-        QTest::newRow("5,000 pipelined") << 5000;
+        QTest::newRow("5,000 pipelined") << 5000 << false;
+        QTest::newRow("one request, on a full server") << 1 << true;
+        QTest::newRow("5,000 pipelined, on a full server") << 5000 << true;
     }
     void aClientThatEndsItsSendingSideGetsEveryAnswer()
     {
         QFETCH(int, requests);
+        QFETCH(bool, full);
         NumberedHandler handler;
         mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; full && i < mHttp->server.MaximumSocketsConnected; ++i) {
+            idle.push_back(connectClient());
+            QVERIFY(idle.back());
+            QTRY_COMPARE(mHttp->server.SocketCount(), i + 1);
+        }
         auto c = connectClient();
         QVERIFY(c);
         QByteArray sent;
@@ -643,7 +655,7 @@ private slots:
         QVERIFY2(got == expected,
                  qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
         QVERIFY(closed);
-        QTRY_COMPARE(mHttp->server.SocketCount(), 0);
+        QTRY_COMPARE(mHttp->server.SocketCount() + mHttp->server.waitingCount(), int(idle.size()));
         QCOMPARE(handler.served, requests);
     }
 
