@@ -5,8 +5,8 @@
 // depends far less than the rates on what else the machine runs) and the ratios; asserts nothing.
 //
 //   build/bin/bench_http_oculet [seconds=5] [threads=2]
+#include "StillPage.h"
 #include "framewick/http/HTTP.h"
-#include "framewick/http/OculetPageHost.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,14 +22,6 @@
 using namespace fw;
 
 namespace {
-
-class StillPage : public OculetPageHost {
-public:
-    qint64 edge(Edge) const override { return 0; }
-    void setEdge(Edge, qint64) override {}
-    std::optional<qint64> outputScreenLeft() const override { return 0; }
-    void SendSelection() override {}
-};
 
 // Answers each complete request head on a connection with answer; keeps every connection.
 class ReferenceServer : public QObject {
@@ -120,7 +112,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    StillPage host;
+    bench::StillPage host;
     HTTP http(host, 0);
     http.Init();
     const quint16 pagePort = http.server.listeningPort();

@@ -14,7 +14,7 @@ HTTPClientHandler::HTTPClientHandler(std::unique_ptr<Stream::Connection> connect
     : mUid(QRandomGenerator::global()->bounded(100, 1000000)), mParent(parent), mClock(clock),
       mSocket(connection.release()), mParser(limits), mTiming(timing), mBuffers(buffers),
       mRequestDeadline(clock, [this] { closeNow(); }), mAnswerDeadline(clock, [this] { onAnswerLate(); }),
-      mIdle(clock, [this] { closeNow(); }), mLinger(clock, [this] { closeNow(); }), mTakenAt(clock.now())
+      mIdle(clock, [this] { closeNow(); }), mLinger(clock, [this] { closeNow(); })
 {
     mSocket->setParent(this);
     connect(mSocket, &Stream::Connection::readyRead, this, &HTTPClientHandler::Event_DataAvailable);
@@ -27,9 +27,8 @@ HTTPClientHandler::~HTTPClientHandler() = default;
 
 void HTTPClientHandler::touch()
 {
-    mLastActivity = mClock.now();
-    if (!mClosing)
-        mIdle.set(mLastActivity + mTiming.idleMs);
+    if (!closing())
+        mIdle.set(mClock.now() + mTiming.idleMs);
 }
 
 void HTTPClientHandler::closeNow()
@@ -44,9 +43,9 @@ void HTTPClientHandler::closeForRoom()
 
 void HTTPClientHandler::close(bool sendingQueued)
 {
-    if (mFinished)
+    if (mStage == Stage::Finished)
         return;
-    mClosing = true;
+    mStage = Stage::Closing;
     for (Deadline *deadline : {&mRequestDeadline, &mAnswerDeadline, &mIdle, &mLinger})
         deadline->clear();
     if (mSocket) {
@@ -59,18 +58,18 @@ void HTTPClientHandler::close(bool sendingQueued)
     finish();
 }
 
-std::optional<qint64> HTTPClientHandler::sparedUntil() const
+void HTTPClientHandler::givePlace()
 {
-    if (mRequestSeen || mClosing)
-        return std::nullopt;
-    return mTakenAt + mTiming.firstRequestMs;
+    if (mStage != Stage::Waiting)
+        return;
+    mStage = Stage::Serving;
+    Event_DataAvailable();
 }
 
-std::optional<qint64> HTTPClientHandler::silentFrom() const
+void HTTPClientHandler::takePlace()
 {
-    if (mReceived > 0 || !sparedUntil())
-        return std::nullopt;
-    return mTakenAt + mTiming.firstByteMs;
+    if (mStage == Stage::Serving)
+        mStage = Stage::Waiting;
 }
 
 void HTTPClientHandler::write(const QByteArray &bytes)
@@ -104,18 +103,24 @@ qint64 HTTPClientHandler::unsentBytes() const
 
 bool HTTPClientHandler::holdsAnything() const
 {
-    return mParser.pending() > 0 || unsentBytes() > 0;
+    return mNext || mParser.pending() > 0 || unsentBytes() > 0;
+}
+
+HTTPClientHandler::Standing HTTPClientHandler::standing() const
+{
+    if (closing() || !mSocket)
+        return Standing::Closing;
+    if (mNext)
+        return Standing::Answerable;
+    if (unsentBytes() > 0)
+        return Standing::AnswersWaiting;
+    return Standing::Unfinished;
 }
 
 bool HTTPClientHandler::busy()
 {
-    if (mClosing || !mSocket)
-        return true;
-    if (holdsAnything())
-        return true;
-    // Bytes that reached the system and have not been announced yet are read and served now.
     Event_DataAvailable();
-    return mClosing || !mSocket || holdsAnything();
+    return closing() || !mSocket || holdsAnything();
 }
 
 void HTTPClientHandler::onBytesWritten(qint64 bytes)
@@ -128,7 +133,7 @@ void HTTPClientHandler::onBytesWritten(qint64 bytes)
     else
         mAnswerDeadline.set(mWritten.front().at + mTiming.answerMs);
     touch();
-    if (mClosing) {
+    if (closing()) {
         onClosingProgress();
         return;
     }
@@ -138,9 +143,9 @@ void HTTPClientHandler::onBytesWritten(qint64 bytes)
 
 void HTTPClientHandler::Event_DataAvailable()
 {
-    if (!mSocket || mFinished)
+    if (!mSocket || mStage == Stage::Finished)
         return;
-    if (mClosing) {
+    if (mStage == Stage::Closing) {
         onClosingProgress();
         return;
     }
@@ -153,13 +158,20 @@ void HTTPClientHandler::Event_DataAvailable()
         mPaused = unsentBytes() > mBuffers.maxUnsent;
         if (mPaused)
             break;
-        HTTPRequestParser::Result request = mParser.next();
-        if (request.kind == HTTPRequestParser::Kind::Reject) {
-            reject(request.rejectStatus);
-            return;
+        if (!mNext) {
+            HTTPRequestParser::Result request = mParser.next();
+            if (request.kind != HTTPRequestParser::Kind::NeedMore)
+                mNext = std::move(request);
         }
-        if (request.kind == HTTPRequestParser::Kind::Request) {
-            serve(request);
+        if (mNext) {
+            // Held, and nothing more read, until the connection holds a place.
+            if (mStage != Stage::Serving)
+                break;
+            HTTPRequestParser::Result request = std::move(*mNext);
+            mNext.reset();
+            answer(request);
+            if (mStage != Stage::Serving)
+                return;
             continue;
         }
         if (mInputEnded || drained)
@@ -178,7 +190,13 @@ void HTTPClientHandler::Event_DataAvailable()
         drained = more.size() < mBuffers.readAhead;
         touch();
     }
-    mSocket->setReadNotification(!mPaused);
+    mSocket->setReadNotification(!mPaused && !mNext);
+    if (mNext) {
+        // The request came whole in time: waiting for a place is not the client's delay.
+        mRequestDeadline.clear();
+        emit answerable(this);
+        return;
+    }
     if (mInputEnded && !mPaused) {
         // The client has sent all it will, and every whole request of it is answered: what is
         // left can never complete.
@@ -193,10 +211,17 @@ void HTTPClientHandler::Event_DataAvailable()
         mRequestDeadline.set(mClock.now() + mTiming.requestMs);
 }
 
+void HTTPClientHandler::answer(HTTPRequestParser::Result &request)
+{
+    mRequestDeadline.clear();
+    if (request.kind == HTTPRequestParser::Kind::Reject)
+        reject(request.rejectStatus);
+    else
+        serve(request);
+}
+
 void HTTPClientHandler::serve(HTTPRequestParser::Result &request)
 {
-    mRequestSeen = true;
-    mRequestDeadline.clear();
     HTTPRequestContext &context = *request.context;
     if (!request.matched) {
         // No request line to route: answered, and the connection stays usable.
@@ -228,8 +253,9 @@ void HTTPClientHandler::reject(int status)
 
 void HTTPClientHandler::endAfterAnswers()
 {
-    mClosing = true;
+    mStage = Stage::Closing;
     mPaused = false;
+    mNext.reset();
     mRequestDeadline.clear();
     mIdle.clear();
     mSocket->finishWriting();
@@ -239,7 +265,7 @@ void HTTPClientHandler::endAfterAnswers()
 
 void HTTPClientHandler::onClosingProgress()
 {
-    if (mFinished)
+    if (mStage == Stage::Finished)
         return;
     if (!mSocket || !mSocket->isOpen()) {
         closeNow();
@@ -265,9 +291,9 @@ void HTTPClientHandler::onClosingProgress()
 
 void HTTPClientHandler::finish()
 {
-    if (mFinished)
+    if (mStage == Stage::Finished)
         return;
-    mFinished = true;
+    mStage = Stage::Finished;
     emit finished(this);
     deleteLater();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // One connection of the HTTP control server: cuts every complete request out of what has
 // arrived, lets the server route it, and writes the answer back on the same connection, which
-// stays open for further requests (keep-alive, pipelining). A connection is closed when its
+// stays open for further requests (keep-alive, pipelining). Only a connection that holds one of
+// the server's places is answered; one without a place reads its first whole request and holds
+// it until the server gives it a place (HTTPServerSocket). A connection is closed when its
 // request breaks a limit (answered 431, 413 or 400 first), when a request is still not whole
 // some time after its first byte (unanswered), when the client leaves an answer untaken too
-// long, after a spell of silence, and when a full server needs its place (HTTPServerSocket).
+// long, after a spell of silence, and when a full server needs room (HTTPServerSocket).
 // A client that ends its sending side (a half-close) gets every answer to what it sent before,
 // then the connection closes.
 //
@@ -46,16 +48,6 @@ public:
         // read and dropped until it ends its side, at most this long, so that it reads the answer
         // before the connection goes.
         int lingerMs = 1'000;
-        // From the moment a connection is taken to its first whole request: a local client sends
-        // its request within this long (its bytes may still be on their way when it is taken),
-        // and until it has, or this has passed, a full server does not close it for room, with
-        // one exception (firstByteMs).
-        int firstRequestMs = 100;
-        // From the moment a connection is taken to its first byte: a local client's bytes follow
-        // its connection within this long. One still silent after it is the first to give way
-        // when every connection of a full server is within its firstRequestMs, so that a stream
-        // of connections that never send anything cannot hold the server shut.
-        int firstByteMs = 10;
     };
     struct Buffers {
         // Answers written and not yet taken by the system; a client that does not read stops
@@ -65,29 +57,40 @@ public:
         qint64 readAhead = 64 * 1024;
     };
 
-    // Takes over the accepted connection (reparented to the handler); its deadlines run on clock.
+    // What a connection holds, as the server ranks connections when it needs room: from the
+    // first to give way to the one that never does (HTTPServerSocket says what giving way is).
+    // Only what the connection holds counts, never its age or its silence, which a client
+    // chooses.
+    enum class Standing {
+        Closing,        // going anyway
+        Unfinished,     // nothing to answer yet: nothing received, idle, or part of a request
+        AnswersWaiting, // answers written that the client has not taken
+        Answerable,     // a whole request (or one to refuse) in hand, waiting for a place
+    };
+
+    // Takes over the accepted connection (reparented to the handler), without a place; its
+    // deadlines run on clock.
     HTTPClientHandler(std::unique_ptr<Stream::Connection> connection, HTTPServerSocket &parent,
                       HTTPClock &clock, Timing timing, HTTPRequestParser::Limits limits, Buffers buffers);
     ~HTTPClientHandler() override;
 
     [[nodiscard]] qint64 Identifier() const { return mUid; }
-    // Reads and serves what the system holds for the connection now, so that a request on its
-    // way counts. Then: whether the connection has anything in hand (a request begun, answers
-    // not yet sent); a connection that is closing counts as in hand.
+    // What the connection holds, as of what it has read (Event_DataAvailable reads what the
+    // system holds now).
+    [[nodiscard]] Standing standing() const;
+    // Reads (and, with a place, serves) what the system holds for the connection now, so that a
+    // request on its way counts. Then: whether the connection has anything in hand (a request
+    // begun, answers not yet sent); a connection that is closing counts as in hand.
     [[nodiscard]] bool busy();
     // Whether the connection is closing (it goes by itself, within the linger time once its
     // answers have gone).
-    [[nodiscard]] bool closing() const { return mClosing; }
-    // On the server's clock: the last moment anything was received or taken.
-    [[nodiscard]] qint64 lastActivity() const { return mLastActivity; }
-    // On the server's clock: the end of the time, from the moment the connection was taken, in
-    // which it may send its first request undisturbed (nullopt once a request of it is whole,
-    // or while it is closing).
-    [[nodiscard]] std::optional<qint64> sparedUntil() const;
-    // On the server's clock, while nothing at all has been received and the connection is
-    // spared: the moment from which it may give way when every connection is spared (see
-    // Timing::firstByteMs). nullopt once a byte has come, or while it is closing.
-    [[nodiscard]] std::optional<qint64> silentFrom() const;
+    [[nodiscard]] bool closing() const { return mStage == Stage::Closing || mStage == Stage::Finished; }
+    // Gives the connection a place: what it holds is answered at once, and so is all that
+    // follows.
+    void givePlace();
+    // Takes the place back from a connection whose standing is Unfinished: it goes on reading,
+    // and asks for a place again once a request of it is whole (answerable).
+    void takePlace();
     // Whether reading waits for the client to take its answers.
     [[nodiscard]] bool readingPaused() const { return mPaused; }
     // Answers written and not yet taken by the system.
@@ -103,9 +106,18 @@ public:
     void Event_DataAvailable();
 
 signals:
+    // A connection without a place holds a whole request (or one to refuse).
+    void answerable(HTTPClientHandler *handler);
     void finished(HTTPClientHandler *handler);
 
 private:
+    // Where the connection is in its life.
+    enum class Stage {
+        Waiting,  // no place: reads until it holds a whole request, answers nothing
+        Serving,  // holds a place: answers every whole request as it comes
+        Closing,  // nothing more is answered: what is written goes out, then the connection ends
+        Finished, // closed; the handler is deleted on the event loop's next turn
+    };
     struct Written {
         qint64 end = 0; // the answer's last byte, counted over the connection
         qint64 at = 0;  // when it was written
@@ -114,6 +126,7 @@ private:
     void onBytesWritten(qint64 bytes);
     void onAnswerLate();
     [[nodiscard]] bool holdsAnything() const;
+    void answer(HTTPRequestParser::Result &request);
     void serve(HTTPRequestParser::Result &request);
     void reject(int status);
     void endAfterAnswers();
@@ -129,6 +142,9 @@ private:
     HTTPRequestParser mParser;
     Timing mTiming;
     Buffers mBuffers;
+    Stage mStage = Stage::Waiting;
+    // The next request cut out of what was received, held until the connection holds a place.
+    std::optional<HTTPRequestParser::Result> mNext;
     // A request begun must be whole requestMs after its first byte.
     Deadline mRequestDeadline;
     // The oldest answer not yet taken must be taken answerMs after it was written.
@@ -142,13 +158,8 @@ private:
     qint64 mWrittenTotal = 0;
     qint64 mTakenTotal = 0;
     qint64 mReceived = 0;
-    qint64 mLastActivity = 0;
-    qint64 mTakenAt = 0;
-    bool mRequestSeen = false;
     bool mPaused = false;
     bool mInputEnded = false;
-    bool mClosing = false;
-    bool mFinished = false;
 };
 
 } // namespace fw

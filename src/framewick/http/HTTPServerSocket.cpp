@@ -30,9 +30,11 @@ HTTPServerSocket::HTTPServerSocket(quint16 port, QObject *parent) : HTTPServerSo
 
 HTTPServerSocket::~HTTPServerSocket()
 {
-    for (const QPointer<HTTPClientHandler> &handler : mSocketPool) {
-        if (handler)
-            delete handler.data();
+    for (const Pool *pool : {&mSocketPool, &mWaitingRoom}) {
+        for (const QPointer<HTTPClientHandler> &handler : *pool) {
+            if (handler)
+                delete handler.data();
+        }
     }
 }
 
@@ -58,7 +60,6 @@ bool HTTPServerSocket::Listen()
         VorloCore::Log(VorloCore::kError, QStringLiteral("HTTP server: not listening."));
         return false;
     }
-    mRetry = clock->createTimer();
     return true;
 }
 
@@ -69,10 +70,8 @@ quint16 HTTPServerSocket::listeningPort() const
 
 int HTTPServerSocket::SocketCount() const
 {
-    int count = 0;
-    for (const QPointer<HTTPClientHandler> &handler : mSocketPool)
-        count += handler ? 1 : 0;
-    return count;
+    return static_cast<int>(std::count_if(mSocketPool.begin(), mSocketPool.end(),
+                                          [](const QPointer<HTTPClientHandler> &h) { return !h.isNull(); }));
 }
 
 HTTPClientHandler *HTTPServerSocket::Socket(int index) const
@@ -87,61 +86,59 @@ HTTPClientHandler *HTTPServerSocket::Socket(int index) const
     return nullptr;
 }
 
-bool HTTPServerSocket::makeRoom()
+int HTTPServerSocket::waitingCount() const
 {
-    // Asking a connection whether it is busy may serve a request or notice a close, which can
-    // end connections and change the pool: the pool is walked on a copy and counted again.
-    const QList<QPointer<HTTPClientHandler>> pool = mSocketPool;
-    const qint64 now = clock->now();
-    QPointer<HTTPClientHandler> closing;
-    QPointer<HTTPClientHandler> idlest;
-    QPointer<HTTPClientHandler> unfinished;
-    QPointer<HTTPClientHandler> unsent;
-    QPointer<HTTPClientHandler> silent;
-    // The pool is in the order the connections came: the first found of a kind is the oldest.
-    for (const QPointer<HTTPClientHandler> &handler : pool) {
-        if (!handler)
-            continue;
-        // Bytes the system holds are read first: a request on its way counts from here on.
-        const bool busy = handler->busy();
-        if (!handler)
-            continue;
-        if (handler->closing()) {
-            if (!closing)
-                closing = handler;
-            continue;
+    return static_cast<int>(std::count_if(mWaitingRoom.begin(), mWaitingRoom.end(),
+                                          [](const QPointer<HTTPClientHandler> &h) { return !h.isNull(); }));
+}
+
+HTTPClientHandler *HTTPServerSocket::firstToGiveWay(const Pool &pool, HTTPClientHandler::Standing &standing)
+{
+    // Reading may serve a request or notice a close, which can end connections and change the
+    // pools: the pool is walked on a copy.
+    const Pool copy = pool;
+    for (;;) {
+        QPointer<HTTPClientHandler> first;
+        standing = HTTPClientHandler::Standing::Answerable;
+        for (const QPointer<HTTPClientHandler> &handler : copy) {
+            if (handler && handler->standing() < standing) {
+                first = handler;
+                standing = handler->standing();
+            }
         }
-        const std::optional<qint64> spared = handler->sparedUntil();
-        if (spared && *spared > now) {
-            const std::optional<qint64> silentFrom = handler->silentFrom();
-            if (!silent && silentFrom && *silentFrom <= now)
-                silent = handler;
-            continue;
-        }
-        if (!busy) {
-            if (!idlest || handler->lastActivity() < idlest->lastActivity())
-                idlest = handler;
-        } else if (handler->unsentBytes() > 0) {
-            if (!unsent)
-                unsent = handler;
-        } else if (!unfinished) {
-            unfinished = handler;
-        }
+        if (!first)
+            return nullptr;
+        // A request on its way counts: what reached the system is read before the connection is
+        // chosen, and when that changes what it holds, the choice is made again.
+        first->Event_DataAvailable();
+        if (first && first->standing() == standing)
+            return first;
     }
-    mSocketPool.removeAll(nullptr);
-    if (SocketCount() < MaximumSocketsConnected)
+}
+
+bool HTTPServerSocket::makeRoom(Pool &pool, int most)
+{
+    const auto full = [&pool, most] {
+        pool.removeAll(nullptr);
+        return pool.size() >= most;
+    };
+    if (!full())
         return true;
-    const QPointer<HTTPClientHandler> leaving = closing      ? closing
-                                                : idlest     ? idlest
-                                                : unfinished ? unfinished
-                                                : unsent     ? unsent
-                                                             : silent;
+    HTTPClientHandler::Standing standing{};
+    HTTPClientHandler *leaving = firstToGiveWay(pool, standing);
+    if (!full())
+        return true; // what was read ended a connection
     if (!leaving)
         return false;
-    if (leaving == unfinished || leaving == unsent)
+    pool.removeAll(leaving);
+    if (&pool == &mSocketPool && standing == HTTPClientHandler::Standing::Unfinished) {
+        leaving->takePlace();
+        mWaitingRoom << leaving;
+        return true;
+    }
+    if (standing == HTTPClientHandler::Standing::AnswersWaiting)
         VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, the oldest busy connection "
                                                          "is closed for a new one"));
-    mSocketPool.removeAll(leaving.data());
     leaving->closeForRoom();
     return true;
 }
@@ -150,71 +147,79 @@ void HTTPServerSocket::accept(std::unique_ptr<Stream::Connection> connection)
 {
     if (!connection->isOpen())
         return;
-    // Nothing is read until the connection is taken.
-    connection->setReadNotification(false);
-    mWaiting.push_back(std::move(connection));
-    admitWaiting();
+    const bool placed = SocketCount() < MaximumSocketsConnected;
+    // When no seat can be freed (every waiting connection holds a whole request) the newcomer
+    // waits one over the bound, and no further connection is taken until a seat comes free.
+    if (!placed)
+        (void)makeRoom(mWaitingRoom, MaximumSocketsWaiting);
+    auto *handler = new HTTPClientHandler(std::move(connection), *this, *clock, timing, limits, buffers);
+    connect(handler, &HTTPClientHandler::finished, this, &HTTPServerSocket::forget);
+    connect(handler, &HTTPClientHandler::answerable, this, &HTTPServerSocket::scheduleAdmit);
+    // Bytes may have come with the connection.
+    if (placed) {
+        mSocketPool << handler;
+        handler->givePlace();
+    } else {
+        mWaitingRoom << handler;
+        handler->Event_DataAvailable();
+    }
+    updateAccepting();
+}
+
+void HTTPServerSocket::forget(HTTPClientHandler *handler)
+{
+    mSocketPool.removeAll(handler);
+    mWaitingRoom.removeAll(handler);
+    scheduleAdmit();
 }
 
 void HTTPServerSocket::admitWaiting()
 {
     mAdmitQueued = false;
-    while (!mWaiting.empty()) {
-        mSocketPool.removeAll(nullptr);
-        if (SocketCount() >= MaximumSocketsConnected && !makeRoom())
-            break;
-        std::unique_ptr<Stream::Connection> connection = std::move(mWaiting.front());
-        mWaiting.pop_front();
-        if (connection->isOpen())
-            take(std::move(connection));
-    }
-    const bool waiting = !mWaiting.empty();
-    if (waiting && !mServers.isEmpty() && mServers.front()->accepting())
-        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, and every connection is new: "
-                                                         "new connections wait"));
-    for (Stream::Listener *server : std::as_const(mServers))
-        server->setAccepting(!waiting);
-    if (!mRetry)
-        return;
-    if (!waiting) {
-        mRetry->stop();
-        return;
-    }
-    // Room comes when the first spared connection stops being spared, or when a silent one
-    // has been silent long enough to give way.
-    std::optional<qint64> firstFreed;
-    for (const QPointer<HTTPClientHandler> &handler : std::as_const(mSocketPool)) {
-        if (!handler)
+    // A whole request first: each one makes its place.
+    const Pool waiting = mWaitingRoom;
+    for (const QPointer<HTTPClientHandler> &handler : waiting) {
+        if (!handler || !mWaitingRoom.contains(handler) ||
+            handler->standing() != HTTPClientHandler::Standing::Answerable)
             continue;
-        for (const std::optional<qint64> at : {handler->sparedUntil(), handler->silentFrom()}) {
-            if (at && (!firstFreed || *at < *firstFreed))
-                firstFreed = at;
+        mWaitingRoom.removeAll(handler.data());
+        if (!handler || !makeRoom(mSocketPool, MaximumSocketsConnected)) {
+            if (handler)
+                mWaitingRoom.prepend(handler);
+            break;
         }
+        mSocketPool << handler;
+        handler->givePlace();
     }
-    const qint64 due = firstFreed ? *firstFreed - clock->now() : timing.firstRequestMs;
-    mRetry->start(static_cast<int>(std::clamp<qint64>(due, 0, timing.firstRequestMs)),
-                  [this] { scheduleAdmit(); });
+    // A free place goes to the one waiting longest, the next to give way there.
+    for (;;) {
+        mWaitingRoom.removeAll(nullptr);
+        if (mWaitingRoom.isEmpty() || SocketCount() >= MaximumSocketsConnected)
+            break;
+        const QPointer<HTTPClientHandler> handler = mWaitingRoom.takeFirst();
+        mSocketPool << handler;
+        handler->givePlace();
+    }
+    updateAccepting();
+}
+
+void HTTPServerSocket::updateAccepting()
+{
+    const bool on = waitingCount() <= MaximumSocketsWaiting;
+    if (!on && !mServers.isEmpty() && mServers.front()->accepting())
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("HTTP server: full, and every waiting connection "
+                                                         "holds a request: new connections wait"));
+    for (Stream::Listener *server : std::as_const(mServers))
+        server->setAccepting(on);
 }
 
 void HTTPServerSocket::scheduleAdmit()
 {
-    if (mWaiting.empty() || mAdmitQueued)
+    if (mAdmitQueued)
         return;
-    // Not inside the closing connection's own call.
+    // Not inside the call of the connection that asks.
     mAdmitQueued = true;
     QMetaObject::invokeMethod(this, &HTTPServerSocket::admitWaiting, Qt::QueuedConnection);
-}
-
-void HTTPServerSocket::take(std::unique_ptr<Stream::Connection> connection)
-{
-    auto *handler = new HTTPClientHandler(std::move(connection), *this, *clock, timing, limits, buffers);
-    connect(handler, &HTTPClientHandler::finished, this, [this](HTTPClientHandler *h) {
-        mSocketPool.removeAll(h);
-        scheduleAdmit();
-    });
-    mSocketPool << handler;
-    // Bytes may have come with the connection.
-    handler->Event_DataAvailable();
 }
 
 void HTTPServerSocket::AddURL(const QString &path, HTTPRequestHandler *handler)

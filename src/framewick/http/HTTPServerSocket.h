@@ -1,30 +1,32 @@
 #pragma once
 // The listening side of the HTTP control server: accepts connections on the loopback addresses
-// only (IPv4 and IPv6), at most MaximumSocketsConnected at once, keeps the URL table of files
-// and request handlers, and routes each request.
+// only (IPv4 and IPv6), answers at most MaximumSocketsConnected of them at once, keeps the URL
+// table of files and request handlers, and routes each request.
 //
-// A full server makes room for a new connection by closing one. A connection taken less than
-// Timing::firstRequestMs ago whose first request is not yet whole is spared: a local client sends
-// its request within that time of connecting, in one write or several, and its bytes may still be
-// on their way when it is taken. Of the others it closes one that is closing anyway, else the one
-// idle longest among those with nothing in hand (no request begun, no answer unsent), else the
-// oldest of those in the middle of a request, else the oldest of those whose answers wait for the
-// client to take them. The connection closed hands the system every answer already written for
-// it first, so a client that reads loses nothing.
+// Places and waiting: only a connection holding one of the MaximumSocketsConnected places is
+// answered. A connection taken while a place is free holds one from the start; the others wait,
+// at most MaximumSocketsWaiting of them (as many as the system's own queue holds), and are read
+// all the same, within each connection's bounds, so that the server sees what each one holds. It
+// ranks connections by that alone (HTTPClientHandler::Standing), never by age or silence, which
+// a client chooses: a connection holding a whole request gets a place before any connection
+// holding part of one or nothing.
 //
-// When every connection is spared, the oldest of them that has sent nothing at all although it
-// was taken Timing::firstByteMs ago or more gives way: a local client's first bytes follow its
-// connection sooner than that, so one still silent holds a place for nothing, and a stream of
-// silent connections cannot keep a client that sends its request as it connects out. A spared
-// connection that has sent a byte stays. When there is no such one either, the newcomer waits in
-// the system's queue (the server stops taking connections) until the first of them is no longer
-// spared, or has been silent for firstByteMs, or one goes, at most firstRequestMs. So a client
-// that sends its first bytes within firstByteMs and the rest of its request within
-// firstRequestMs of connecting is taken within firstRequestMs whatever ten others do, one
-// connection each (each of theirs it waits for is spared only once), and then it is never closed
-// before its request is whole and answered.
-// Each connection's own deadlines bound how long it may take to send a request and to take its
-// answers.
+// Who gives way, by standing (the lowest first; among equals the one that took its place, or
+// came to wait, first), and how:
+//   for a waiting connection that holds a whole request, a connection holding a place:
+//     Closing         closed at once;
+//     Unfinished      waits again: it keeps its connection and what it has sent, and is
+//                     answered once a request of it is whole and it holds a place again;
+//     AnswersWaiting  closed, its answers handed to the system first (a client that reads gets
+//                     them);
+//   for a newcomer when the waiting room is full, a waiting connection:
+//     Closing, Unfinished  closed, so that each waits through as many newcomers as the room
+//                     holds, whatever it sends;
+//   Answerable never gives way. So a new connection is taken at once, and the system's queue
+//   never fills, unless every waiting connection holds a whole request. A place that comes free
+//   goes to a waiting connection with a whole request, else to the one waiting longest. Each
+//   connection's own deadlines bound how long it may take to send a request and to take its
+//   answers.
 
 #include "framewick/http/HTTPClientHandler.h"
 #include "framewick/http/HTTPClock.h"
@@ -36,7 +38,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 
 namespace Stream {
@@ -58,6 +59,8 @@ public:
 
     quint16 Port = 80;
     int MaximumSocketsConnected = 10;
+    // Connections taken beyond the places, read but not answered until one holds a place.
+    int MaximumSocketsWaiting = 50;
     HTTPClientHandler::Timing timing;
     HTTPRequestParser::Limits limits;
     HTTPClientHandler::Buffers buffers;
@@ -74,10 +77,13 @@ public:
     // The port actually listened on (Port, or the one the system chose for Port 0).
     [[nodiscard]] quint16 listeningPort() const;
 
-    // Open connections.
+    // Connections holding a place.
     [[nodiscard]] int SocketCount() const;
-    // The open connection at index (0 to SocketCount() - 1, oldest first); nullptr outside.
+    // The connection at index of those holding a place (0 to SocketCount() - 1, in the order they
+    // took it); nullptr outside.
     [[nodiscard]] HTTPClientHandler *Socket(int index) const;
+    // Open connections that hold no place.
+    [[nodiscard]] int waitingCount() const;
     // Registers a handler (not owned; must outlive its registration) under the path.
     void AddURL(const QString &path, HTTPRequestHandler *handler);
     // Registers a file, or a folder and everything in it (symbolic links are skipped).
@@ -93,23 +99,27 @@ private:
         HTTPRequestHandler *handler = nullptr;
         QString file; // a file or folder path when handler is null
     };
-    // A connection accepted by a listener: taken now, or waiting for room.
+    using Pool = QList<QPointer<HTTPClientHandler>>;
+    // A connection accepted by a listener: it takes a free place, or waits.
     void accept(std::unique_ptr<Stream::Connection> connection);
-    // Takes waiting connections while there is room or room can be made; while one still waits,
-    // the listeners stop and a retry is due when the first spared connection stops being spared.
+    // Gives places to waiting connections: first to those holding a whole request, making room
+    // for them, then any free place to those waiting longest; then takes new connections while
+    // the waiting room has a seat or one can be freed.
     void admitWaiting();
     void scheduleAdmit();
-    void take(std::unique_ptr<Stream::Connection> connection);
-    // Closes one connection to make room for a new one (see the file comment). False when every
-    // connection is spared.
-    [[nodiscard]] bool makeRoom();
+    void forget(HTTPClientHandler *handler);
+    // Frees room in the pool (the places, for a waiting connection holding a whole request, or
+    // the waiting room, for a newcomer) when it holds most: the first to give way there does, as
+    // the file comment says. False when none gives way.
+    [[nodiscard]] bool makeRoom(Pool &pool, int most);
+    // The connection of the pool that gives way first, when its standing is below Answerable
+    // (see the file comment); nullptr when none does. Its standing is in standing.
+    [[nodiscard]] HTTPClientHandler *firstToGiveWay(const Pool &pool, HTTPClientHandler::Standing &standing);
+    void updateAccepting();
 
     QList<Stream::Listener *> mServers;
-    QList<QPointer<HTTPClientHandler>> mSocketPool;
-    // Accepted while the server was full and every connection spared: at most one per listener,
-    // since the listeners stop taking connections as soon as one waits.
-    std::deque<std::unique_ptr<Stream::Connection>> mWaiting;
-    std::unique_ptr<TimerEngine> mRetry;
+    Pool mSocketPool;  // holding a place, in the order they took it
+    Pool mWaitingRoom; // without a place, in the order they came to wait
     bool mAdmitQueued = false;
     QHash<QString, Target> mURLs; // keys lower-cased
 };

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -145,24 +146,26 @@ private:
     bool mStopping = false;
 };
 
-// Opens connections that never send anything, one at a time, and closes its end of each one
-// the server has closed. At most kMostOpen are open at once (the oldest goes first beyond it),
-// so that connections the system holds queued do not pile up without end.
-class SilentFlood {
+// Opens connections one at a time, each of which sends firstBytes (none: nothing) once it is up
+// and nothing after, and closes its end of each one the server has closed. At most kMostOpen are
+// open at once (the oldest goes first beyond it), so that connections the system holds queued do
+// not pile up without end.
+class Flood {
 public:
-    explicit SilentFlood(quint16 port) : mPort(port) {}
-    ~SilentFlood()
+    Flood(quint16 port, QByteArray firstBytes) : mPort(port), mFirstBytes(std::move(firstBytes)) {}
+    ~Flood()
     {
         for (const int fd : mOpen)
             ::close(fd);
     }
-    SilentFlood(const SilentFlood &) = delete;
-    SilentFlood &operator=(const SilentFlood &) = delete;
+    Flood(const Flood &) = delete;
+    Flood &operator=(const Flood &) = delete;
 
     void openOne()
     {
         reap();
         if (mOpen.size() >= kMostOpen) {
+            std::erase(mUnsent, mOpen.front());
             ::close(mOpen.front());
             mOpen.pop_front();
         }
@@ -178,12 +181,24 @@ public:
             return;
         }
         mOpen.push_back(fd);
+        if (!mFirstBytes.isEmpty())
+            mUnsent.push_back(fd);
         ++opened;
+        sendFirstBytes();
     }
     int opened = 0;
 
 private:
     static constexpr std::size_t kMostOpen = 200;
+    // A connection still on its way takes nothing yet: it is tried again with the next one.
+    void sendFirstBytes()
+    {
+        std::erase_if(mUnsent, [this](int fd) {
+            const ssize_t sent = ::send(fd, mFirstBytes.constData(), std::size_t(mFirstBytes.size()),
+                                        MSG_DONTWAIT | MSG_NOSIGNAL);
+            return sent == mFirstBytes.size() || (sent < 0 && errno != EAGAIN && errno != ENOTCONN);
+        });
+    }
     void reap()
     {
         std::vector<pollfd> fds;
@@ -196,12 +211,15 @@ private:
             if (p.revents != 0 && ::recv(p.fd, &byte, 1, MSG_DONTWAIT) <= 0 && errno != EAGAIN) {
                 ::close(p.fd);
                 std::erase(mOpen, p.fd);
+                std::erase(mUnsent, p.fd);
             }
         }
     }
 
     quint16 mPort;
+    QByteArray mFirstBytes;
     std::deque<int> mOpen;
+    std::deque<int> mUnsent;
 };
 
 } // namespace
@@ -266,11 +284,12 @@ class TestHttpServer : public QObject {
         return got;
     }
 
-    // Writes one piece and waits until the server's end of the connection (the oldest) has
-    // read it, so its handler has taken the piece before the next one is written.
-    [[nodiscard]] bool deliver(QTcpSocket &socket, const QByteArray &piece)
+    // Writes one piece and waits until the server's end of the connection (the one holding the
+    // place at index) has read it, so its handler has taken the piece before the next one is
+    // written.
+    [[nodiscard]] bool deliver(QTcpSocket &socket, const QByteArray &piece, int index = 0)
     {
-        const QPointer<HTTPClientHandler> handler = mHttp->server.Socket(0);
+        const QPointer<HTTPClientHandler> handler = mHttp->server.Socket(index);
         if (!handler)
             return false;
         const qint64 before = handler->receivedBytes();
@@ -349,6 +368,77 @@ class TestHttpServer : public QObject {
             break;
         }
         a.socket->flush();
+    }
+
+    // n clients that each hold a connection with one byte and open a new one the moment the
+    // server closes theirs, once each has sent its byte and the places are full (or all of them
+    // hold one). Empty when they could not get there.
+    std::vector<std::unique_ptr<Churner>> reconnectingClients(int n)
+    {
+        std::vector<std::unique_ptr<Churner>> crowd;
+        for (int i = 0; i < n; ++i)
+            crowd.push_back(std::make_unique<Churner>(port()));
+        const int places = std::min(n, mHttp->server.MaximumSocketsConnected);
+        if (!QTest::qWaitFor(
+                [&] {
+                    return std::all_of(crowd.begin(), crowd.end(), [](const auto &c) { return c->sent; }) &&
+                           mHttp->server.SocketCount() == places;
+                },
+                10000))
+            crowd.clear();
+        return crowd;
+    }
+
+    // How a normal client sends its request: the first cut bytes firstMs after it connects (0:
+    // as it connects), the rest gapMs after them (-1: all in the first write).
+    struct Sending {
+        qint64 firstMs = 0;
+        qsizetype cut = 0;
+        qint64 gapMs = -1;
+    };
+    // What the tries of a normal client came to.
+    struct Tally {
+        int tries = 0;
+        int answered = 0;
+        int closedEmpty = 0;
+        qint64 worstServerMs = 0;
+        qint64 worstWallMs = 0;
+    };
+
+    // One try of a normal client: it connects and sends the request as told while step moves the
+    // server's clock on (and the others go on), and reads until the answer is whole, its
+    // connection ends or a second has passed on the server's clock since it connected.
+    void tryRequest(const QByteArray &request, const QByteArray &expected, Sending sending,
+                    const std::function<void()> &step, Tally &tally)
+    {
+        QTcpSocket client;
+        QElapsedTimer wall;
+        wall.start();
+        client.connectToHost(QHostAddress::LocalHost, port());
+        const qint64 connectedAt = mClock.now();
+        const qsizetype cut = sending.gapMs < 0 ? request.size() : sending.cut;
+        qsizetype sent = 0;
+        QByteArray got;
+        while (mClock.now() - connectedAt < 1000 && wall.elapsed() < 30'000) {
+            const qint64 t = mClock.now() - connectedAt;
+            if (sent == 0 && t >= sending.firstMs)
+                sent = client.write(request.left(cut)); // goes out once the connection is up
+            else if (sent > 0 && sent < request.size() && t >= sending.firstMs + sending.gapMs)
+                sent += client.write(request.mid(sent));
+            got += client.readAll();
+            if (got.size() >= expected.size() || client.state() == QAbstractSocket::UnconnectedState)
+                break;
+            step();
+        }
+        got += client.readAll();
+        ++tally.tries;
+        if (got == expected) {
+            ++tally.answered;
+            tally.worstServerMs = std::max(tally.worstServerMs, mClock.now() - connectedAt);
+            tally.worstWallMs = std::max(tally.worstWallMs, wall.elapsed());
+        } else if (got.isEmpty() && client.state() != QAbstractSocket::ConnectedState) {
+            ++tally.closedEmpty;
+        }
     }
 
 private slots:
@@ -519,18 +609,30 @@ private slots:
 
     // The end of a client's input ends the reading, not the answers to what it sent: each comes,
     // in order, and then the connection closes.
+    // Also on a full server, where the client's connection waits without a place until its first
+    // request is whole.
     void aClientThatEndsItsSendingSideGetsEveryAnswer_data()
     {
         QTest::addColumn<int>("requests");
-        QTest::newRow("one request") << 1;
+        QTest::addColumn<bool>("full"); // ten idle connections hold the places first
+        QTest::newRow("one request") << 1 << false;
         // 5 MiB of answers: reading pauses on the unsent bound and resumes, more than once.
-        QTest::newRow("5,000 pipelined") << 5000;
+        QTest::newRow("5,000 pipelined") << 5000 << false;
+        QTest::newRow("one request, on a full server") << 1 << true;
+        QTest::newRow("5,000 pipelined, on a full server") << 5000 << true;
     }
     void aClientThatEndsItsSendingSideGetsEveryAnswer()
     {
         QFETCH(int, requests);
+        QFETCH(bool, full);
         NumberedHandler handler;
         mHttp->server.AddURL(QStringLiteral("/n"), &handler);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; full && i < mHttp->server.MaximumSocketsConnected; ++i) {
+            idle.push_back(connectClient());
+            QVERIFY(idle.back());
+            QTRY_COMPARE(mHttp->server.SocketCount(), i + 1);
+        }
         auto c = connectClient();
         QVERIFY(c);
         QByteArray sent;
@@ -553,7 +655,7 @@ private slots:
         QVERIFY2(got == expected,
                  qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(expected.size())));
         QVERIFY(closed);
-        QTRY_COMPARE(mHttp->server.SocketCount(), 0);
+        QTRY_COMPARE(mHttp->server.SocketCount() + mHttp->server.waitingCount(), int(idle.size()));
         QCOMPARE(handler.served, requests);
     }
 
@@ -727,7 +829,8 @@ private slots:
     }
 
     // Ten connections have sent one byte each; an eleventh is taken and sends nothing for 50 ms
-    // (its bytes are on their way); a twelfth comes. The eleventh stays and is answered.
+    // (its bytes are on their way); a twelfth comes. Nothing is closed for them: the eleventh is
+    // answered, and so is each of the ten once its request is whole.
     void aConnectionWhoseRequestIsOnItsWayIsNotClosedForRoom()
     {
         std::vector<std::unique_ptr<QTcpSocket>> holders;
@@ -740,29 +843,60 @@ private slots:
             QTRY_COMPARE(mHttp->server.Socket(i)->receivedBytes(), 1);
         }
         mClock.advance(200);
-        const auto closedHolders = [&holders] {
-            return std::count_if(holders.begin(), holders.end(), [](const std::unique_ptr<QTcpSocket> &s) {
-                return s->state() == QAbstractSocket::UnconnectedState;
-            });
-        };
         auto eleventh = connectClient();
         QVERIFY(eleventh);
-        QTRY_COMPARE(closedHolders(), 1);
+        QTRY_COMPARE(mHttp->server.waitingCount(), 1);
         mClock.advance(50);
         auto twelfth = connectClient();
         QVERIFY(twelfth);
-        // The twelfth is taken, and one of the holders gives way for it.
-        QTRY_COMPARE(closedHolders(), 2);
+        QTRY_COMPARE(mHttp->server.waitingCount(), 2);
         QCOMPARE(mHttp->server.SocketCount(), 10);
         const QByteArray expected = response(200, page(0, 0, 0, 0));
         QCOMPARE(exchange(*eleventh, get("/oculet"), expected.size()), expected);
         QCOMPARE(eleventh->state(), QAbstractSocket::ConnectedState);
+        for (const std::unique_ptr<QTcpSocket> &holder : holders)
+            QCOMPARE(exchange(*holder, get("/oculet").mid(1), expected.size()), expected);
+        QVERIFY(mHttp->server.SocketCount() <= 10);
+    }
+
+    // Ten connections hold every place, each with nothing or part of a request in hand, all of
+    // them taken a moment ago; an eleventh sends a whole request. It is answered at once (the
+    // server's clock stands still), and the ten keep their connections and what they sent: each
+    // is answered once its request is whole.
+    void aWholeRequestIsAnsweredBeforeUnfinishedOnes_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("nothing sent") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("G");
+        QTest::newRow("all but the empty line") << QByteArray("GET /oculet HTTP/1.1\r\nHost: localhost\r\n");
+    }
+    void aWholeRequestIsAnsweredBeforeUnfinishedOnes()
+    {
+        QFETCH(QByteArray, held);
+        const int most = mHttp->server.MaximumSocketsConnected;
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (int i = 0; i < most; ++i) {
+            holders.push_back(connectClient());
+            QVERIFY(holders.back());
+            QTRY_COMPARE(mHttp->server.SocketCount(), i + 1);
+            if (!held.isEmpty())
+                QVERIFY(deliver(*holders.back(), held, i));
+        }
+        auto eleventh = connectClient();
+        QVERIFY(eleventh);
+        const QByteArray expected = response(200, page(0, 0, 0, 0));
+        QCOMPARE(exchange(*eleventh, get("/oculet"), expected.size()), expected);
+        for (const std::unique_ptr<QTcpSocket> &holder : holders) {
+            QCOMPARE(holder->state(), QAbstractSocket::ConnectedState);
+            QCOMPARE(exchange(*holder, get("/oculet").mid(held.size()), expected.size()), expected);
+        }
+        QCOMPARE(mHttp->server.SocketCount(), most);
     }
 
     // A normal client (its request sent within 100 ms of connecting, in one write or two, and
     // its answer read) against clients that each hold a connection with one byte and reconnect
-    // the moment the server closes them: ten of them (answered within a second on the server's
-    // clock, every time), and fifty (every answer made reaches it).
+    // the moment the server closes them: ten or fifty of them. It is answered within a second on
+    // the server's clock, every time.
     void aNormalClientIsAnsweredAmongReconnectingClients_data()
     {
         QTest::addColumn<int>("churners");
@@ -777,71 +911,26 @@ private slots:
     {
         QFETCH(int, churners);
         QFETCH(int, gapMs);
-        std::vector<std::unique_ptr<Churner>> crowd;
-        for (int i = 0; i < churners; ++i)
-            crowd.push_back(std::make_unique<Churner>(port()));
-        const int most = mHttp->server.MaximumSocketsConnected;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return std::all_of(crowd.begin(), crowd.end(), [](const auto &c) { return c->sent; }) &&
-                       mHttp->server.SocketCount() == most;
-            },
-            10000));
+        const std::vector<std::unique_ptr<Churner>> crowd = reconnectingClients(churners);
+        QVERIFY(!crowd.empty());
         mClock.advance(200);
 
-        const QByteArray body = "top=5&bottom=400";
-        const QByteArray post =
-            "POST /oculet HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16\r\n\r\n" + body;
+        const QByteArray post = "POST /oculet HTTP/1.1\r\nHost: localhost\r\nContent-Length: 16\r\n\r\n"
+                                "top=5&bottom=400";
         const QByteArray expected = response(200, page(5, 400, 0, 0));
-        constexpr int kTries = 10;
         constexpr qint64 kStepMs = 5;
-        int answered = 0;
-        int closedEmpty = 0;
-        qint64 worstServerMs = 0;
-        qint64 worstWallMs = 0;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
-            QTcpSocket client;
-            QElapsedTimer wall;
-            wall.start();
-            client.connectToHost(QHostAddress::LocalHost, port());
-            // The system completes the connection whether or not the server has taken it yet.
-            QVERIFY(
-                QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 10000));
-            const qint64 connectedAt = mClock.now();
-            // The clock moves by ms while the server and the others go on.
-            const auto pass = [&](qint64 ms) {
-                for (qint64 moved = 0; moved < ms; moved += kStepMs) {
+        // The request leaves a moment after the connection is up: the server may take the
+        // connection before its bytes.
+        const Sending sending{kStepMs, 20, gapMs};
+        Tally tally;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            tryRequest(
+                post, expected, sending,
+                [&] {
                     QTest::qWait(1);
                     mClock.advance(kStepMs);
-                }
-            };
-            // The request leaves a moment after the connection is up: the server may take the
-            // connection before its bytes.
-            pass(kStepMs);
-            const qsizetype cut = gapMs < 0 ? post.size() : 20;
-            client.write(post.left(cut));
-            client.flush();
-            if (gapMs > 0) {
-                pass(gapMs);
-                client.write(post.mid(cut));
-                client.flush();
-            }
-            QByteArray got;
-            while (mClock.now() - connectedAt <= 1000 && wall.elapsed() < 30000) {
-                QTest::qWait(1);
-                got += client.readAll();
-                if (got.size() >= expected.size() || client.state() != QAbstractSocket::ConnectedState)
-                    break;
-                mClock.advance(kStepMs);
-            }
-            got += client.readAll();
-            if (got == expected) {
-                ++answered;
-                worstServerMs = std::max(worstServerMs, mClock.now() - connectedAt);
-                worstWallMs = std::max(worstWallMs, wall.elapsed());
-            } else if (got.isEmpty() && client.state() != QAbstractSocket::ConnectedState) {
-                ++closedEmpty;
-            }
+                },
+                tally);
         }
         int reconnections = 0;
         for (const auto &c : crowd)
@@ -850,105 +939,115 @@ private slots:
               "the server's clock, %lld ms of wall time; %d reconnections",
               churners,
               gapMs < 0 ? "one write" : qPrintable(QStringLiteral("two writes %1 ms apart").arg(gapMs)),
-              answered, kTries, closedEmpty, worstServerMs, worstWallMs, reconnections);
-        QCOMPARE(answered, kTries);
-        QVERIFY(worstServerMs < 1000);
-        QVERIFY(mHttp->server.SocketCount() <= most);
+              tally.answered, tally.tries, tally.closedEmpty, tally.worstServerMs, tally.worstWallMs,
+              reconnections);
+        QCOMPARE(tally.answered, tally.tries);
+        QVERIFY(tally.worstServerMs < 1000);
+        QVERIFY(mHttp->server.SocketCount() <= mHttp->server.MaximumSocketsConnected);
     }
 
-    // One local process opens a connection every few ms (on the server's clock) and never sends
-    // a byte on any; the server is full of them, each taken a moment ago. A client that sends
-    // its request as it connects is still answered within a second, every time, and so is one
-    // that sends the first bytes as it connects and the rest 50 ms later.
-    void aNormalClientIsAnsweredUnderAFloodOfSilentConnections_data()
+    // One local process opens a connection every few ms (on the server's clock) that sends
+    // nothing, or one byte, and nothing more; the server is full of them, each taken a moment
+    // ago, beside ten clients that each hold a connection with one byte and reconnect the moment
+    // it is closed, or alone. A normal client is still answered within a second, every time:
+    // one that sends its request as it connects, one that sends the first bytes as it connects
+    // and the rest 50 ms later, and one whose request comes 50 ms after it connects.
+    void aNormalClientIsAnsweredUnderAFlood_data()
     {
         QTest::addColumn<qint64>("everyMs");
-        QTest::addColumn<qint64>("gapMs"); // between the two writes; -1: one write
-        QTest::newRow("one every 2 ms, one write") << qint64(2) << qint64(-1);
-        QTest::newRow("one every 5 ms, one write") << qint64(5) << qint64(-1);
-        QTest::newRow("one every 2 ms, two writes 50 ms apart") << qint64(2) << qint64(50);
+        QTest::addColumn<QByteArray>("firstBytes"); // what each connection of the flood sends
+        QTest::addColumn<int>("churners");
+        QTest::addColumn<qint64>("firstMs"); // from connecting to the first write
+        QTest::addColumn<qint64>("gapMs");   // between the two writes; -1: one write
+        const QByteArray none;
+        const QByteArray one = "G";
+        QTest::newRow("silent, one every 2 ms") << qint64(2) << none << 0 << qint64(0) << qint64(-1);
+        QTest::newRow("silent, one every 5 ms") << qint64(5) << none << 0 << qint64(0) << qint64(-1);
+        QTest::newRow("silent, two writes 50 ms apart") << qint64(2) << none << 0 << qint64(0) << qint64(50);
+        QTest::newRow("silent, the request 50 ms after connecting")
+            << qint64(2) << none << 0 << qint64(50) << qint64(-1);
+        QTest::newRow("silent, beside 10 reconnecting") << qint64(2) << none << 10 << qint64(0) << qint64(-1);
+        QTest::newRow("one byte, one every 2 ms") << qint64(2) << one << 0 << qint64(0) << qint64(-1);
+        QTest::newRow("one byte, two writes 50 ms apart") << qint64(2) << one << 0 << qint64(0) << qint64(50);
+        QTest::newRow("one byte, the request 50 ms after connecting")
+            << qint64(2) << one << 0 << qint64(50) << qint64(-1);
+        QTest::newRow("one byte, beside 10 reconnecting")
+            << qint64(2) << one << 10 << qint64(0) << qint64(-1);
+        QTest::newRow("one byte, beside 10 reconnecting, the request 50 ms after connecting")
+            << qint64(2) << one << 10 << qint64(50) << qint64(-1);
     }
-    void aNormalClientIsAnsweredUnderAFloodOfSilentConnections()
+    void aNormalClientIsAnsweredUnderAFlood()
     {
         QFETCH(qint64, everyMs);
+        QFETCH(QByteArray, firstBytes);
+        QFETCH(int, churners);
+        QFETCH(qint64, firstMs);
         QFETCH(qint64, gapMs);
-        SilentFlood flood(port());
+        const std::vector<std::unique_ptr<Churner>> crowd = reconnectingClients(churners);
+        QVERIFY(churners == 0 || !crowd.empty());
+        Flood flood(port(), firstBytes);
         const auto step = [&] {
             flood.openOne();
             QCoreApplication::processEvents();
             mClock.advance(everyMs);
         };
-        // Every place is taken by a connection younger than firstRequestMs.
+        // Every place is taken, and the flood has gone on for a while.
         const int most = mHttp->server.MaximumSocketsConnected;
-        for (qint64 t = 0; t < 2 * mHttp->server.timing.firstRequestMs || mHttp->server.SocketCount() < most;
-             t += everyMs) {
+        for (qint64 t = 0; t < 300 || mHttp->server.SocketCount() < most; t += everyMs) {
             step();
             QVERIFY(t < 10'000);
         }
+        const QByteArray request = get("/oculet");
         const QByteArray expected = response(200, page(0, 0, 0, 0));
-        constexpr int kTries = 5;
-        qint64 worstServerMs = 0;
-        qint64 worstWallMs = 0;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
-            QTcpSocket client;
-            QElapsedTimer wall;
-            wall.start();
-            client.connectToHost(QHostAddress::LocalHost, port());
-            const QByteArray request = get("/oculet");
-            qsizetype cut = gapMs < 0 ? request.size() : 5;
-            client.write(request.left(cut)); // goes out the moment the connection is up
-            const qint64 asked = mClock.now();
-            QByteArray got;
-            while (got.size() < expected.size() && client.state() != QAbstractSocket::UnconnectedState &&
-                   mClock.now() - asked < 1000 && wall.elapsed() < 30'000) {
-                step();
-                if (cut < request.size() && mClock.now() - asked >= gapMs)
-                    client.write(request.mid(std::exchange(cut, request.size())));
-                got += client.readAll();
-            }
-            got += client.readAll();
-            qInfo("try %d: %lld bytes after %lld ms on the server's clock, %lld ms of wall time; %d silent "
-                  "connections opened so far",
-                  attempt, static_cast<long long>(got.size()), mClock.now() - asked,
-                  static_cast<long long>(wall.elapsed()), flood.opened);
-            QCOMPARE(got, expected);
-            worstServerMs = std::max(worstServerMs, mClock.now() - asked);
-            worstWallMs = std::max(worstWallMs, wall.elapsed());
+        Tally tally;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            tryRequest(request, expected, {firstMs, 5, gapMs}, step, tally);
+            qInfo("try %d: %s after %lld ms of wall time; %d connections of the flood so far", attempt,
+                  tally.answered > attempt ? "answered" : "not answered", tally.worstWallMs, flood.opened);
         }
-        qInfo("worst %lld ms on the server's clock, %lld ms of wall time", worstServerMs, worstWallMs);
-        QVERIFY(worstServerMs < 1000);
+        qInfo("answered %d of %d, worst %lld ms on the server's clock, %lld ms of wall time", tally.answered,
+              tally.tries, tally.worstServerMs, tally.worstWallMs);
+        QCOMPARE(tally.answered, tally.tries);
+        QVERIFY(tally.worstServerMs < 1000);
         QVERIFY(mHttp->server.SocketCount() <= most);
     }
 
+    // 70 connections that stay idle, each taken when the others have had time to send a
+    // request: ten hold the places, the next fifty wait, and from then on each newcomer is taken
+    // at once and the one waiting longest is closed for it. A slow sender and a normal client
+    // are still taken, and the normal client is answered within a second.
     void aFullServerMakesRoomAndStillAnswersWithinASecond()
     {
-        // 50 idle connections and a slow sender; a normal request must still be answered.
         const int most = mHttp->server.MaximumSocketsConnected;
+        const int held = most + mHttp->server.MaximumSocketsWaiting;
         std::vector<std::unique_ptr<QTcpSocket>> crowd;
         const auto closedByServer = [&crowd] {
             return std::count_if(crowd.begin(), crowd.end(), [](const std::unique_ptr<QTcpSocket> &s) {
                 return s->state() == QAbstractSocket::UnconnectedState;
             });
         };
-        const int spared = mHttp->server.timing.firstRequestMs;
-        for (int i = 0; i < 50; ++i) {
-            // Every connection there has had its time to send a request.
-            mClock.advance(spared);
+        for (int i = 0; i < held + 20; ++i) {
+            mClock.advance(100);
             auto s = connectClient();
             QVERIFY(s);
             crowd.push_back(std::move(s));
-            QTRY_COMPARE(mHttp->server.SocketCount(), std::min(int(crowd.size()), most));
-            // Once full, the server has taken each new connection when an idle one has gone.
-            const qsizetype beyond = std::max<qsizetype>(0, qsizetype(crowd.size()) - most);
+            const int taken = std::min(int(crowd.size()), held);
+            QTRY_COMPARE(mHttp->server.SocketCount() + mHttp->server.waitingCount(), taken);
+            const qsizetype beyond = std::max<qsizetype>(0, qsizetype(crowd.size()) - held);
             QTRY_COMPARE(closedByServer(), beyond);
         }
-        mClock.advance(spared);
+        QCOMPARE(mHttp->server.SocketCount(), most);
+        // Those closed are those that came to wait first.
+        for (int i = 0; i < int(crowd.size()); ++i) {
+            const bool closed = crowd[std::size_t(i)]->state() == QAbstractSocket::UnconnectedState;
+            QVERIFY2(closed == (i >= most && i < most + 20), qPrintable(QString::number(i)));
+        }
+        mClock.advance(100);
         auto slow = connectClient();
         QVERIFY(slow);
         slow->write("GET /ocu");
         // The slow sender was taken too: one more idle connection went for it.
-        QTRY_COMPARE(closedByServer(), qsizetype(crowd.size()) + 1 - most);
-        QVERIFY(mHttp->server.SocketCount() <= 10);
+        QTRY_COMPARE(closedByServer(), qsizetype(21));
         QElapsedTimer t;
         t.start();
         auto c = connectClient();
@@ -956,6 +1055,8 @@ private slots:
         const QByteArray ok = response(200, page(0, 0, 0, 0));
         QCOMPARE(exchange(*c, get("/oculet"), ok.size()), ok);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(mHttp->server.SocketCount() <= most);
+        QVERIFY(mHttp->server.waitingCount() <= mHttp->server.MaximumSocketsWaiting);
     }
 
     // A connection's deadline acts at the moment in force: one moved later acts then and not at

@@ -422,9 +422,8 @@ private slots:
     }
 
     // With ten connections each in the middle of a request, one more is still taken and answered
-    // (once the first of the ten has had its moment to finish): the oldest of the ten gives way,
-    // and the other nine are answered.
-    void aFullServerTakesTheNewConnectionAndTheOldestBusyOneGivesWay()
+    // at once, and none of the ten is closed for it: each is answered once its request is whole.
+    void aFullServerAnswersTheNewConnectionAndKeepsTheBusyOnes()
     {
         QVERIFY(start());
         std::vector<std::unique_ptr<QTcpSocket>> busy;
@@ -447,12 +446,10 @@ private slots:
         QVERIFY(extra.waitForConnected(2000));
         extra.write(request("/oculet"));
         QCOMPARE(answerOn(extra), expected);
-        QVERIFY(busy.front()->state() == QAbstractSocket::UnconnectedState ||
-                busy.front()->waitForDisconnected(2000));
-        for (std::size_t i = 1; i < busy.size(); ++i)
-            busy[i]->write(".0.0.1\r\n\r\n");
-        for (std::size_t i = 1; i < busy.size(); ++i)
-            QCOMPARE(answerOn(*busy[i]), expected);
+        for (const std::unique_ptr<QTcpSocket> &socket : busy)
+            socket->write(".0.0.1\r\n\r\n");
+        for (const std::unique_ptr<QTcpSocket> &socket : busy)
+            QCOMPARE(answerOn(*socket), expected);
     }
 
     // A request sent just before a burst of connections is answered, whatever the burst makes
