@@ -20,13 +20,10 @@ namespace fw {
 namespace {
 constexpr int kHeartbeatMs = 25;
 constexpr int kHttpPort = 5201;
-// How long a mapped frame's first paint is waited for (in heartbeat ticks, 1 s): a window the
-// window system never exposes must not hold its predecessors, or every later replacement, for
-// good. A replacement paints within half a second even on a loaded machine.
-constexpr int kFirstPaintTicks = 40;
 } // namespace
 
-App::App(FramewickEnvironment environment) : mEnv(std::move(environment))
+App::App(FramewickEnvironment environment)
+    : mEnv(std::move(environment)), mSuccession([this] { return currentFrame(); })
 {
     if (!mEnv.ipc || !mEnv.input || !mEnv.screens || !mEnv.makeTimer || !mEnv.quit)
         throw std::invalid_argument("Framewick App: incomplete environment");
@@ -69,11 +66,10 @@ void App::Event_Open()
 
 void App::makePicturesAhead()
 {
-    const QList<ScreenInfo> screens = Screens();
-    if (myFramewick || mPicturesAhead || screens.isEmpty())
+    const std::optional<ScreenInfo> screen = OutputScreenOrFirst();
+    if (myFramewick || mPicturesAhead || !screen)
         return; // the first frame came first
-    const qint64 screen = outputScreen >= 0 && outputScreen < screens.size() ? outputScreen : 0;
-    mPicturesAhead = Framewick::makeWhitePictures(screens[static_cast<int>(screen)].bounds.size());
+    mPicturesAhead = Framewick::makeWhitePictures(screen->bounds.size());
 }
 
 Framewick::WhitePictures App::takeWhitePictures(QSize size)
@@ -96,26 +92,36 @@ void App::Event_Deactivate()
     replaceVisibleFrame();
 }
 
-bool App::waitingForFirstPaint() const
+FrameSuccession::Frame App::currentFrame() const
 {
-    return myFramewick && myFramewick->firstPaintPending() && mUnpaintedTicks < kFirstPaintTicks;
+    if (!myFramewick)
+        return {};
+    return {.exists = true,
+            .shown = myFramewick->Visible(),
+            .paintPending = myFramewick->firstPaintPending(),
+            .held = myFramewick->status != 0};
+}
+
+void App::follow(FrameSuccession::Steps steps)
+{
+    if (steps.warnUnpainted)
+        VorloCore::Log(VorloCore::kWarning,
+                       QStringLiteral("Overlay not painted %1 ms after it was shown: no longer waited for")
+                           .arg(FrameSuccession::kFirstPaintTicks * kHeartbeatMs));
+    if (steps.closeDropped)
+        closeDroppedFrames();
+    if (steps.showControlWindow)
+        controlWindow().show();
+    if (steps.replace) {
+        DropMyFramewick();
+        InitMyFramewick();
+        myFramewick->UpdateShow();
+    }
 }
 
 void App::replaceVisibleFrame()
 {
-    mReplacePending = false;
-    if (!myFramewick || !myFramewick->Visible())
-        return;
-    if (waitingForFirstPaint() || myFramewick->status != 0) {
-        // A first paint on its way is waited for instead of held back, and the replacement starts
-        // from what it shows. A held frame keeps the pointer until its release: replaced then,
-        // so the release still reaches the frame that took the press.
-        mReplacePending = true;
-        return;
-    }
-    DropMyFramewick();
-    InitMyFramewick();
-    myFramewick->UpdateShow();
+    follow(mSuccession.activate());
 }
 
 void App::DropMyFramewick()
@@ -126,14 +132,13 @@ void App::DropMyFramewick()
     // would begin a hold whose release never comes once it closes.
     myFramewick->setIgnoreMouseClicks(true);
     mDropped.push_back(std::move(myFramewick));
+    mSuccession.dropped();
     // With no frame shown in its place by then, the dropped one goes once this event is done.
-    QTimer::singleShot(0, this, &App::closeDroppedFrames);
+    QTimer::singleShot(0, this, [this] { follow(mSuccession.dropDone()); });
 }
 
 void App::closeDroppedFrames()
 {
-    if (waitingForFirstPaint())
-        return; // closed when the frame in their place is on the screen
     for (std::unique_ptr<Framewick> &dropped : std::exchange(mDropped, {})) {
         dropped->Close();
         // Released once the event at hand is done: activation can arrive while the window system
@@ -144,21 +149,7 @@ void App::closeDroppedFrames()
 
 void App::frameOnScreen()
 {
-    mUnpaintedTicks = 0;
-    closeDroppedFrames();
-    showControlWindowWhenDue();
-    if (mReplacePending)
-        replaceVisibleFrame();
-}
-
-void App::showControlWindowWhenDue()
-{
-    // The control window waits for the frame's first paint: building and painting it first would
-    // hold the band back.
-    if (!mControlWindowDue || waitingForFirstPaint())
-        return;
-    mControlWindowDue = false;
-    controlWindow().show();
+    follow(mSuccession.painted());
 }
 
 OutputControlWindow &App::controlWindow()
@@ -172,7 +163,7 @@ void App::InitMyFramewick()
 {
     if (!myFramewick) {
         myFramewick = std::make_unique<Framewick>(*this);
-        mUnpaintedTicks = 0;
+        mSuccession.made();
         if (!mDropped.empty())
             myFramewick->continueFrom(*mDropped.back());
         connect(myFramewick.get(), &OverlayWindow::shownOnScreen, this, &App::frameOnScreen);
@@ -182,24 +173,7 @@ void App::InitMyFramewick()
 
 void App::HeartBeatTimer_Action()
 {
-    if (myFramewick && myFramewick->firstPaintPending()) {
-        if (++mUnpaintedTicks == kFirstPaintTicks)
-            VorloCore::Log(
-                VorloCore::kWarning,
-                QStringLiteral("Overlay not painted %1 ms after it was shown: no longer waited for")
-                    .arg(kFirstPaintTicks * kHeartbeatMs));
-    } else {
-        mUnpaintedTicks = 0;
-    }
-    // A frame shown in a dropped one's place and then hidden again before it reached the screen
-    // (or never painted) no longer keeps the dropped one there.
-    if (!mDropped.empty())
-        closeDroppedFrames();
-    showControlWindowWhenDue();
-    // A held-back replacement whose frame went off the screen, never got there, or was released,
-    // runs now.
-    if (mReplacePending)
-        replaceVisibleFrame();
+    follow(mSuccession.tick());
     if (myFramewick)
         myFramewick->Refresh();
 }
@@ -210,7 +184,7 @@ void App::makeFrameIfNone()
         return;
     InitMyFramewick();
     myFramewick->Hide();
-    mControlWindowDue = true;
+    mSuccession.controlWindowWanted();
 }
 
 void App::ReceiveSelectionReport(const SelectionReport &report)
@@ -292,7 +266,7 @@ void App::Quit()
     mEnv.quit(0);
 }
 
-QList<ScreenInfo> App::Screens() const
+QList<ScreenInfo> App::PlatformScreens() const
 {
     return mEnv.screens();
 }
@@ -300,6 +274,15 @@ QList<ScreenInfo> App::Screens() const
 QList<ScreenInfo> App::OutputScreens() const
 {
     return OutputScreens::arrange(mEnv.screens());
+}
+
+std::optional<ScreenInfo> App::OutputScreenOrFirst() const
+{
+    const QList<ScreenInfo> screens = OutputScreens();
+    if (screens.isEmpty())
+        return std::nullopt;
+    const bool named = outputScreen >= 0 && outputScreen < screens.size();
+    return screens.at(named ? static_cast<qsizetype>(outputScreen) : 0);
 }
 
 } // namespace fw

@@ -6,6 +6,7 @@
 // write them on the GUI thread. Nothing here checks the order or range of the edges: each
 // writer applies its own rules.
 
+#include "framewick/FrameSuccession.h"
 #include "framewick/Framewick.h"
 #include "framewick/FramewickEnvironment.h"
 #include "ipc/SelectionReport.h"
@@ -75,10 +76,15 @@ public:
     // Ends the program with exit code 0.
     void Quit();
 
-    [[nodiscard]] QList<ScreenInfo> Screens() const;
+    // The screens in the platform's order (this process's own, primary first as a rule): for
+    // placing windows, never for outputScreen.
+    [[nodiscard]] QList<ScreenInfo> PlatformScreens() const;
     // The same screens in output-screen order (OutputScreens): outputScreen counts in this list,
     // as Glintar Control's number does.
     [[nodiscard]] QList<ScreenInfo> OutputScreens() const;
+    // The screen outputScreen names, in output-screen order; the first one when that number names
+    // none, and none without screens.
+    [[nodiscard]] std::optional<ScreenInfo> OutputScreenOrFirst() const;
     [[nodiscard]] FramewickIPC &ipc() const { return *mEnv.ipc; }
     [[nodiscard]] InputState &input() const { return *mEnv.input; }
     [[nodiscard]] const FramewickEnvironment &environment() const { return mEnv; }
@@ -116,14 +122,11 @@ private:
     // them is most of what the first band waits for, and start-up leaves the program idle until
     // Glintar Control's first frame arrives.
     void makePicturesAhead();
-    // Whether the frame is mapped and its first paint still on its way, for at most a second:
-    // what waits for that paint (the dropped frames' closing, a replacement, the control window)
-    // asks this.
-    [[nodiscard]] bool waitingForFirstPaint() const;
-    // Closes the dropped frames, unless the frame in their place is waiting for its first paint.
+    // What the succession sees of the current frame.
+    [[nodiscard]] FrameSuccession::Frame currentFrame() const;
+    // Does what the succession asks after one of its events.
+    void follow(FrameSuccession::Steps steps);
     void closeDroppedFrames();
-    // Shows the control window once it is due and the frame is not waiting for its first paint.
-    void showControlWindowWhenDue();
     // The frame's window is on the screen: dropped frames go, the control window comes, and a
     // replacement held back for it runs.
     void frameOnScreen();
@@ -131,13 +134,7 @@ private:
     FramewickEnvironment mEnv;
     // Dropped frames whose windows are still on the screen, the last dropped last.
     std::vector<std::unique_ptr<Framewick>> mDropped;
-    // An activation or deactivation came while the shown frame's first paint was on its way or
-    // the user held it.
-    bool mReplacePending = false;
-    // Heartbeat ticks the frame has been mapped without being on the screen.
-    int mUnpaintedTicks = 0;
-    // The frame was made: the control window comes once the frame's first paint is done.
-    bool mControlWindowDue = false;
+    FrameSuccession mSuccession;
     // The first frame's pictures, made ahead (see makePicturesAhead) and not taken yet.
     std::optional<Framewick::WhitePictures> mPicturesAhead;
     // The last report's frame; none before the first.

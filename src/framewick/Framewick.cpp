@@ -445,14 +445,16 @@ void Framewick::SelectionOpen(qint64 x, qint64 y)
     moveX = true;
     moveY = true;
     // Edges from outside are held to the int range before the drag does arithmetic on them.
-    mApp.selection.cropLeft = held(mApp.selection.cropLeft);
-    mApp.selection.cropRight = held(mApp.selection.cropRight);
-    mApp.selection.cropTop = held(mApp.selection.cropTop);
-    mApp.selection.cropBottom = held(mApp.selection.cropBottom);
-    previousCropLeft = mApp.selection.cropLeft;
-    previousCropRight = mApp.selection.cropRight;
-    previousCropTop = mApp.selection.cropTop;
-    previousCropBottom = mApp.selection.cropBottom;
+    SelectionReport pressed = mApp.selection;
+    pressed.cropLeft = held(pressed.cropLeft);
+    pressed.cropRight = held(pressed.cropRight);
+    pressed.cropTop = held(pressed.cropTop);
+    pressed.cropBottom = held(pressed.cropBottom);
+    mApp.selection = pressed;
+    previousCropLeft = pressed.cropLeft;
+    previousCropRight = pressed.cropRight;
+    previousCropTop = pressed.cropTop;
+    previousCropBottom = pressed.cropBottom;
     const int zone = GetLocation(x, y);
     AppCursor::set(cursorFor(zone));
     activeHandle = zone;
@@ -529,16 +531,16 @@ void Framewick::Refresh()
     case 3:
     case 6:
     case 8:
-        dragCorner(dx, dy);
+        mApp.selection = dragCorner(mApp.selection, dx, dy);
         break;
     case 2:
     case 4:
     case 5:
     case 7:
-        dragEdge(dx, dy);
+        mApp.selection = dragEdge(mApp.selection, dx, dy);
         break;
     case 9:
-        dragWhole(x, y);
+        mApp.selection = dragWhole(mApp.selection, x, y);
         break;
     default:
         break;
@@ -546,120 +548,117 @@ void Framewick::Refresh()
     SmartUpdate(x, y, false);
 }
 
-void Framewick::dragCorner(qint64 dx, qint64 dy)
+SelectionReport Framewick::dragCorner(SelectionReport s, qint64 dx, qint64 dy) const
 {
-    App &a = mApp;
     const int zone = activeHandle;
     const bool leftCorner = zone == 1 || zone == 6;
     const bool topCorner = zone == 1 || zone == 3;
-    const int h = minimumHeight(a.selection.aspect);
+    const int h = minimumHeight(s.aspect);
 
     if (leftCorner)
-        a.selection.cropLeft = previousCropLeft - dx;
+        s.cropLeft = previousCropLeft - dx;
     else
-        a.selection.cropRight = previousCropRight - dx;
+        s.cropRight = previousCropRight - dx;
 
     std::optional<double> ratio;
-    if (a.selection.aspect == 0)
+    if (s.aspect == 0)
         ratio = 0.75;
-    else if (a.selection.aspect == 2)
+    else if (s.aspect == 2)
         ratio = 0.5625;
-    else if (a.selection.aspect == 1 && a.input().shiftKey() && previousCropRight != previousCropLeft)
+    else if (s.aspect == 1 && mApp.input().shiftKey() && previousCropRight != previousCropLeft)
         ratio = static_cast<double>(previousCropBottom - previousCropTop) /
                 static_cast<double>(previousCropRight - previousCropLeft);
 
     auto minimumWidth = [&] {
         if (leftCorner) {
-            if (a.selection.cropRight < a.selection.cropLeft + kMinimumWidth)
-                a.selection.cropLeft = a.selection.cropRight - kMinimumWidth;
-        } else if (a.selection.cropRight - kMinimumWidth < a.selection.cropLeft) {
-            a.selection.cropRight = a.selection.cropLeft + kMinimumWidth;
+            if (s.cropRight < s.cropLeft + kMinimumWidth)
+                s.cropLeft = s.cropRight - kMinimumWidth;
+        } else if (s.cropRight - kMinimumWidth < s.cropLeft) {
+            s.cropRight = s.cropLeft + kMinimumWidth;
         }
     };
 
-    if (ratio && a.selection.aspect != 1) {
+    if (ratio && s.aspect != 1) {
         // A fixed aspect holds the width to its minimum before the height is derived from it, so
         // it keeps its ratio and the frame never turns inside out.
         minimumWidth();
-        const qint64 width = a.selection.cropRight - a.selection.cropLeft;
+        const qint64 width = s.cropRight - s.cropLeft;
         if (width == kMinimumWidth) {
             // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
             // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
             if (topCorner)
-                a.selection.cropTop = a.selection.cropBottom - h;
+                s.cropTop = s.cropBottom - h;
             else
-                a.selection.cropBottom = a.selection.cropTop + h;
+                s.cropBottom = s.cropTop + h;
         } else if (topCorner) {
-            a.selection.cropTop =
-                toEdge(static_cast<double>(a.selection.cropBottom) - static_cast<double>(width) * *ratio);
+            s.cropTop = toEdge(static_cast<double>(s.cropBottom) - static_cast<double>(width) * *ratio);
         } else {
-            a.selection.cropBottom =
-                toEdge(static_cast<double>(a.selection.cropTop) + static_cast<double>(width) * *ratio);
+            s.cropBottom = toEdge(static_cast<double>(s.cropTop) + static_cast<double>(width) * *ratio);
         }
     } else {
         // Manual and no aspect yet: the horizontal edge is set first, with Shift from the dragged
         // width and the mouse-down ratio, else from the pointer; only then does the minimum width
         // hold the dragged edge.
         if (ratio) {
-            const double width = static_cast<double>(a.selection.cropRight - a.selection.cropLeft);
+            const double width = static_cast<double>(s.cropRight - s.cropLeft);
             if (topCorner)
-                a.selection.cropTop = toEdge(static_cast<double>(a.selection.cropBottom) - width * *ratio);
+                s.cropTop = toEdge(static_cast<double>(s.cropBottom) - width * *ratio);
             else
-                a.selection.cropBottom = toEdge(static_cast<double>(a.selection.cropTop) + width * *ratio);
+                s.cropBottom = toEdge(static_cast<double>(s.cropTop) + width * *ratio);
         } else if (topCorner) {
-            a.selection.cropTop = previousCropTop - dy;
+            s.cropTop = previousCropTop - dy;
         } else {
-            a.selection.cropBottom = previousCropBottom - dy;
+            s.cropBottom = previousCropBottom - dy;
         }
         minimumWidth();
     }
 
     if (topCorner) {
-        if (a.selection.aspect == 1 && a.selection.cropBottom < a.selection.cropTop + h)
-            a.selection.cropTop = a.selection.cropBottom - h;
-    } else if ((zone == 8 || a.selection.aspect == 1) && a.selection.cropBottom - h < a.selection.cropTop) {
-        a.selection.cropBottom = a.selection.cropTop + h;
+        if (s.aspect == 1 && s.cropBottom < s.cropTop + h)
+            s.cropTop = s.cropBottom - h;
+    } else if ((zone == 8 || s.aspect == 1) && s.cropBottom - h < s.cropTop) {
+        s.cropBottom = s.cropTop + h;
     }
+    return s;
 }
 
-void Framewick::dragEdge(qint64 dx, qint64 dy)
+SelectionReport Framewick::dragEdge(SelectionReport s, qint64 dx, qint64 dy) const
 {
-    App &a = mApp;
-    if (a.selection.aspect != 1)
-        return;
+    if (s.aspect != 1)
+        return s;
     constexpr int h = 100;
     switch (activeHandle) {
     case 2:
-        a.selection.cropTop = previousCropTop - dy;
-        if (a.selection.cropBottom < a.selection.cropTop + h)
-            a.selection.cropTop = a.selection.cropBottom - h;
+        s.cropTop = previousCropTop - dy;
+        if (s.cropBottom < s.cropTop + h)
+            s.cropTop = s.cropBottom - h;
         break;
     case 7:
-        a.selection.cropBottom = previousCropBottom - dy;
-        if (a.selection.cropBottom - h < a.selection.cropTop)
-            a.selection.cropBottom = a.selection.cropTop + h;
+        s.cropBottom = previousCropBottom - dy;
+        if (s.cropBottom - h < s.cropTop)
+            s.cropBottom = s.cropTop + h;
         break;
     case 4:
-        a.selection.cropLeft = previousCropLeft - dx;
-        if (a.selection.cropRight < a.selection.cropLeft + kMinimumWidth)
-            a.selection.cropLeft = a.selection.cropRight - kMinimumWidth;
+        s.cropLeft = previousCropLeft - dx;
+        if (s.cropRight < s.cropLeft + kMinimumWidth)
+            s.cropLeft = s.cropRight - kMinimumWidth;
         break;
     case 5:
-        a.selection.cropRight = previousCropRight - dx;
-        if (a.selection.cropRight - kMinimumWidth < a.selection.cropLeft)
-            a.selection.cropRight = a.selection.cropLeft + kMinimumWidth;
+        s.cropRight = previousCropRight - dx;
+        if (s.cropRight - kMinimumWidth < s.cropLeft)
+            s.cropRight = s.cropLeft + kMinimumWidth;
         break;
     default:
         break;
     }
+    return s;
 }
 
-void Framewick::dragWhole(qint64 &x, qint64 &y)
+SelectionReport Framewick::dragWhole(SelectionReport s, qint64 &x, qint64 &y)
 {
-    App &a = mApp;
     qint64 dx = clickPosX - x;
     qint64 dy = clickPosY - y;
-    if (!a.input().asyncShiftKey()) {
+    if (!mApp.input().asyncShiftKey()) {
         moveX = true;
         moveY = true;
     } else {
@@ -678,29 +677,30 @@ void Framewick::dragWhole(qint64 &x, qint64 &y)
         dy = clickPosY - y;
     }
     if (moveX) {
-        a.selection.cropLeft = previousCropLeft - dx;
-        a.selection.cropRight = previousCropRight - dx;
+        s.cropLeft = previousCropLeft - dx;
+        s.cropRight = previousCropRight - dx;
     }
     if (moveY) {
-        a.selection.cropTop = previousCropTop - dy;
-        a.selection.cropBottom = previousCropBottom - dy;
+        s.cropTop = previousCropTop - dy;
+        s.cropBottom = previousCropBottom - dy;
     }
-    if (a.selection.cropTop < 0) {
-        a.selection.cropTop = 0;
-        a.selection.cropBottom = previousCropBottom - previousCropTop;
+    if (s.cropTop < 0) {
+        s.cropTop = 0;
+        s.cropBottom = previousCropBottom - previousCropTop;
     }
-    if (Height() < a.selection.cropBottom) {
-        a.selection.cropTop = Height() - (previousCropBottom - previousCropTop);
-        a.selection.cropBottom = Height();
+    if (Height() < s.cropBottom) {
+        s.cropTop = Height() - (previousCropBottom - previousCropTop);
+        s.cropBottom = Height();
     }
-    if (a.selection.cropLeft < 0) {
-        a.selection.cropLeft = 0;
-        a.selection.cropRight = previousCropRight - previousCropLeft;
+    if (s.cropLeft < 0) {
+        s.cropLeft = 0;
+        s.cropRight = previousCropRight - previousCropLeft;
     }
-    if (Width() < a.selection.cropRight) {
-        a.selection.cropLeft = Width() - (previousCropRight - previousCropLeft);
-        a.selection.cropRight = Width();
+    if (Width() < s.cropRight) {
+        s.cropLeft = Width() - (previousCropRight - previousCropLeft);
+        s.cropRight = Width();
     }
+    return s;
 }
 
 } // namespace fw

@@ -9,6 +9,7 @@
 
 #include "framewick/FrameItems.h"
 #include "framewick/MyOverlay.h"
+#include "ipc/SelectionReport.h"
 
 #include <QColor>
 #include <QFont>
@@ -128,9 +129,13 @@ private:
     [[nodiscard]] bool picturesHoldTheDrawing(QSize size) const;
     // Turns the pictures white where the last drawing painted them.
     void clearDrawing();
-    void dragCorner(qint64 dx, qint64 dy);
-    void dragEdge(qint64 dx, qint64 dy);
-    void dragWhole(qint64 &x, qint64 &y);
+    // The drag's steps: each returns the selection s with the edges that the pointer's move from
+    // the press (dx, dy, or its point x, y) makes of the edges at the press; the caller stores
+    // it. Nothing but the edges changes.
+    [[nodiscard]] SelectionReport dragCorner(SelectionReport s, qint64 dx, qint64 dy) const;
+    [[nodiscard]] SelectionReport dragEdge(SelectionReport s, qint64 dx, qint64 dy) const;
+    // Shift holds the move to one axis: x or y is set back to the press's.
+    [[nodiscard]] SelectionReport dragWhole(SelectionReport s, qint64 &x, qint64 &y);
 
     App &mApp;
 };

@@ -194,7 +194,7 @@ void OutputControlWindowPC::Event_Open()
 
     QtWindowExtents extents(this);
     OuterWindowPlacement placement(extents);
-    const QList<ScreenInfo> screens = mApp.Screens();
+    const QList<ScreenInfo> screens = mApp.PlatformScreens();
     if (!PrefManager::GetWindowPosition(placement, true, QString(), screens) && !screens.isEmpty()) {
         // No saved place: the content's bottom-right corner 100 pixels in from screen 0's.
         const QRect s = screens.first().bounds;
@@ -315,7 +315,7 @@ void OutputControlWindowPC::windowFramed()
     mFramed = true;
     QtWindowExtents extents(this);
     OuterWindowPlacement placement(extents);
-    PrefManager::GetWindowPosition(placement, true, QString(), mApp.Screens());
+    PrefManager::GetWindowPosition(placement, true, QString(), mApp.PlatformScreens());
     savePosition();
 }
 
@@ -326,7 +326,7 @@ void OutputControlWindowPC::savePosition()
         return;
     QtWindowExtents extents(this);
     OuterWindowPlacement placement(extents);
-    PrefManager::SetWindowPosition(placement, true, QString(), mApp.Screens());
+    PrefManager::SetWindowPosition(placement, true, QString(), mApp.PlatformScreens());
 }
 
 void OutputControlWindowPC::Event_Activate()

@@ -342,25 +342,32 @@ private slots:
     // Control's first frame comes, and the frame takes them; pictures of another size are not.
     void theFirstFramesPicturesAreMadeBeforeItComes_data()
     {
+        QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("screen");
         QTest::addColumn<bool>("ahead");
-        QTest::newRow("output screen") << 0 << true;
-        QTest::newRow("another size") << 1 << false;
+        QTest::newRow("output screen") << QStringList() << 0 << true;
+        QTest::newRow("another size") << QStringList() << 1 << false;
+        // The output screen counts in name order, whatever order the platform lists them in.
+        QTest::newRow("output screen listed second")
+            << QStringList{QStringLiteral("DP-2"), QStringLiteral("DP-1")} << 0 << true;
     }
     void theFirstFramesPicturesAreMadeBeforeItComes()
     {
+        QFETCH(QStringList, names);
         QFETCH(int, screen);
         QFETCH(bool, ahead);
         mF->screens << FramewickTest::screen(1920, 0, 1280, 1024);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            mF->screens[i].name = names[i];
         mF->open();
         QCoreApplication::processEvents(); // start-up's idle time
         // A picture's cache key grows with every new picture: this one tells made before or after.
         const QImage marker(1, 1, QImage::Format_RGB32);
         mF->app->ReceiveSettingsFrame(Qt::red, screen);
-        mF->report(100, 500, 100, 400, 1, mF->screens[screen].bounds.width(),
-                   mF->screens[screen].bounds.height());
+        const QRect output = mF->app->OutputScreens().at(screen).bounds;
+        mF->report(100, 500, 100, 400, 1, output.width(), output.height());
         const Framewick &frame = mF->frame();
-        QCOMPARE(frame.overlayMask.size(), mF->screens[screen].bounds.size());
+        QCOMPARE(frame.overlayMask.size(), output.size());
         QCOMPARE(frame.overlayContent.cacheKey() < marker.cacheKey(), ahead);
         QCOMPARE(frame.overlayMask.cacheKey() < marker.cacheKey(), ahead);
         QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF));
