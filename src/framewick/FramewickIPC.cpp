@@ -7,7 +7,7 @@ namespace fw {
 
 namespace CB = ControlBlock;
 
-void FramewickIPC::sendBlock(const QByteArray &block)
+void FramewickIPC::SendGLIPCMsg(const QByteArray &block)
 {
     VorloCore::Log(VorloCore::kDebug,
                    QStringLiteral("Sending through IPC: ") + QString::fromLatin1(block.toHex().toUpper()));
@@ -20,34 +20,34 @@ void FramewickIPC::SendSelection(qint64 cropLeft, qint64 cropRight, qint64 cropT
     if (!hasTalker())
         return;
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Sending Selection"));
-    sendBlock(CB::selection(cropLeft, cropRight, cropTop, cropBottom, aspect));
+    SendGLIPCMsg(CB::selection(cropLeft, cropRight, cropTop, cropBottom, aspect));
 }
 
 void FramewickIPC::SendBusySignal()
 {
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Sending Busy"));
     if (hasTalker())
-        sendBlock(CB::build(CB::kBusy));
+        SendGLIPCMsg(CB::build(CB::kBusy));
 }
 
 void FramewickIPC::SendFullScreen()
 {
     if (hasTalker())
-        sendBlock(CB::build(CB::kFullScreen));
+        SendGLIPCMsg(CB::build(CB::kFullScreen));
 }
 
 void FramewickIPC::SendRegisterSet(int n)
 {
     if (!hasTalker())
         return;
-    sendBlock(CB::build(CB::kRegisterSet, QByteArray(1, static_cast<char>(n & 0xFF))));
+    SendGLIPCMsg(CB::build(CB::kRegisterSet, QByteArray(1, static_cast<char>(n & 0xFF))));
 }
 
 void FramewickIPC::SendRegisterRecall(int n)
 {
     if (!hasTalker())
         return;
-    sendBlock(CB::build(CB::kRegisterRecall, QByteArray(1, static_cast<char>(n & 0xFF))));
+    SendGLIPCMsg(CB::build(CB::kRegisterRecall, QByteArray(1, static_cast<char>(n & 0xFF))));
 }
 
 void FramewickIPC::SendAppShowPrefsWindow()
@@ -55,7 +55,7 @@ void FramewickIPC::SendAppShowPrefsWindow()
     if (!hasTalker())
         return;
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("Sending Busy"));
-    sendBlock(CB::build(CB::kShowPreferences));
+    SendGLIPCMsg(CB::build(CB::kShowPreferences));
 }
 
 } // namespace fw

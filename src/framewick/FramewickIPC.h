@@ -49,12 +49,12 @@ public:
     int msgRepeatCount = 0;
 
 protected:
-    // Writes one whole frame to the talker. Only sendBlock calls it, after hasTalker().
+    // Writes one whole frame to the talker. Only SendGLIPCMsg calls it, after hasTalker().
     virtual void writeFrame(const QByteArray &frame) = 0;
 
 private:
-    // Logs the whole block at level 0 and writes it.
-    void sendBlock(const QByteArray &block);
+    // Logs the whole control block (already framed by ControlBlock) at level 0 and writes it.
+    void SendGLIPCMsg(const QByteArray &block);
 };
 
 } // namespace fw
