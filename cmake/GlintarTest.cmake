@@ -38,6 +38,8 @@ function(glintar_add_test name)
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  # A time limit catches a hang, never a slow machine: ten times and more what the test takes on a
+  # quiet one (the suite runs on two busy processors beside a busy neighbour).
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

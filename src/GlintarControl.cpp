@@ -127,8 +127,11 @@ int runGlintarControl(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     // The program is named before anything is built: its log lines and its resources folder.
+    // The log threshold is set as early: building the environment logs already (a relative XDG
+    // folder that is ignored).
     QApplication::setApplicationName(App::kProgramName);
     VorloCore::programName = App::kProgramName;
+    VorloCore::logLevel = App::logLevelFor(App::buildStageCode());
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 

@@ -54,7 +54,7 @@ AppEnvironment AppEnvironment::forThisMachine()
         }();
         return since.elapsed();
     };
-    env.stageCode = GlintarVersion::kIsRelease ? 3 : 1;
+    env.stageCode = App::buildStageCode();
     return env;
 }
 
@@ -120,6 +120,16 @@ int App::timerPeriod() const
     return mUsbCommTimer ? mUsbCommTimer->period() : kTimerPeriodMs;
 }
 
+int App::logLevelFor(int stageCode)
+{
+    return stageCode == 3 ? VorloCore::kError : VorloCore::kInfo;
+}
+
+int App::buildStageCode()
+{
+    return GlintarVersion::kIsRelease ? 3 : 1;
+}
+
 QString App::updateFeedAddress(int stageCode)
 {
     return QString::fromUtf8(GlintarVersion::kUpdateHost) +
@@ -134,7 +144,7 @@ bool App::Event_Open()
     if (mEnv.bugReporter)
         mEnv.bugReporter->init();
     VorloCore::programName = kProgramName;
-    VorloCore::logLevel = mEnv.stageCode == 3 ? 3 : 1;
+    VorloCore::logLevel = logLevelFor(mEnv.stageCode);
     VorloCore::Log(VorloCore::kInfo, QStringLiteral("App.Open()"));
 
     if (!SafeToRun()) {

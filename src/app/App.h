@@ -209,6 +209,11 @@ public:
 
     // The feed address for a stage code.
     [[nodiscard]] static QString updateFeedAddress(int stageCode);
+    // The log threshold for a stage code: errors and worse in a final build, from information
+    // in a pre-release.
+    [[nodiscard]] static int logLevelFor(int stageCode);
+    // This build's stage code (AppEnvironment::stageCode).
+    [[nodiscard]] static int buildStageCode();
     static const QString kSupportPage;
     static const QString kLumisnapPage;
     // "Glintar Control": the application's name, the head of its log lines and the name its

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
@@ -30,6 +31,7 @@ struct StartOutcome {
     QByteArray preferences;     // the preferences file once it is whole, else what was last read
     bool lockHeld = false;      // the lock file stood at its name while the program ran
     bool othersWritten = false; // every file of alsoWaitFor appeared
+    QByteArray errors;          // what it wrote to standard error
 };
 
 // Starts the program on env in workingFolder (this test's own when empty) and stops it once its
@@ -44,7 +46,7 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(workingFolder);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.start(QStringLiteral(GLINTAR_PROGRAM), {});
     if (!program.waitForStarted(10000))
         return outcome;
@@ -69,6 +71,8 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
         whileRunning();
     program.kill();
     program.waitForFinished(5000);
+    outcome.errors = program.readAllStandardError();
+    std::fputs(outcome.errors.constData(), stderr);
     return outcome;
 }
 
@@ -211,7 +215,9 @@ private slots:
     }
 
     // Relative XDG folders are invalid and ignored: the preferences and the updater's values both
-    // go to ~/.config, and nothing is written under the folder the program was started from.
+    // go to ~/.config, and nothing is written under the folder the program was started from. The
+    // warnings that say so come below a final build's log threshold, also while the program
+    // starts up.
     void relativeXdgFoldersAreIgnored()
     {
         QTemporaryDir home;
@@ -232,6 +238,9 @@ private slots:
                     .isDir());
         QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
+        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            QCOMPARE(outcome.errors.contains(QByteArray("WARN: ") + variable + " is a relative path"),
+                     !GlintarVersion::kIsRelease);
     }
 };
 

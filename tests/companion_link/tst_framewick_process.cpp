@@ -242,7 +242,7 @@ private slots:
         QVERIFY(rig.waitForStatus(0));
         const qint64 child = link.childPid();
         link.Hide();
-        QVERIFY(rig.waitForStatus(3, 3000));
+        QVERIFY(rig.waitForStatus(3));
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(child); }, 3000));
     }
 

@@ -189,7 +189,8 @@ private slots:
         mF = std::make_unique<FramewickFixture>(true);
         mF->open();
         QTest::mousePress(win().PresetButton(5), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(mF->ipc.frames.size(), 1, 3000);
+        // The hold fires after a second of real time; a busy machine may take far longer.
+        QTRY_COMPARE_WITH_TIMEOUT(mF->ipc.frames.size(), 1, 10000);
         QCOMPARE(mF->ipc.frames.first(), QByteArray::fromHex("06010104 06EE"));
         QTest::mouseRelease(win().PresetButton(5), Qt::LeftButton);
         QCOMPARE(mF->ipc.frames.size(), 1);
