@@ -105,8 +105,8 @@ private:
 
 public:
     // The content and the mask picture, as the overlay shows them (parts of the drawing record).
-    QImage &overlayContent = mDrawing.overlayContent;
-    QImage &overlayMask = mDrawing.overlayMask;
+    [[nodiscard]] const QImage &overlayContent() const { return mDrawing.overlayContent; }
+    [[nodiscard]] const QImage &overlayMask() const { return mDrawing.overlayMask; }
 
     // Size and text of the resolution warning as the last DrawFrame measured it (0 when none).
     int warningWidth = 0;
