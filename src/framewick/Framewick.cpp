@@ -242,6 +242,7 @@ void Framewick::Init()
         mDrawing.overlayContent = std::move(white.content);
         mDrawing.overlayMask = std::move(white.mask);
         mDrawing.items.clear();
+        mDrawing.painted = QRegion();
         mDrawing.contentKey = mDrawing.overlayContent.cacheKey();
         mDrawing.maskKey = mDrawing.overlayMask.cacheKey();
         fresh = true;
@@ -270,11 +271,9 @@ void Framewick::Init()
 
 Framewick::WhitePictures Framewick::makeWhitePictures(QSize size)
 {
-    WhitePictures white{PictureMemory::make(size, QImage::Format_RGB32),
-                        PictureMemory::make(size, QImage::Format_RGB32)};
-    white.content.fill(kWhite);
-    white.mask.fill(kWhite);
-    return white;
+    // Not filled: the drawing paints every pixel of what it reports, and nothing else of the
+    // pictures is read (see Drawing::painted).
+    return {PictureMemory::make(size, QImage::Format_RGB32), PictureMemory::make(size, QImage::Format_RGB32)};
 }
 
 void Framewick::continueFrom(const Framewick &predecessor)
@@ -290,6 +289,29 @@ bool Framewick::picturesHoldTheDrawing(QSize size) const
            mDrawing.overlayMask.format() == QImage::Format_RGB32 &&
            mDrawing.overlayContent.cacheKey() == mDrawing.contentKey &&
            mDrawing.overlayMask.cacheKey() == mDrawing.maskKey;
+}
+
+QImage Framewick::asDrawn(const QImage &picture) const
+{
+    const QRegion unpainted = QRegion(picture.rect()) - mDrawing.painted;
+    if (unpainted.isEmpty())
+        return picture;
+    QImage copy = picture.copy();
+    QPainter painter(&copy);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : unpainted)
+        painter.fillRect(rect, QColor::fromRgb(kWhite));
+    return copy;
+}
+
+QImage Framewick::contentAsDrawn() const
+{
+    return asDrawn(mDrawing.overlayContent);
+}
+
+QImage Framewick::maskAsDrawn() const
+{
+    return asDrawn(mDrawing.overlayMask);
 }
 
 void Framewick::clearDrawing()
@@ -407,6 +429,7 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
                           : mDrawing.items.empty() ? FrameItems::footprint(items, pictures)
                                                    : FrameItems::changed(mDrawing.items, items, pictures);
     FrameItems::paint(items, mDrawing.overlayContent, mDrawing.overlayMask, dirty);
+    mDrawing.painted |= dirty;
     mDrawing.items = std::move(items);
     mDrawing.contentKey = mDrawing.overlayContent.cacheKey();
     mDrawing.maskKey = mDrawing.overlayMask.cacheKey();

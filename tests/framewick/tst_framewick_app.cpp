@@ -315,9 +315,9 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
-    // A frame's two screen-sized pictures are filled white before its first band, and the band's
-    // composition touches every row of a third: on 4 KB pages that is thousands of page faults,
-    // most of the time the first frame takes on a busy machine.
+    // The first band touches every row of a frame's two screen-sized pictures and of the
+    // overlay's composition: on 4 KB pages that is thousands of page faults, most of the time the
+    // first frame takes on a busy machine.
     void theFramesPicturesLieOnHugePages()
     {
         QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
@@ -335,8 +335,8 @@ private slots:
             QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
                      "the picture lies on 4 KB pages");
         }
-        QCOMPARE(frame.overlayMask().pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
-        QCOMPARE(qBlue(frame.overlayMask().pixel(90, 250)), 0);          // the band
+        QCOMPARE(frame.maskAsDrawn().pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0);          // the band
     }
 
     // The first frame's white pictures are made in the idle time after start-up, before Glintar
@@ -371,8 +371,27 @@ private slots:
         QCOMPARE(frame.overlayMask().size(), output.size());
         QCOMPARE(frame.overlayContent().cacheKey() < marker.cacheKey(), ahead);
         QCOMPARE(frame.overlayMask().cacheKey() < marker.cacheKey(), ahead);
-        QCOMPARE(frame.overlayMask().pixel(300, 250), QRgb(0xFFFFFFFF));
-        QCOMPARE(qBlue(frame.overlayMask().pixel(90, 250)), 0);
+        QCOMPARE(frame.maskAsDrawn().pixel(300, 250), QRgb(0xFFFFFFFF));
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0);
+    }
+
+    // The first band writes only what it shows: the new pictures are not filled white first, and
+    // what the band leaves alone still holds the fresh memory's zeros, white as the drawing counts
+    // it and see-through on the screen.
+    void theFirstBandTouchesOnlyWhatItShows()
+    {
+        mF->open();
+        mF->report(100, 500, 100, 400, 1);
+        Framewick &frame = mF->frame();
+        const QImage &composed = frame.composeImage();
+        for (const QPoint p : {QPoint(300, 250), QPoint(1800, 1000)}) {
+            QCOMPARE(frame.overlayMask().pixel(p) & 0xFFFFFF, QRgb(0));
+            QCOMPARE(frame.overlayContent().pixel(p) & 0xFFFFFF, QRgb(0));
+            QCOMPARE(frame.maskAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(composed.pixel(p), QRgb(0));
+        }
+        QCOMPARE(qBlue(frame.overlayMask().pixel(90, 250)), 0); // the band
+        QVERIFY(qAlpha(composed.pixel(90, 250)) > 0);
     }
 
     // Init again on a screen of the same size refills the pictures it has instead of building new
@@ -389,14 +408,14 @@ private slots:
         QCOMPARE(frame.Left(), 1920);
         QCOMPARE(frame.overlayContent().cacheKey(), content);
         QCOMPARE(frame.overlayMask().cacheKey(), mask);
-        QCOMPARE(qBlue(frame.overlayMask().pixel(90, 250)), 0); // the band, still drawn
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0); // the band, still drawn
 
         app.selection = SelectionReport{};
         app.InitMyFramewick();
         QCOMPARE(frame.overlayMask().size(), QSize(1920, 1080));
         for (const QPoint p : {QPoint(90, 250), QPoint(86, 86), QPoint(300, 250)}) {
-            QCOMPARE(frame.overlayMask().pixel(p), QRgb(0xFFFFFFFF));
-            QCOMPARE(frame.overlayContent().pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.maskAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.contentAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
         }
     }
 
