@@ -239,11 +239,12 @@ void Framewick::Init()
             clearDrawing();
     } else {
         WhitePictures white = mApp.takeWhitePictures(size);
-        overlayContent = std::move(white.content);
-        overlayMask = std::move(white.mask);
+        mDrawing.overlayContent = std::move(white.content);
+        mDrawing.overlayMask = std::move(white.mask);
         mDrawing.items.clear();
-        mDrawing.contentKey = overlayContent.cacheKey();
-        mDrawing.maskKey = overlayMask.cacheKey();
+        mDrawing.painted = QRegion();
+        mDrawing.contentKey = mDrawing.overlayContent.cacheKey();
+        mDrawing.maskKey = mDrawing.overlayMask.cacheKey();
         fresh = true;
     }
 
@@ -252,8 +253,8 @@ void Framewick::Init()
     setLeft(screen.left());
     setWidth(screen.width());
     setHeight(screen.height());
-    setPict(&overlayContent);
-    setMask(&overlayMask);
+    setPict(&mDrawing.overlayContent);
+    setMask(&mDrawing.overlayMask);
     if (fresh)
         picturesBlank();
     setAutoCaptureMouse(true);
@@ -270,11 +271,9 @@ void Framewick::Init()
 
 Framewick::WhitePictures Framewick::makeWhitePictures(QSize size)
 {
-    WhitePictures white{PictureMemory::make(size, QImage::Format_RGB32),
-                        PictureMemory::make(size, QImage::Format_RGB32)};
-    white.content.fill(kWhite);
-    white.mask.fill(kWhite);
-    return white;
+    // Not filled: the drawing paints every pixel of what it reports, and nothing else of the
+    // pictures is read (see Drawing::painted).
+    return {PictureMemory::make(size, QImage::Format_RGB32), PictureMemory::make(size, QImage::Format_RGB32)};
 }
 
 void Framewick::continueFrom(const Framewick &predecessor)
@@ -285,25 +284,50 @@ void Framewick::continueFrom(const Framewick &predecessor)
 
 bool Framewick::picturesHoldTheDrawing(QSize size) const
 {
-    return !size.isEmpty() && overlayContent.size() == size && overlayMask.size() == size &&
-           overlayContent.format() == QImage::Format_RGB32 && overlayMask.format() == QImage::Format_RGB32 &&
-           overlayContent.cacheKey() == mDrawing.contentKey && overlayMask.cacheKey() == mDrawing.maskKey;
+    return !size.isEmpty() && mDrawing.overlayContent.size() == size && mDrawing.overlayMask.size() == size &&
+           mDrawing.overlayContent.format() == QImage::Format_RGB32 &&
+           mDrawing.overlayMask.format() == QImage::Format_RGB32 &&
+           mDrawing.overlayContent.cacheKey() == mDrawing.contentKey &&
+           mDrawing.overlayMask.cacheKey() == mDrawing.maskKey;
+}
+
+QImage Framewick::asDrawn(const QImage &picture) const
+{
+    const QRegion unpainted = QRegion(picture.rect()) - mDrawing.painted;
+    if (unpainted.isEmpty())
+        return picture;
+    QImage copy = picture.copy();
+    QPainter painter(&copy);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : unpainted)
+        painter.fillRect(rect, QColor::fromRgb(kWhite));
+    return copy;
+}
+
+QImage Framewick::contentAsDrawn() const
+{
+    return asDrawn(mDrawing.overlayContent);
+}
+
+QImage Framewick::maskAsDrawn() const
+{
+    return asDrawn(mDrawing.overlayMask);
 }
 
 void Framewick::clearDrawing()
 {
     if (mDrawing.items.empty())
         return;
-    const QRegion area = FrameItems::footprint(mDrawing.items, overlayContent.rect());
-    for (QImage *picture : {&overlayContent, &overlayMask}) {
+    const QRegion area = FrameItems::footprint(mDrawing.items, mDrawing.overlayContent.rect());
+    for (QImage *picture : {&mDrawing.overlayContent, &mDrawing.overlayMask}) {
         QPainter painter(picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &rect : area)
             painter.fillRect(rect, QColor::fromRgb(kWhite));
     }
     mDrawing.items.clear();
-    mDrawing.contentKey = overlayContent.cacheKey();
-    mDrawing.maskKey = overlayMask.cacheKey();
+    mDrawing.contentKey = mDrawing.overlayContent.cacheKey();
+    mDrawing.maskKey = mDrawing.overlayMask.cacheKey();
     picturesChanged(area);
 }
 
@@ -337,7 +361,7 @@ void Framewick::drawFrame(bool whole)
     colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
     colorInactive = mApp.frameColor;
     FrameLayout layout =
-        frameLayout(left, right, top, bottom, mApp.selection.aspect == 1, overlayContent.size());
+        frameLayout(left, right, top, bottom, mApp.selection.aspect == 1, mDrawing.overlayContent.size());
     layout.frameColor = mApp.frameColor.rgb() | 0xFF000000;
     for (int n = 1; n <= 8; ++n)
         layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
@@ -345,7 +369,7 @@ void Framewick::drawFrame(bool whole)
     const QList<ScreenInfo> screens = mApp.OutputScreens();
     const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
                                  ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
-                                 : overlayContent.size();
+                                 : mDrawing.overlayContent.size();
     layout.warn = measureWarning(screenSize);
     layout.warningWidth = warningWidth;
     layout.warningHeight = warningHeight;
@@ -398,16 +422,17 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
     // pictures would, at a cost that follows the change (a few pixels around the moved edges in a
     // drag) instead of the screen's area. Pictures painted or replaced since, by anyone, are
     // repainted whole. White pictures take the drawing only where it leaves them other than white.
-    const QRect pictures = overlayContent.rect() | overlayMask.rect();
-    const bool repaintAll = whole || overlayContent.cacheKey() != mDrawing.contentKey ||
-                            overlayMask.cacheKey() != mDrawing.maskKey;
+    const QRect pictures = mDrawing.overlayContent.rect() | mDrawing.overlayMask.rect();
+    const bool repaintAll = whole || mDrawing.overlayContent.cacheKey() != mDrawing.contentKey ||
+                            mDrawing.overlayMask.cacheKey() != mDrawing.maskKey;
     const QRegion dirty = repaintAll               ? QRegion(pictures)
                           : mDrawing.items.empty() ? FrameItems::footprint(items, pictures)
                                                    : FrameItems::changed(mDrawing.items, items, pictures);
-    FrameItems::paint(items, overlayContent, overlayMask, dirty);
+    FrameItems::paint(items, mDrawing.overlayContent, mDrawing.overlayMask, dirty);
+    mDrawing.painted |= dirty;
     mDrawing.items = std::move(items);
-    mDrawing.contentKey = overlayContent.cacheKey();
-    mDrawing.maskKey = overlayMask.cacheKey();
+    mDrawing.contentKey = mDrawing.overlayContent.cacheKey();
+    mDrawing.maskKey = mDrawing.overlayMask.cacheKey();
     picturesChanged(dirty);
 }
 

@@ -38,7 +38,8 @@ public:
     // paints), its record of what they hold and what its overlay composed of them, so that the
     // next Init() and Update() build and compose only what differs. Call it before Init().
     void continueFrom(const Framewick &predecessor);
-    // A new frame's content and mask picture: white, of this size (null for an empty one).
+    // A new frame's content and mask picture of this size (null for an empty one): white by the
+    // drawing's record, their pixels not filled (see Drawing::painted).
     struct WhitePictures {
         QImage content;
         QImage mask;
@@ -88,6 +89,11 @@ private:
     struct Drawing {
         QImage overlayContent;
         QImage overlayMask;
+        // Where the pictures were painted since they were made: the drawing's first items fill
+        // both pictures white, so every pixel it repaints is set. Outside, the pixels are
+        // undefined and count as white: new pictures are not filled, as the band touches a small
+        // part of them only, and the overlay composes only what the drawing reports.
+        QRegion painted;
         // The last drawing, and the pictures' cache keys right after it: a changed key means the
         // pictures were painted or replaced since. No items with matching keys: white pictures.
         std::vector<FrameItems::Item> items;
@@ -104,9 +110,14 @@ private:
     Drawing mDrawing;
 
 public:
-    // The content and the mask picture, as the overlay shows them (parts of the drawing record).
-    QImage &overlayContent = mDrawing.overlayContent;
-    QImage &overlayMask = mDrawing.overlayMask;
+    // The content and the mask picture the overlay composes from (parts of the drawing record):
+    // defined only where the drawing painted them since they were made (see Drawing::painted).
+    [[nodiscard]] const QImage &overlayContent() const { return mDrawing.overlayContent; }
+    [[nodiscard]] const QImage &overlayMask() const { return mDrawing.overlayMask; }
+    // The same pictures as the drawing counts them, white where it never painted: copies, for a
+    // reader of any pixel (the pictures themselves once painted whole).
+    [[nodiscard]] QImage contentAsDrawn() const;
+    [[nodiscard]] QImage maskAsDrawn() const;
 
     // Size and text of the resolution warning as the last DrawFrame measured it (0 when none).
     int warningWidth = 0;
@@ -127,6 +138,8 @@ private:
     void paintItems(std::vector<FrameItems::Item> items, bool whole);
     // Whether both pictures have this size and hold only the last drawing (or are white).
     [[nodiscard]] bool picturesHoldTheDrawing(QSize size) const;
+    // A copy of picture, white where the drawing never painted it.
+    [[nodiscard]] QImage asDrawn(const QImage &picture) const;
     // Turns the pictures white where the last drawing painted them.
     void clearDrawing();
     // The drag's steps: each returns the selection s with the edges that the pointer's move from

@@ -1,6 +1,7 @@
 #pragma once
-// The clock under the control window's hold timer: it fires a callback once, a given number of
-// milliseconds after start(), on the event loop. Tests hand in a manual engine and advance it.
+// The clock under Framewick's timers, the control window's hold and the control page's deadlines:
+// it fires a callback once, a given number of milliseconds after start(), on the event loop.
+// Tests hand in a manual engine and advance it.
 
 #include <functional>
 

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(mF->quits, 0);
         QCOMPARE(mF->frame().Width(), 1280);
         QCOMPARE(mF->frame().Height(), 1024);
-        QCOMPARE(mF->frame().overlayMask.size(), QSize(1280, 1024));
+        QCOMPARE(mF->frame().overlayMask().size(), QSize(1280, 1024));
         QVERIFY(!mF->frame().Visible()); // hidden until the next report shows it
         // The size the overlay was given is what counts, whatever the window system made of it.
         mF->frame().resize(10, 10);
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(mF->app->outputScreen, 0);
         QCOMPARE(mF->frame().Left(), 0);
         QCOMPARE(mF->frame().Width(), 1920);
-        QCOMPARE(mF->frame().overlayContent.size(), QSize(1920, 1080));
+        QCOMPARE(mF->frame().overlayContent().size(), QSize(1920, 1080));
     }
 
     void ignoreClicksPreference_data()
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> visible = app.myFramewick.get();
         const qint64 composedKey = visible->composeImage().cacheKey();
-        const qint64 maskKey = visible->overlayMask.cacheKey();
+        const qint64 maskKey = visible->overlayMask().cacheKey();
         app.Event_Activate();
         Framewick *replacement = app.myFramewick.get();
         QVERIFY(replacement != visible.data());
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(replacement->Width(), 1920);
         QCOMPARE(replacement->status, 0);
         // Nothing built or composed again: the same pictures and the same composition, shared.
-        QCOMPARE(replacement->overlayMask.cacheKey(), maskKey);
+        QCOMPARE(replacement->overlayMask().cacheKey(), maskKey);
         QCOMPARE(replacement->composeImage().cacheKey(), composedKey);
         // The old window stays on the screen until the new one is there too, then goes.
         QVERIFY(visible && visible->isVisible());
@@ -315,9 +315,9 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
-    // A frame's two screen-sized pictures are filled white before its first band, and the band's
-    // composition touches every row of a third: on 4 KB pages that is thousands of page faults,
-    // most of the time the first frame takes on a busy machine.
+    // The first band touches every row of a frame's two screen-sized pictures and of the
+    // overlay's composition: on 4 KB pages that is thousands of page faults, most of the time the
+    // first frame takes on a busy machine.
     void theFramesPicturesLieOnHugePages()
     {
         QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
@@ -328,14 +328,15 @@ private slots:
         // The overlay's composition too: the first band touches a few pages of every row of it.
         const QImage &composed = mF->frame().composeImage();
         const Framewick &frame = mF->frame();
-        const std::array<const QImage *, 3> pictures{&frame.overlayContent, &frame.overlayMask, &composed};
+        const std::array<const QImage *, 3> pictures{&frame.overlayContent(), &frame.overlayMask(),
+                                                     &composed};
         for (const QImage *picture : pictures) {
             QCOMPARE(picture->size(), QSize(1920, 1080));
             QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
                      "the picture lies on 4 KB pages");
         }
-        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
-        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);          // the band
+        QCOMPARE(frame.maskAsDrawn().pixel(300, 250), QRgb(0xFFFFFFFF)); // white where nothing is drawn
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0);          // the band
     }
 
     // The first frame's white pictures are made in the idle time after start-up, before Glintar
@@ -367,11 +368,30 @@ private slots:
         const QRect output = mF->app->OutputScreens().at(screen).bounds;
         mF->report(100, 500, 100, 400, 1, output.width(), output.height());
         const Framewick &frame = mF->frame();
-        QCOMPARE(frame.overlayMask.size(), output.size());
-        QCOMPARE(frame.overlayContent.cacheKey() < marker.cacheKey(), ahead);
-        QCOMPARE(frame.overlayMask.cacheKey() < marker.cacheKey(), ahead);
-        QCOMPARE(frame.overlayMask.pixel(300, 250), QRgb(0xFFFFFFFF));
-        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0);
+        QCOMPARE(frame.overlayMask().size(), output.size());
+        QCOMPARE(frame.overlayContent().cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.overlayMask().cacheKey() < marker.cacheKey(), ahead);
+        QCOMPARE(frame.maskAsDrawn().pixel(300, 250), QRgb(0xFFFFFFFF));
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0);
+    }
+
+    // The first band writes only what it shows: the new pictures are not filled white first, and
+    // what the band leaves alone still holds the fresh memory's zeros, white as the drawing counts
+    // it and see-through on the screen.
+    void theFirstBandTouchesOnlyWhatItShows()
+    {
+        mF->open();
+        mF->report(100, 500, 100, 400, 1);
+        Framewick &frame = mF->frame();
+        const QImage &composed = frame.composeImage();
+        for (const QPoint p : {QPoint(300, 250), QPoint(1800, 1000)}) {
+            QCOMPARE(frame.overlayMask().pixel(p) & 0xFFFFFF, QRgb(0));
+            QCOMPARE(frame.overlayContent().pixel(p) & 0xFFFFFF, QRgb(0));
+            QCOMPARE(frame.maskAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(composed.pixel(p), QRgb(0));
+        }
+        QCOMPARE(qBlue(frame.overlayMask().pixel(90, 250)), 0); // the band
+        QVERIFY(qAlpha(composed.pixel(90, 250)) > 0);
     }
 
     // Init again on a screen of the same size refills the pictures it has instead of building new
@@ -383,19 +403,19 @@ private slots:
         App &app = *mF->app;
         mF->report(100, 500, 100, 400, 1);
         Framewick &frame = mF->frame();
-        const qint64 content = frame.overlayContent.cacheKey(), mask = frame.overlayMask.cacheKey();
+        const qint64 content = frame.overlayContent().cacheKey(), mask = frame.overlayMask().cacheKey();
         app.ReceiveSettingsFrame(Qt::black, 1); // another screen of the same size
         QCOMPARE(frame.Left(), 1920);
-        QCOMPARE(frame.overlayContent.cacheKey(), content);
-        QCOMPARE(frame.overlayMask.cacheKey(), mask);
-        QCOMPARE(qBlue(frame.overlayMask.pixel(90, 250)), 0); // the band, still drawn
+        QCOMPARE(frame.overlayContent().cacheKey(), content);
+        QCOMPARE(frame.overlayMask().cacheKey(), mask);
+        QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0); // the band, still drawn
 
         app.selection = SelectionReport{};
         app.InitMyFramewick();
-        QCOMPARE(frame.overlayMask.size(), QSize(1920, 1080));
+        QCOMPARE(frame.overlayMask().size(), QSize(1920, 1080));
         for (const QPoint p : {QPoint(90, 250), QPoint(86, 86), QPoint(300, 250)}) {
-            QCOMPARE(frame.overlayMask.pixel(p), QRgb(0xFFFFFFFF));
-            QCOMPARE(frame.overlayContent.pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.maskAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
+            QCOMPARE(frame.contentAsDrawn().pixel(p), QRgb(0xFFFFFFFF));
         }
     }
 

@@ -126,20 +126,20 @@ private slots:
         mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
         Framewick &frame = mF->frame();
         frame.DrawFrame();
-        QVERIFY(allWhite(frame.overlayMask));
-        QVERIFY(allWhite(frame.overlayContent));
+        QVERIFY(allWhite(frame.maskAsDrawn()));
+        QVERIFY(allWhite(frame.contentAsDrawn()));
         QCOMPARE(frame.colorInactive, QColor(0, 0, 0)); // colours kept as they were
         // Edges that merely add up to 0 count as nothing selected too.
         mF->report(-300, 300, -50, 50, 1);
-        QVERIFY(allWhite(frame.overlayMask));
+        QVERIFY(allWhite(frame.maskAsDrawn()));
     }
 
     void bandRingsAndSeeThroughSelection()
     {
         frameWith(0);
         const Framewick &frame = mF->frame();
-        const QImage &mask = frame.overlayMask;
-        const QImage &content = frame.overlayContent;
+        const QImage mask = frame.maskAsDrawn();
+        const QImage content = frame.contentAsDrawn();
         QCOMPARE(at(mask, 300, 250), kWhite);   // inside the selection
         QCOMPARE(at(mask, 500, 250), kWhite);   // the right edge's own column is still selection
         QCOMPARE(at(mask, 99, 250), kWhite);    // the inner rectangle starts at cropLeft - 1
@@ -178,8 +178,8 @@ private slots:
         QFETCH(qint64, aspect);
         QFETCH(bool, manual);
         frameWith(aspect);
-        const QImage &mask = mF->frame().overlayMask;
-        const QImage &content = mF->frame().overlayContent;
+        const QImage mask = mF->frame().maskAsDrawn();
+        const QImage content = mF->frame().contentAsDrawn();
         // My = 250, Mx = 300: the left-middle disc at (79, 238), the marks at y 237 and x 287.
         QCOMPARE(at(mask, 80, 250), manual ? kBlack : kWhite);
         QCOMPARE(at(content, 80, 250), manual ? kGreen : kWhite);
@@ -211,10 +211,10 @@ private slots:
         Framewick &frame = mF->frame();
         frame.activeHandle = activeHandle;
         frame.DrawFrame();
-        QCOMPARE(at(frame.overlayContent, 80, 91), topLeft); // disc
-        QCOMPARE(at(frame.overlayContent, 90, 90), topLeft); // its band piece
-        QCOMPARE(at(frame.overlayContent, 80, 250), leftMiddle);
-        QCOMPARE(at(frame.overlayContent, 90, 300), kGreen); // plain band
+        QCOMPARE(at(frame.contentAsDrawn(), 80, 91), topLeft); // disc
+        QCOMPARE(at(frame.contentAsDrawn(), 90, 90), topLeft); // its band piece
+        QCOMPARE(at(frame.contentAsDrawn(), 80, 250), leftMiddle);
+        QCOMPARE(at(frame.contentAsDrawn(), 90, 300), kGreen); // plain band
         QCOMPARE(frame.colorActive.rgb() & 0xFFFFFF, kDarkGreen);
     }
 
@@ -237,17 +237,18 @@ private slots:
         const Framewick &frame = mF->frame();
         QCOMPARE(frame.warningWidth > 0, shown);
         // Above the band, left of the text: the red box, opaque; nothing without a warning.
-        QCOMPARE(at(frame.overlayMask, 109, 80), shown ? kBlack : kWhite);
+        QCOMPARE(at(frame.maskAsDrawn(), 109, 80), shown ? kBlack : kWhite);
         if (!shown)
             return;
         QVERIFY(frame.warningHeight > 0);
-        QCOMPARE(at(frame.overlayContent, 109, 80), kRed);
-        QCOMPARE(at(frame.overlayContent, 109, 93), kRed);                      // bottom row: cropTop - 7
-        QCOMPARE(at(frame.overlayMask, 109, 89 - frame.warningHeight), kWhite); // the row above the box
+        QCOMPARE(at(frame.contentAsDrawn(), 109, 80), kRed);
+        QCOMPARE(at(frame.contentAsDrawn(), 109, 93), kRed);                      // bottom row: cropTop - 7
+        QCOMPARE(at(frame.maskAsDrawn(), 109, 89 - frame.warningHeight), kWhite); // the row above the box
         bool whiteText = false;
+        const QImage content = frame.contentAsDrawn();
         for (int x = 114; x < 114 + frame.warningWidth && !whiteText; ++x)
             for (int y = 93 - frame.warningHeight; y < 93 && !whiteText; ++y)
-                whiteText = at(frame.overlayContent, x, y) == kWhite;
+                whiteText = at(content, x, y) == kWhite;
         QVERIFY(whiteText);
     }
 
@@ -256,11 +257,11 @@ private slots:
         mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
         // The whole screen selected: everything lies outside the picture but the see-through area.
         mF->report(0, 1920, 0, 1080, 0);
-        QVERIFY(allWhite(mF->frame().overlayMask));
+        QVERIFY(allWhite(mF->frame().maskAsDrawn()));
 
         // Turned inside out: the band and rings (negative sizes) paint nothing, the discs do.
         mF->report(500, 100, 400, 100, 0);
-        const QImage &mask = mF->frame().overlayMask;
+        const QImage mask = mF->frame().maskAsDrawn();
         QCOMPARE(at(mask, 300, 250), kWhite);
         QCOMPARE(at(mask, 481, 391), kBlack); // top-left disc at (L - 20, T - 20) = (479, 379)
 
@@ -274,7 +275,7 @@ private slots:
         mF->app->selection.cropTop = -huge;
         mF->app->selection.cropBottom = huge;
         mF->frame().DrawFrame();
-        QVERIFY(allWhite(mF->frame().overlayMask));
+        QVERIFY(allWhite(mF->frame().maskAsDrawn()));
     }
 };
 

@@ -153,15 +153,15 @@ class TestFramewickRedraw : public QObject {
         mReference->setAlpha(f.Alpha());
         mReference->DrawFrameWhole();
         mReference->UpdateWhole();
-        QVERIFY2(f.overlayContent == mReference->overlayContent,
+        QVERIFY2(f.contentAsDrawn() == mReference->contentAsDrawn(),
                  qPrintable(step + QStringLiteral(": content picture")));
-        QVERIFY2(f.overlayMask == mReference->overlayMask,
+        QVERIFY2(f.maskAsDrawn() == mReference->maskAsDrawn(),
                  qPrintable(step + QStringLiteral(": mask picture")));
         QVERIFY2(f.composeImage() == mReference->composeImage(),
                  qPrintable(step + QStringLiteral(": composed image")));
         QVERIFY2((f.composeInputShape() ^ mReference->composeInputShape()).isEmpty(),
                  qPrintable(step + QStringLiteral(": input shape")));
-        const QRegion expected = maskShape(mReference->overlayMask, f.composeImage().size());
+        const QRegion expected = maskShape(mReference->maskAsDrawn(), f.composeImage().size());
         QVERIFY2((f.composeInputShape() ^ expected).isEmpty() ||
                      (expected.isEmpty() && !f.composeInputShape().intersects(f.rect())),
                  qPrintable(step + QStringLiteral(": input shape against the mask")));

@@ -44,7 +44,7 @@ class TestFramewickZones : public QObject {
     qint64 keyBeforeNewColour()
     {
         mF->app->frameColor = QColor::fromRgb(0x102030 + ++mColours);
-        return mF->frame().overlayContent.cacheKey();
+        return mF->frame().overlayContent().cacheKey();
     }
     int mColours = 0;
 
@@ -319,9 +319,9 @@ private slots:
         const qint64 drawn = keyBeforeNewColour();
         tick(2500, 100); // on screen 1: nothing changes, nothing is redrawn
         QCOMPARE(edges(), (QList<qint64>{200, 600, 150, 450}));
-        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent().cacheKey(), drawn);
         tick(250, 200); // the pointer stands still: no redraw either
-        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent().cacheKey(), drawn);
         tick(160, 150); // back, the edges follow at once
         QCOMPARE(edges(), (QList<qint64>{110, 510, 100, 400}));
     }
@@ -334,7 +334,7 @@ private slots:
         const qint64 drawn = keyBeforeNewColour();
         tick(900, 900);
         QCOMPARE(edges(), (QList<qint64>{100, 500, 100, 400}));
-        QCOMPARE(fw.overlayContent.cacheKey(), drawn);
+        QCOMPARE(fw.overlayContent().cacheKey(), drawn);
     }
 
     void smartUpdateRedrawsOnlyForANewPointOrWhenForced()
@@ -344,7 +344,7 @@ private slots:
         auto redrawn = [this, &fw](qint64 x, qint64 y, bool force) {
             const qint64 before = keyBeforeNewColour();
             fw.SmartUpdate(x, y, force);
-            return fw.overlayContent.cacheKey() != before;
+            return fw.overlayContent().cacheKey() != before;
         };
         QVERIFY(redrawn(5, 7, false));
         QVERIFY(!redrawn(5, 7, false));
@@ -357,7 +357,7 @@ private slots:
         fw.SelectionOpen(150, 150);
         const qint64 before = keyBeforeNewColour();
         tick(0, 0);
-        QCOMPARE(fw.overlayContent.cacheKey(), before);
+        QCOMPARE(fw.overlayContent().cacheKey(), before);
     }
 
     void hugeEdgesNeverOverflow()

@@ -92,8 +92,10 @@ public:
     // the predecessor's (shared copies of them, or the same pictures): an Update() that finds them
     // as the predecessor composed them composes nothing. Call it before the first Update().
     void continueFrom(const OverlayWindow &predecessor);
-    // Whether the window, since it was last mapped, has had a paint handed to the window system:
-    // from then on the screen shows it, as the window system takes the program's requests in order.
+    // Whether the window is mapped and a paint event has been done since it was mapped: Qt hands
+    // the painted pixels to the window system as that event returns, and the window system takes
+    // the program's requests in order, so the server (or the compositor, at its next frame) has
+    // them from then on. False while unmapped; shownOnScreen() tells when it turns true.
     [[nodiscard]] bool onScreen() const { return mOnScreen; }
     // Mapped, and no paint handed to the window system since: the screen may not show it yet.
     [[nodiscard]] bool firstPaintPending() const { return isVisible() && !mOnScreen; }
