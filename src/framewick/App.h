@@ -118,9 +118,9 @@ public:
 private:
     void replaceVisibleFrame();
     void makeFrameIfNone();
-    // Makes the first frame's pictures for the output screen while no frame exists yet: filling
-    // them is most of what the first band waits for, and start-up leaves the program idle until
-    // Glintar Control's first frame arrives.
+    // Makes the first frame's pictures for the output screen while no frame exists yet, in the
+    // idle time start-up leaves until Glintar Control's first frame arrives (their memory only:
+    // the band fills what it shows).
     void makePicturesAhead();
     // What the succession sees of the current frame.
     [[nodiscard]] FrameSuccession::Frame currentFrame() const;
