@@ -53,6 +53,7 @@ private slots:
     void everyShape();
     void aPageNoLongerWantedStops_data();
     void aPageNoLongerWantedStops();
+    void aNewWidthMakesThePageAgain();
     // Last: no page is made after the quit.
     void theQuitStopsThePageBeingMade();
 
@@ -220,6 +221,21 @@ void TestReleaseNotesShapes::aPageNoLongerWantedStops()
     QVERIFY2(
         stoppedMs * kStopShare < whole.shownMs,
         qPrintable(QStringLiteral("stopped after %1 ms of the page's %2").arg(stoppedMs).arg(whole.shownMs)));
+}
+
+// The view never lays a page out again on the GUI thread: a new width has it made again, at that
+// width.
+void TestReleaseNotesShapes::aNewWidthMakesThePageAgain()
+{
+    (void)show(ordinaryNotes());
+    QVERIFY(!QTest::currentTestFailed());
+    UpdateWindow &w = updateWindow(*mEngine);
+    QSignalSpy pages(w.web, &ReleaseNotesView::pageShown);
+    const int before = w.web->lineWrapColumnOrWidth();
+    w.resize(w.width() + 200, w.height());
+    QTRY_COMPARE_WITH_TIMEOUT(pages.size(), 1, kWaitMs);
+    QCOMPARE(w.web->lineWrapColumnOrWidth(), before + 200);
+    QVERIFY(w.web->toPlainText().startsWith(u"BEGIN"));
 }
 
 void TestReleaseNotesShapes::theQuitStopsThePageBeingMade()
