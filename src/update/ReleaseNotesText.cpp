@@ -32,6 +32,24 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// The index of the first stop at or after from that no quote (' or ") holds, or the text's end.
+qsizetype unquoted(QStringView text, qsizetype from, QChar stop)
+{
+    QChar quote;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == stop) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 template <std::size_t N> bool oneOf(QStringView name, const std::array<const char *, N> &names)
 {
     return std::any_of(names.begin(), names.end(), [name](const char *n) {
@@ -128,22 +146,7 @@ public:
 private:
     // The index of the '>' that ends a tag whose name ends at from (a '>' inside a quoted
     // attribute value does not); the end of the page when there is none.
-    [[nodiscard]] qsizetype tagEnd(qsizetype from) const
-    {
-        QChar quote;
-        for (qsizetype i = from; i < mHtml.size(); ++i) {
-            const QChar c = mHtml[i];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                return i;
-            }
-        }
-        return mHtml.size();
-    }
+    [[nodiscard]] qsizetype tagEnd(qsizetype from) const { return unquoted(mHtml, from, u'>'); }
     void skipRawText(QStringView name)
     {
         while (mPos < mHtml.size()) {
@@ -320,19 +323,7 @@ QString keptDeclarations(QStringView declarations)
     qsizetype from = 0;
     while (from <= declarations.size()) {
         // A ';' inside quotes is part of the value.
-        qsizetype end = from;
-        QChar quote;
-        for (; end < declarations.size(); ++end) {
-            const QChar c = declarations[end];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u';') {
-                break;
-            }
-        }
+        const qsizetype end = unquoted(declarations, from, u';');
         const QStringView declaration = declarations.sliced(from, end - from).trimmed();
         const qsizetype colon = declaration.indexOf(u':');
         if (colon > 0 && oneOf(declaration.first(colon).trimmed(), kKeptProperties)) {

@@ -60,6 +60,7 @@ private slots:
 private:
     UpdateWindow &offer(const QByteArray &notes);
     Shown show(const QByteArray &notes);
+    Shown slowPageUnderWay();
 
     UpdaterFixture mFixture;
     std::unique_ptr<TestCertificates> mCerts;
@@ -70,15 +71,9 @@ private:
 
 void TestReleaseNotesShapes::initTestCase()
 {
-    for (const char *name :
-         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        qunsetenv(name);
-    mCerts = std::make_unique<TestCertificates>();
-    if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
-        const QString why =
-            mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
-        GLINTAR_CANNOT_RUN(qPrintable(why));
-    }
+    mCerts = loopbackCertificates();
+    if (!mCerts)
+        return;
     mServer = std::make_unique<HttpsTestServer>();
     QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
     // The reference: the longest of three showings of a page of ordinary notes.
@@ -142,6 +137,21 @@ Shown TestReleaseNotesShapes::show(const QByteArray &notes)
     return shown;
 }
 
+// A page that takes seconds to make shown once to its end, then offered again in a new window
+// and under way there (its first chunks in): what showing it whole took.
+Shown TestReleaseNotesShapes::slowPageUnderWay()
+{
+    const QByteArray notes = notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
+    const Shown whole = show(notes);
+    if (QTest::currentTestFailed())
+        return whole;
+    cleanup();
+    init();
+    UpdateWindow &w = offer(notes);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.web->document()->isEmpty(), kWaitMs); }();
+    return whole;
+}
+
 void TestReleaseNotesShapes::everyShape_data()
 {
     QTest::addColumn<QByteArray>("notes");
@@ -188,16 +198,10 @@ void TestReleaseNotesShapes::aPageNoLongerWantedStops()
 {
     QFETCH(QString, how);
     ReleaseNotesPreparer &preparer = ReleaseNotesPreparer::instance();
-    const QByteArray notes = notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
-    const Shown whole = show(notes);
+    const Shown whole = slowPageUnderWay();
     QVERIFY(!QTest::currentTestFailed());
-    cleanup();
-    init();
-
-    UpdateWindow &w = offer(notes);
+    UpdateWindow &w = updateWindow(*mEngine);
     QPointer<ReleaseNotesView> view(w.web);
-    // Under way: the page's first chunks are in.
-    QTRY_VERIFY_WITH_TIMEOUT(!view->document()->isEmpty(), kWaitMs);
     const quint64 finished = preparer.finishedCount();
     QElapsedTimer clock;
     clock.start();
@@ -240,13 +244,8 @@ void TestReleaseNotesShapes::aNewWidthMakesThePageAgain()
 
 void TestReleaseNotesShapes::theQuitStopsThePageBeingMade()
 {
-    const QByteArray notes = notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
-    const Shown whole = show(notes);
+    const Shown whole = slowPageUnderWay();
     QVERIFY(!QTest::currentTestFailed());
-    cleanup();
-    init();
-    UpdateWindow &w = offer(notes);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.web->document()->isEmpty(), kWaitMs);
     QElapsedTimer clock;
     clock.start();
     ReleaseNotesPreparer::shutDown(); // what the quit does

@@ -87,16 +87,10 @@ private:
 void TestUpdateTransfers::initTestCase()
 {
     // Nothing here may leave the machine: libcurl would read these, and so would the provider.
-    for (const char *name :
-         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        qunsetenv(name);
     qputenv("TMPDIR", mTmp.path().toLocal8Bit());
-    mCerts = std::make_unique<TestCertificates>();
-    if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
-        const QString why =
-            mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
-        GLINTAR_CANNOT_RUN(qPrintable(why));
-    }
+    mCerts = loopbackCertificates();
+    if (!mCerts)
+        return;
     mServer = std::make_unique<HttpsTestServer>();
     mStranger = std::make_unique<HttpsTestServer>();
     QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
