@@ -141,7 +141,7 @@ Shown TestReleaseNotesShapes::show(const QByteArray &notes)
 // and under way there (its first chunks in): what showing it whole took.
 Shown TestReleaseNotesShapes::slowPageUnderWay()
 {
-    const QByteArray notes = notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
+    const QByteArray notes = notesPage(kShapeBytes, "BEGIN<br>", "a line<br>", "END");
     const Shown whole = show(notes);
     if (QTest::currentTestFailed())
         return whole;
