@@ -49,6 +49,14 @@ void ReleaseNotesView::showPage(QByteArray page)
 {
     mPage = std::move(page);
     clear();
+    if (mPage.isEmpty()) {
+        // Nothing to make: an empty page is shown as it is.
+        ReleaseNotesPreparer::instance().cancel(this);
+        mGeneration = 0;
+        mAsText = false;
+        emit pageShown();
+        return;
+    }
     prepare();
 }
 
