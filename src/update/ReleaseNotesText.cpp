@@ -32,6 +32,24 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// The index of the first stop at or after from that no quote (' or ") holds, or the text's end.
+qsizetype unquoted(QStringView text, qsizetype from, QChar stop)
+{
+    QChar quote;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == stop) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 template <std::size_t N> bool oneOf(QStringView name, const std::array<const char *, N> &names)
 {
     return std::any_of(names.begin(), names.end(), [name](const char *n) {
@@ -60,6 +78,9 @@ struct Token {
     enum class Kind { Text, Start, End } kind = Kind::Text;
     QStringView text; // the run of text, or the tag's name
     bool selfClosed = false;
+    qsizetype from = 0; // where the token starts in the page, and where it ends
+    qsizetype to = 0;
+    QStringView raw; // what follows a <script> or <style> up to its end tag
 };
 
 // Reads a page piece by piece. Comments, declarations and processing instructions are passed
@@ -75,7 +96,7 @@ public:
             if (mHtml[mPos] != u'<') {
                 const qsizetype end = mHtml.indexOf(u'<', mPos);
                 const qsizetype stop = end < 0 ? mHtml.size() : end;
-                token = {Token::Kind::Text, mHtml.sliced(mPos, stop - mPos), false};
+                token = {Token::Kind::Text, mHtml.sliced(mPos, stop - mPos), false, mPos, stop, {}};
                 mPos = stop;
                 return true;
             }
@@ -99,17 +120,24 @@ public:
             }
             if (nameEnd == nameAt) {
                 // "<" that opens no tag is text.
-                token = {Token::Kind::Text, mHtml.sliced(mPos, 1), false};
+                token = {Token::Kind::Text, mHtml.sliced(mPos, 1), false, mPos, mPos + 1, {}};
                 ++mPos;
                 return true;
             }
             const QStringView name = mHtml.sliced(nameAt, nameEnd - nameAt);
             const qsizetype close = tagEnd(nameEnd);
             const bool selfClosed = close > nameEnd && mHtml[close - 1] == u'/';
+            const qsizetype from = mPos;
             mPos = close < mHtml.size() ? close + 1 : mHtml.size();
+            const qsizetype to = mPos;
             if (!end && !selfClosed && oneOf(name, kRawText))
                 skipRawText(name);
-            token = {end ? Token::Kind::End : Token::Kind::Start, name, selfClosed};
+            token = {end ? Token::Kind::End : Token::Kind::Start,
+                     name,
+                     selfClosed,
+                     from,
+                     to,
+                     mHtml.sliced(to, mPos - to)};
             return true;
         }
         return false;
@@ -118,22 +146,7 @@ public:
 private:
     // The index of the '>' that ends a tag whose name ends at from (a '>' inside a quoted
     // attribute value does not); the end of the page when there is none.
-    [[nodiscard]] qsizetype tagEnd(qsizetype from) const
-    {
-        QChar quote;
-        for (qsizetype i = from; i < mHtml.size(); ++i) {
-            const QChar c = mHtml[i];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                return i;
-            }
-        }
-        return mHtml.size();
-    }
+    [[nodiscard]] qsizetype tagEnd(qsizetype from) const { return unquoted(mHtml, from, u'>'); }
     void skipRawText(QStringView name)
     {
         while (mPos < mHtml.size()) {
@@ -204,6 +217,12 @@ Shape measure(QStringView html)
     int tables = 0;
     Token token;
     while (scanner.next(token)) {
+        if (tables > 0) {
+            // Every level of tables lays its cells out several times over.
+            const qsizetype weight = qsizetype(1) << std::min(2 * (tables - 1), 40);
+            const qsizetype length = token.to - token.from + token.raw.size();
+            shape.tableWork = std::min(shape.tableWork + length * weight, kMostTableWork);
+        }
         if (token.kind == Token::Kind::Text)
             continue;
         const QStringView name = token.text;
@@ -282,6 +301,155 @@ QString toText(QStringView html)
             out += c;
         }
     }
+    return out;
+}
+
+namespace {
+
+// The style properties a page may set: colours, the face and weight of its fonts, decoration and
+// alignment. Anything else (sizes, spacing, margins, indents, widths, positions, and every
+// property written with an escape) is left out.
+constexpr std::array kKeptProperties = {"color",      "background-color", "font-weight",
+                                        "font-style", "font-family",      "text-decoration",
+                                        "text-align", "vertical-align",   "list-style-type"};
+// The attributes that set a size or a spacing.
+constexpr std::array kSizeAttributes = {"width",  "height", "size",   "cellspacing", "cellpadding",
+                                        "border", "hspace", "vspace", "colspan",     "rowspan"};
+
+// A declaration list ("name: value; ...") with only the kept properties.
+QString keptDeclarations(QStringView declarations)
+{
+    QString out;
+    qsizetype from = 0;
+    while (from <= declarations.size()) {
+        // A ';' inside quotes is part of the value.
+        const qsizetype end = unquoted(declarations, from, u';');
+        const QStringView declaration = declarations.sliced(from, end - from).trimmed();
+        const qsizetype colon = declaration.indexOf(u':');
+        if (colon > 0 && oneOf(declaration.first(colon).trimmed(), kKeptProperties)) {
+            if (!out.isEmpty())
+                out += u"; ";
+            out += declaration;
+        }
+        from = end + 1;
+    }
+    return out;
+}
+
+// A style sheet with its comments left out and only the kept properties in its rules.
+QString keptStyleSheet(QStringView css)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < css.size()) {
+        if (css.sliced(i).startsWith(u"/*")) {
+            const qsizetype end = css.indexOf(u"*/", i + 2);
+            i = end < 0 ? css.size() : end + 2;
+            continue;
+        }
+        if (css[i] != u'{') {
+            out += css[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < css.size() && css[end] != u'}' && css[end] != u'{' && !css.sliced(end).startsWith(u"/*"))
+            ++end;
+        out += u'{';
+        out += keptDeclarations(css.sliced(i + 1, end - i - 1));
+        if (end < css.size() && css[end] == u'}') {
+            out += u'}';
+            ++end;
+        }
+        i = end;
+    }
+    return out;
+}
+
+// A start tag with the attributes that set a size or a spacing left out and its style attribute
+// holding only the kept properties.
+QString keptStartTag(QStringView tag, qsizetype nameEnd)
+{
+    QString out = tag.first(nameEnd).toString();
+    qsizetype i = nameEnd;
+    const qsizetype close = tag.endsWith(u'>') ? tag.size() - 1 : tag.size();
+    while (i < close) {
+        if (isSpace(tag[i]) || tag[i] == u'/') {
+            ++i;
+            continue;
+        }
+        const qsizetype nameAt = i;
+        while (i < close && !isSpace(tag[i]) && tag[i] != u'=' && tag[i] != u'/')
+            ++i;
+        const QStringView name = tag.sliced(nameAt, i - nameAt);
+        qsizetype at = i;
+        while (at < close && isSpace(tag[at]))
+            ++at;
+        QStringView value;
+        QChar quote;
+        if (at < close && tag[at] == u'=') {
+            ++at;
+            while (at < close && isSpace(tag[at]))
+                ++at;
+            if (at < close && (tag[at] == u'"' || tag[at] == u'\'')) {
+                quote = tag[at];
+                const qsizetype end = tag.indexOf(quote, at + 1);
+                const qsizetype stop = end < 0 || end > close ? close : end;
+                value = tag.sliced(at + 1, stop - at - 1);
+                at = stop < close ? stop + 1 : close;
+            } else {
+                const qsizetype start = at;
+                while (at < close && !isSpace(tag[at]))
+                    ++at;
+                value = tag.sliced(start, at - start);
+            }
+            i = at;
+        }
+        if (oneOf(name, kSizeAttributes))
+            continue;
+        out += u' ';
+        if (name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0) {
+            const QChar mark = quote.isNull() ? QChar(u'"') : quote;
+            out += name;
+            out += u'=';
+            out += mark;
+            out += keptDeclarations(value);
+            out += mark;
+        } else {
+            out += tag.sliced(nameAt, i - nameAt);
+        }
+    }
+    if (close > nameEnd && tag[close - 1] == u'/' && !out.endsWith(u'/'))
+        out += u'/';
+    out += tag.sliced(close);
+    return out;
+}
+
+} // namespace
+
+QString withoutLayoutStyle(QStringView html)
+{
+    QString out;
+    out.reserve(html.size());
+    Scanner scanner(html);
+    qsizetype copied = 0;
+    Token token;
+    while (scanner.next(token)) {
+        // Comments and declarations between tokens stay as they are.
+        out += html.sliced(copied, token.from - copied);
+        const QStringView source = html.sliced(token.from, token.to - token.from);
+        if (token.kind == Token::Kind::Start) {
+            const qsizetype nameEnd = token.text.data() - source.data() + token.text.size();
+            out += keptStartTag(source, nameEnd);
+            if (token.text.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0)
+                out += keptStyleSheet(token.raw);
+            else
+                out += token.raw;
+        } else {
+            out += source;
+        }
+        copied = token.to + token.raw.size();
+    }
+    out += html.sliced(copied);
     return out;
 }
 

@@ -25,10 +25,22 @@ struct Shape {
     // The deepest nesting of tables (the viewer's layout of nested tables doubles in time with
     // every level).
     int tableDepth = 0;
+    // The characters of the page inside tables, each weighted by the times the viewer lays it
+    // out (four to the power of the tables around it less one), up to kMostTableWork: a table
+    // is laid out in one piece, so this is what one piece of the page costs at most.
+    qsizetype tableWork = 0;
 };
+
+inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;
 
 // The shape of an HTML page; a page of any form, even no HTML at all, has one.
 [[nodiscard]] Shape measure(QStringView html);
+
+// The page with what it sets of sizes and spacing left out: the attributes of sizes and
+// spacing (width, height, size, border, cell spacing and padding, spans), and in its style
+// attributes and style sheets every property but colours, font faces and weights, decoration,
+// alignment and list markers. The rest of the page is as written.
+[[nodiscard]] QString withoutLayoutStyle(QStringView html);
 
 // The text of an HTML page: tags dropped, the contents of <script>, <style>, <head> and
 // comments left out, character references read, white space run together as a browser does

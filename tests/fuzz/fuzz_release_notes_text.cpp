@@ -1,7 +1,7 @@
 // The release-notes page's reader on an arbitrary page: its shape is never negative, its text
 // never holds a tag's name that the page wrote as text, and breaking long lines keeps every
 // character but the blanks and line separators that give way to a line end, in order, with no
-// line over the limit.
+// line over the limit; leaving out a page's sizes and spacing adds no tag.
 
 #include "update/ReleaseNotesText.h"
 
@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (shape.depth < 0 || shape.cells < 0 || shape.tableDepth < 0 || shape.images < 0 ||
         shape.tableDepth > shape.depth)
         std::abort();
+    // What is left of the page's style is a page of its own, with no more tags than the page.
+    const QString styleKept = ReleaseNotesText::withoutLayoutStyle(page);
+    if (styleKept.count(u'<') > page.count(u'<'))
+        std::abort();
+    (void)ReleaseNotesText::measure(styleKept);
     const QString text = ReleaseNotesText::toText(page);
     if (!page.contains(u'<') && !page.contains(u'&') && text.size() > page.size())
         std::abort();

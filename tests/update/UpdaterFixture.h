@@ -4,7 +4,9 @@
 // message and proxy stand-ins, a hand-driven clock for the window's timers, the real update
 // window, and a launch and quit that only record.
 
+#include "support/CannotRun.h"
 #include "support/ManualTimerSource.h"
+#include "support/TestCertificates.h"
 #include "support/UpdaterDoubles.h"
 #include "update/SettingsUserRegistry.h"
 #include "update/UpdaterEngine.h"
@@ -12,10 +14,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace GlintarTest {
+
+// The throwaway CA and certificates of the tests' loopback HTTPS server, with nothing left that
+// could send a transfer off the machine (libcurl and the provider read the proxy variables).
+// Null, the test skipped (failed under CI), where the machine cannot run it.
+inline std::unique_ptr<TestCertificates> loopbackCertificates()
+{
+    for (const char *name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        qunsetenv(name);
+    auto certs = std::make_unique<TestCertificates>();
+    if (!certs->ok() || !QSslSocket::supportsSsl()) {
+        const QString why = certs->ok() ? QStringLiteral("no TLS backend for the test server") : certs->why();
+        [&] { GLINTAR_CANNOT_RUN(qPrintable(why)); }();
+        return nullptr;
+    }
+    return certs;
+}
 
 struct UpdaterFixture {
     QTemporaryDir config;

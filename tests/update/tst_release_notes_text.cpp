@@ -18,6 +18,8 @@ private slots:
     void toText();
     void breakLongLines_data();
     void breakLongLines();
+    void withoutLayoutStyle_data();
+    void withoutLayoutStyle();
 };
 
 void TestReleaseNotesText::measure_data()
@@ -113,6 +115,39 @@ void TestReleaseNotesText::breakLongLines()
     QCOMPARE(got, broken);
     for (const QString &line : got.split(u'\n'))
         QVERIFY(line.size() <= 8);
+}
+
+void TestReleaseNotesText::withoutLayoutStyle_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("spacing out, colour kept")
+        << u"<p style='letter-spacing:100000px; color: red'>x</p>"_s << u"<p style='color: red'>x</p>"_s;
+    QTest::newRow("sizes, margins, indents and the font shorthand out")
+        << u"<span style=\"font-size:900pt;margin:9px;text-indent:9px;-qt-block-indent:99;font:9px a;"
+           u"font-weight:bold\">x</span>"_s
+        << u"<span style=\"font-weight:bold\">x</span>"_s;
+    QTest::newRow("a property written with an escape is out")
+        << u"<p style=\"letter-spac\\69ng:9px\">x"_s << u"<p style=\"\">x"_s;
+    QTest::newRow("attributes of sizes and spacing out, others kept")
+        << u"<td WIDTH=900 colspan=99 align=left><font size=+100 color=red><img src=a height=\"9\"/>"_s
+        << u"<td align=left><font color=red><img src=a/>"_s;
+    QTest::newRow("a style sheet keeps only the kept properties")
+        << u"<style>p { font-size: 900px; color: blue } /* c */ h1{margin:9px}</style>x"_s
+        << u"<style>p {color: blue}  h1{}</style>x"_s;
+    QTest::newRow("a '>' in a quoted value")
+        << u"<a title=\"x>y\" width=3>z</a>"_s << u"<a title=\"x>y\">z</a>"_s;
+    QTest::newRow("text, end tags, comments and scripts as written")
+        << u"a <b>c</b><!-- <p width=9> --><script>w(\"<p width=9>\")</script> d > e"_s
+        << u"a <b>c</b><!-- <p width=9> --><script>w(\"<p width=9>\")</script> d > e"_s;
+}
+
+// What a page sets of sizes and spacing is left out, the rest stays as written.
+void TestReleaseNotesText::withoutLayoutStyle()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, kept);
+    QCOMPARE(ReleaseNotesText::withoutLayoutStyle(html), kept);
 }
 
 GLINTAR_TEST_GUILESS_MAIN(TestReleaseNotesText)

@@ -2,8 +2,8 @@
 // openssl: the feed check (answers, statuses, redirects, a refused downgrade, a reset, a
 // certificate from another CA, a proxy asking for credentials) and the installer download
 // (length and MD5 checks, the start of the installer, a slow body cancelled, a reset), a body
-// far past its transfer's bound, a body at its bound, and release notes of every shape shown
-// without holding the window up.
+// far past its transfer's bound, a body at its bound, and release notes shown (their pages of
+// every shape are tst_release_notes_shapes').
 // No outside name is ever looked up: addresses are localhost, the resolver is a table, and the
 // system proxy is the test's own.
 
@@ -12,7 +12,6 @@
 #include "support/HttpsTestServer.h"
 #include "support/LogCapture.h"
 #include "support/ProxyTestServer.h"
-#include "support/Sanitizers.h"
 #include "support/TestCertificates.h"
 #include "update/CurlMulti.h"
 #include "update/CurlTransfer.h"
@@ -21,17 +20,13 @@
 #include "update/window/UpdateWindow.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSslSocket>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QTextLayout>
-#include <QTimer>
 #include <QtTest>
 
 using namespace GlintarTest;
@@ -61,8 +56,6 @@ private slots:
     void userNamesStayOutOfTheLog();
     void http2RepeatsNoCredentials();
     void releaseNotes();
-    void releaseNotesOfEveryShape_data();
-    void releaseNotesOfEveryShape();
     void download_data();
     void download();
     void scriptInstallerStartsAndQuits();
@@ -94,16 +87,10 @@ private:
 void TestUpdateTransfers::initTestCase()
 {
     // Nothing here may leave the machine: libcurl would read these, and so would the provider.
-    for (const char *name :
-         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        qunsetenv(name);
     qputenv("TMPDIR", mTmp.path().toLocal8Bit());
-    mCerts = std::make_unique<TestCertificates>();
-    if (!mCerts->ok() || !QSslSocket::supportsSsl()) {
-        const QString why =
-            mCerts->ok() ? QStringLiteral("no TLS backend for the test server") : mCerts->why();
-        GLINTAR_CANNOT_RUN(qPrintable(why));
-    }
+    mCerts = loopbackCertificates();
+    if (!mCerts)
+        return;
     mServer = std::make_unique<HttpsTestServer>();
     mStranger = std::make_unique<HttpsTestServer>();
     QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
@@ -341,90 +328,6 @@ void TestUpdateTransfers::releaseNotes()
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 
-namespace {
-// A page of up to bytes: head, then unit as often as it fits, then tail.
-QByteArray page(qsizetype bytes, const QByteArray &head, const QByteArray &unit, const QByteArray &tail)
-{
-    QByteArray out = head;
-    out.reserve(bytes);
-    while (out.size() + unit.size() + tail.size() <= bytes)
-        out += unit;
-    return out + tail;
-}
-} // namespace
-
-void TestUpdateTransfers::releaseNotesOfEveryShape_data()
-{
-    QTest::addColumn<QByteArray>("notes");
-    QTest::addColumn<bool>("whole");              // false: past the transfer's bound, shown as far as kept
-    constexpr qsizetype kBound = 4 * 1024 * 1024; // what the notes' transfer keeps
-    QTest::newRow("one line, no blanks") << page(kBound, "BEGIN", "x", "END") << true;
-    QTest::newRow("one line of words") << page(kBound, "BEGIN ", "word ", " END") << true;
-    QTest::newRow("one line of text, 6 MiB") << page(6 * 1024 * 1024, "BEGIN ", "word ", " END") << false;
-    QTest::newRow("lines broken by <br>") << page(kBound, "BEGIN<br>", "a line<br>", "END") << true;
-    QTest::newRow("many short paragraphs")
-        << page(kBound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>") << true;
-    QTest::newRow("one paragraph in <pre>") << page(kBound, "<pre>BEGIN ", "y", " END</pre>") << true;
-    QTest::newRow("deep nesting") << page(kBound / 2, "BEGIN", "<div>", "deep") +
-                                         page(kBound / 2, "", "</div>", "END")
-                                  << true;
-    QTest::newRow("nested lists") << page(kBound, "BEGIN", "<ul><li>item", "END") << true;
-    QTest::newRow("tables within tables") << page(kBound, "BEGIN", "<table><tr><td>cell", "END") << true;
-    QTest::newRow("a long table") << page(kBound, "<table><tr><td>BEGIN</td></tr>",
-                                          "<tr><td>a</td><td>b</td></tr>", "<tr><td>END</td></tr></table>")
-                                  << true;
-    QTest::newRow("a table of 1,300 cells")
-        << page(20'000, "<table><tr><td>BEGIN</td></tr>", "<tr><td>a</td><td>b</td></tr>",
-                "<tr><td>END</td></tr></table>")
-        << true;
-    QTest::newRow("unclosed bold") << page(kBound, "BEGIN", "<b>x", "END") << true;
-    QTest::newRow("floating images") << page(kBound, "BEGIN", "<img align=left width=9 height=9>x", "END")
-                                     << true;
-}
-
-// Release notes within the transfer's bound, whatever their shape, never hold the window up for
-// long: from the offer to the notes laid out to their end, a timer that fires on every turn of
-// the event loop never waits 2 s. The notes shown are the page's text, from its start to its end.
-void TestUpdateTransfers::releaseNotesOfEveryShape()
-{
-    QFETCH(QByteArray, notes);
-    QFETCH(bool, whole);
-    mServer->setReply("/notes.html", {200, notes, {}, 0, -1});
-    mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
-    UpdateWindow &w = updateWindow(*mEngine);
-    QSignalSpy shown(w.web, &ReleaseNotesView::pageShown);
-
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    connect(&turn, &QTimer::timeout, &turn, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    turn.start();
-    w.Init(QStringLiteral("3.3"), QString::fromLatin1(mServer->url("/notes.html")), QString(), 1, QString(),
-           QStringLiteral("G"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 60000);
-    const QTextDocument *document = w.web->document();
-    QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().layout()->lineCount() > 0, 60000);
-    turn.stop();
-    qInfo("longest wait of the event loop: %lld ms (%d paragraphs)", longest, document->blockCount());
-    // Under the address sanitizer the window's own share of the work (handing the laid-out page to
-    // the view) takes as many times longer as the rest of the processor's work.
-    QVERIFY2(longest < 2000 * GlintarTest::kSlowdown,
-             qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
-
-    const QString text = w.web->toPlainText().trimmed();
-    QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
-    if (whole)
-        QVERIFY2(text.endsWith(u"END"), qPrintable(text.right(80)));
-    QVERIFY(mFixture.messages->shown.isEmpty());
-}
-
 UpdateWindow &TestUpdateTransfers::startDownload(const QByteArray &body, const QByteArray &md5, qint64 length,
                                                  HttpsTestServer::Reply reply)
 {
@@ -597,7 +500,7 @@ void TestUpdateTransfers::bodyFarPastItsBound_data()
 
 // A server that sends 10 GiB where the transfer keeps a few megabytes or less: the transfer ends
 // as soon as it has passed what it keeps, and tells the user what a body cut there tells. (The
-// release notes' transfer keeps 4 MiB the same way: releaseNotesOfEveryShape shows a page past
+// release notes' transfer keeps 4 MiB the same way: tst_release_notes_shapes shows a page past
 // it as far as it was kept.)
 void TestUpdateTransfers::bodyFarPastItsBound()
 {

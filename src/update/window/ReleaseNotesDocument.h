@@ -1,22 +1,54 @@
 #pragma once
-// A release-notes page as the viewer shows it. The page comes from the network, up to 4 MiB of
-// any shape, and is made into a document off the GUI thread: read as rich text when its
-// structure is one the viewer lays out quickly, as plain text (ReleaseNotesText::toText) when it
-// nests too deep or holds too many table cells, tables within tables or images, and with every
-// paragraph longer than kMaxParagraph broken into several, since the viewer lays a paragraph out
-// whole. It loads no resource a page refers to.
+// A release-notes page made ready for the viewer, off the GUI thread. The page comes from the
+// network, up to 4 MiB of any shape. It is read as rich text, with what it sets of sizes and
+// spacing left out (ReleaseNotesText::withoutLayoutStyle), when its structure is one the viewer
+// lays out in pieces (no deep nesting, no tables too large or too deep to lay out at once, few
+// images), with every paragraph longer than kMaxParagraph broken into several. The document is
+// then cut into chunks the view appends one at a time, and each chunk is first appended here to
+// a document laid out at the view's width, in the view's font: what that costs on this thread is
+// what the view's append costs on the GUI thread. A chunk over the budget is halved; a single
+// piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
+// paragraphs of at most kMaxParagraph whose lines are kept apart by line separators. Nothing a
+// page refers to is loaded.
 
+#include <QFont>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextDocument>
-#include <memory>
+#include <QTextDocumentFragment>
+#include <QTextOption>
+#include <functional>
 
 class ReleaseNotesDocument final : public QTextDocument {
     Q_OBJECT
 public:
-    // The document of a page (its bytes, decoded as the page declares, else as UTF-8). Safe on
-    // any thread; the document belongs to the thread that made it. Never fails.
-    [[nodiscard]] static std::unique_ptr<ReleaseNotesDocument> make(const QByteArray &page);
-    // True when the page is shown as plain text for its shape.
-    [[nodiscard]] bool shownAsText() const { return mAsText; }
+    explicit ReleaseNotesDocument(QObject *parent = nullptr) : QTextDocument(parent) {}
+
+    // What the view lays a page out with.
+    struct Layout {
+        int width = 0; // of the text, in pixels
+        QFont font;
+        QTextOption option;
+    };
+
+    // A piece of a page, to be appended at the end of the view's document.
+    struct Chunk {
+        QTextDocumentFragment fragment;
+        int width = 0;           // the text's width it was measured at
+        bool startsPage = false; // the view empties itself first (also when a page turns to text)
+        bool endsPage = false;
+        bool asText = false;
+        // The formats of the page's first paragraph, which no fragment carries.
+        QTextBlockFormat firstBlockFormat;
+        QTextCharFormat firstCharFormat;
+    };
+
+    // Makes the chunks of a page (its bytes, decoded as the page declares, else as UTF-8) and
+    // hands them to deliver in order; deliver answers false to stop. cancelled is asked between
+    // pieces of the work. Runs on any thread but the GUI thread; the documents it makes belong
+    // to it. True when the page was delivered to its end.
+    static bool prepare(const QByteArray &page, const Layout &layout, const std::function<bool()> &cancelled,
+                        const std::function<bool(Chunk &&)> &deliver);
 
     // The longest paragraph laid out at once, in characters.
     static constexpr qsizetype kMaxParagraph = 4000;
@@ -25,6 +57,10 @@ public:
     static constexpr qsizetype kMaxCells = 3000;
     static constexpr int kMaxTableDepth = 8;
     static constexpr qsizetype kMaxImages = 100;
+    static constexpr qsizetype kMaxTableWork = 256 * 1024;
+    // The processor time one append may take, and the most characters a chunk holds.
+    static constexpr double kChunkBudgetMs = 20;
+    static constexpr int kChunkChars = 32 * 1024;
 
 protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from
@@ -32,7 +68,5 @@ protected:
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    ReleaseNotesDocument() = default;
-    void breakLongParagraphs();
-    bool mAsText = false;
+    [[nodiscard]] bool breakLongParagraphs(const std::function<bool()> &cancelled);
 };

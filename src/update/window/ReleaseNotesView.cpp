@@ -1,15 +1,31 @@
 #include "update/window/ReleaseNotesView.h"
 
-#include "update/window/ReleaseNotesDocument.h"
+#include "update/window/ReleaseNotesPreparer.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+// How long a new size must hold before the page is made again for it.
+constexpr int kNewWidthDelayMs = 150;
+} // namespace
 
 ReleaseNotesView::ReleaseNotesView(QWidget *parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // The view never lays a page out again for a new size on its own: that is the preparer's.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(textWidth());
+    mNewWidth.setSingleShot(true);
+    mNewWidth.setInterval(kNewWidthDelayMs);
+    connect(&mNewWidth, &QTimer::timeout, this, &ReleaseNotesView::prepare);
+}
+
+ReleaseNotesView::~ReleaseNotesView()
+{
+    ReleaseNotesPreparer::instance().cancel(this);
 }
 
 QVariant ReleaseNotesView::loadResource(int type, const QUrl &name)
@@ -21,37 +37,84 @@ QVariant ReleaseNotesView::loadResource(int type, const QUrl &name)
 
 void ReleaseNotesView::clearPage()
 {
-    ++mGeneration;
+    ReleaseNotesPreparer::instance().cancel(this);
+    mNewWidth.stop();
+    mGeneration = 0;
+    mPage.clear();
+    mAsText = false;
     clear();
 }
 
 void ReleaseNotesView::showPage(QByteArray page)
 {
-    const quint64 generation = ++mGeneration;
-    QPointer<ReleaseNotesView> self(this);
-    QCoreApplication *app = QCoreApplication::instance();
-    QThread *worker = QThread::create([self, generation, app, page = std::move(page)] {
-        std::unique_ptr<ReleaseNotesDocument> made = ReleaseNotesDocument::make(page);
-        made->moveToThread(app->thread());
+    mPage = std::move(page);
+    clear();
+    if (mPage.isEmpty()) {
+        // Nothing to make: an empty page is shown as it is.
+        ReleaseNotesPreparer::instance().cancel(this);
+        mGeneration = 0;
+        mAsText = false;
+        emit pageShown();
+        return;
+    }
+    prepare();
+}
+
+void ReleaseNotesView::prepare()
+{
+    if (mPage.isEmpty())
+        return;
+    ReleaseNotesDocument::Layout layout;
+    layout.width = textWidth();
+    layout.font = document()->defaultFont();
+    layout.option = document()->defaultTextOption();
+    ReleaseNotesPreparer::Job job;
+    job.page = mPage;
+    job.layout = layout;
+    job.owner = this;
+    ReleaseNotesView *view = this;
+    job.deliver = [view](quint64 generation, ReleaseNotesDocument::Chunk &&chunk) {
+        // The view is alive here: it cancels under the preparer's lock before it goes.
         QMetaObject::invokeMethod(
-            app,
-            [self, generation, document = made.release()] {
-                std::unique_ptr<ReleaseNotesDocument> owned(document);
-                if (!self || self->mGeneration != generation)
-                    return; // closed, or another page asked for since
-                // The view's first document is its own, and goes with the change.
-                const QPointer<QTextDocument> previous = self->document();
-                owned->setParent(self);
-                self->setDocument(owned.release());
-                if (previous && previous->parent() == self)
-                    previous->deleteLater();
-                emit self->pageShown();
-            },
+            view, [view, generation, chunk = std::move(chunk)] { view->take(generation, chunk); },
             Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    // A page still being made when the program quits is waited for: the thread must not outlive
-    // the application object.
-    connect(app, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
-    worker->start(QThread::LowPriority);
+    };
+    mGeneration = ReleaseNotesPreparer::instance().start(std::move(job));
+}
+
+void ReleaseNotesView::take(quint64 generation, const ReleaseNotesDocument::Chunk &chunk)
+{
+    if (generation != mGeneration)
+        return; // cleared, or another page or width asked for since
+    ReleaseNotesPreparer::instance().taken(generation);
+    if (chunk.startsPage) {
+        clear();
+        mWidth = chunk.width;
+        setLineWrapColumnOrWidth(chunk.width);
+        QTextCursor start(document());
+        start.setBlockFormat(chunk.firstBlockFormat);
+        start.setBlockCharFormat(chunk.firstCharFormat);
+    }
+    // Appended away from the view's own cursor, which stays where the reader left it.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertFragment(chunk.fragment);
+    if (chunk.endsPage) {
+        mAsText = chunk.asText;
+        emit pageShown();
+    }
+}
+
+void ReleaseNotesView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    if (!mPage.isEmpty() && textWidth() != mWidth)
+        mNewWidth.start();
+}
+
+int ReleaseNotesView::textWidth() const
+{
+    // The view's own width, with room kept for the scroll bar: a scroll bar that comes or goes as
+    // the page comes in does not make the page again.
+    return std::max(1, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width());
 }

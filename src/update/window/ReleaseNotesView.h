@@ -2,27 +2,46 @@
 // The release-notes viewer: a text browser that renders the page the update feed names and
 // loads nothing of its own. Images, style sheets and any other resource a page refers to stay
 // unloaded (a page must not make the program read local files or reach other hosts), and links
-// are handed to the window rather than followed here. A page is made ready for display on a
-// thread of its own (ReleaseNotesDocument), so that no page within the transfer's bound holds
-// up the window.
+// are handed to the window rather than followed here. A page is made ready for display on the
+// preparer's thread (ReleaseNotesPreparer), at the view's width, and comes in chunks, one appended
+// per turn of the event loop, each one whose append was measured there within its budget: no page
+// within the transfer's bound holds up the window. The text is laid out at the width it was made
+// for; a new width makes the page ready again.
 
 #include <QTextBrowser>
+#include <QTimer>
+
+#include "update/window/ReleaseNotesDocument.h"
 
 class ReleaseNotesView final : public QTextBrowser {
     Q_OBJECT
 public:
     explicit ReleaseNotesView(QWidget *parent);
+    ~ReleaseNotesView() override;
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
 
-    // Shows a page (its bytes as received) once it is ready; pageShown follows. Replaces the
-    // page shown, and a page still being made is dropped.
+    // Shows a page (its bytes as received) as it is made ready; pageShown follows its last
+    // chunk. Replaces the page shown, and a page still being made is dropped.
     void showPage(QByteArray page);
     // Empties the view, also of a page still being made.
     void clearPage();
+    // True when the page shown was made plain text for its shape or its cost.
+    [[nodiscard]] bool shownAsText() const { return mAsText; }
 
 signals:
     void pageShown();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    quint64 mGeneration = 0; // of the last page asked for
+    void prepare();
+    [[nodiscard]] int textWidth() const;
+    void take(quint64 generation, const ReleaseNotesDocument::Chunk &chunk);
+
+    QByteArray mPage;        // the page shown, kept for a new width
+    quint64 mGeneration = 0; // of the page asked for last
+    int mWidth = 0;          // the text's width the page shown was made for
+    bool mAsText = false;
+    QTimer mNewWidth; // a resize makes the page ready again once the size holds
 };

@@ -1,0 +1,260 @@
+// Release notes of every shape in the update window, served over loopback HTTPS as the feed names
+// them: none holds the window up for long against a page of ordinary notes in the same run (a
+// ratio, so that it holds on a loaded machine; the absolute figures are bench_release_notes'), and
+// each shows the page's text from its start to its end. A page no longer wanted (its window
+// closed, a newer page, the quit) stops being made long before it would have been ready.
+
+#include "UpdaterFixture.h"
+#include "support/CannotRun.h"
+#include "support/HttpsTestServer.h"
+#include "support/ReleaseNotesShapes.h"
+#include "support/Sanitizers.h"
+#include "support/TestCertificates.h"
+#include "update/window/ReleaseNotesPreparer.h"
+#include "update/window/ReleaseNotesView.h"
+#include "update/window/UpdateWindow.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtTest>
+
+using namespace GlintarTest;
+
+namespace {
+constexpr int kWaitMs = 120000;
+// The window's longest wait for any shape, at most, in waits for a page of ordinary notes.
+constexpr qint64 kMostTimesTheReference = 8;
+// A page of ordinary notes waits a few milliseconds, which noise alone can double: the reference
+// is taken as at least this.
+constexpr qint64 kLeastReferenceMs = 50 * GlintarTest::kSlowdown;
+// The shapes' size here: large enough that every costly shape costs (the view's work for a shape
+// grows with the page), small enough for the suite.
+constexpr qsizetype kShapeBytes = 1024 * 1024;
+// A page no longer wanted stops in this share of the time the whole page takes, at most.
+constexpr qint64 kStopShare = 4;
+
+struct Shown {
+    qint64 longestWaitMs = 0;
+    qint64 shownMs = 0;
+};
+} // namespace
+
+class TestReleaseNotesShapes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyShape_data();
+    void everyShape();
+    void aPageNoLongerWantedStops_data();
+    void aPageNoLongerWantedStops();
+    void aNewWidthMakesThePageAgain();
+    // Last: no page is made after the quit.
+    void theQuitStopsThePageBeingMade();
+
+private:
+    UpdateWindow &offer(const QByteArray &notes);
+    Shown show(const QByteArray &notes);
+    Shown slowPageUnderWay();
+
+    UpdaterFixture mFixture;
+    std::unique_ptr<TestCertificates> mCerts;
+    std::unique_ptr<HttpsTestServer> mServer;
+    std::unique_ptr<UpdaterEngine::Engine> mEngine;
+    qint64 mReferenceMs = 0;
+};
+
+void TestReleaseNotesShapes::initTestCase()
+{
+    mCerts = loopbackCertificates();
+    if (!mCerts)
+        return;
+    mServer = std::make_unique<HttpsTestServer>();
+    QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
+    // The reference: the longest of three showings of a page of ordinary notes.
+    for (int i = 0; i < 3; ++i) {
+        init();
+        const Shown ordinary = show(ordinaryNotes());
+        cleanup();
+        QVERIFY(!QTest::currentTestFailed());
+        mReferenceMs = std::max(mReferenceMs, ordinary.longestWaitMs);
+    }
+    qInfo("a page of ordinary notes: longest wait %lld ms", mReferenceMs);
+    mReferenceMs = std::max(mReferenceMs, kLeastReferenceMs);
+}
+
+void TestReleaseNotesShapes::init()
+{
+    mFixture.reset();
+    UpdaterEngine::Environment env = mFixture.environment();
+    env.caFile = mCerts->caFile();
+    mEngine = std::make_unique<UpdaterEngine::Engine>(env);
+}
+
+void TestReleaseNotesShapes::cleanup()
+{
+    mEngine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+UpdateWindow &TestReleaseNotesShapes::offer(const QByteArray &notes)
+{
+    mServer->setReply("/notes.html", {200, notes, {}, 0, -1});
+    mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
+    UpdateWindow &w = updateWindow(*mEngine);
+    w.Init(QStringLiteral("3.3"), QString::fromLatin1(mServer->url("/notes.html")), QString(), 1, QString(),
+           QStringLiteral("G"));
+    return w;
+}
+
+// From the offer to the notes laid out to their end: the longest wait of a timer that fires on
+// every turn of the event loop, and the time it took.
+Shown TestReleaseNotesShapes::show(const QByteArray &notes)
+{
+    Shown shown;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, &turn, [&] {
+        const qint64 now = clock.elapsed();
+        shown.longestWaitMs = std::max(shown.longestWaitMs, now - last);
+        last = now;
+    });
+    clock.start();
+    turn.start();
+    UpdateWindow &w = offer(notes);
+    QSignalSpy pages(w.web, &ReleaseNotesView::pageShown);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(pages.size(), 1, kWaitMs); }();
+    const QTextDocument *document = w.web->document();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().layout()->lineCount() > 0, kWaitMs); }();
+    shown.shownMs = clock.elapsed();
+    return shown;
+}
+
+// A page that takes seconds to make shown once to its end, then offered again in a new window
+// and under way there (its first chunks in): what showing it whole took.
+Shown TestReleaseNotesShapes::slowPageUnderWay()
+{
+    const QByteArray notes = notesPage(kShapeBytes, "BEGIN<br>", "a line<br>", "END");
+    const Shown whole = show(notes);
+    if (QTest::currentTestFailed())
+        return whole;
+    cleanup();
+    init();
+    UpdateWindow &w = offer(notes);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.web->document()->isEmpty(), kWaitMs); }();
+    return whole;
+}
+
+void TestReleaseNotesShapes::everyShape_data()
+{
+    QTest::addColumn<QByteArray>("notes");
+    QTest::addColumn<bool>("whole"); // false: past the transfer's bound, shown as far as kept
+    for (const NotesShape &shape : notesShapes(kShapeBytes))
+        QTest::newRow(shape.name) << shape.page << true;
+    QTest::newRow("one line of text, 6 MiB")
+        << notesPage(6 * 1024 * 1024, "BEGIN ", "word ", " END") << false;
+    QTest::newRow("nested lists, 4 MiB") << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END") << true;
+}
+
+void TestReleaseNotesShapes::everyShape()
+{
+    QFETCH(QByteArray, notes);
+    QFETCH(bool, whole);
+    const Shown shown = show(notes);
+    if (QTest::currentTestFailed())
+        return;
+    UpdateWindow &w = updateWindow(*mEngine);
+    qInfo("longest wait of the event loop: %lld ms against %lld ms (%d paragraphs, shown after %lld ms%s)",
+          shown.longestWaitMs, mReferenceMs, w.web->document()->blockCount(), shown.shownMs,
+          w.web->shownAsText() ? ", as text" : "");
+    QVERIFY2(shown.longestWaitMs <= kMostTimesTheReference * mReferenceMs,
+             qPrintable(QStringLiteral("the window waited %1 ms, %2 times its wait for ordinary notes")
+                            .arg(shown.longestWaitMs)
+                            .arg(double(shown.longestWaitMs) / double(mReferenceMs), 0, 'f', 1)));
+    const QString text = w.web->toPlainText().trimmed();
+    QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
+    if (whole)
+        QVERIFY2(text.endsWith(u"END"), qPrintable(text.right(80)));
+    QVERIFY(mFixture.messages->shown.isEmpty());
+}
+
+void TestReleaseNotesShapes::aPageNoLongerWantedStops_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("its window closed") << "close";
+    QTest::newRow("a newer page") << "newer";
+}
+
+// A page that takes seconds to make stops, once no longer wanted, in a share of that time: the
+// preparer makes one page at a time and moves on at once.
+void TestReleaseNotesShapes::aPageNoLongerWantedStops()
+{
+    QFETCH(QString, how);
+    ReleaseNotesPreparer &preparer = ReleaseNotesPreparer::instance();
+    const Shown whole = slowPageUnderWay();
+    QVERIFY(!QTest::currentTestFailed());
+    UpdateWindow &w = updateWindow(*mEngine);
+    QPointer<ReleaseNotesView> view(w.web);
+    const quint64 finished = preparer.finishedCount();
+    QElapsedTimer clock;
+    clock.start();
+    if (how == QLatin1String("close")) {
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view);
+        QTRY_COMPARE_WITH_TIMEOUT(preparer.finishedCount(), finished + 1, kWaitMs);
+    } else {
+        QSignalSpy pages(view.data(), &ReleaseNotesView::pageShown);
+        view->showPage(ordinaryNotes());
+        QTRY_COMPARE_WITH_TIMEOUT(pages.size(), 1, kWaitMs);
+        // The page asked for before has stopped, not run on beside the newer one.
+        QCOMPARE(preparer.finishedCount(), finished + 2);
+        QVERIFY(view->toPlainText().startsWith(u"BEGIN"));
+        QVERIFY(view->toPlainText().trimmed().endsWith(u"END"));
+        QVERIFY(!view->toPlainText().contains(u"a line"));
+    }
+    const qint64 stoppedMs = clock.elapsed();
+    qInfo("stopped after %lld ms; the whole page took %lld ms", stoppedMs, whole.shownMs);
+    QVERIFY2(
+        stoppedMs * kStopShare < whole.shownMs,
+        qPrintable(QStringLiteral("stopped after %1 ms of the page's %2").arg(stoppedMs).arg(whole.shownMs)));
+}
+
+// The view never lays a page out again on the GUI thread: a new width has it made again, at that
+// width.
+void TestReleaseNotesShapes::aNewWidthMakesThePageAgain()
+{
+    (void)show(ordinaryNotes());
+    QVERIFY(!QTest::currentTestFailed());
+    UpdateWindow &w = updateWindow(*mEngine);
+    QSignalSpy pages(w.web, &ReleaseNotesView::pageShown);
+    const int before = w.web->lineWrapColumnOrWidth();
+    w.resize(w.width() + 200, w.height());
+    QTRY_COMPARE_WITH_TIMEOUT(pages.size(), 1, kWaitMs);
+    QCOMPARE(w.web->lineWrapColumnOrWidth(), before + 200);
+    QVERIFY(w.web->toPlainText().startsWith(u"BEGIN"));
+}
+
+void TestReleaseNotesShapes::theQuitStopsThePageBeingMade()
+{
+    const Shown whole = slowPageUnderWay();
+    QVERIFY(!QTest::currentTestFailed());
+    QElapsedTimer clock;
+    clock.start();
+    ReleaseNotesPreparer::shutDown(); // what the quit does
+    const qint64 stoppedMs = clock.elapsed();
+    qInfo("the quit waited %lld ms; the whole page took %lld ms", stoppedMs, whole.shownMs);
+    QVERIFY2(stoppedMs * kStopShare < whole.shownMs,
+             qPrintable(
+                 QStringLiteral("the quit waited %1 ms of the page's %2").arg(stoppedMs).arg(whole.shownMs)));
+}
+
+GLINTAR_TEST_MAIN(TestReleaseNotesShapes)
+#include "tst_release_notes_shapes.moc"
