@@ -51,12 +51,14 @@ public:
         return Kind::NumberOutOfRange;
     }
 
-    // One more line of kind: the log gives it alone as head followed by the line, cut short.
-    void add(Kind kind, const QString &head, QStringView line)
+    // One more line of kind: the log gives it alone as head() followed by the line, cut short.
+    // The head is made for a kind's first line only: a file of millions of lines of one kind
+    // costs a count, not a string a line.
+    template <typename Head> void add(Kind kind, const Head &head, QStringView line)
     {
         auto run = std::find_if(mRuns.begin(), mRuns.end(), [kind](const Run &r) { return r.kind == kind; });
         if (run == mRuns.end())
-            run = mRuns.insert(mRuns.end(), Run{kind, head + sample(line), 0, {}});
+            run = mRuns.insert(mRuns.end(), Run{kind, head() + sample(line), 0, {}});
         else if (run->samples.size() < kSamples - 1 && !line.isEmpty())
             run->samples.append(sample(line));
         ++run->count;
@@ -111,8 +113,9 @@ QString withinSetString(const QString &text, LinesByKind &logged)
         --cut;
     bytes.truncate(cut);
     const QString within = QString::fromUtf8(bytes);
-    logged.add(LinesByKind::Kind::TextCut, QStringLiteral("SetControl() text cut to %1 bytes: ").arg(cut),
-               within);
+    logged.add(
+        LinesByKind::Kind::TextCut,
+        [cut] { return QStringLiteral("SetControl() text cut to %1 bytes: ").arg(cut); }, within);
     return within;
 }
 
@@ -162,13 +165,16 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
         const SettingsFile::ControlLine &entry = effect.entry;
         if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
             const bool empty = entry.fault == SettingsFile::ControlLine::Fault::EmptyLine;
-            logged.add(LinesByKind::kindOf(entry.fault),
-                       skipped + entry.skipReason + (empty ? QString() : QStringLiteral(": ")), line);
+            logged.add(
+                LinesByKind::kindOf(entry.fault),
+                [&] { return skipped + entry.skipReason + (empty ? QString() : QStringLiteral(": ")); },
+                line);
             continue;
         }
         if (!effect.control) {
-            logged.add(LinesByKind::Kind::NoControl,
-                       skipped + QStringLiteral("no control %1: ").arg(entry.number), line);
+            logged.add(
+                LinesByKind::Kind::NoControl,
+                [&] { return skipped + QStringLiteral("no control %1: ").arg(entry.number); }, line);
             continue;
         }
         if (effect.queuesChange && entry.kind == SettingsFile::ControlLine::Kind::Text)
