@@ -32,6 +32,8 @@ public:
         const_iterator() = default;
         // The line here, copied out of the text.
         QString operator*() const { return mText->mid(mStart, mEnd - mStart); }
+        // The line here, read in place: what only looks at a line copies nothing.
+        QStringView view() const { return QStringView(*mText).mid(mStart, mEnd - mStart); }
         const_iterator &operator++();
         bool operator==(const const_iterator &other) const { return mStart == other.mStart; }
         // Where the next line starts in the text.

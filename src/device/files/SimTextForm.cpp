@@ -50,7 +50,7 @@ public:
     const QString &wholeText() const { return mLines.text(); }
     // The next line, when present, holds a number (a count the layout needs). A missing line is
     // the file ending early, which the reader tolerates.
-    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(*mNext); }
+    bool nextIsNumberOrEnd() const { return atEnd() || startsWithNumber(mNext.view()); }
     // Whether at least count lines are left.
     bool hasLines(int count) const
     {
@@ -68,7 +68,24 @@ public:
         ++mNext;
         return line;
     }
-    std::int64_t number() { return DeviceFileText::leadingInteger(text()); }
+    // The next line as a flag, read in place as number() is.
+    bool flag()
+    {
+        if (atEnd())
+            return VorloCore::StringToBoolean(QString());
+        const QStringView line = mNext.view();
+        ++mNext;
+        return VorloCore::StringToBoolean(QString::fromRawData(line.data(), line.size()));
+    }
+    // Read in place: a file of hundreds of thousands of blocks makes no string for its numbers.
+    std::int64_t number()
+    {
+        if (atEnd())
+            return 0;
+        const std::int64_t value = DeviceFileText::leadingInteger(mNext.view());
+        ++mNext;
+        return value;
+    }
     void skip()
     {
         if (!atEnd())
@@ -147,7 +164,7 @@ Unit parse(QByteArray bytes)
             menu.controlNumbers.append(static_cast<int>(number));
             Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
             c.number = static_cast<int>(number);
-            c.enabled = !VorloCore::StringToBoolean(in.text()); // "1" or " 1" disables
+            c.enabled = !in.flag(); // "1" or " 1" disables
             in.skip();
             c.name = in.text();
             c.unitName = in.text();
