@@ -178,7 +178,9 @@ void TestReleaseNotesShapes::aPageAtTheBoundTakesBoundedMemory_data()
     QTest::newRow("many short paragraphs")
         << notesPage(kNotesBound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>");
     QTest::newRow("lines broken by <br>") << notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
-    QTest::newRow("one line of words") << notesPage(kNotesBound, "BEGIN ", "word ", " END");
+    QTest::newRow("paragraphs of 250 characters (rich text)") << notesPage(
+        kNotesBound, "<p>BEGIN</p>",
+        "<p>" + QByteArray(50, 'w').repeated(5).replace("wwwww", "www w") + "</p>", "<p>END</p>");
 }
 
 // The page comes as the transfer takes it, and is shown in a child watched from outside: the
