@@ -3,11 +3,11 @@
 // network, up to 4 MiB of any shape. It is read as rich text, with what it sets of sizes and
 // spacing left out (ReleaseNotesText::withoutLayoutStyle), when its structure is one the viewer
 // lays out in pieces (no deep nesting, no tables too large or too deep to lay out at once, few
-// images), with every paragraph longer than kMaxParagraph broken into several. The document is
-// then cut into chunks the view appends one at a time, and each chunk is first appended here to
-// a document laid out at the view's width, in the view's font: what that costs on this thread is
-// what the view's append costs on the GUI thread. A chunk over the budget is halved; a single
-// piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
+// images) and its elements few enough for the importer's memory, with every paragraph longer than
+// kMaxParagraph broken into several. The document is then cut into chunks the view appends one at a time, and
+// each chunk is first appended here to a document laid out at the view's width, in the view's font: what that
+// costs on this thread is what the view's append costs on the GUI thread. A chunk over the budget is halved;
+// a single piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
 // paragraphs of at most kMaxParagraph whose lines are kept apart by line separators. What the view
 // holds of a page laid out is kept within kMostLayoutBytes, as estimated from each chunk laid out
 // here: the page is cut before the chunk that would pass it, as the transfer cuts a page at its
