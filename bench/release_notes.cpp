@@ -2,8 +2,9 @@
 // page of every shape (tests/support/ReleaseNotesShapes.h) and on a 4 KiB page of ordinary notes:
 // for each, the longest wait of the event loop from the page handed to the view until its last
 // chunk is in (a timer that fires on every turn measures it), the time until then, whether the page
-// was shown as plain text, and the process's resident memory after. The mark: no wait over 250 ms.
-// Prints the figures; asserts nothing. Run with QT_QPA_PLATFORM=offscreen.
+// was shown as plain text, whether it was cut for what the view keeps, and the process's resident memory
+// after. The mark: no wait over 250 ms. Prints the figures; asserts nothing. Run with
+// QT_QPA_PLATFORM=offscreen.
 
 #include "support/ReleaseNotesShapes.h"
 #include "update/window/ReleaseNotesView.h"
@@ -33,6 +34,7 @@ struct Figures {
     qint64 longestMs = 0;
     qint64 shownMs = 0;
     bool asText = false;
+    bool cut = false;
 };
 
 Figures show(ReleaseNotesView &view, const QByteArray &page)
@@ -55,6 +57,7 @@ Figures show(ReleaseNotesView &view, const QByteArray &page)
     loop.exec();
     figures.shownMs = clock.elapsed();
     figures.asText = view.shownAsText();
+    figures.cut = view.shownCut();
     view.clearPage();
     return figures;
 }
@@ -70,17 +73,18 @@ int main(int argc, char **argv)
     view->setGeometry(20, 110, 560, 238);
     window.show();
     const Figures reference = show(*view, GlintarTest::ordinaryNotes());
-    std::printf("%-36s %8s %9s %5s %7s\n", "page", "wait ms", "shown ms", "text", "RSS MiB");
-    std::printf("%-36s %8lld %9lld %5s %7ld\n", "4 KiB of ordinary notes", reference.longestMs,
-                reference.shownMs, reference.asText ? "yes" : "no", residentMiB());
+    std::printf("%-36s %8s %9s %5s %4s %7s\n", "page", "wait ms", "shown ms", "text", "cut", "RSS MiB");
+    std::printf("%-36s %8lld %9lld %5s %4s %7ld\n", "4 KiB of ordinary notes", reference.longestMs,
+                reference.shownMs, reference.asText ? "yes" : "no", reference.cut ? "yes" : "no",
+                residentMiB());
     qint64 worst = 0;
     const char *worstName = "";
     for (const GlintarTest::NotesShape &shape : GlintarTest::notesShapes()) {
         if (argc > 1 && QByteArray(shape.name) != argv[1])
             continue;
         const Figures figures = show(*view, shape.page);
-        std::printf("%-36s %8lld %9lld %5s %7ld\n", shape.name, figures.longestMs, figures.shownMs,
-                    figures.asText ? "yes" : "no", residentMiB());
+        std::printf("%-36s %8lld %9lld %5s %4s %7ld\n", shape.name, figures.longestMs, figures.shownMs,
+                    figures.asText ? "yes" : "no", figures.cut ? "yes" : "no", residentMiB());
         std::fflush(stdout);
         if (figures.longestMs > worst) {
             worst = figures.longestMs;

@@ -223,6 +223,8 @@ Shape measure(QStringView html)
             const qsizetype length = token.to - token.from + token.raw.size();
             shape.tableWork = std::min(shape.tableWork + length * weight, kMostTableWork);
         }
+        if (token.kind != Token::Kind::End)
+            ++shape.elements;
         if (token.kind == Token::Kind::Text)
             continue;
         const QStringView name = token.text;

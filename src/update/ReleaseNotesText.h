@@ -29,6 +29,9 @@ struct Shape {
     // out (four to the power of the tables around it less one), up to kMostTableWork: a table
     // is laid out in one piece, so this is what one piece of the page costs at most.
     qsizetype tableWork = 0;
+    // Start tags and runs of text: the rich text importer holds a node of several hundred bytes
+    // for each while it reads the page.
+    qsizetype elements = 0;
 };
 
 inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;

@@ -1,11 +1,14 @@
 // Release notes of every shape in the update window, served over loopback HTTPS as the feed names
 // them: none holds the window up for long against a page of ordinary notes in the same run (a
 // ratio, so that it holds on a loaded machine; the absolute figures are bench_release_notes'), and
-// each shows the page's text from its start to its end. A page no longer wanted (its window
+// each shows the page's text from its start to its end (a page that would take the view more memory
+// than it keeps for one, as far as it keeps). Showing a page at the transfer's bound takes the
+// program no more than twice the page and 64 MiB, whatever its shape. A page no longer wanted (its window
 // closed, a newer page, the quit) stops being made long before it would have been ready.
 
 #include "UpdaterFixture.h"
 #include "support/CannotRun.h"
+#include "support/HostileFiles.h"
 #include "support/HttpsTestServer.h"
 #include "support/ReleaseNotesShapes.h"
 #include "support/Sanitizers.h"
@@ -36,6 +39,7 @@ constexpr qint64 kLeastReferenceMs = 50 * GlintarTest::kSlowdown;
 constexpr qsizetype kShapeBytes = 1024 * 1024;
 // A page no longer wanted stops in this share of the time the whole page takes, at most.
 constexpr qint64 kStopShare = 4;
+constexpr qint64 kMiB = 1024 * 1024;
 
 struct Shown {
     qint64 longestWaitMs = 0;
@@ -47,6 +51,9 @@ class TestReleaseNotesShapes : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First: its pages are shown in children forked before the preparer's thread has started.
+    void aPageAtTheBoundTakesBoundedMemory_data();
+    void aPageAtTheBoundTakesBoundedMemory();
     void init();
     void cleanup();
     void everyShape_data();
@@ -61,6 +68,7 @@ private:
     UpdateWindow &offer(const QByteArray &notes);
     Shown show(const QByteArray &notes);
     Shown slowPageUnderWay();
+    qint64 referenceMs();
 
     UpdaterFixture mFixture;
     std::unique_ptr<TestCertificates> mCerts;
@@ -76,16 +84,27 @@ void TestReleaseNotesShapes::initTestCase()
         return;
     mServer = std::make_unique<HttpsTestServer>();
     QVERIFY(mServer->start(mCerts->serverCertFile(), mCerts->serverKeyFile()));
-    // The reference: the longest of three showings of a page of ordinary notes.
+}
+
+// The longest of three showings of a page of ordinary notes, taken once.
+qint64 TestReleaseNotesShapes::referenceMs()
+{
+    if (mReferenceMs > 0)
+        return mReferenceMs;
+    cleanup();
+    qint64 longest = 0;
     for (int i = 0; i < 3; ++i) {
         init();
         const Shown ordinary = show(ordinaryNotes());
         cleanup();
-        QVERIFY(!QTest::currentTestFailed());
-        mReferenceMs = std::max(mReferenceMs, ordinary.longestWaitMs);
+        if (QTest::currentTestFailed())
+            return 0;
+        longest = std::max(longest, ordinary.longestWaitMs);
     }
-    qInfo("a page of ordinary notes: longest wait %lld ms", mReferenceMs);
-    mReferenceMs = std::max(mReferenceMs, kLeastReferenceMs);
+    init();
+    qInfo("a page of ordinary notes: longest wait %lld ms", longest);
+    mReferenceMs = std::max(longest, kLeastReferenceMs);
+    return mReferenceMs;
 }
 
 void TestReleaseNotesShapes::init()
@@ -152,32 +171,87 @@ Shown TestReleaseNotesShapes::slowPageUnderWay()
     return whole;
 }
 
+void TestReleaseNotesShapes::aPageAtTheBoundTakesBoundedMemory_data()
+{
+    QTest::addColumn<QByteArray>("notes");
+    QTest::newRow("nested lists") << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END");
+    QTest::newRow("many short paragraphs")
+        << notesPage(kNotesBound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>");
+    QTest::newRow("lines broken by <br>") << notesPage(kNotesBound, "BEGIN<br>", "a line<br>", "END");
+    QTest::newRow("paragraphs of 250 characters (rich text)") << notesPage(
+        kNotesBound, "<p>BEGIN</p>",
+        "<p>" + QByteArray(50, 'w').repeated(5).replace("wwwww", "www w") + "</p>", "<p>END</p>");
+}
+
+// The page comes as the transfer takes it, and is shown in a child watched from outside: the
+// growth of its memory from the offer until the page is laid out, all of it (the transfer, the
+// page being made, what the view holds).
+void TestReleaseNotesShapes::aPageAtTheBoundTakesBoundedMemory()
+{
+    if (!kMemoryFiguresHold)
+        QSKIP("the address sanitizer keeps freed memory resident");
+    if (ReleaseNotesPreparer::instance().finishedCount() > 0)
+        QSKIP("the preparer's thread runs already: a forked child would have none");
+    QFETCH(QByteArray, notes);
+    mServer->setReply("/notes.html", {200, notes, {}, 256 * 1024, -1});
+    const int limitMs = kWaitMs;
+    const qint64 capBytes = 4 * kNotesBound + 64 * kMiB;
+    const WatchedChild::Outcome outcome = WatchedChild::run(limitMs, capBytes, [&] {
+        mEngine->Init(QString::fromLatin1(mServer->url("/feed")), QString());
+        UpdateWindow &w = updateWindow(*mEngine);
+        QSignalSpy pages(w.web, &ReleaseNotesView::pageShown);
+        w.Init(QStringLiteral("3.3"), QString::fromLatin1(mServer->url("/notes.html")), QString(), 1,
+               QString(), QStringLiteral("G"));
+        if (!QTest::qWaitFor([&] { return pages.size() == 1; }, kWaitMs))
+            return 1;
+        const QTextDocument *document = w.web->document();
+        if (!QTest::qWaitFor([&] { return document->lastBlock().layout()->lineCount() > 0; }, kWaitMs))
+            return 2;
+        std::printf("%d paragraphs, %d characters%s%s\n", document->blockCount(), document->characterCount(),
+                    w.web->shownAsText() ? ", as text" : "", w.web->shownCut() ? ", cut" : "");
+        return w.web->toPlainText().startsWith(u"BEGIN") ? 0 : 3;
+    });
+    qInfo("%lld MiB in %lld ms", outcome.memoryGrowth / kMiB, outcome.elapsedMs);
+    QVERIFY2(!outcome.timedOut, "the page was not shown in time");
+    QVERIFY2(!outcome.overMemory, "the page took far more memory than its bound");
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.memoryGrowth <= 2 * kNotesBound + 64 * kMiB,
+             qPrintable(QString::number(outcome.memoryGrowth / kMiB) + QStringLiteral(" MiB")));
+}
+
 void TestReleaseNotesShapes::everyShape_data()
 {
     QTest::addColumn<QByteArray>("notes");
     QTest::addColumn<bool>("whole"); // false: past the transfer's bound, shown as far as kept
     for (const NotesShape &shape : notesShapes(kShapeBytes))
         QTest::newRow(shape.name) << shape.page << true;
+    QTest::newRow("5,000 lines of ordinary notes")
+        << notesPage(5000 * 46 + 40, "<h1>BEGIN</h1><ul>", "<li>Faster start-up, <b>safer</b> update</li>\n",
+                     "</ul><p>END</p>")
+        << true;
     QTest::newRow("one line of text, 6 MiB")
         << notesPage(6 * 1024 * 1024, "BEGIN ", "word ", " END") << false;
-    QTest::newRow("nested lists, 4 MiB") << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END") << true;
+    QTest::newRow("nested lists, 4 MiB, more than the view keeps")
+        << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END") << false;
 }
 
 void TestReleaseNotesShapes::everyShape()
 {
     QFETCH(QByteArray, notes);
     QFETCH(bool, whole);
+    const qint64 reference = referenceMs();
+    QVERIFY(!QTest::currentTestFailed());
     const Shown shown = show(notes);
     if (QTest::currentTestFailed())
         return;
     UpdateWindow &w = updateWindow(*mEngine);
     qInfo("longest wait of the event loop: %lld ms against %lld ms (%d paragraphs, shown after %lld ms%s)",
-          shown.longestWaitMs, mReferenceMs, w.web->document()->blockCount(), shown.shownMs,
+          shown.longestWaitMs, reference, w.web->document()->blockCount(), shown.shownMs,
           w.web->shownAsText() ? ", as text" : "");
-    QVERIFY2(shown.longestWaitMs <= kMostTimesTheReference * mReferenceMs,
+    QVERIFY2(shown.longestWaitMs <= kMostTimesTheReference * reference,
              qPrintable(QStringLiteral("the window waited %1 ms, %2 times its wait for ordinary notes")
                             .arg(shown.longestWaitMs)
-                            .arg(double(shown.longestWaitMs) / double(mReferenceMs), 0, 'f', 1)));
+                            .arg(double(shown.longestWaitMs) / double(reference), 0, 'f', 1)));
     const QString text = w.web->toPlainText().trimmed();
     QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
     if (whole)

@@ -29,21 +29,23 @@ void TestReleaseNotesText::measure_data()
     QTest::addColumn<int>("cells");
     QTest::addColumn<int>("tableDepth");
     QTest::addColumn<int>("images");
-    QTest::newRow("no HTML") << u"just text < 3 > 2"_s << 0 << 0 << 0 << 0;
-    QTest::newRow("closed elements") << u"<div><b>a</b><i>b</i></div>"_s << 2 << 0 << 0 << 0;
-    QTest::newRow("left open count to the end") << u"<b><i><u>x"_s << 3 << 0 << 0 << 0;
-    QTest::newRow("end tags in capitals") << u"<DIV><div></DIV></div><div>"_s << 2 << 0 << 0 << 0;
+    QTest::addColumn<int>("elements"); // start tags and runs of text
+    QTest::newRow("no HTML") << u"just text < 3 > 2"_s << 0 << 0 << 0 << 0 << 3;
+    QTest::newRow("closed elements") << u"<div><b>a</b><i>b</i></div>"_s << 2 << 0 << 0 << 0 << 5;
+    QTest::newRow("left open count to the end") << u"<b><i><u>x"_s << 3 << 0 << 0 << 0 << 4;
+    QTest::newRow("end tags in capitals") << u"<DIV><div></DIV></div><div>"_s << 2 << 0 << 0 << 0 << 3;
     QTest::newRow("void and self-ending elements do not count")
-        << u"<p>a<p>b<li>c<br><img src=x><hr/><td>"_s << 0 << 1 << 0 << 1;
-    QTest::newRow("self-closed") << u"<div/><div/><span />"_s << 0 << 0 << 0 << 0;
-    QTest::newRow("a '>' inside a quoted value") << u"<a title=\"x>y\"><b>z</b></a>"_s << 2 << 0 << 0 << 0;
+        << u"<p>a<p>b<li>c<br><img src=x><hr/><td>"_s << 0 << 1 << 0 << 1 << 10;
+    QTest::newRow("self-closed") << u"<div/><div/><span />"_s << 0 << 0 << 0 << 0 << 3;
+    QTest::newRow("a '>' inside a quoted value")
+        << u"<a title=\"x>y\"><b>z</b></a>"_s << 2 << 0 << 0 << 0 << 3;
     QTest::newRow("what comments and script hold counts nothing")
-        << u"<!-- <div><div> --><script><div><div></script><style>b{}</style>x"_s << 1 << 0 << 0 << 0;
-    QTest::newRow("an unclosed comment ends the page") << u"<div><!-- <div><div>"_s << 1 << 0 << 0 << 0;
-    QTest::newRow("cells and rows") << u"<table><tr><td>a<td>b<tr><th>c</table>"_s << 1 << 6 << 1 << 0;
-    QTest::newRow("images") << u"<IMG src=a><img/><p><img align=left>"_s << 0 << 0 << 0 << 3;
+        << u"<!-- <div><div> --><script><div><div></script><style>b{}</style>x"_s << 1 << 0 << 0 << 0 << 3;
+    QTest::newRow("an unclosed comment ends the page") << u"<div><!-- <div><div>"_s << 1 << 0 << 0 << 0 << 1;
+    QTest::newRow("cells and rows") << u"<table><tr><td>a<td>b<tr><th>c</table>"_s << 1 << 6 << 1 << 0 << 9;
+    QTest::newRow("images") << u"<IMG src=a><img/><p><img align=left>"_s << 0 << 0 << 0 << 3 << 4;
     QTest::newRow("tables within tables")
-        << u"<table><tr><td><table><tr><td><table></table></table></table><table>"_s << 3 << 8 << 3 << 0;
+        << u"<table><tr><td><table><tr><td><table></table></table></table><table>"_s << 3 << 8 << 3 << 0 << 8;
 }
 
 void TestReleaseNotesText::measure()
@@ -53,11 +55,13 @@ void TestReleaseNotesText::measure()
     QFETCH(int, cells);
     QFETCH(int, tableDepth);
     QFETCH(int, images);
+    QFETCH(int, elements);
     const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
     QCOMPARE(shape.depth, depth);
     QCOMPARE(shape.cells, cells);
     QCOMPARE(shape.tableDepth, tableDepth);
     QCOMPARE(shape.images, images);
+    QCOMPARE(shape.elements, elements);
 }
 
 void TestReleaseNotesText::toText_data()

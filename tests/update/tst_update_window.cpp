@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -413,6 +414,12 @@ void TestUpdateWindow::screenshots()
     QTRY_COMPARE(shown.size(), 2);
     QTest::qWait(100);
     QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-long-notes.png"))));
+    // Notes of 4 MiB of short lines, more than the view keeps, at the end of what it shows.
+    w.web->showPage("BEGIN<br>" + QByteArray("a line of the notes<br>").repeated(4 * 1024 * 1024 / 23 - 1));
+    QTRY_COMPARE(shown.size(), 3);
+    w.web->verticalScrollBar()->setValue(w.web->verticalScrollBar()->maximum());
+    QTest::qWait(100);
+    QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-notes-cut.png"))));
     w.DownloadURL = QStringLiteral("https://localhost:1/setup.exe"); // refused at once: nothing leaves
     w.InstallButton_Action(w.InstallButton);
     w.bar->setValue(40);

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <ctime>
 
@@ -23,6 +24,12 @@ double threadMs()
 }
 
 enum class Outcome { Delivered, Stopped, OverBudget };
+
+// What a paragraph laid out holds (its block, its layout and their formats), each of its lines,
+// and each of its characters, in bytes.
+constexpr qsizetype kParagraphBytes = 700;
+constexpr qsizetype kLineBytes = 100;
+constexpr qsizetype kCharacterBytes = 4;
 
 // Where a chunk may end: after each paragraph of the top level, but within no list (a list cut in
 // two would be two lists), and at the document's end.
@@ -55,6 +62,7 @@ Outcome deliverInChunks(QTextDocument &page, bool asText, const ReleaseNotesDocu
 
     const QList<int> ends = chunkEnds(page);
     const QTextBlock first = page.firstBlock();
+    qsizetype held = 0; // what the chunks delivered hold in the view
     int start = 0;
     qsizetype next = 0; // the first end not yet delivered
     int target = ReleaseNotesDocument::kChunkChars;
@@ -89,6 +97,23 @@ Outcome deliverInChunks(QTextDocument &page, bool asText, const ReleaseNotesDocu
         end.insertFragment(chunk.fragment);
         (void)trial.documentLayout()->blockBoundingRect(trial.lastBlock());
         const double took = threadMs() - before;
+        const qsizetype bytes = ReleaseNotesDocument::layoutBytes(trial);
+        if (held + bytes > ReleaseNotesDocument::kMostLayoutBytes) {
+            if (last > next) {
+                target = std::max(1, (ends[last] - start) / 2);
+                continue;
+            }
+            // The view keeps no more of the page: it ends before this piece.
+            ReleaseNotesDocument::Chunk shortOfTheEnd;
+            shortOfTheEnd.width = layout.width;
+            shortOfTheEnd.startsPage = chunk.startsPage;
+            shortOfTheEnd.endsPage = true;
+            shortOfTheEnd.asText = asText;
+            shortOfTheEnd.cut = true;
+            shortOfTheEnd.firstBlockFormat = chunk.firstBlockFormat;
+            shortOfTheEnd.firstCharFormat = chunk.firstCharFormat;
+            return deliver(std::move(shortOfTheEnd)) ? Outcome::Delivered : Outcome::Stopped;
+        }
         if (took > ReleaseNotesDocument::kChunkBudgetMs) {
             if (last > next) {
                 target = std::max(1, (ends[last] - start) / 2);
@@ -103,19 +128,30 @@ Outcome deliverInChunks(QTextDocument &page, bool asText, const ReleaseNotesDocu
         }
         if (!deliver(std::move(chunk)))
             return Outcome::Stopped;
+        held += bytes;
         start = ends[last] + 1;
         next = last + 1;
     }
     return Outcome::Delivered;
 }
 
-QString boundedText(QStringView html)
+QString boundedText(QString html)
 {
     // A paragraph of the view for every line would make hundreds of thousands of them: lines
     // are kept apart by line separators in paragraphs of at most kMaxParagraph.
     QString text = ReleaseNotesText::toText(html);
+    html = QString();
     text.replace(u'\n', QChar(QChar::LineSeparator));
     return ReleaseNotesText::breakLongLines(text, ReleaseNotesDocument::kMaxParagraph);
+}
+
+// The page's bytes, decoded as the page declares, else as UTF-8.
+QString decoded(const QByteArray &page)
+{
+    auto decoder = QStringDecoder::decoderForHtml(page);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder(page);
 }
 
 } // namespace
@@ -124,13 +160,7 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
                                    const std::function<bool()> &cancelled,
                                    const std::function<bool(Chunk &&)> &deliver)
 {
-    QString html;
-    {
-        auto decoder = QStringDecoder::decoderForHtml(page);
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringDecoder::Utf8);
-        html = decoder(page);
-    }
+    QString html = decoded(page);
     if (cancelled())
         return false;
     html = ReleaseNotesText::withoutLayoutStyle(html);
@@ -139,12 +169,14 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
     const bool rich = shape.depth <= kMaxDepth && shape.cells <= kMaxCells &&
                       shape.tableDepth <= kMaxTableDepth && shape.images <= kMaxImages &&
-                      shape.tableWork <= kMaxTableWork;
+                      shape.tableWork <= kMaxTableWork && shape.elements <= kMaxElements;
     if (rich) {
         ReleaseNotesDocument document;
         document.setUndoRedoEnabled(false);
         document.setDefaultFont(layout.font);
         document.setHtml(html);
+        // Read again should the page turn to text: its memory goes back while the chunks are made.
+        html = QString();
         if (!document.breakLongParagraphs(cancelled))
             return false;
         switch (deliverInChunks(document, false, layout, cancelled, deliver)) {
@@ -161,9 +193,19 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     ReleaseNotesDocument document;
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(layout.font);
-    document.setPlainText(boundedText(html));
-    html = QString(); // no longer needed: the page's memory goes back before the chunks are made
+    document.setPlainText(boundedText(html.isNull() ? decoded(page) : std::move(html)));
     return deliverInChunks(document, true, layout, cancelled, deliver) == Outcome::Delivered;
+}
+
+qsizetype ReleaseNotesDocument::layoutBytes(const QTextDocument &document)
+{
+    qsizetype bytes = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *laidOut = block.layout();
+        bytes += kParagraphBytes + kCharacterBytes * block.length() +
+                 kLineBytes * (laidOut ? laidOut->lineCount() : 0);
+    }
+    return bytes;
 }
 
 QVariant ReleaseNotesDocument::loadResource(int type, const QUrl &name)

@@ -3,13 +3,15 @@
 // network, up to 4 MiB of any shape. It is read as rich text, with what it sets of sizes and
 // spacing left out (ReleaseNotesText::withoutLayoutStyle), when its structure is one the viewer
 // lays out in pieces (no deep nesting, no tables too large or too deep to lay out at once, few
-// images), with every paragraph longer than kMaxParagraph broken into several. The document is
-// then cut into chunks the view appends one at a time, and each chunk is first appended here to
-// a document laid out at the view's width, in the view's font: what that costs on this thread is
-// what the view's append costs on the GUI thread. A chunk over the budget is halved; a single
-// piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
-// paragraphs of at most kMaxParagraph whose lines are kept apart by line separators. Nothing a
-// page refers to is loaded.
+// images) and its elements few enough for the importer's memory, with every paragraph longer than
+// kMaxParagraph broken into several. The document is then cut into chunks the view appends one at a time, and
+// each chunk is first appended here to a document laid out at the view's width, in the view's font: what that
+// costs on this thread is what the view's append costs on the GUI thread. A chunk over the budget is halved;
+// a single piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
+// paragraphs of at most kMaxParagraph whose lines are kept apart by line separators. What the view
+// holds of a page laid out is kept within kMostLayoutBytes, as estimated from each chunk laid out
+// here: the page is cut before the chunk that would pass it, as the transfer cuts a page at its
+// bound. Nothing a page refers to is loaded.
 
 #include <QFont>
 #include <QTextBlockFormat>
@@ -38,6 +40,7 @@ public:
         bool startsPage = false; // the view empties itself first (also when a page turns to text)
         bool endsPage = false;
         bool asText = false;
+        bool cut = false; // the page ends here, short of its end: the rest is not shown
         // The formats of the page's first paragraph, which no fragment carries.
         QTextBlockFormat firstBlockFormat;
         QTextCharFormat firstCharFormat;
@@ -58,9 +61,17 @@ public:
     static constexpr int kMaxTableDepth = 8;
     static constexpr qsizetype kMaxImages = 100;
     static constexpr qsizetype kMaxTableWork = 256 * 1024;
+    // The importer holds some 700 bytes for every element while it reads a page.
+    static constexpr qsizetype kMaxElements = 40'000;
+    // What the view's document may hold of a page laid out, as estimated by layoutBytes.
+    static constexpr qsizetype kMostLayoutBytes = 24 * 1024 * 1024;
     // The processor time one append may take, and the most characters a chunk holds.
     static constexpr double kChunkBudgetMs = 20;
     static constexpr int kChunkChars = 32 * 1024;
+
+    // What a document laid out holds, estimated from its paragraphs, their lines and their
+    // characters.
+    [[nodiscard]] static qsizetype layoutBytes(const QTextDocument &document);
 
 protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from

@@ -1,5 +1,6 @@
 #include "update/window/ReleaseNotesView.h"
 
+#include "core/VorloCore.h"
 #include "update/window/ReleaseNotesPreparer.h"
 
 #include <QResizeEvent>
@@ -42,6 +43,7 @@ void ReleaseNotesView::clearPage()
     mGeneration = 0;
     mPage.clear();
     mAsText = false;
+    mCut = false;
     clear();
 }
 
@@ -54,6 +56,7 @@ void ReleaseNotesView::showPage(QByteArray page)
         ReleaseNotesPreparer::instance().cancel(this);
         mGeneration = 0;
         mAsText = false;
+        mCut = false;
         emit pageShown();
         return;
     }
@@ -101,6 +104,11 @@ void ReleaseNotesView::take(quint64 generation, const ReleaseNotesDocument::Chun
     end.insertFragment(chunk.fragment);
     if (chunk.endsPage) {
         mAsText = chunk.asText;
+        mCut = chunk.cut;
+        if (mCut)
+            VorloCore::Log(VorloCore::kInfo,
+                           QStringLiteral("Release notes shown up to %1 characters of a longer page.")
+                               .arg(document()->characterCount() - 1));
         emit pageShown();
     }
 }

@@ -5,8 +5,10 @@
 // are handed to the window rather than followed here. A page is made ready for display on the
 // preparer's thread (ReleaseNotesPreparer), at the view's width, and comes in chunks, one appended
 // per turn of the event loop, each one whose append was measured there within its budget: no page
-// within the transfer's bound holds up the window. The text is laid out at the width it was made
-// for; a new width makes the page ready again.
+// within the transfer's bound holds up the window, and none takes the view more memory than the
+// preparer keeps for a page (a page past it is shown up to there, as a page cut at the transfer's
+// bound). The text is laid out at the width it was made for; a new width makes the page ready
+// again.
 
 #include <QTextBrowser>
 #include <QTimer>
@@ -27,6 +29,8 @@ public:
     void clearPage();
     // True when the page shown was made plain text for its shape or its cost.
     [[nodiscard]] bool shownAsText() const { return mAsText; }
+    // True when the page shown ends short of its end, for what it would take the view.
+    [[nodiscard]] bool shownCut() const { return mCut; }
 
 signals:
     void pageShown();
@@ -43,5 +47,6 @@ private:
     quint64 mGeneration = 0; // of the page asked for last
     int mWidth = 0;          // the text's width the page shown was made for
     bool mAsText = false;
+    bool mCut = false;
     QTimer mNewWidth; // a resize makes the page ready again once the size holds
 };
