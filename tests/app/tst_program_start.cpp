@@ -172,11 +172,11 @@ private slots:
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             QCOMPARE(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
             if (::chown(QFile::encodeName(taken).constData(), kOtherUser, static_cast<gid_t>(-1)) != 0)
-                GLINTAR_CANNOT_RUN("a folder cannot be given to another user here (needs root)");
+                GLINTAR_NEEDS_ROOT("a folder cannot be given to another user here");
         } else if (where == QLatin1String("foreign XDG_RUNTIME_DIR")) {
             if (::chown(QFile::encodeName(runtime.path()).constData(), kOtherUser, static_cast<gid_t>(-1)) !=
                 0)
-                GLINTAR_CANNOT_RUN("a folder cannot be given to another user here (needs root)");
+                GLINTAR_NEEDS_ROOT("a folder cannot be given to another user here");
         } else {
             QVERIFY(QDir(runtime.path()).mkdir(QStringLiteral("glintar-control.lock")));
         }

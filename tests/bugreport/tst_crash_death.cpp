@@ -25,6 +25,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -253,8 +254,11 @@ private slots:
         QFETCH(bool, saves);
 
         // --kill-child: a child that outlives its time limit goes with unshare when that is killed.
-        const QStringList namespaced = {QStringLiteral("--pid"), QStringLiteral("--fork"),
-                                        QStringLiteral("--kill-child"), QStringLiteral("--mount-proc")};
+        // A normal user gets the namespace inside a user namespace of its own, as root there.
+        QStringList namespaced = {QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                  QStringLiteral("--kill-child"), QStringLiteral("--mount-proc")};
+        if (::geteuid() != 0)
+            namespaced.prepend(QStringLiteral("--map-root-user"));
         QProcess probe;
         probe.start(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")});
         if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||

@@ -355,7 +355,7 @@ private slots:
         QVERIFY(writeAll(kept, before));
         QVERIFY(QFile::remove(prefPath()) || !QFile::exists(prefPath()));
         if (!GlintarTest::plantLink(prefPath(), kept, own ? ::geteuid() : GlintarTest::kOtherUser))
-            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+            GLINTAR_NEEDS_ROOT("links cannot be given to another user here");
         PrefManager::InitPrefs(kFileName); // read again, through the link
 
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("new"));

@@ -156,11 +156,11 @@ private slots:
         if (chained &&
             !GlintarTest::plantLink(second, QStringLiteral("dotfile"), // relative, as users make them
                                     secondIsOwn ? self : GlintarTest::kOtherUser))
-            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+            GLINTAR_NEEDS_ROOT("links cannot be given to another user here");
         const QString name = dir.filePath(QStringLiteral("unit.json.sim"));
         if (!GlintarTest::plantLink(name, chained ? second : target,
                                     firstIsOwn ? self : GlintarTest::kOtherUser))
-            GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+            GLINTAR_NEEDS_ROOT("links cannot be given to another user here");
         const QStringList before = filesIn(dir.path());
 
         const WholeFile::Result written = WholeFile::write(name, "{}");
@@ -219,7 +219,7 @@ private slots:
         const QByteArray name = QFile::encodeName(others);
         QVERIFY(WholeFile::write(others, "theirs"));
         if (::chown(name.constData(), GlintarTest::kOtherUser, static_cast<gid_t>(-1)) != 0)
-            GLINTAR_CANNOT_RUN("a file cannot be given to another user here (needs root)");
+            GLINTAR_NEEDS_ROOT("a file cannot be given to another user here");
         QCOMPARE(::chmod(name.constData(), othersBits), 0);
         QString path = others;
         if (throughOwnLink) {

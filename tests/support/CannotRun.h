@@ -13,6 +13,8 @@
 #include <QtGlobal>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace GlintarTest {
 
 inline bool underCi()
@@ -45,6 +47,18 @@ inline int exitCode(int qExecResult)
             QFAIL((glintarWhy_ + "; failing because CI=true").constData());                                  \
         GlintarTest::someTestCouldNotRun() = true;                                                           \
         QSKIP(glintarWhy_.constData());                                                                      \
+    } while (false)
+
+// Ends the current test function as one that needs root (to give a file, a link or a folder to
+// another user). A normal user's run cannot have that, CI's included: there the function is
+// skipped, also under CI=true. As root it is one that cannot run here, as above, since what root
+// may do should have worked.
+#define GLINTAR_NEEDS_ROOT(why)                                                                              \
+    do {                                                                                                     \
+        if (::geteuid() == 0)                                                                                \
+            GLINTAR_CANNOT_RUN(why);                                                                         \
+        GlintarTest::someTestCouldNotRun() = true;                                                           \
+        QSKIP((QByteArray("needs root: ") + QByteArray(why)).constData());                                   \
     } while (false)
 
 // QTEST_MAIN and its kin, with the exit code above.

@@ -402,7 +402,7 @@ void TestSimFiles::copyNeverFollowsAnotherUsersLink()
         QVERIFY(writeAll(victim, "export PATH\n"));
     const QString copy = dir.filePath(QStringLiteral("Demo.json.sim"));
     if (!GlintarTest::plantLink(copy, victim, GlintarTest::kOtherUser))
-        GLINTAR_CANNOT_RUN("links cannot be given to another user here (needs root)");
+        GLINTAR_NEEDS_ROOT("links cannot be given to another user here");
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
     LogCapture log;
     QVERIFY(unit->files().SimulatorLoad(file, false));
