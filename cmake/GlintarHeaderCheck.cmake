@@ -1,9 +1,10 @@
 # Every header of src/ belongs to one library of its folder, and its own includes are held against
-# that folder by the layer check (tests/include_order), even where only folders above include it.
-# For each header the configure writes a source holding only the header's include, and lists it
-# in <build>/header_sources.txt beside the library whose compile command reads it; for a header no
-# object of its own folder reads, the check runs that command's preprocessor on it (-M: about a
-# tenth of the price of a compile), so the layer check compiles no header as an object.
+# that folder by the layer check (tools/layer_check, run by tests/include_order), even where only
+# folders above include it. For each header the configure writes a source holding only the header's
+# include, and lists it in <build>/header_sources.txt beside the library whose compile command reads
+# it; for a header no object of its own folder reads, the check runs that command's preprocessor on
+# it (-M: about a tenth of the price of a compile), so the layer check compiles no header as an
+# object.
 #
 # Compiling each header as an object of its own proves that it includes what it uses. That costs
 # about half again the compile of the libraries (each header reads its Qt headers on its own), so
@@ -13,6 +14,8 @@
 # compiled on its own by a library of the folder (no unity batch, no precompiled headers), already
 # compiles alone there: that compile is its check, and only the other headers (interfaces, headers
 # of templates and values, a source that starts otherwise) are compiled as objects of their own.
+# The source's text only looks that way (a line comment may splice the next line into itself): the
+# layer check sees from the build's deps log that the source's object read the header first.
 #
 # Where the headers come from: a glob over each library's folder, not the library's source list
 # (the lists name some headers and leave others out), so a header added later is listed too, on
@@ -32,8 +35,10 @@ option(GLINTAR_HEADERS_ALONE "Compile every header of src/ on its own, as an obj
 
 # glintar_list_headers(<folder>): every header of <folder> (src/ itself) and the folders below it
 # given its generated source and listed in <build>/header_sources.txt, one line each:
-# <header relative to src/>|<library's binary folder relative to the build>|<library>|<source>.
-# With GLINTAR_HEADERS_ALONE the sources are compiled too.
+# <header relative to src/>|<library's binary folder relative to the build>|<library>|<source>|
+# <own source>. With GLINTAR_HEADERS_ALONE the sources are compiled too, but where the header's own
+# source stands in for it: that source, relative to src/, is the last field (empty otherwise), and
+# the layer check holds the build to it (the source's object must read the header first).
 function(glintar_list_headers folder)
   set_property(GLOBAL PROPERTY glintar_header_sources "")
   glintar_header_sources("${folder}")
@@ -105,15 +110,19 @@ function(glintar_header_sources folder)
     # Written only when its text changes, so a new configure rebuilds nothing.
     file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${include}\"\n" @ONLY)
     file(RELATIVE_PATH libraryFolder "${CMAKE_BINARY_DIR}" "${binaryDir}")
-    set_property(GLOBAL APPEND PROPERTY glintar_header_sources "${include}|${libraryFolder}|${library}|${check}")
+    set(ownSource "")
     if(GLINTAR_HEADERS_ALONE)
       glintar_header_compiled_by_its_source("${header}" "${include}" "${libraries}" "${folder}" byItsSource)
+      if(byItsSource)
+        string(REGEX REPLACE "\\.h$" ".cpp" ownSource "${include}")
+      else()
+        target_sources(${library} PRIVATE "${check}")
+        set_source_files_properties("${check}" TARGET_DIRECTORY ${library} PROPERTIES
+          SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+      endif()
     endif()
-    if(GLINTAR_HEADERS_ALONE AND NOT byItsSource)
-      target_sources(${library} PRIVATE "${check}")
-      set_source_files_properties("${check}" TARGET_DIRECTORY ${library} PROPERTIES
-        SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
-    endif()
+    set_property(GLOBAL APPEND PROPERTY glintar_header_sources
+                 "${include}|${libraryFolder}|${library}|${check}|${ownSource}")
   endforeach()
 
   foreach(subfolder IN LISTS subfolders)

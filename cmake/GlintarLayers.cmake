@@ -1,6 +1,7 @@
 # The layers of src/, lowest first: the one place the link order is written. src/CMakeLists.txt
-# adds the folders in this order and the layer check (tests/include_order) holds every header
-# the compiler read for a folder's files against it.
+# adds the folders in this order and writes them for the layer check (tools/layer_check, run by
+# tests/include_order), which holds every header the compiler read for a folder's files against
+# them.
 # A file may include its own folder and any folder of a lower layer. Folders that share a layer
 # (written together, comma-separated) never reach each other. A nested folder (core/gui, panel/base,
 # widgets/blocks, update/window) is a layer of its own; its parent folder's other files sit in
@@ -40,6 +41,20 @@ function(glintar_layer_folders out)
   endforeach()
   list(APPEND folders framewick)
   set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# glintar_write_layers(<file>): the layers above as the layer check (tools/layer_check) reads them,
+# written only when the text changes: one line a layer, lowest first ("layer" and its folders),
+# then "framewick" and the folders it reaches.
+function(glintar_write_layers file)
+  set(text "# The layers of src/, lowest first, from cmake/GlintarLayers.cmake.\n")
+  foreach(layer IN LISTS GLINTAR_LAYERS)
+    string(REPLACE "," " " members "${layer}")
+    string(APPEND text "layer ${members}\n")
+  endforeach()
+  list(JOIN GLINTAR_FRAMEWICK_REACHES " " reaches)
+  string(APPEND text "framewick ${reaches}\n")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${text}" @ONLY)
 endfunction()
 
 # glintar_links_no_widgets(<target>): stops the configure when anything the target links, itself
