@@ -542,6 +542,10 @@ private slots:
                                              "source's compile, which does not read them "
                                              "first (so they are not compiled alone):\n  core/A.h: ");
         QTest::newRow("its header first") << true << QStringList{source, header, other} << QString();
+        QTest::newRow("a sanitizer's ignore list before the source")
+            << true
+            << QStringList{QStringLiteral("/usr/lib/clang/14/share/asan_ignorelist.txt"), source, header}
+            << QString();
         QTest::newRow("another header first")
             << true << QStringList{source, other, header}
             << title + objectA + QStringLiteral(" reads core/B.h before it");
@@ -559,9 +563,9 @@ private slots:
                                                  header}
                                   << title + objectA +
                                          QStringLiteral(" reads /usr/include/qt6/QtCore/QString before it");
-        QTest::newRow("its source alone")
+        QTest::newRow("nothing after its source")
             << true << QStringList{source}
-            << title + objectA + QStringLiteral(" reads nothing but its source");
+            << title + objectA + QStringLiteral(" reads nothing after its source");
         QTest::newRow("not left to its source: its own object")
             << false << QStringList{source, other, header} << QString();
     }

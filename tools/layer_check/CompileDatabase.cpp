@@ -61,38 +61,76 @@ std::optional<CompileDatabase> CompileDatabase::read(const QByteArray &json, QSt
     return database;
 }
 
-QStringList CompileDatabase::splitCommand(const QString &command)
+namespace {
+
+bool isBlank(QChar c)
 {
-    QStringList arguments;
-    QString argument;
-    bool inArgument = false;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Qt's own searches: a compile database holds a few hundred kilobytes of commands.
+bool isPlain(QStringView word)
+{
+    return !word.contains(QLatin1Char('"')) && !word.contains(QLatin1Char('\'')) &&
+           !word.contains(QLatin1Char('\\'));
+}
+
+qsizetype nextBlank(QStringView command, qsizetype at)
+{
+    const qsizetype space = command.indexOf(QLatin1Char(' '), at);
+    const qsizetype tab = command.indexOf(QLatin1Char('\t'), at);
+    if (space < 0 && tab < 0)
+        return command.size();
+    return space < 0 || (tab >= 0 && tab < space) ? tab : space;
+}
+
+// Reads the argument that starts at <at> of <command>, quotes and escapes taken off, into
+// <argument>; returns where it ends (at a blank outside quotes or the end).
+qsizetype readQuoted(QStringView command, qsizetype at, QString &argument)
+{
     QChar quote; // '\'' or '"' while inside quotes
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        const QChar c = command[i];
-        const QChar next = i + 1 < command.size() ? command[i + 1] : QChar();
-        if (quote == QLatin1Char('\'') && c == quote) {
-            quote = QChar();
-        } else if (quote == QLatin1Char('\'')) {
+    for (; at < command.size(); ++at) {
+        const QChar c = command[at];
+        const QChar next = at + 1 < command.size() ? command[at + 1] : QChar();
+        if (quote.isNull() && isBlank(c))
+            break;
+        if (quote == QLatin1Char('\'') && c != quote) {
             argument.append(c);
         } else if (c == QLatin1Char('\\') && !next.isNull() &&
-                   (quote.isNull() || QStringLiteral("\"\\$`").contains(next))) {
+                   (quote.isNull() || QStringView(u"\"\\$`").contains(next))) {
             argument.append(next);
-            ++i;
-        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && quote.isNull())) {
+            ++at;
+        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && quote != QLatin1Char('"'))) {
             quote = quote.isNull() ? c : QChar();
-        } else if (quote.isNull() && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
-            if (inArgument)
-                arguments.append(argument);
-            argument.clear();
-            inArgument = false;
-            continue;
         } else {
             argument.append(c);
         }
-        inArgument = true;
     }
-    if (inArgument)
+    return at;
+}
+
+} // namespace
+
+QStringList CompileDatabase::splitCommand(const QString &command)
+{
+    QStringList arguments;
+    qsizetype at = 0;
+    while (at < command.size()) {
+        if (isBlank(command[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype end = nextBlank(command, at);
+        const QStringView word = QStringView(command).sliced(at, end - at);
+        if (isPlain(word)) { // most arguments: taken as they are
+            arguments.append(word.toString());
+            at = end;
+            continue;
+        }
+        QString argument;
+        at = readQuoted(command, at, argument);
         arguments.append(argument);
+    }
     return arguments;
 }
 

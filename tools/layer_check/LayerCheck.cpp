@@ -134,7 +134,7 @@ bool LayerCheck::readByItsFolder(const ListedHeader &header) const
     return folderReads.contains(places.objectLayer(header.object()) + QLatin1Char('|') + header.header);
 }
 
-int LayerCheck::readAlone(const QList<const ListedHeader *> &headers, const QList<Redirect> &redirects)
+void LayerCheck::readAlone(const QList<const ListedHeader *> &headers, const QList<Redirect> &redirects)
 {
     QList<Preprocessor::Job> jobs;
     for (const ListedHeader *header : headers) {
@@ -145,7 +145,7 @@ int LayerCheck::readAlone(const QList<const ListedHeader *> &headers, const QLis
                 QStringLiteral("%1: the compile database compiles nothing of %2, its library")
                     .arg(header->header, header->library));
     }
-    return int(readAll(jobs, unreadableHeaders).size());
+    readAll(jobs, unreadableHeaders);
 }
 
 void LayerCheck::checkOwnSources(const QList<ObjectReads> &objects, const QSet<QString> &sources)
@@ -165,18 +165,26 @@ QString LayerCheck::ownSourceFailure(const ListedHeader &header, const QList<Obj
     if (!entry)
         return QStringLiteral("its own source %1 is not compiled on its own").arg(header.ownSource);
     for (const ObjectReads &object : objects) {
-        if (object.object != entry->output)
-            continue;
-        if (object.reads.size() < 2)
-            return QStringLiteral("%1 reads nothing but its source").arg(object.object);
-        const QString &first = object.reads[1]; // the one after the file compiled
-        const Place &place = places.place(first);
-        if (place.header == header.header)
-            return {};
-        return QStringLiteral("%1 reads %2 before it")
-            .arg(object.object, place.shown.isEmpty() ? first : place.shown);
+        if (object.object == entry->output)
+            return firstReadFailure(header, object);
     }
     return {}; // not read here; a built tree's deps log names every object
+}
+
+QString LayerCheck::firstReadFailure(const ListedHeader &header, const ObjectReads &object)
+{
+    // The compiler's own inputs (a sanitizer's ignore list) come before the source.
+    qsizetype at = 0;
+    while (at < object.reads.size() && places.place(object.reads[at]).header != header.ownSource)
+        ++at;
+    if (at + 1 >= object.reads.size())
+        return QStringLiteral("%1 reads nothing after its source").arg(object.object);
+    const QString &first = object.reads[at + 1];
+    const Place &place = places.place(first);
+    if (place.header == header.header)
+        return {};
+    return QStringLiteral("%1 reads %2 before it")
+        .arg(object.object, place.shown.isEmpty() ? first : place.shown);
 }
 
 Outcome LayerCheck::failures(int expectedObjects) const
@@ -210,23 +218,22 @@ Outcome LayerCheck::checkBuilt(const DepsText::NinjaDeps &deps, const SourceHead
         return {false, program + build.buildDir + QStringLiteral(" names no object of src/")};
     if (!deps.unbuilt.isEmpty())
         return failed(QStringLiteral("objects of src/ not built yet (build everything first)"), deps.unbuilt);
-    for (const ObjectReads &object : deps.objects)
-        hold(object);
-    QStringList unlisted = tree.headers;
+    QSet<QString> unlisted(tree.headers.cbegin(), tree.headers.cend());
+    QSet<QString> ownSources;
     QList<const ListedHeader *> headers;
     for (const ListedHeader &header : build.headers) {
-        unlisted.removeAll(header.header);
-        headers.append(&header);
-        const CompileEntry *alone = build.database.compiling(header.source);
-        if (alone && heldObjects.contains(alone->output))
-            readOnTheirOwn.insert(header.header);
-    }
-    if (!unlisted.isEmpty())
-        return failed(QStringLiteral("headers of src/ the build does not list (build again first)"),
-                      unlisted);
-    QSet<QString> ownSources;
-    for (const ListedHeader &header : build.headers)
+        unlisted.remove(header.header);
         ownSources.insert(header.ownSource);
+        headers.append(&header);
+    }
+    if (!unlisted.isEmpty()) {
+        QStringList names = unlisted.values();
+        names.sort();
+        return failed(QStringLiteral("headers of src/ the build does not list (build again first)"), names);
+    }
+    for (const ObjectReads &object : deps.objects)
+        hold(object);
+    noteCompiledAlone();
     checkOwnSources(deps.objects, ownSources);
     const QList<const ListedHeader *> alone = toReadAlone(headers, tree.anyConditional);
     readAlone(alone, {});
@@ -240,6 +247,15 @@ Outcome LayerCheck::checkBuilt(const DepsText::NinjaDeps &deps, const SourceHead
                 .arg(headers.size())
                 .arg(alone.size())
                 .arg(headers.size() - alone.size())};
+}
+
+void LayerCheck::noteCompiledAlone()
+{
+    for (const ListedHeader &header : build.headers) {
+        const CompileEntry *alone = build.database.compiling(header.source);
+        if (alone && heldObjects.contains(alone->output))
+            readOnTheirOwn.insert(header.header);
+    }
 }
 
 Outcome LayerCheck::checkCopy(const QString &copyDir, const QStringList &files, const SourceHeaders &tree)

@@ -14,8 +14,9 @@
 //
 // Where the build compiles a header alone through its own source's compile in place of the
 // generated source (header_sources.txt names that source), the source's object must read the
-// header first: the compiler names the file it compiles first, and the next file it names is the
-// one its first include opened.
+// header first: the compiler names the file it compiles (after inputs of its own, such as a
+// sanitizer's ignore list), and the next file it names is a forced include or the one its first
+// include opened.
 
 #include "BuildListing.h"
 #include "DepsText.h"
@@ -64,9 +65,11 @@ private:
     bool readByItsFolder(const ListedHeader &header) const;
     QList<const ListedHeader *> toReadAlone(const QList<const ListedHeader *> &headers,
                                             bool anyConditional) const;
-    int readAlone(const QList<const ListedHeader *> &headers, const QList<Redirect> &redirects);
+    void readAlone(const QList<const ListedHeader *> &headers, const QList<Redirect> &redirects);
+    void noteCompiledAlone();
     void checkOwnSources(const QList<ObjectReads> &objects, const QSet<QString> &sources);
     QString ownSourceFailure(const ListedHeader &header, const QList<ObjectReads> &objects);
+    QString firstReadFailure(const ListedHeader &header, const ObjectReads &object);
     const ListedHeader *listed(const QString &header) const;
     Outcome failures(int expectedObjects) const;
 
