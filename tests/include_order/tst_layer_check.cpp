@@ -53,7 +53,8 @@ QString hcheck(const QString &folder, const QString &library, const QString &hea
     return QStringLiteral("%1/%2/CMakeFiles/%3.hcheck/%4.hcheck.cpp").arg(build, folder, library, header);
 }
 
-// A fixture build: core/A.cpp, core/B.cpp and app/App.cpp compiled, and five headers listed.
+// A fixture build: core/A.cpp, core/B.cpp, app/App.cpp and a test's file outside src/ compiled,
+// and five headers listed.
 // core/A.h is left to its own source when <ownSource>; <withHcheck> compiles core/Lent.h's
 // generated source, as a build that compiles every header on its own does.
 class FixtureBuild {
