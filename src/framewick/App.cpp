@@ -149,6 +149,13 @@ void App::closeDroppedFrames()
 
 void App::frameOnScreen()
 {
+    if (mFirstBand == FirstBand::Awaited) {
+        mFirstBand = FirstBand::OnScreen;
+        if (myFramewick) {
+            myFramewick->DrawFrame();
+            myFramewick->Update();
+        }
+    }
     follow(mSuccession.painted());
 }
 

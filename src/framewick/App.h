@@ -95,6 +95,11 @@ public:
     // White pictures of this size for a new frame: the ones made ahead for the first frame when
     // they have that size, else new ones.
     [[nodiscard]] Framewick::WhitePictures takeWhitePictures(QSize size);
+    // Whether a frame lays out the resolution warning's label: only once the program's first band
+    // is on the screen. The label is measured with the font database, whose first reading held
+    // the first band back by a fifth of its time; the first band goes without it, and the frame
+    // is drawn again with it as soon as that band is on the screen (before the control window).
+    [[nodiscard]] bool labelsLaidOut() const { return mFirstBand == FirstBand::OnScreen; }
 
     // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
     // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
@@ -127,11 +132,15 @@ private:
     // Does what the succession asks after one of its events.
     void follow(FrameSuccession::Steps steps);
     void closeDroppedFrames();
-    // The frame's window is on the screen: dropped frames go, the control window comes, and a
-    // replacement held back for it runs.
+    // The frame's window is on the screen: the first time, the frame is drawn again with its
+    // label (see labelsLaidOut); dropped frames go, the control window comes, and a replacement
+    // held back for it runs.
     void frameOnScreen();
 
     FramewickEnvironment mEnv;
+    // The program's first band: awaited until a frame's first paint is on the screen.
+    enum class FirstBand { Awaited, OnScreen };
+    FirstBand mFirstBand = FirstBand::Awaited;
     // Dropped frames whose windows are still on the screen, the last dropped last.
     std::vector<std::unique_ptr<Framewick>> mDropped;
     FrameSuccession mSuccession;

@@ -393,6 +393,8 @@ bool Framewick::measureWarning(QSize screenSize)
     if (mApp.selection.screenWidth == screenSize.width() &&
         mApp.selection.screenHeight == screenSize.height())
         return false;
+    if (!mApp.labelsLaidOut())
+        return false; // the first band goes without it (see App::labelsLaidOut)
     const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
                              .arg(screenSize.width())
                              .arg(screenSize.height())

@@ -131,7 +131,8 @@ protected:
 private:
     void drawFrame(bool whole);
     // Measures the resolution warning for a screen of this size when its text changed, and sets
-    // warningWidth and warningHeight; false (and both 0) when the video has the screen's size.
+    // warningWidth and warningHeight; false (and both 0) when the video has the screen's size, or
+    // before the program's first band is on the screen (App::labelsLaidOut).
     bool measureWarning(QSize screenSize);
     // Paints the items where they differ from the last drawing, or whole, and reports what it
     // painted to the overlay; the items become the last drawing.

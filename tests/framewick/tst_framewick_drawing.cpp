@@ -235,6 +235,11 @@ private slots:
         QFETCH(bool, shown);
         frameWith(0, videoWidth, videoHeight);
         const Framewick &frame = mF->frame();
+        // The program's first band goes without the label, which follows once the band is on the
+        // screen: the font database it needs is read after the band, not before.
+        QCOMPARE(frame.warningWidth, 0);
+        QCOMPARE(at(frame.maskAsDrawn(), 109, 80), kWhite);
+        QVERIFY(QTest::qWaitFor([&] { return frame.onScreen(); }));
         QCOMPARE(frame.warningWidth > 0, shown);
         // Above the band, left of the text: the red box, opaque; nothing without a warning.
         QCOMPARE(at(frame.maskAsDrawn(), 109, 80), shown ? kBlack : kWhite);
