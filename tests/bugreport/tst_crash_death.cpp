@@ -32,6 +32,17 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kChildTimeLimitMs = 30000;
 
+// Starts a child whose temporary folders lie in <folder>, which the parent removes: a child that
+// dies by a signal, or leaves through the crash handler's exit, never removes its own.
+void startWithTemporaryFolder(QProcess &child, const QTemporaryDir &folder, const QString &program,
+                              const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.start(program, arguments);
+}
+
 void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
@@ -200,8 +211,11 @@ private slots:
         QFETCH(int, code);
         QFETCH(QStringList, expectedLines);
 
+        QTemporaryDir childTemporary;
+        QVERIFY(childTemporary.isValid());
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-case"), caseName});
+        startWithTemporaryFolder(child, childTemporary, QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--crash-case"), caseName});
         QVERIFY(child.waitForStarted(5000));
         if (!child.waitForFinished(kChildTimeLimitMs)) {
             child.kill();
@@ -266,10 +280,12 @@ private slots:
             GLINTAR_CANNOT_RUN("unshare --pid --fork --mount-proc fails (util-linux, and root or user "
                                "namespaces, are needed)");
 
+        QTemporaryDir childTemporary;
+        QVERIFY(childTemporary.isValid());
         QProcess child;
-        child.start(QStringLiteral("unshare"),
-                    namespaced + QStringList{QCoreApplication::applicationFilePath(),
-                                             QStringLiteral("--crash-case"), caseName});
+        startWithTemporaryFolder(child, childTemporary, QStringLiteral("unshare"),
+                                 namespaced + QStringList{QCoreApplication::applicationFilePath(),
+                                                          QStringLiteral("--crash-case"), caseName});
         QVERIFY(child.waitForStarted(5000));
         if (!child.waitForFinished(kChildTimeLimitMs)) {
             child.kill();

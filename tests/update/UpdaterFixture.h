@@ -39,6 +39,11 @@ inline std::unique_ptr<TestCertificates> loopbackCertificates()
 
 struct UpdaterFixture {
     QTemporaryDir config;
+    // XDG_CONFIG_HOME as it was, put back when the fixture goes: whatever reads the variable later
+    // in the process (the preferences of a window fixture) must not write into this folder once
+    // it is removed, and make it again.
+    const bool hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
     std::shared_ptr<TableResolver> resolver = std::make_shared<TableResolver>();
     std::shared_ptr<RecordingMessageSink> messages = std::make_shared<RecordingMessageSink>();
     std::shared_ptr<FixedProxy> proxy = std::make_shared<FixedProxy>();
@@ -48,6 +53,15 @@ struct UpdaterFixture {
     int quits = 0;
 
     UpdaterFixture() { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); }
+    ~UpdaterFixture()
+    {
+        if (hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", previousConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    UpdaterFixture(const UpdaterFixture &) = delete;
+    UpdaterFixture &operator=(const UpdaterFixture &) = delete;
 
     [[nodiscard]] UpdaterEngine::Environment environment()
     {

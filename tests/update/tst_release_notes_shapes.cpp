@@ -239,15 +239,28 @@ void TestReleaseNotesShapes::everyShape()
 {
     QFETCH(QByteArray, notes);
     QFETCH(bool, whole);
-    const qint64 reference = referenceMs();
-    QVERIFY(!QTest::currentTestFailed());
-    const Shown shown = show(notes);
-    if (QTest::currentTestFailed())
-        return;
+    // A wait past the bound is measured once more, beside a reference taken anew: a stall of the
+    // machine's (a busy neighbour, memory reclaimed) comes once, a page that holds the window up
+    // holds it up again.
+    qint64 reference = 0;
+    Shown shown;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (attempt == 2)
+            mReferenceMs = 0;
+        reference = referenceMs();
+        QVERIFY(!QTest::currentTestFailed());
+        shown = show(notes);
+        if (QTest::currentTestFailed())
+            return;
+        const UpdateWindow &w = updateWindow(*mEngine);
+        qInfo("longest wait of the event loop: %lld ms against %lld ms (%d paragraphs, shown after %lld "
+              "ms%s)",
+              shown.longestWaitMs, reference, w.web->document()->blockCount(), shown.shownMs,
+              w.web->shownAsText() ? ", as text" : "");
+        if (shown.longestWaitMs <= kMostTimesTheReference * reference)
+            break;
+    }
     UpdateWindow &w = updateWindow(*mEngine);
-    qInfo("longest wait of the event loop: %lld ms against %lld ms (%d paragraphs, shown after %lld ms%s)",
-          shown.longestWaitMs, reference, w.web->document()->blockCount(), shown.shownMs,
-          w.web->shownAsText() ? ", as text" : "");
     QVERIFY2(shown.longestWaitMs <= kMostTimesTheReference * reference,
              qPrintable(QStringLiteral("the window waited %1 ms, %2 times its wait for ordinary notes")
                             .arg(shown.longestWaitMs)
