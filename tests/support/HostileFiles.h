@@ -60,8 +60,10 @@ public:
             // Read and write: the open never waits, and the pipe always has a writer.
             mOk = ::mkfifo(native.constData(), 0600) == 0 &&
                   (mFd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) >= 0;
-            if (mOk)
+            if (mOk) {
                 mFeeder = std::thread([this] { feedPipe(); });
+                awaitFeeding();
+            }
             break;
         case HostileShape::GrowingFile:
             mOk = (mFd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0;
@@ -101,9 +103,18 @@ public:
     }
 
 private:
+    // Returns once the feeder runs its loop (at most 10 s). A thread still starting holds locks of
+    // the C library and of the sanitizers, and a child forked then (WatchedChild) would wait on
+    // them for ever; the loop itself only writes and polls.
+    void awaitFeeding() const
+    {
+        for (int i = 0; i < 1000 && !mFeeding; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     void feedPipe()
     {
         const QByteArray zeros(64 * 1024, '\0');
+        mFeeding = true;
         while (!mStop) {
             if (::write(mFd, zeros.constData(), size_t(zeros.size())) < 0 && errno == EAGAIN) {
                 pollfd out{mFd, POLLOUT, 0};
@@ -126,6 +137,7 @@ private:
     bool mOk = false;
     int mFd = -1;
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mFeeding{false};
     std::thread mFeeder;
 };
 
