@@ -12,7 +12,6 @@
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
-#include <array>
 
 using namespace fw;
 using namespace FramewickTest;
@@ -315,9 +314,8 @@ private slots:
         QCOMPARE(app.myFramewick.get(), replacement);
     }
 
-    // The first band touches every row of a frame's two screen-sized pictures and of the
-    // overlay's composition: on 4 KB pages that is thousands of page faults, most of the time the
-    // first frame takes on a busy machine.
+    // The first band touches every row of a frame's two screen-sized pictures: on 4 KB pages that
+    // is thousands of page faults, most of the time the first frame takes on a busy machine.
     void theFramesPicturesLieOnHugePages()
     {
         QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
@@ -325,12 +323,8 @@ private slots:
             GLINTAR_CANNOT_RUN("the kernel offers no transparent huge pages");
         mF->open();
         mF->report(100, 500, 100, 400, 1);
-        // The overlay's composition too: the first band touches a few pages of every row of it.
-        const QImage &composed = mF->frame().composeImage();
         const Framewick &frame = mF->frame();
-        const std::array<const QImage *, 3> pictures{&frame.overlayContent(), &frame.overlayMask(),
-                                                     &composed};
-        for (const QImage *picture : pictures) {
+        for (const QImage *picture : {&frame.overlayContent(), &frame.overlayMask()}) {
             QCOMPARE(picture->size(), QSize(1920, 1080));
             QVERIFY2(GlintarTest::hugePageBytesAt(picture->constBits()) > 0,
                      "the picture lies on 4 KB pages");

@@ -1,7 +1,5 @@
 #include "platform/overlay/OverlayWindow.h"
 
-#include "platform/overlay/PictureMemory.h"
-
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -148,68 +146,64 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
     native->setFlags(flags);
 }
 
+bool OverlayWindow::picturesUsable() const
+{
+    const QSize size(std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    return mContent && mMaskPicture && !mContent->isNull() && !mMaskPicture->isNull() &&
+           mContent->width() >= size.width() && mContent->height() >= size.height() &&
+           mMaskPicture->width() >= size.width() && mMaskPicture->height() >= size.height();
+}
+
 QRegion OverlayWindow::compose(const QRegion &area)
 {
     const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
     QRegion todo = area & whole;
-    const bool newImage = mComposition.image.size() != whole.size() ||
-                          mComposition.image.format() != QImage::Format_ARGB32_Premultiplied;
-    if (newImage) // what is composed first touches every row, a few pages of each
-        mComposition.image = PictureMemory::make(whole.size(), QImage::Format_ARGB32_Premultiplied);
     QRegion cleared;
-    if (newImage || mComposition.blank) {
-        // Blank pictures compose to a clear image: only what was painted since needs composing,
-        // and what the window showed before needs painting again.
-        if (mComposition.blank) {
-            // Clear only when someone reads the image: the window paints its shape alone.
-            mComposition.uncleared = whole;
+    const bool resized = mComposition.size != whole.size();
+    mComposition.size = whole.size();
+    if (resized || mComposition.blank) {
+        // Blank pictures show nothing: only what was painted since needs reading, and what the
+        // window showed before needs painting again. Other pictures on a new size are read whole.
+        if (mComposition.blank)
             cleared = mComposition.shownShape;
-        } else {
+        else
             todo = whole;
-        }
         mComposition.shape = QRegion();
         mComposition.blank = false;
     }
-    const bool usable = mContent && mMaskPicture && !mComposition.image.isNull() &&
-                        mContent->width() >= whole.width() && mContent->height() >= whole.height() &&
-                        mMaskPicture->width() >= whole.width() && mMaskPicture->height() >= whole.height();
-    if (!usable) {
-        mComposition.image.fill(Qt::transparent);
-        mComposition.uncleared = QRegion();
+    if (!picturesUsable()) {
+        cleared |= mComposition.shownShape;
         mComposition.shape = QRegion();
         mComposition.shownShape = QRegion();
         mComposition.inputShape = QRegion(kNoInput);
         mComposition.changedWhole =
             true; // nothing of the pictures is composed: the next usable ones go in whole
+        mComposition.readerStale = whole;
         return whole;
     }
-    auto direct = [](const QImage &picture) {
-        return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
-    };
-    QImage convertedContent, convertedMask;
-    if (!direct(*mContent))
-        convertedContent = mContent->convertToFormat(QImage::Format_RGB32);
-    if (!direct(*mMaskPicture))
+    QImage convertedMask;
+    if (!directlyRead(*mMaskPicture))
         convertedMask = mMaskPicture->convertToFormat(QImage::Format_RGB32);
-    const QImage &content = direct(*mContent) ? *mContent : convertedContent;
-    const QImage &mask = direct(*mMaskPicture) ? *mMaskPicture : convertedMask;
-    // Opacity per grey level, Alpha included: one table instead of a multiply per pixel.
-    std::array<uint, 256> opacity{};
-    for (int g = 0; g < 256; ++g)
-        opacity[g] = static_cast<uint>((255 - g) * mComposition.alpha + 0.5);
+    const QImage &mask = convertedMask.isNull() ? *mMaskPicture : convertedMask;
 
     QRegion fresh;
     for (const QRect &rect : todo)
-        composeRect(rect, content, mask, opacity, fresh);
+        shapeRect(rect, mask, fresh);
     mComposition.shape = mComposition.shape.subtracted(todo).united(fresh);
     mComposition.inputShape = mComposition.shape.isEmpty() ? QRegion(kNoInput) : mComposition.shape;
     mComposition.shownShape = mComposition.shape;
-    mComposition.uncleared -= todo;
-    return todo | (cleared & whole);
+    const QRegion changed = todo | (cleared & whole);
+    if (!mComposition.image.isNull())
+        mComposition.readerStale |= changed;
+    return changed;
 }
 
-void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const QImage &mask,
-                                const std::array<uint, 256> &opacity, QRegion &shape)
+bool OverlayWindow::directlyRead(const QImage &picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+}
+
+void OverlayWindow::shapeRect(const QRect &rect, const QImage &mask, QRegion &shape)
 {
     // The input shape as bands of rows with the same runs of non-white mask pixels.
     std::vector<QRect> rects;
@@ -220,40 +214,27 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
             rects.emplace_back(x0, bandTop, x1 - x0, bandBottom - bandTop);
     };
     const int left = rect.left(), end = rect.right() + 1;
-    // Row addresses from the first ones: one detach and no call per row.
-    uchar *composed = mComposition.image.bits();
-    const uchar *contentBits = content.constBits(), *maskBits = mask.constBits();
-    const qsizetype composedLine = mComposition.image.bytesPerLine(), contentLine = content.bytesPerLine(),
-                    maskLine = mask.bytesPerLine();
+    const uchar *maskBits = mask.constBits();
+    const qsizetype maskLine = mask.bytesPerLine();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb *c = reinterpret_cast<const QRgb *>(contentBits + y * contentLine);
         const QRgb *m = reinterpret_cast<const QRgb *>(maskBits + y * maskLine);
-        QRgb *out = reinterpret_cast<QRgb *>(composed + y * composedLine);
         if (y + 2 <= rect.bottom()) {
             // Rows lie a screen's width apart, too far for the processor to guess: ask for the
-            // ones after the next in time.
-            const qsizetype ahead = static_cast<qsizetype>(y + 2), column = static_cast<qsizetype>(left) * 4;
-            __builtin_prefetch(maskBits + ahead * maskLine + column);
-            __builtin_prefetch(contentBits + ahead * contentLine + column);
-            __builtin_prefetch(composed + ahead * composedLine + column, 1);
+            // one after the next in time.
+            __builtin_prefetch(maskBits + static_cast<qsizetype>(y + 2) * maskLine +
+                               static_cast<qsizetype>(left) * 4);
         }
         runs.clear();
         int runStart = -1;
         for (int x = left; x < end; ++x) {
-            const int g = qBlue(m[x]);
-            if (g == 255) {
-                out[x] = 0; // see-through; one pass writes every pixel, no clearing pass first
+            if (qBlue(m[x]) == 255) {
                 if (runStart >= 0) {
                     runs.emplace_back(runStart, x);
                     runStart = -1;
                 }
-                continue;
-            }
-            if (runStart < 0)
+            } else if (runStart < 0) {
                 runStart = x;
-            const uint a = opacity[g];
-            const QRgb px = c[x];
-            out[x] = qRgba(qRed(px) * a / 255, qGreen(px) * a / 255, qBlue(px) * a / 255, a);
+            }
         }
         if (runStart >= 0)
             runs.emplace_back(runStart, end);
@@ -270,6 +251,46 @@ void OverlayWindow::composeRect(const QRect &rect, const QImage &content, const 
     QRegion part;
     part.setRects(rects.data(), static_cast<int>(rects.size()));
     shape += part;
+}
+
+void OverlayWindow::composePixels(const QRect &rect, uchar *target, qsizetype targetLine) const
+{
+    // Pictures in other formats are read through a copy of the rectangle alone.
+    const auto readable = [&rect](const QImage &picture, QImage &copy) -> const QImage & {
+        if (directlyRead(picture))
+            return picture;
+        copy = picture.copy(rect).convertToFormat(QImage::Format_RGB32);
+        return copy;
+    };
+    QImage contentCopy, maskCopy;
+    const QImage &content = readable(*mContent, contentCopy);
+    const QImage &mask = readable(*mMaskPicture, maskCopy);
+    const QPoint contentAt = contentCopy.isNull() ? rect.topLeft() : QPoint(0, 0);
+    const QPoint maskAt = maskCopy.isNull() ? rect.topLeft() : QPoint(0, 0);
+    // Opacity per grey level, Alpha included: one table instead of a multiply per pixel.
+    std::array<uint, 256> opacity{};
+    for (int g = 0; g < 256; ++g)
+        opacity[g] = static_cast<uint>((255 - g) * mComposition.alpha + 0.5);
+    // Row addresses from the first ones: no call per row.
+    const uchar *contentBits =
+        content.constBits() + contentAt.y() * content.bytesPerLine() + contentAt.x() * 4;
+    const uchar *maskBits = mask.constBits() + maskAt.y() * mask.bytesPerLine() + maskAt.x() * 4;
+    const int width = rect.width();
+    for (int row = 0; row < rect.height(); ++row) {
+        const QRgb *c = reinterpret_cast<const QRgb *>(contentBits + row * content.bytesPerLine());
+        const QRgb *m = reinterpret_cast<const QRgb *>(maskBits + row * mask.bytesPerLine());
+        QRgb *out = reinterpret_cast<QRgb *>(target + row * targetLine);
+        for (int x = 0; x < width; ++x) {
+            const int g = qBlue(m[x]);
+            if (g == 255) {
+                out[x] = 0; // see-through
+                continue;
+            }
+            const uint a = opacity[g];
+            const QRgb px = c[x];
+            out[x] = qRgba(qRed(px) * a / 255, qGreen(px) * a / 255, qBlue(px) * a / 255, a);
+        }
+    }
 }
 
 QRegion OverlayWindow::takeChanges()
@@ -306,13 +327,30 @@ const QImage &OverlayWindow::composeImage()
 {
     if (!mComposition.pending.isEmpty() || mComposition.blank)
         compose(std::exchange(mComposition.pending, QRegion()));
-    if (!mComposition.uncleared.isEmpty()) {
-        QPainter painter(&mComposition.image);
+    const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    QImage &image = mComposition.image;
+    if (image.size() != whole.size() || image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        mComposition.readerStale = whole;
+    }
+    const QRegion stale = std::exchange(mComposition.readerStale, QRegion()) & whole;
+    if (stale.isEmpty())
+        return image;
+    // What the window shows: the pictures inside the shape, see-through elsewhere.
+    const QRegion inside = stale & mComposition.shape;
+    {
+        QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : std::exchange(mComposition.uncleared, QRegion()))
+        for (const QRect &rect : stale - inside)
             painter.fillRect(rect, Qt::transparent);
     }
-    return mComposition.image;
+    if (picturesUsable()) {
+        uchar *bits = image.bits();
+        for (const QRect &rect : inside)
+            composePixels(rect, bits + rect.top() * image.bytesPerLine() + rect.left() * 4,
+                          image.bytesPerLine());
+    }
+    return image;
 }
 
 const QRegion &OverlayWindow::composeInputShape()
@@ -397,11 +435,31 @@ bool OverlayWindow::Event_MouseUp(int, int, int)
 
 void OverlayWindow::paintEvent(QPaintEvent *event)
 {
-    // The window shows nothing outside its shape: what lies there is not painted at all.
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : event->region() & mComposition.inputShape)
-        painter.drawImage(rect.topLeft(), mComposition.image, rect);
+    // The window shows nothing outside its shape: what lies there is not painted at all. Inside,
+    // the pixels are composed from the pictures straight into the window, a strip at a time.
+    const QRegion area = event->region() & mComposition.inputShape & rect();
+    if (!area.isEmpty() && picturesUsable()) {
+        mStrip.resize(kStripPixels);
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : area) {
+            // Strips of whole rows where the rectangle is narrow enough, of columns otherwise.
+            const int width = std::min(rect.width(), kStripPixels);
+            const int rows = std::max(1, std::min(rect.height(), kStripPixels / width));
+            for (int top = rect.top(); top <= rect.bottom(); top += rows) {
+                for (int left = rect.left(); left <= rect.right(); left += width) {
+                    const QRect strip(left, top, std::min(width, rect.right() + 1 - left),
+                                      std::min(rows, rect.bottom() + 1 - top));
+                    auto *bits = reinterpret_cast<uchar *>(mStrip.data());
+                    const qsizetype line = qsizetype{strip.width()} * 4;
+                    composePixels(strip, bits, line);
+                    painter.drawImage(strip.topLeft(), QImage(bits, strip.width(), strip.height(), line,
+                                                              QImage::Format_ARGB32_Premultiplied));
+                }
+            }
+        }
+    }
+
     if (mAwaitingPaint) {
         mAwaitingPaint = false;
         // The paint goes to the window system once this event is done; a hide before then is a

@@ -3,10 +3,12 @@
 //
 // The owner paints two pictures of the overlay's size and hands them over by reference: a content
 // picture with the colours and a mask picture whose grey level g sets each pixel's opacity (black
-// opaque, white see-through). Update() composes them, times the overall Alpha, into one ARGB
-// image and an input shape: only pixels whose mask is not white take mouse presses, so clicks on
-// the see-through parts reach the windows below. The overlay never takes the keyboard focus and
-// never activates the program, neither when it is shown nor when it is clicked.
+// opaque, white see-through). Update() takes the input shape from the mask, and the window
+// composes the two, times the overall Alpha, straight into its own pixels as it repaints: only
+// pixels whose mask is not white show and take mouse presses, so clicks on the see-through parts
+// reach the windows below. The overlay keeps no screen-sized picture of its own, so a band costs
+// the memory it covers in the owner's pictures and no more. The overlay never takes the keyboard
+// focus and never activates the program, neither when it is shown nor when it is clicked.
 //
 // An owner that says where it painted (picturesChanged) has Update() compose and repaint only
 // there, so a small change costs little on a large screen; the result is the same as composing
@@ -22,6 +24,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class OverlayWindow : public QWidget {
     Q_OBJECT
@@ -44,8 +47,10 @@ public:
     [[nodiscard]] int Width() const { return mBounds.width(); }
     [[nodiscard]] int Height() const { return mBounds.height(); }
 
-    // The pictures are not copied: later painting into them shows at the next Update(). They must
-    // outlive the overlay or be replaced first; null shows nothing.
+    // The pictures are not copied: the window reads them whenever it repaints, so paint them and
+    // call Update() in one go (a repaint the window system asks for in between shows the new
+    // pixels inside the last shape). They must outlive the overlay or be replaced first; null
+    // shows nothing.
     void setPict(const QImage *content);
     void setMask(const QImage *mask);
     // The owner painted the pictures only inside area (overlay pixels) since the last Update():
@@ -87,9 +92,9 @@ public:
     void UpdateWhole();
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
-    // Starts from predecessor's whole composition (the image, shared rather than copied, the input
-    // shape, the opacity and what it knows of the pictures), for an owner whose pictures carry on
-    // the predecessor's (shared copies of them, or the same pictures): an Update() that finds them
+    // Starts from predecessor's whole composition (the input shape, the opacity, what it knows of
+    // the pictures, and composeImage()'s picture, shared rather than copied), for an owner whose pictures
+    // carry on the predecessor's (shared copies of them, or the same pictures): an Update() that finds them
     // as the predecessor composed them composes nothing. Call it before the first Update().
     void continueFrom(const OverlayWindow &predecessor);
     // Whether the window is mapped and a paint event has been done since it was mapped: Qt hands
@@ -106,7 +111,8 @@ public:
 
     // Composes what the Update() calls so far left pending (a hidden overlay's changes) and gives
     // what the overlay shows: premultiplied ARGB, and the input shape. Both are valid until the
-    // next call that changes the overlay.
+    // next call that changes the overlay. The picture is made for this reader alone (the window
+    // never needs it), on the first call, and kept up to date from then on.
     [[nodiscard]] const QImage &composeImage();
     [[nodiscard]] const QRegion &composeInputShape();
 
@@ -134,34 +140,41 @@ private:
     // What the pictures need composed since the last call: the reported areas, or all of them
     // when the pictures were replaced or painted without a report.
     QRegion takeChanges();
-    // Composes the pictures inside area into mComposition.image and brings the input shape up to
-    // date there; gives the area it composed (all of it when the pictures cannot be used as they
-    // are).
+    // Brings the input shape up to date inside area from the mask picture; gives the area the
+    // window must repaint (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
-    void composeRect(const QRect &rect, const QImage &content, const QImage &mask,
-                     const std::array<uint, 256> &opacity, QRegion &shape);
+    // Both pictures are set and cover the overlay.
+    [[nodiscard]] bool picturesUsable() const;
+    [[nodiscard]] static bool directlyRead(const QImage &picture);
+    static void shapeRect(const QRect &rect, const QImage &mask, QRegion &shape);
+    // Composes the pictures' pixels of rect, times Alpha, into premultiplied ARGB rows of
+    // targetLine bytes from target. The pictures must be usable.
+    void composePixels(const QRect &rect, uchar *target, qsizetype targetLine) const;
 
     // Everything the overlay composed of its owner's pictures and what it knows of them since: one
     // value, so that a successor (continueFrom) takes all of it or nothing.
     struct Composition {
-        QImage image;
         QRegion inputShape;
         // The pixels whose mask is not white, as last composed (inputShape stands in a token region
         // for an empty one).
         QRegion shape;
+        // The overlay's size as last composed: a new size reads the pictures whole.
+        QSize size;
         // What needs composing at the next Update(): the reported areas, and everything when the
         // pictures were replaced, the overlay resized or the last composition could not use them.
         QRegion changed;
         bool changedWhole = true;
         // Changes taken but not composed yet: Update() on a hidden overlay leaves them here.
         QRegion pending;
-        // The pictures are blank (picturesBlank): the next composition starts from a clear image.
+        // The pictures are blank (picturesBlank): the next composition starts from nothing shown.
         bool blank = false;
         // The shape as last composed, kept through picturesBlank().
         QRegion shownShape;
-        // Where image has not been written since blank pictures came: none of it lies in the
-        // shape, so the window never paints it; composeImage() clears it for its readers.
-        QRegion uncleared;
+        // What the window shows, as one picture, for composeImage()'s readers alone: the window
+        // itself is painted from the pictures. Made at the first reading; readerStale is where it
+        // lags behind the shape since.
+        QImage image;
+        QRegion readerStale;
         // QImage::cacheKey() changes whenever a picture is painted: the keys as last taken for
         // composing and as last reported tell painting nobody reported.
         qint64 composedContentKey = 0;
@@ -185,4 +198,7 @@ private:
     // Mapped and waiting for its first paint; see onScreen().
     bool mAwaitingPaint = false;
     bool mOnScreen = false;
+    // The paint's strip of composed pixels, kept between paints.
+    static constexpr int kStripPixels = 64 * 1024;
+    std::vector<QRgb> mStrip;
 };
