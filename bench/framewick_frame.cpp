@@ -5,6 +5,8 @@
 //   repainting only the old and the new frame);
 // - the median heartbeat tick of a 60-move drag of a corner and of the whole frame (Refresh:
 //   the drag step, DrawFrame and Update).
+// Update's figure holds the window's repaint it asks for: the window composes the pictures as it
+// paints.
 // Target: a drag step under 1 ms at 1920 x 1080 and under 2 ms at 3840 x 2160; the partial
 // redraw follows the frame's perimeter, the whole one the screen's area. Each figure is the
 // median wall time, with the median CPU time of this thread beside it: on a machine shared with
@@ -47,6 +49,13 @@ struct Split {
     double totalMs = 0;
     double cpuMs = 0;
 };
+
+// The repaint that Update() asked the window for, done now rather than at the next turn of the
+// event loop.
+void repaintNow(Framewick &frame)
+{
+    QCoreApplication::sendPostedEvents(&frame, QEvent::UpdateRequest);
+}
 
 // Each round changes the edges, then draws and updates, timed apart.
 template <typename Change, typename Draw, typename Update>
@@ -91,6 +100,7 @@ Step dragStep(FramewickFixture &f, QPoint press, QPoint step)
         const double cpuStart = cpuMs();
         clock.start();
         frame.Refresh();
+        repaintNow(frame);
         ticks.push_back(clock.nsecsElapsed() / 1e6);
         cpu.push_back(cpuMs() - cpuStart);
     }
@@ -135,7 +145,11 @@ void measureScreen(int width, int height)
                 a.selection.cropLeft = left + i % 50;
                 a.selection.cropRight = right - i % 70;
             },
-            [&] { frame.DrawFrameWhole(); }, [&] { frame.UpdateWhole(); });
+            [&] { frame.DrawFrameWhole(); },
+            [&] {
+                frame.UpdateWhole();
+                repaintNow(frame);
+            });
         print("whole redraw (reference)", whole);
         const Split single = timeRounds(
             [&](int i) {
@@ -146,7 +160,11 @@ void measureScreen(int width, int height)
                 a.selection.cropTop = top + shift;
                 a.selection.cropBottom = bottom - shift;
             },
-            [&] { frame.DrawFrame(); }, [&] { frame.Update(); });
+            [&] { frame.DrawFrame(); },
+            [&] {
+                frame.Update();
+                repaintNow(frame);
+            });
         print("single redraw, jump", single);
         a.selection.cropLeft = left;
         a.selection.cropRight = right;
