@@ -146,9 +146,14 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
     native->setFlags(flags);
 }
 
+QRect OverlayWindow::overlayRect() const
+{
+    return {0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0)};
+}
+
 bool OverlayWindow::picturesUsable() const
 {
-    const QSize size(std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    const QSize size = overlayRect().size();
     return mContent && mMaskPicture && !mContent->isNull() && !mMaskPicture->isNull() &&
            mContent->width() >= size.width() && mContent->height() >= size.height() &&
            mMaskPicture->width() >= size.width() && mMaskPicture->height() >= size.height();
@@ -156,7 +161,7 @@ bool OverlayWindow::picturesUsable() const
 
 QRegion OverlayWindow::compose(const QRegion &area)
 {
-    const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    const QRect whole = overlayRect();
     QRegion todo = area & whole;
     QRegion cleared;
     const bool resized = mComposition.size != whole.size();
@@ -172,7 +177,6 @@ QRegion OverlayWindow::compose(const QRegion &area)
         mComposition.blank = false;
     }
     if (!picturesUsable()) {
-        cleared |= mComposition.shownShape;
         mComposition.shape = QRegion();
         mComposition.shownShape = QRegion();
         mComposition.inputShape = QRegion(kNoInput);
@@ -327,7 +331,7 @@ const QImage &OverlayWindow::composeImage()
 {
     if (!mComposition.pending.isEmpty() || mComposition.blank)
         compose(std::exchange(mComposition.pending, QRegion()));
-    const QRect whole(0, 0, std::max(mBounds.width(), 0), std::max(mBounds.height(), 0));
+    const QRect whole = overlayRect();
     QImage &image = mComposition.image;
     if (image.size() != whole.size() || image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = QImage(whole.size(), QImage::Format_ARGB32_Premultiplied);

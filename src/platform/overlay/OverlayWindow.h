@@ -93,9 +93,10 @@ public:
     // As Update(), and shows the overlay above all other windows.
     void UpdateShow();
     // Starts from predecessor's whole composition (the input shape, the opacity, what it knows of
-    // the pictures, and composeImage()'s picture, shared rather than copied), for an owner whose pictures
-    // carry on the predecessor's (shared copies of them, or the same pictures): an Update() that finds them
-    // as the predecessor composed them composes nothing. Call it before the first Update().
+    // the pictures, and composeImage()'s picture, shared rather than copied), for an owner whose
+    // pictures carry on the predecessor's (shared copies of them, or the same pictures): an
+    // Update() that finds them as the predecessor composed them composes nothing. Call it before
+    // the first Update().
     void continueFrom(const OverlayWindow &predecessor);
     // Whether the window is mapped and a paint event has been done since it was mapped: Qt hands
     // the painted pixels to the window system as that event returns, and the window system takes
@@ -143,6 +144,8 @@ private:
     // Brings the input shape up to date inside area from the mask picture; gives the area the
     // window must repaint (all of it when the pictures cannot be used as they are).
     QRegion compose(const QRegion &area);
+    // The overlay's own pixels, (0, 0) at its top-left corner.
+    [[nodiscard]] QRect overlayRect() const;
     // Both pictures are set and cover the overlay.
     [[nodiscard]] bool picturesUsable() const;
     [[nodiscard]] static bool directlyRead(const QImage &picture);
