@@ -356,7 +356,9 @@ public:
     {
         addTableWork(token);
         if (token.kind == Token::Kind::Text) {
-            ++mShape.elements;
+            // White space alone between tags, outside <pre>, the importer drops: it costs nothing.
+            if (!isBlank(token.text) || mPre > 0)
+                ++mShape.elements;
             return;
         }
         if (token.kind == Token::Kind::Start) {
@@ -374,6 +376,10 @@ public:
     }
 
 private:
+    [[nodiscard]] static bool isBlank(QStringView text)
+    {
+        return std::all_of(text.begin(), text.end(), isSpace);
+    }
     void addTableWork(const Token &token)
     {
         if (mTables == 0)
@@ -404,6 +410,8 @@ private:
     void nest(const Token &token)
     {
         const bool table = named(token.text, "table");
+        if (named(token.text, "pre") && !token.selfClosed)
+            mPre = std::max(0, mPre + (token.kind == Token::Kind::Start ? 1 : -1));
         if (token.kind == Token::Kind::Start) {
             if (token.selfClosed)
                 return;
@@ -429,6 +437,7 @@ private:
     QList<bool> mOpenTables; // per open counted element: whether it is a table
     int mTables = 0;
     QList<TableGrid> mGrids; // of the open tables
+    int mPre = 0;
 };
 
 } // namespace

@@ -34,7 +34,8 @@ struct Shape {
     // is laid out in one piece, so this is what one piece of the page costs at most.
     qsizetype tableWork = 0;
     // Start tags and runs of text: the rich text importer holds a node of several hundred bytes
-    // for each while it reads the page.
+    // for each while it reads the page. White space alone between two tags is no run (the
+    // importer drops it), but inside <pre>.
     qsizetype elements = 0;
 };
 

@@ -48,6 +48,9 @@ void TestReleaseNotesText::measure_data()
     QTest::newRow("images") << u"<IMG src=a><img/><p><img align=left>"_s << 0 << 0 << 0 << 3 << 4;
     QTest::newRow("tables within tables")
         << u"<table><tr><td><table><tr><td><table></table></table></table><table>"_s << 3 << 8 << 3 << 0 << 8;
+    QTest::newRow("white space alone between tags is no run of text")
+        << u"<ul>\n  <li>\n    a b\n  </li>\n</ul>\n"_s << 1 << 0 << 0 << 0 << 3;
+    QTest::newRow("but in pre") << u"<pre>\n<b>x</b>\n</pre> "_s << 2 << 0 << 0 << 0 << 5;
 }
 
 void TestReleaseNotesText::measure()
