@@ -7,6 +7,7 @@
 // QT_QPA_PLATFORM=offscreen.
 
 #include "support/ReleaseNotesShapes.h"
+#include "update/window/ReleaseNotesPreparer.h"
 #include "update/window/ReleaseNotesView.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QWidget window;
     window.resize(600, 400);
-    auto *view = new ReleaseNotesView(&window);
+    auto *view = new ReleaseNotesView(std::make_shared<ReleaseNotesPreparer>(), &window);
     view->setGeometry(20, 110, 560, 238);
     window.show();
     const Figures reference = show(*view, GlintarTest::ordinaryNotes());

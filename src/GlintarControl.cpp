@@ -14,6 +14,7 @@
 #include "platform/crash/CaughtException.h"
 #include "platform/folders/UserFolders.h"
 #include "update/UpdaterEngine.h"
+#include "update/window/ReleaseNotesPreparer.h"
 #include "update/window/UpdaterSetup.h"
 
 GlintarControlEnvironment GlintarControlEnvironment::forThisMachine()
@@ -52,8 +53,13 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
         reporter.customData = [this] { return BugReporterConfiguration::GetCustomData(mRunning); };
         env.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporter));
     }
-    if (!env.updater)
+    if (!env.updater) {
+        if (!environment.updater.releaseNotes) {
+            mReleaseNotes = std::make_shared<ReleaseNotesPreparer>();
+            environment.updater.releaseNotes = mReleaseNotes;
+        }
         env.updater = std::make_shared<UpdaterEngine::Engine>(std::move(environment.updater));
+    }
     if (!env.menuIconsInit)
         env.menuIconsInit = [] { MenuIcons::Init(); };
     mUnits.setFileDialogs(&mFileDialogs);

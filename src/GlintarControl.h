@@ -23,6 +23,7 @@
 #include <optional>
 
 class MainWindow;
+class ReleaseNotesPreparer;
 
 // What the program is started with. Each of App's neighbours above it (message boxes, desktop,
 // companion link, bug reporter, updater, application windows, main window) that `app` leaves
@@ -73,6 +74,8 @@ private:
     UnitContext mUnits;
     // Where every file dialog of the program starts: the units' and the bug report's.
     std::shared_ptr<DialogFolder> mDialogFolder = std::make_shared<DialogFolder>();
+    // What makes the update window's release notes ready, on a thread of its own.
+    std::shared_ptr<ReleaseNotesPreparer> mReleaseNotes;
     DeviceFileDialogsQt mFileDialogs;
     MainWindowEnvironment mMainWindowEnv;
     MainWindow *mMainWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "update/ReleaseNotesText.h"
 
 #include <QList>
+#include <QMap>
 #include <algorithm>
 #include <array>
 
@@ -48,6 +49,11 @@ qsizetype unquoted(QStringView text, qsizetype from, QChar stop)
         }
     }
     return text.size();
+}
+
+bool named(QStringView name, const char *expected)
+{
+    return name.compare(QLatin1StringView(expected), Qt::CaseInsensitive) == 0;
 }
 
 template <std::size_t N> bool oneOf(QStringView name, const std::array<const char *, N> &names)
@@ -206,51 +212,244 @@ qsizetype readReference(QStringView text, qsizetype at, QString &out)
     return 0;
 }
 
+// The attributes that make a table's grid: spans are kept, bounded as the standard bounds a
+// column's span, and so is a border, thin.
+constexpr std::array kSpanAttributes = {"colspan", "rowspan"};
+constexpr qsizetype kMostSpan = 1000;
+constexpr qsizetype kMostBorder = 4;
+
+// One attribute of a start tag as written: its name, its value (quotes left out) and where it
+// lies in the tag.
+struct Attribute {
+    QStringView name;
+    QStringView value;
+    QChar quote; // null for a value without quotes, or none
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+// Reads the attributes of a start tag one by one, up to close (the tag's '>' or its end).
+class AttributeReader {
+public:
+    AttributeReader(QStringView tag, qsizetype from, qsizetype close) : mTag(tag), mAt(from), mClose(close) {}
+
+    [[nodiscard]] bool next(Attribute &attribute)
+    {
+        while (mAt < mClose && (isSpace(mTag[mAt]) || mTag[mAt] == u'/'))
+            ++mAt;
+        if (mAt >= mClose)
+            return false;
+        attribute = Attribute{};
+        attribute.from = mAt;
+        while (mAt < mClose && !isSpace(mTag[mAt]) && mTag[mAt] != u'=' && mTag[mAt] != u'/')
+            ++mAt;
+        attribute.name = mTag.sliced(attribute.from, mAt - attribute.from);
+        attribute.to = mAt;
+        const qsizetype equals = skipSpace(mAt);
+        if (equals < mClose && mTag[equals] == u'=')
+            readValue(skipSpace(equals + 1), attribute);
+        return true;
+    }
+
+private:
+    [[nodiscard]] qsizetype skipSpace(qsizetype at) const
+    {
+        while (at < mClose && isSpace(mTag[at]))
+            ++at;
+        return at;
+    }
+    void readValue(qsizetype at, Attribute &attribute)
+    {
+        if (at < mClose && (mTag[at] == u'"' || mTag[at] == u'\'')) {
+            attribute.quote = mTag[at];
+            const qsizetype end = mTag.indexOf(attribute.quote, at + 1);
+            const qsizetype stop = end < 0 || end > mClose ? mClose : end;
+            attribute.value = mTag.sliced(at + 1, stop - at - 1);
+            mAt = stop < mClose ? stop + 1 : mClose;
+        } else {
+            const qsizetype start = at;
+            while (at < mClose && !isSpace(mTag[at]))
+                ++at;
+            attribute.value = mTag.sliced(start, at - start);
+            mAt = at;
+        }
+        attribute.to = mAt;
+    }
+
+    QStringView mTag;
+    qsizetype mAt;
+    qsizetype mClose;
+};
+
+// The number an attribute sets, within [least, most]; otherwise when it sets none.
+qsizetype boundedNumber(QStringView value, qsizetype least, qsizetype most, qsizetype otherwise)
+{
+    bool ok = false;
+    const qlonglong number = value.trimmed().toLongLong(&ok);
+    return ok ? std::clamp<qsizetype>(number, least, most) : otherwise;
+}
+
+// The grid a table is laid out on, as the viewer builds it: its rows times its widest row, where
+// a cell that spans rows takes its columns in each row it covers. The viewer makes every cell of
+// the grid, covered or not.
+class TableGrid {
+public:
+    void startRow()
+    {
+        ++mRow;
+        // The spans of rows above that end before this row give their columns back.
+        for (auto it = mSpans.begin(); it != mSpans.end() && it.key() < mRow; it = mSpans.erase(it))
+            mCarried -= it.value();
+        mColumns = mCarried;
+        mRows = std::max(mRows, mRow + 1);
+        mMostColumns = std::max(mMostColumns, mColumns);
+    }
+    void cell(qsizetype columns, qsizetype rows)
+    {
+        if (mRow < 0)
+            startRow(); // a cell before any row starts one
+        mColumns += columns;
+        mMostColumns = std::max(mMostColumns, mColumns);
+        mRows = std::max(mRows, mRow + rows);
+        if (rows > 1) {
+            mSpans[mRow + rows - 1] += columns;
+            mCarried += columns;
+        }
+    }
+    [[nodiscard]] qsizetype cells() const { return mRows * mMostColumns; }
+
+private:
+    qsizetype mRow = -1;
+    qsizetype mRows = 0;
+    qsizetype mColumns = 0; // of the row being read
+    qsizetype mMostColumns = 0;
+    QMap<qsizetype, qsizetype> mSpans; // the last row a span covers: the columns it takes
+    qsizetype mCarried = 0;            // the columns the spans from rows above take
+};
+
+// The columns and rows a cell's start tag spans.
+std::pair<qsizetype, qsizetype> cellSpans(QStringView tag, qsizetype nameEnd)
+{
+    qsizetype columns = 1;
+    qsizetype rows = 1;
+    AttributeReader attributes(tag, nameEnd, tag.endsWith(u'>') ? tag.size() - 1 : tag.size());
+    Attribute attribute;
+    while (attributes.next(attribute)) {
+        if (named(attribute.name, "colspan"))
+            columns = boundedNumber(attribute.value, 1, kMostSpan, 1);
+        else if (named(attribute.name, "rowspan"))
+            rows = boundedNumber(attribute.value, 1, kMostSpan, 1);
+    }
+    return {columns, rows};
+}
+
+} // namespace
+
+namespace {
+
+// Takes a page's tokens in order and sums up their shape.
+class ShapeMeter {
+public:
+    explicit ShapeMeter(QStringView html) : mHtml(html) {}
+
+    void take(const Token &token)
+    {
+        addTableWork(token);
+        if (token.kind == Token::Kind::Text) {
+            // White space alone between tags, outside <pre>, the importer drops: it costs nothing.
+            if (!isBlank(token.text) || mPre > 0)
+                ++mShape.elements;
+            return;
+        }
+        if (token.kind == Token::Kind::Start) {
+            ++mShape.elements;
+            countStart(token);
+        }
+        if (!oneOf(token.text, kVoid) && !oneOf(token.text, kSelfEnding))
+            nest(token);
+    }
+    [[nodiscard]] Shape finish()
+    {
+        while (!mGrids.isEmpty())
+            mShape.gridCells += mGrids.takeLast().cells();
+        return mShape;
+    }
+
+private:
+    [[nodiscard]] static bool isBlank(QStringView text)
+    {
+        return std::all_of(text.begin(), text.end(), isSpace);
+    }
+    void addTableWork(const Token &token)
+    {
+        if (mTables == 0)
+            return;
+        // Every level of tables lays its cells out several times over.
+        const qsizetype weight = qsizetype(1) << std::min(2 * (mTables - 1), 40);
+        const qsizetype length = token.to - token.from + token.raw.size();
+        mShape.tableWork = std::min(mShape.tableWork + length * weight, kMostTableWork);
+    }
+    void countStart(const Token &token)
+    {
+        const QStringView name = token.text;
+        if (oneOf(name, std::array{"td", "th", "tr", "table"}))
+            ++mShape.cells;
+        else if (named(name, "img"))
+            ++mShape.images;
+        if (mGrids.isEmpty())
+            return;
+        if (named(name, "tr")) {
+            mGrids.last().startRow();
+        } else if (oneOf(name, std::array{"td", "th"})) {
+            const QStringView tag = mHtml.sliced(token.from, token.to - token.from);
+            const auto [columns, rows] = cellSpans(tag, token.text.data() - tag.data() + token.text.size());
+            mGrids.last().cell(columns, rows);
+        }
+    }
+    // The nesting of elements that must be closed.
+    void nest(const Token &token)
+    {
+        const bool table = named(token.text, "table");
+        if (named(token.text, "pre") && !token.selfClosed)
+            mPre = std::max(0, mPre + (token.kind == Token::Kind::Start ? 1 : -1));
+        if (token.kind == Token::Kind::Start) {
+            if (token.selfClosed)
+                return;
+            ++mDepth;
+            mOpenTables.append(table);
+            mTables += table;
+            if (table)
+                mGrids.append(TableGrid());
+            mShape.depth = std::max(mShape.depth, mDepth);
+            mShape.tableDepth = std::max(mShape.tableDepth, mTables);
+        } else if (mDepth > 0) {
+            --mDepth;
+            if (mOpenTables.takeLast()) {
+                --mTables;
+                mShape.gridCells += mGrids.takeLast().cells();
+            }
+        }
+    }
+
+    QStringView mHtml;
+    Shape mShape;
+    int mDepth = 0;
+    QList<bool> mOpenTables; // per open counted element: whether it is a table
+    int mTables = 0;
+    QList<TableGrid> mGrids; // of the open tables
+    int mPre = 0;
+};
+
 } // namespace
 
 Shape measure(QStringView html)
 {
-    Shape shape;
+    ShapeMeter meter(html);
     Scanner scanner(html);
-    int depth = 0;
-    QList<bool> openTables; // per open counted element: whether it is a table
-    int tables = 0;
     Token token;
-    while (scanner.next(token)) {
-        if (tables > 0) {
-            // Every level of tables lays its cells out several times over.
-            const qsizetype weight = qsizetype(1) << std::min(2 * (tables - 1), 40);
-            const qsizetype length = token.to - token.from + token.raw.size();
-            shape.tableWork = std::min(shape.tableWork + length * weight, kMostTableWork);
-        }
-        if (token.kind != Token::Kind::End)
-            ++shape.elements;
-        if (token.kind == Token::Kind::Text)
-            continue;
-        const QStringView name = token.text;
-        if (token.kind == Token::Kind::Start) {
-            if (oneOf(name, std::array{"td", "th", "tr", "table"}))
-                ++shape.cells;
-            else if (name.compare(QLatin1StringView("img"), Qt::CaseInsensitive) == 0)
-                ++shape.images;
-        }
-        if (oneOf(name, kVoid) || oneOf(name, kSelfEnding))
-            continue;
-        const bool table = name.compare(QLatin1StringView("table"), Qt::CaseInsensitive) == 0;
-        if (token.kind == Token::Kind::Start) {
-            if (token.selfClosed)
-                continue;
-            ++depth;
-            openTables.append(table);
-            tables += table;
-            shape.depth = std::max(shape.depth, depth);
-            shape.tableDepth = std::max(shape.tableDepth, tables);
-        } else if (depth > 0) {
-            --depth;
-            tables -= openTables.takeLast();
-        }
-    }
-    return shape;
+    while (scanner.next(token))
+        meter.take(token);
+    return meter.finish();
 }
 
 QString toText(QStringView html)
@@ -315,8 +514,8 @@ constexpr std::array kKeptProperties = {"color",      "background-color", "font-
                                         "font-style", "font-family",      "text-decoration",
                                         "text-align", "vertical-align",   "list-style-type"};
 // The attributes that set a size or a spacing.
-constexpr std::array kSizeAttributes = {"width",  "height", "size",   "cellspacing", "cellpadding",
-                                        "border", "hspace", "vspace", "colspan",     "rowspan"};
+constexpr std::array kSizeAttributes = {"width",       "height", "size",  "cellspacing",
+                                        "cellpadding", "hspace", "vspace"};
 
 // A declaration list ("name: value; ...") with only the kept properties.
 QString keptDeclarations(QStringView declarations)
@@ -367,59 +566,51 @@ QString keptStyleSheet(QStringView css)
     return out;
 }
 
-// A start tag with the attributes that set a size or a spacing left out and its style attribute
-// holding only the kept properties.
+void appendNumber(QString &out, QStringView name, qsizetype number)
+{
+    out += name;
+    out += u'=';
+    out += QString::number(number);
+}
+
+void appendStyle(QString &out, const Attribute &style)
+{
+    const QChar mark = style.quote.isNull() ? QChar(u'"') : style.quote;
+    out += style.name;
+    out += u'=';
+    out += mark;
+    out += keptDeclarations(style.value);
+    out += mark;
+}
+
+// The attribute as the view is given it: left out (a size or a spacing), bounded (a span or a
+// border), holding only the kept properties (a style) or as written.
+void appendKept(QString &out, QStringView tag, const Attribute &attribute)
+{
+    const QStringView name = attribute.name;
+    if (oneOf(name, kSizeAttributes))
+        return;
+    out += u' ';
+    if (oneOf(name, kSpanAttributes))
+        appendNumber(out, name, boundedNumber(attribute.value, 1, kMostSpan, 1));
+    else if (named(name, "border")) // one that sets no width draws the thinnest, as browsers draw it
+        appendNumber(out, name, boundedNumber(attribute.value, 0, kMostBorder, 1));
+    else if (named(name, "style"))
+        appendStyle(out, attribute);
+    else
+        out += tag.sliced(attribute.from, attribute.to - attribute.from);
+}
+
+// A start tag with the attributes that set a size or a spacing left out, those of a table's grid
+// bounded, and its style attribute holding only the kept properties.
 QString keptStartTag(QStringView tag, qsizetype nameEnd)
 {
     QString out = tag.first(nameEnd).toString();
-    qsizetype i = nameEnd;
     const qsizetype close = tag.endsWith(u'>') ? tag.size() - 1 : tag.size();
-    while (i < close) {
-        if (isSpace(tag[i]) || tag[i] == u'/') {
-            ++i;
-            continue;
-        }
-        const qsizetype nameAt = i;
-        while (i < close && !isSpace(tag[i]) && tag[i] != u'=' && tag[i] != u'/')
-            ++i;
-        const QStringView name = tag.sliced(nameAt, i - nameAt);
-        qsizetype at = i;
-        while (at < close && isSpace(tag[at]))
-            ++at;
-        QStringView value;
-        QChar quote;
-        if (at < close && tag[at] == u'=') {
-            ++at;
-            while (at < close && isSpace(tag[at]))
-                ++at;
-            if (at < close && (tag[at] == u'"' || tag[at] == u'\'')) {
-                quote = tag[at];
-                const qsizetype end = tag.indexOf(quote, at + 1);
-                const qsizetype stop = end < 0 || end > close ? close : end;
-                value = tag.sliced(at + 1, stop - at - 1);
-                at = stop < close ? stop + 1 : close;
-            } else {
-                const qsizetype start = at;
-                while (at < close && !isSpace(tag[at]))
-                    ++at;
-                value = tag.sliced(start, at - start);
-            }
-            i = at;
-        }
-        if (oneOf(name, kSizeAttributes))
-            continue;
-        out += u' ';
-        if (name.compare(QLatin1StringView("style"), Qt::CaseInsensitive) == 0) {
-            const QChar mark = quote.isNull() ? QChar(u'"') : quote;
-            out += name;
-            out += u'=';
-            out += mark;
-            out += keptDeclarations(value);
-            out += mark;
-        } else {
-            out += tag.sliced(nameAt, i - nameAt);
-        }
-    }
+    AttributeReader attributes(tag, nameEnd, close);
+    Attribute attribute;
+    while (attributes.next(attribute))
+        appendKept(out, tag, attribute);
     if (close > nameEnd && tag[close - 1] == u'/' && !out.endsWith(u'/'))
         out += u'/';
     out += tag.sliced(close);

@@ -19,6 +19,10 @@ struct Shape {
     int depth = 0;
     // Tables, their rows and their cells.
     qsizetype cells = 0;
+    // The cells of the tables' grids, which the viewer makes every one of: each table's rows
+    // times its widest row, a cell that spans columns or rows counted in every row and column it
+    // covers.
+    qsizetype gridCells = 0;
     // Images (the viewer's layout of images that float takes time that grows with the square of
     // their number).
     qsizetype images = 0;
@@ -30,7 +34,8 @@ struct Shape {
     // is laid out in one piece, so this is what one piece of the page costs at most.
     qsizetype tableWork = 0;
     // Start tags and runs of text: the rich text importer holds a node of several hundred bytes
-    // for each while it reads the page.
+    // for each while it reads the page. White space alone between two tags is no run (the
+    // importer drops it), but inside <pre>.
     qsizetype elements = 0;
 };
 
@@ -40,9 +45,10 @@ inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;
 [[nodiscard]] Shape measure(QStringView html);
 
 // The page with what it sets of sizes and spacing left out: the attributes of sizes and
-// spacing (width, height, size, border, cell spacing and padding, spans), and in its style
-// attributes and style sheets every property but colours, font faces and weights, decoration,
-// alignment and list markers. The rest of the page is as written.
+// spacing (width, height, size, cell spacing and padding), and in its style attributes and style
+// sheets every property but colours, font faces and weights, decoration, alignment and list
+// markers. What makes a table's grid stays, bounded: a cell's spans (at most 1,000 columns or
+// rows) and a table's border (at most 4 pixels wide). The rest of the page is as written.
 [[nodiscard]] QString withoutLayoutStyle(QStringView html);
 
 // The text of an HTML page: tags dropped, the contents of <script>, <style>, <head> and

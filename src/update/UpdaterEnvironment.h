@@ -12,6 +12,7 @@ class UserRegistry;
 class Resolver;
 class SystemProxy;
 class MessageSink;
+class ReleaseNotesPreparer;
 namespace Blocks {
 class TimerSource;
 }
@@ -46,6 +47,9 @@ struct Environment {
     std::function<void(const QUrl &)> openUrl;
     // Makes the hidden update window for an offer; the window owns itself (see OfferWindow).
     std::function<OfferWindow *(Engine &)> makeWindow;
+    // What makes the window's release notes ready to show, off the GUI thread: one for the
+    // program, made by its start-up object.
+    std::shared_ptr<ReleaseNotesPreparer> releaseNotes;
 
     // The real services that need no display: the INI registry, the system resolver, the
     // environment's proxy, QCoreApplication's name and quit, QProcess::startDetached,

@@ -2,7 +2,8 @@
 // One engine environment for the updater tests: the real INI registry and log folder under a
 // temporary XDG_CONFIG_HOME (set once per process, before QSettings first looks), the resolver,
 // message and proxy stand-ins, a hand-driven clock for the window's timers, the real update
-// window, and a launch and quit that only record.
+// window with a release-notes preparer of the fixture's own, and a launch and quit that only
+// record.
 
 #include "support/CannotRun.h"
 #include "support/ManualTimerSource.h"
@@ -10,6 +11,7 @@
 #include "support/UpdaterDoubles.h"
 #include "update/SettingsUserRegistry.h"
 #include "update/UpdaterEngine.h"
+#include "update/window/ReleaseNotesPreparer.h"
 #include "update/window/UpdateWindow.h"
 
 #include <QDir>
@@ -49,6 +51,7 @@ struct UpdaterFixture {
     std::shared_ptr<FixedProxy> proxy = std::make_shared<FixedProxy>();
     std::shared_ptr<Blocks::ManualTimerSource> timers = std::make_shared<Blocks::ManualTimerSource>();
     std::shared_ptr<SettingsUserRegistry> registry = std::make_shared<SettingsUserRegistry>();
+    std::shared_ptr<ReleaseNotesPreparer> releaseNotes = std::make_shared<ReleaseNotesPreparer>();
     QStringList launched;
     int quits = 0;
 
@@ -81,6 +84,7 @@ struct UpdaterFixture {
         env.quit = [this] { ++quits; };
         env.openUrl = [](const QUrl &) {};
         env.makeWindow = &UpdateWindow::make;
+        env.releaseNotes = releaseNotes;
         return env;
     }
 

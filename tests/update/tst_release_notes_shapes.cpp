@@ -190,7 +190,7 @@ void TestReleaseNotesShapes::aPageAtTheBoundTakesBoundedMemory()
 {
     if (!kMemoryFiguresHold)
         QSKIP("the address sanitizer keeps freed memory resident");
-    if (ReleaseNotesPreparer::instance().finishedCount() > 0)
+    if (mFixture.releaseNotes->finishedCount() > 0)
         QSKIP("the preparer's thread runs already: a forked child would have none");
     QFETCH(QByteArray, notes);
     mServer->setReply("/notes.html", {200, notes, {}, 256 * 1024, -1});
@@ -284,7 +284,7 @@ void TestReleaseNotesShapes::aPageNoLongerWantedStops_data()
 void TestReleaseNotesShapes::aPageNoLongerWantedStops()
 {
     QFETCH(QString, how);
-    ReleaseNotesPreparer &preparer = ReleaseNotesPreparer::instance();
+    ReleaseNotesPreparer &preparer = *mFixture.releaseNotes;
     const Shown whole = slowPageUnderWay();
     QVERIFY(!QTest::currentTestFailed());
     UpdateWindow &w = updateWindow(*mEngine);
@@ -335,7 +335,7 @@ void TestReleaseNotesShapes::theQuitStopsThePageBeingMade()
     QVERIFY(!QTest::currentTestFailed());
     QElapsedTimer clock;
     clock.start();
-    ReleaseNotesPreparer::shutDown(); // what the quit does
+    mFixture.releaseNotes->shutDown(); // what the quit does
     const qint64 stoppedMs = clock.elapsed();
     qInfo("the quit waited %lld ms; the whole page took %lld ms", stoppedMs, whole.shownMs);
     QVERIFY2(stoppedMs * kStopShare < whole.shownMs,

@@ -14,6 +14,8 @@ class TestReleaseNotesText : public QObject {
 private slots:
     void measure_data();
     void measure();
+    void gridCells_data();
+    void gridCells();
     void toText_data();
     void toText();
     void breakLongLines_data();
@@ -46,6 +48,9 @@ void TestReleaseNotesText::measure_data()
     QTest::newRow("images") << u"<IMG src=a><img/><p><img align=left>"_s << 0 << 0 << 0 << 3 << 4;
     QTest::newRow("tables within tables")
         << u"<table><tr><td><table><tr><td><table></table></table></table><table>"_s << 3 << 8 << 3 << 0 << 8;
+    QTest::newRow("white space alone between tags is no run of text")
+        << u"<ul>\n  <li>\n    a b\n  </li>\n</ul>\n"_s << 1 << 0 << 0 << 0 << 3;
+    QTest::newRow("but in pre") << u"<pre>\n<b>x</b>\n</pre> "_s << 2 << 0 << 0 << 0 << 5;
 }
 
 void TestReleaseNotesText::measure()
@@ -62,6 +67,34 @@ void TestReleaseNotesText::measure()
     QCOMPARE(shape.tableDepth, tableDepth);
     QCOMPARE(shape.images, images);
     QCOMPARE(shape.elements, elements);
+}
+
+void TestReleaseNotesText::gridCells_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("gridCells");
+    QTest::newRow("no table") << u"<td colspan=5>x"_s << 0;
+    QTest::newRow("rows and cells") << u"<table><tr><td>a<td>b<tr><td>c<td>d</table>"_s << 4;
+    QTest::newRow("a short row") << u"<table><tr><td>a<td>b<td>c<tr><td>d</table>"_s << 6;
+    QTest::newRow("cells before any row") << u"<table><td>a<td>b</table>"_s << 2;
+    QTest::newRow("a cell spanning columns") << u"<table><tr><th colspan=3>a<tr><td>b</table>"_s << 6;
+    QTest::newRow("a cell spanning rows moves those below right")
+        << u"<table><tr><td rowspan=2>a<td>b<tr><td>c<td>d</table>"_s << 6;
+    QTest::newRow("a span that ends gives its column back")
+        << u"<table><tr><td rowspan=2>a<td>b<tr><td>c<tr><td>d<td>e</table>"_s << 6;
+    QTest::newRow("a span past the last row adds rows") << u"<table><tr><td rowspan=5>a</table>"_s << 5;
+    QTest::newRow("tables within tables add up")
+        << u"<table><tr><td><table><tr><td colspan=4>x</table></table>"_s << 5;
+    QTest::newRow("spans bounded, a table left open counted")
+        << u"<table><tr><td colspan=99999 rowspan=99999>x"_s << 1000 * 1000;
+}
+
+// The grid the viewer makes for a page's tables, cells that span several counted in full.
+void TestReleaseNotesText::gridCells()
+{
+    QFETCH(QString, html);
+    QFETCH(int, gridCells);
+    QCOMPARE(ReleaseNotesText::measure(html).gridCells, gridCells);
 }
 
 void TestReleaseNotesText::toText_data()
@@ -135,7 +168,13 @@ void TestReleaseNotesText::withoutLayoutStyle_data()
         << u"<p style=\"letter-spac\\69ng:9px\">x"_s << u"<p style=\"\">x"_s;
     QTest::newRow("attributes of sizes and spacing out, others kept")
         << u"<td WIDTH=900 colspan=99 align=left><font size=+100 color=red><img src=a height=\"9\"/>"_s
-        << u"<td align=left><font color=red><img src=a/>"_s;
+        << u"<td colspan=99 align=left><font color=red><img src=a/>"_s;
+    QTest::newRow("a table's grid kept")
+        << u"<table border=1 cellpadding=9 cellspacing=3><tr><td ROWSPAN=\"2\" colspan='3'>x</table>"_s
+        << u"<table border=1><tr><td ROWSPAN=2 colspan=3>x</table>"_s;
+    QTest::newRow("a table's grid bounded")
+        << u"<table border=100000><tr><td colspan=99999 rowspan=-4><td colspan=x><table border>"_s
+        << u"<table border=4><tr><td colspan=1000 rowspan=1><td colspan=1><table border=1>"_s;
     QTest::newRow("a style sheet keeps only the kept properties")
         << u"<style>p { font-size: 900px; color: blue } /* c */ h1{margin:9px}</style>x"_s
         << u"<style>p {color: blue}  h1{}</style>x"_s;

@@ -167,7 +167,7 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     if (cancelled())
         return false;
     const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
-    const bool rich = shape.depth <= kMaxDepth && shape.cells <= kMaxCells &&
+    const bool rich = shape.depth <= kMaxDepth && shape.cells <= kMaxCells && shape.gridCells <= kMaxCells &&
                       shape.tableDepth <= kMaxTableDepth && shape.images <= kMaxImages &&
                       shape.tableWork <= kMaxTableWork && shape.elements <= kMaxElements;
     if (rich) {

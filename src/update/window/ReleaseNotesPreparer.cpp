@@ -4,27 +4,26 @@
 #include <QThread>
 
 namespace {
-ReleaseNotesPreparer *sInstance = nullptr;
 // The chunks handed over that the view has not taken yet, at most.
 constexpr int kMostInFlight = 2;
 } // namespace
 
-ReleaseNotesPreparer &ReleaseNotesPreparer::instance()
+ReleaseNotesPreparer::ReleaseNotesPreparer() : mCourier(std::make_unique<QObject>())
 {
-    if (!sInstance) {
-        sInstance = new ReleaseNotesPreparer;
-        // The quit waits for the thread (a piece of the work at most), and so does the application
-        // object's end where the program never quits through its event loop: post routines run
-        // before the GUI's fonts go.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                         QCoreApplication::instance(), &ReleaseNotesPreparer::shutDown);
-        qAddPostRoutine(&ReleaseNotesPreparer::shutDown);
-    }
-    return *sInstance;
+    // The quit waits for the thread (a piece of the work at most), before the GUI's fonts go.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        mQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, mCourier.get(), [this] { shutDown(); });
+}
+
+ReleaseNotesPreparer::~ReleaseNotesPreparer()
+{
+    QObject::disconnect(mQuit);
+    shutDown();
 }
 
 quint64 ReleaseNotesPreparer::start(Job job)
 {
+    mTake = std::move(job.take);
     std::lock_guard lock(mMutex);
     ++mGeneration;
     mOwner = job.owner;
@@ -47,15 +46,7 @@ void ReleaseNotesPreparer::cancel(const void *owner)
     ++mGeneration;
     mOwner = nullptr;
     mNext.reset();
-    mWake.notify_all();
-}
-
-void ReleaseNotesPreparer::taken(quint64 generation)
-{
-    std::lock_guard lock(mMutex);
-    if (generation != mGeneration)
-        return;
-    mInFlight = std::max(0, mInFlight - 1);
+    mTake = nullptr;
     mWake.notify_all();
 }
 
@@ -72,21 +63,53 @@ bool ReleaseNotesPreparer::stopped(quint64 generation) const
 
 void ReleaseNotesPreparer::shutDown()
 {
-    ReleaseNotesPreparer *preparer = sInstance;
-    if (!preparer)
-        return;
     QThread *thread = nullptr;
     {
-        std::lock_guard lock(preparer->mMutex);
-        preparer->mStop = true;
-        preparer->mNext.reset();
-        preparer->mWake.notify_all();
-        thread = std::exchange(preparer->mThread, nullptr);
+        std::lock_guard lock(mMutex);
+        mStop = true;
+        mNext.reset();
+        mWake.notify_all();
+        thread = std::exchange(mThread, nullptr);
     }
     if (thread) {
         thread->wait();
         delete thread;
     }
+}
+
+void ReleaseNotesPreparer::handOver(quint64 generation, ReleaseNotesDocument::Chunk &&chunk)
+{
+    {
+        std::lock_guard lock(mMutex);
+        if (stopped(generation))
+            return;
+    }
+    // The generation changes on this thread alone: the page is still wanted while take runs. A
+    // copy, for take may ask for another page.
+    const Take take = mTake;
+    take(generation, std::move(chunk));
+    std::lock_guard lock(mMutex);
+    if (generation != mGeneration)
+        return;
+    mInFlight = std::max(0, mInFlight - 1);
+    mWake.notify_all();
+}
+
+bool ReleaseNotesPreparer::deliver(quint64 generation, ReleaseNotesDocument::Chunk &&chunk)
+{
+    {
+        std::lock_guard lock(mMutex);
+        if (stopped(generation))
+            return false;
+        ++mInFlight;
+    }
+    QMetaObject::invokeMethod(
+        mCourier.get(),
+        [this, generation, chunk = std::move(chunk)]() mutable { handOver(generation, std::move(chunk)); },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mMutex);
+    mWake.wait(lock, [this, generation] { return stopped(generation) || mInFlight < kMostInFlight; });
+    return !stopped(generation);
 }
 
 void ReleaseNotesPreparer::run()
@@ -108,18 +131,10 @@ void ReleaseNotesPreparer::run()
             std::lock_guard lock(mMutex);
             return stopped(generation);
         };
-        const auto deliver = [this, generation, &job](ReleaseNotesDocument::Chunk &&chunk) {
-            std::unique_lock lock(mMutex);
-            if (stopped(generation))
-                return false;
-            // Under the lock: a view that cancels waits for this hand-over, and is not handed
-            // anything after.
-            job.deliver(generation, std::move(chunk));
-            ++mInFlight;
-            mWake.wait(lock, [this, generation] { return stopped(generation) || mInFlight < kMostInFlight; });
-            return !stopped(generation);
-        };
-        ReleaseNotesDocument::prepare(job.page, job.layout, cancelled, deliver);
+        ReleaseNotesDocument::prepare(job.page, job.layout, cancelled,
+                                      [this, generation](ReleaseNotesDocument::Chunk &&chunk) {
+                                          return deliver(generation, std::move(chunk));
+                                      });
         job = Job();
         std::lock_guard lock(mMutex);
         ++mFinished;

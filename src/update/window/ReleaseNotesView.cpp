@@ -12,7 +12,8 @@ namespace {
 constexpr int kNewWidthDelayMs = 150;
 } // namespace
 
-ReleaseNotesView::ReleaseNotesView(QWidget *parent) : QTextBrowser(parent)
+ReleaseNotesView::ReleaseNotesView(std::shared_ptr<ReleaseNotesPreparer> preparer, QWidget *parent)
+    : QTextBrowser(parent), mPreparer(std::move(preparer))
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -26,7 +27,8 @@ ReleaseNotesView::ReleaseNotesView(QWidget *parent) : QTextBrowser(parent)
 
 ReleaseNotesView::~ReleaseNotesView()
 {
-    ReleaseNotesPreparer::instance().cancel(this);
+    if (mPreparer)
+        mPreparer->cancel(this);
 }
 
 QVariant ReleaseNotesView::loadResource(int type, const QUrl &name)
@@ -38,7 +40,8 @@ QVariant ReleaseNotesView::loadResource(int type, const QUrl &name)
 
 void ReleaseNotesView::clearPage()
 {
-    ReleaseNotesPreparer::instance().cancel(this);
+    if (mPreparer)
+        mPreparer->cancel(this);
     mNewWidth.stop();
     mGeneration = 0;
     mPage.clear();
@@ -53,7 +56,8 @@ void ReleaseNotesView::showPage(QByteArray page)
     clear();
     if (mPage.isEmpty()) {
         // Nothing to make: an empty page is shown as it is.
-        ReleaseNotesPreparer::instance().cancel(this);
+        if (mPreparer)
+            mPreparer->cancel(this);
         mGeneration = 0;
         mAsText = false;
         mCut = false;
@@ -67,6 +71,11 @@ void ReleaseNotesView::prepare()
 {
     if (mPage.isEmpty())
         return;
+    if (!mPreparer) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Release notes not shown: nothing makes them ready."));
+        return;
+    }
     ReleaseNotesDocument::Layout layout;
     layout.width = textWidth();
     layout.font = document()->defaultFont();
@@ -75,21 +84,15 @@ void ReleaseNotesView::prepare()
     job.page = mPage;
     job.layout = layout;
     job.owner = this;
-    ReleaseNotesView *view = this;
-    job.deliver = [view](quint64 generation, ReleaseNotesDocument::Chunk &&chunk) {
-        // The view is alive here: it cancels under the preparer's lock before it goes.
-        QMetaObject::invokeMethod(
-            view, [view, generation, chunk = std::move(chunk)] { view->take(generation, chunk); },
-            Qt::QueuedConnection);
-    };
-    mGeneration = ReleaseNotesPreparer::instance().start(std::move(job));
+    // Called on this thread while this page is wanted: the view cancels it before it goes.
+    job.take = [this](quint64 generation, ReleaseNotesDocument::Chunk &&chunk) { take(generation, chunk); };
+    mGeneration = mPreparer->start(std::move(job));
 }
 
 void ReleaseNotesView::take(quint64 generation, const ReleaseNotesDocument::Chunk &chunk)
 {
     if (generation != mGeneration)
         return; // cleared, or another page or width asked for since
-    ReleaseNotesPreparer::instance().taken(generation);
     if (chunk.startsPage) {
         clear();
         mWidth = chunk.width;

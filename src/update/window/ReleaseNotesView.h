@@ -12,13 +12,17 @@
 
 #include <QTextBrowser>
 #include <QTimer>
+#include <memory>
 
 #include "update/window/ReleaseNotesDocument.h"
+
+class ReleaseNotesPreparer;
 
 class ReleaseNotesView final : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit ReleaseNotesView(QWidget *parent);
+    // A view whose pages preparer makes ready; with none, a page shown is logged and left out.
+    ReleaseNotesView(std::shared_ptr<ReleaseNotesPreparer> preparer, QWidget *parent);
     ~ReleaseNotesView() override;
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
 
@@ -43,6 +47,7 @@ private:
     [[nodiscard]] int textWidth() const;
     void take(quint64 generation, const ReleaseNotesDocument::Chunk &chunk);
 
+    std::shared_ptr<ReleaseNotesPreparer> mPreparer;
     QByteArray mPage;        // the page shown, kept for a new width
     quint64 mGeneration = 0; // of the page asked for last
     int mWidth = 0;          // the text's width the page shown was made for

@@ -125,7 +125,7 @@ UpdateWindow::UpdateWindow(UpdaterEngine::Engine &updater) : QWidget(nullptr), m
     ReleaseNotesLabel = new QLabel(this);
     ReleaseNotesLabel->setFont(small);
     PlainText::setLabel(ReleaseNotesLabel, kReleaseNotesLabel());
-    web = new ReleaseNotesView(this);
+    web = new ReleaseNotesView(mEngine.environment().releaseNotes, this);
     connect(web, &QTextBrowser::anchorClicked, this, &UpdateWindow::releaseNotesLinkClicked);
     SkipButton = new QPushButton(kSkipThisVersion(), this);
     LaterButton = new QPushButton(kRemindMeLater(), this);

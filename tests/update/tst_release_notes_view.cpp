@@ -1,0 +1,110 @@
+// The release-notes view on its own, with a preparer of the test's own: what a page keeps of its
+// tables, and a preparer whose views may ask for pages from what it hands them.
+
+#include "support/CannotRun.h"
+#include "update/window/ReleaseNotesPreparer.h"
+#include "update/window/ReleaseNotesView.h"
+
+#include <QSignalSpy>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+constexpr int kWaitMs = 60000;
+
+// The first table of a document, or nullptr.
+QTextTable *firstTable(QTextDocument &document)
+{
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            return table;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestReleaseNotesView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void tablesKeepTheirGrid();
+    void aViewMayAskForAPageFromWhatItIsHanded();
+
+private:
+    // Shows page in the view and waits for its last chunk.
+    void show(const QByteArray &page);
+
+    std::shared_ptr<ReleaseNotesPreparer> mPreparer;
+    std::unique_ptr<ReleaseNotesView> mView;
+};
+
+void TestReleaseNotesView::init()
+{
+    mPreparer = std::make_shared<ReleaseNotesPreparer>();
+    mView = std::make_unique<ReleaseNotesView>(mPreparer, nullptr);
+    mView->resize(560, 238); // as the update window holds it
+}
+
+void TestReleaseNotesView::cleanup()
+{
+    mView.reset();
+    mPreparer.reset();
+}
+
+void TestReleaseNotesView::show(const QByteArray &page)
+{
+    QSignalSpy shown(mView.get(), &ReleaseNotesView::pageShown);
+    mView->showPage(page);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
+}
+
+// A changelog's table shows its cells where the page puts them: spans and the border stay, what
+// sets sizes goes.
+void TestReleaseNotesView::tablesKeepTheirGrid()
+{
+    show("<table border=1 cellpadding=40 width=9000><tr><th colspan=2>Version</th><th>Date</th></tr>"
+         "<tr><td rowspan=2>3.3</td><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>");
+    QVERIFY(!mView->shownAsText());
+    QTextTable *table = firstTable(*mView->document());
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 3);
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(table->cellAt(1, 0).rowSpan(), 2);
+    QCOMPARE(table->cellAt(2, 1).firstCursorPosition().block().text(), QStringLiteral("c"));
+    QCOMPARE(table->format().border(), 1.0);
+    QVERIFY(table->format().cellPadding() < 40);
+    QVERIFY(table->format().width().rawValue() < 9000);
+}
+
+// What the preparer hands a view runs on the GUI thread without the preparer's lock: a view may
+// ask for another page, or drop its own, from there.
+void TestReleaseNotesView::aViewMayAskForAPageFromWhatItIsHanded()
+{
+    ReleaseNotesPreparer &preparer = *mPreparer;
+    ReleaseNotesDocument::Layout layout;
+    layout.width = 500;
+    int owner = 0;
+    QList<QString> taken;
+    ReleaseNotesPreparer::Job second{"<p>second</p>", layout, &owner, {}};
+    second.take = [&](quint64, ReleaseNotesDocument::Chunk &&chunk) {
+        QCOMPARE(QThread::currentThread(), qApp->thread());
+        taken << chunk.fragment.toPlainText();
+    };
+    ReleaseNotesPreparer::Job first{"<p>first</p>", layout, &owner, {}};
+    first.take = [&](quint64, ReleaseNotesDocument::Chunk &&chunk) {
+        taken << chunk.fragment.toPlainText();
+        (void)preparer.finishedCount();
+        preparer.start(second);
+    };
+    preparer.start(first);
+    QTRY_COMPARE_WITH_TIMEOUT(taken.size(), 2, kWaitMs);
+    QCOMPARE(taken, (QList<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+    preparer.cancel(&owner);
+    QTRY_COMPARE_WITH_TIMEOUT(preparer.finishedCount(), quint64(2), kWaitMs);
+}
+
+GLINTAR_TEST_MAIN(TestReleaseNotesView)
+#include "tst_release_notes_view.moc"
