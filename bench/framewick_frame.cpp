@@ -5,8 +5,8 @@
 //   repainting only the old and the new frame);
 // - the median heartbeat tick of a 60-move drag of a corner and of the whole frame (Refresh:
 //   the drag step, DrawFrame and Update).
-// Update's figure holds the window's repaint it asks for: the window composes the pictures as it
-// paints.
+// Update's figure holds the windows' repaints it asks for: the windows compose the pictures as
+// they paint.
 // Target: a drag step under 1 ms at 1920 x 1080 and under 2 ms at 3840 x 2160; the partial
 // redraw follows the frame's perimeter, the whole one the screen's area. Each figure is the
 // median wall time, with the median CPU time of this thread beside it: on a machine shared with
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -50,11 +51,12 @@ struct Split {
     double cpuMs = 0;
 };
 
-// The repaint that Update() asked the window for, done now rather than at the next turn of the
-// event loop.
+// The repaints that Update() asked the overlay's windows for, done now rather than at the next
+// turn of the event loop.
 void repaintNow(Framewick &frame)
 {
-    QCoreApplication::sendPostedEvents(&frame, QEvent::UpdateRequest);
+    for (QWidget *window : frame.windows())
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
 
 // Each round changes the edges, then draws and updates, timed apart.

@@ -43,6 +43,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,11 +199,8 @@ protected:
             mApp.myFramewick && mApp.myFramewick->Visible()) {
             mOld = mApp.myFramewick.get();
             mNew = nullptr;
-            mNewPainted = false;
             mSince.start();
             mPoll.start();
-        } else if (mNew && watched == mNew && event->type() == QEvent::Paint) {
-            mNewPainted = true; // the poll runs after the paint and its hand-over are done
         }
         return false;
     }
@@ -211,12 +209,10 @@ private:
     void poll()
     {
         Framewick *now = mApp.myFramewick.get();
-        if (now && now != mNew && now != mOld.data()) {
+        if (now && now != mNew && now != mOld.data())
             mNew = now;
-            mNewPainted = false;
-            now->installEventFilter(this);
-        }
-        if (mOld || !mNew || mNew != now || !mNewPainted) {
+        // onScreen: the new frame's windows have painted and handed their paints over.
+        if (mOld || !mNew || mNew != now || !now->onScreen()) {
             if (mSince.elapsed() > 20000) {
                 mPoll.stop();
                 say(QStringLiteral("replacement unfinished"));
@@ -231,7 +227,6 @@ private:
     // Held as QObject: events reach a frame while it is destroyed, when it is no longer one.
     QPointer<QObject> mOld;
     QPointer<QObject> mNew;
-    bool mNewPainted = false;
     QElapsedTimer mSince;
     QTimer mPoll;
 };
@@ -369,9 +364,14 @@ private:
                     .arg(control->frameGeometry().y()));
             // "active": whether Framewick is the active application, which it leaves some time
             // after another program's window took the focus, replacing a shown frame as it does;
-            // "window": the frame's X window, 0 before it is made.
-            say(QStringLiteral(
-                    "state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8 active %9 window 0x%10")
+            // "mapped": how many X windows of the frame are mapped; "window": the first of them, 0
+            // when none is.
+            const std::vector<QWidget *> windows = f ? f->windows() : std::vector<QWidget *>{};
+            const auto isMapped = [](QWidget *window) { return window->isVisible(); };
+            const int mapped = static_cast<int>(std::count_if(windows.begin(), windows.end(), isMapped));
+            const auto first = std::find_if(windows.begin(), windows.end(), isMapped);
+            say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8 active %9 "
+                               "mapped %10 window 0x%11")
                     .arg(mApp.selection.cropLeft)
                     .arg(mApp.selection.cropRight)
                     .arg(mApp.selection.cropTop)
@@ -382,7 +382,9 @@ private:
                     .arg(f ? f->status : -1)
                     .arg(f && f->IgnoreMouseClicks() ? 1 : 0)
                     .arg(QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0)
-                    .arg(f ? static_cast<qulonglong>(f->internalWinId()) : 0, 0, 16));
+                    .arg(mapped)
+                    .arg(first != windows.end() ? static_cast<qulonglong>((*first)->internalWinId()) : 0, 0,
+                         16));
         } else if (w[0] == QLatin1String("shot") && w.size() == 2) {
             const bool ok = savePicture(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), w[1]);
             say(QStringLiteral("shot %1").arg(ok ? QStringLiteral("saved") : QStringLiteral("failed")));

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Framewick as a person meets it: the real program (with a test driver in place of its link to
 # Glintar Control) under Xvfb with the openbox window manager and the xcompmgr compositor, driven
-# by xdotool and watched with xprop. Checks: start maps nothing; a report maps the overlay over
-# screen 0 above another window without taking the focus, also after a band click; clicks inside
+# by xdotool and watched with xprop. Checks: start maps nothing; a report maps the overlay's
+# windows on the band alone (none over the selection's inside) above another window without
+# taking the focus, also after a band click; clicks inside
 # the selection reach the window beneath; a drag sends busy, nothing while held, then the exact
 # selection (also with Shift held); "Ignore Clicks" lets band clicks through and sends nothing,
 # ticked on a shown frame and when it is already on at start, and unticking takes clicks again;
@@ -249,23 +250,31 @@ send "report 300 1100 200 700 1 1600 1000 0 5"
 for _ in $(seq 50); do overlay=$(visible_id '^Framewick overlay$'); [ -n "$overlay" ] && break; sleep 0.1; done
 [ -n "$overlay" ] || fail "the report did not map the overlay"
 sleep 0.5
-geom "$overlay"
-[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1600 ] && [ "$HEIGHT" -eq 1000 ] ||
-  fail "overlay at $X,$Y ${WIDTH}x$HEIGHT, expected screen 0"
-# Unmanaged: no frame of the window manager's around it, so its own input shape is what counts.
-xwininfo -id "$overlay" | grep -q "Override Redirect State: yes" || fail "the overlay is managed by the window manager"
-[ $(($(top_level "$overlay"))) -eq $((overlay)) ] || fail "the overlay sits in a frame of the window manager's"
+# The overlay's windows lie on the band around 300..1100 x 200..700 (its lines, handles and
+# rings reach about 21 px out and 5 px in): none over the selection's inside or the screen around.
 clicker_top=$(top_level "$clicker")
-pos_clicker=-1; pos_overlay=-1; i=0
-for w in $(root_children); do
-  [ $((w)) -eq $((clicker_top)) ] && pos_clicker=$i
-  [ $((w)) -eq $((overlay)) ] && pos_overlay=$i
-  i=$((i + 1))
+overlays=$(xdotool search --onlyvisible --name '^Framewick overlay$' 2>/dev/null)
+[ "$(echo "$overlays" | wc -l)" -ge 4 ] || fail "the overlay is not made of a window per side: $overlays"
+for overlay in $overlays; do
+  geom "$overlay"
+  [ "$X" -ge 270 ] && [ "$Y" -ge 170 ] && [ $((X + WIDTH)) -le 1130 ] && [ $((Y + HEIGHT)) -le 730 ] ||
+    fail "an overlay window at $X,$Y ${WIDTH}x$HEIGHT reaches off the band"
+  [ "$X" -ge 1094 ] || [ $((X + WIDTH)) -le 306 ] || [ "$Y" -ge 694 ] || [ $((Y + HEIGHT)) -le 206 ] ||
+    fail "an overlay window at $X,$Y ${WIDTH}x$HEIGHT lies over the selection's inside"
+  # Unmanaged: no frame of the window manager's around it, so its own input shape is what counts.
+  xwininfo -id "$overlay" | grep -q "Override Redirect State: yes" || fail "the overlay is managed by the window manager"
+  [ $(($(top_level "$overlay"))) -eq $((overlay)) ] || fail "the overlay sits in a frame of the window manager's"
+  pos_clicker=-1; pos_overlay=-1; i=0
+  for w in $(root_children); do
+    [ $((w)) -eq $((clicker_top)) ] && pos_clicker=$i
+    [ $((w)) -eq $((overlay)) ] && pos_overlay=$i
+    i=$((i + 1))
+  done
+  [ $pos_overlay -ge 0 ] && [ $pos_clicker -ge 0 ] && [ $pos_overlay -lt $pos_clicker ] ||
+    fail "overlay ($pos_overlay) is not above the other window ($pos_clicker): $(xwininfo -root -children)"
 done
-[ $pos_overlay -ge 0 ] && [ $pos_clicker -ge 0 ] && [ $pos_overlay -lt $pos_clicker ] ||
-  fail "overlay ($pos_overlay) is not above the other window ($pos_clicker): $(xwininfo -root -children)"
 [ "$(active)" = "$before" ] || fail "mapping the overlay changed the active window ($before -> $(active))"
-pass "a report maps the overlay unmanaged over screen 0, above the other window, without taking the focus"
+pass "a report maps the overlay unmanaged on the band alone, above the other window, without taking the focus"
 send "shot $shots/overlay.png"
 wait_for "^shot saved" 5 || fail "no screenshot of the overlay"
 
@@ -355,8 +364,7 @@ expected=$(sel 2408 2800 1310 1600 1)
 wait_for "^sent $expected" 3 || fail "a hold that took the frame off the screen never ended: $(tail -n +$((n + 1)) "$work/out.log" | grep '^sent')"
 ask_state
 echo "$STATE" | grep -q ' status 0 ' || fail "the hold is still on after the release: $STATE"
-window=$(echo "$STATE" | sed -n 's/.* window \(0x[0-9a-f]*\)$/\1/p')
-unmapped() { xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsUnMapped"; }
+unmapped() { ask_state; echo "$STATE" | grep -q ' mapped 0 '; }
 wait_true unmapped || fail "released off the screen, the overlay is still mapped"
 send "report 500 1300 250 750 1 1600 1000 0 5"
 redrawn() { ask_state; echo "$STATE" | grep -q '^state crop 500 1300 250 750 aspect 1 frame shown status 0 '; }

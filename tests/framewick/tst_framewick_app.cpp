@@ -10,6 +10,7 @@
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
 #include "support/framewick/FramewickFixture.h"
+#include "support/framewick/OverlayMouse.h"
 
 #include <QTest>
 
@@ -122,8 +123,10 @@ private slots:
         QCOMPARE(mF->frame().Height(), 1024);
         QCOMPARE(mF->frame().overlayMask().size(), QSize(1280, 1024));
         QVERIFY(!mF->frame().Visible()); // hidden until the next report shows it
-        // The size the overlay was given is what counts, whatever the window system made of it.
-        mF->frame().resize(10, 10);
+        // The size the overlay was given is what counts, whatever the window system made of its
+        // windows.
+        for (QWidget *window : mF->frame().windows())
+            window->resize(10, 10);
         mF->app->HeartBeatTimer_Action();
         QCOMPARE(mF->frame().Width(), 1280);
     }
@@ -159,9 +162,12 @@ private slots:
         mF->report(100, 500, 100, 400, 0);
         QCOMPARE(mF->frame().IgnoreMouseClicks(), locked);
         QCOMPARE(mF->frame().Alpha(), locked ? 0.3 : 0.85);
-        QCOMPARE(mF->frame().testAttribute(Qt::WA_TransparentForMouseEvents) ||
-                     mF->frame().windowFlags().testFlag(Qt::WindowTransparentForInput),
-                 locked);
+        const std::vector<QWidget *> windows = mF->frame().windows();
+        QVERIFY(!windows.empty());
+        for (QWidget *window : windows)
+            QCOMPARE(window->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                         window->windowFlags().testFlag(Qt::WindowTransparentForInput),
+                     locked);
     }
 
     // A replacement starts from the old frame's pictures and composition and keeps the old window
@@ -196,7 +202,7 @@ private slots:
         QCOMPARE(replacement->overlayMask().cacheKey(), maskKey);
         QCOMPARE(replacement->composeImage().cacheKey(), composedKey);
         // The old window stays on the screen until the new one is there too, then goes.
-        QVERIFY(visible && visible->isVisible());
+        QVERIFY(visible && visible->Mapped());
         QVERIFY(QTest::qWaitFor([&] { return !visible; }));
         QVERIFY(replacement->onScreen());
         QCOMPARE(app.myFramewick.get(), replacement);
@@ -219,7 +225,7 @@ private slots:
             QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isActiveWindow(); }));
         mF->report(100, 500, 100, 400, 1);
         QPointer<Framewick> first = app.myFramewick.get();
-        QVERIFY(first->isVisible() && !first->onScreen());
+        QVERIFY(first->Mapped() && !first->onScreen());
         app.Event_Activate();
         QCOMPARE(app.myFramewick.get(), first.data());
         QVERIFY(QTest::qWaitFor([&] { return !first; }));
@@ -251,12 +257,13 @@ private slots:
         QPointer<Framewick> dropped = app.myFramewick.get();
         app.Event_Activate();
         QVERIFY(app.myFramewick.get() != dropped.data());
-        QVERIFY(dropped && dropped->isVisible());
+        QVERIFY(dropped && dropped->Mapped());
         const qsizetype sent = mF->ipc.frames.size();
-        QTest::mousePress(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250)); // on the band
+        QWidget *pressed = OverlayMouse::press(*dropped, QPoint(90, 250)); // on the band
+        QVERIFY(pressed);
         QCOMPARE(dropped->status, 0);
         QCOMPARE(mF->ipc.frames.size(), sent);
-        QTest::mouseRelease(dropped.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        OverlayMouse::release(*dropped, pressed, QPoint(90, 250));
         QCOMPARE(mF->ipc.frames.size(), sent);
         QVERIFY(QTest::qWaitFor([&] { return !dropped; }));
     }
@@ -271,14 +278,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return app.myFramewick->onScreen(); }));
         QPointer<Framewick> held = app.myFramewick.get();
         mF->input.buttonDown = true;
-        QTest::mousePress(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        QWidget *pressed = OverlayMouse::press(*held, QPoint(90, 250));
         QCOMPARE(held->status, 1);
         app.Event_Activate();
         app.HeartBeatTimer_Action();
         QCOMPARE(app.myFramewick.get(), held.data());
         mF->input.buttonDown = false;
         const qsizetype sent = mF->ipc.frames.size();
-        QTest::mouseRelease(held.data(), Qt::LeftButton, {}, QPoint(90, 250));
+        OverlayMouse::release(*held, pressed, QPoint(90, 250));
         QCOMPARE(held->status, 0);
         QCOMPARE(mF->ipc.frames.size(), sent + 1); // the selection
         app.HeartBeatTimer_Action();
@@ -307,8 +314,8 @@ private slots:
         QVERIFY2(ticks == 40, qPrintable(QString::number(ticks)));
         Framewick *replacement = app.myFramewick.get();
         QVERIFY(replacement->firstPaintPending());
-        QVERIFY(first->isVisible()); // kept on the screen while its replacement's paint may come
-        for (ticks = 0; first->isVisible() && ticks < 100; ++ticks)
+        QVERIFY(first->Mapped()); // kept on the screen while its replacement's paint may come
+        for (ticks = 0; first->Mapped() && ticks < 100; ++ticks)
             app.HeartBeatTimer_Action();
         QCOMPARE(ticks, 40);
         QCOMPARE(app.myFramewick.get(), replacement);
@@ -461,24 +468,25 @@ private slots:
         App &app = *mF->app;
         mF->report(300, 1100, 200, 700, 1);
         Framewick &frame = mF->frame();
-        QVERIFY(frame.isVisible());
+        QVERIFY(frame.Mapped());
         app.selection.cropLeft = 2400; // as the control page stores them: nothing redrawn
         app.selection.cropRight = 2800;
         app.selection.cropTop = 1300;
         app.selection.cropBottom = 1600;
-        QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(292, 300));
+        QWidget *pressed = OverlayMouse::press(frame, QPoint(292, 300));
         QCOMPARE(frame.status, 1);
         mF->input.mouse = QPoint(300, 310);
         app.HeartBeatTimer_Action();
         QCOMPARE(app.selection.cropLeft, 2408);
-        QVERIFY(frame.composeInputShape().intersected(frame.rect()).isEmpty());
-        QVERIFY2(frame.isVisible(), "unmapped while held: the release would never arrive");
-        QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(300, 310));
+        QVERIFY(frame.composeInputShape().intersected(QRect(0, 0, 1920, 1080)).isEmpty());
+        QVERIFY2(pressed->isVisible(), "unmapped while held: the release would never arrive");
+        QCOMPARE(frame.windows(), std::vector<QWidget *>{pressed}); // nothing else is mapped
+        OverlayMouse::release(frame, pressed, QPoint(300, 310));
         QCOMPARE(frame.status, 0);
-        QVERIFY(!frame.isVisible());
+        QVERIFY(!frame.Mapped());
         QVERIFY(frame.Visible());
         mF->report(310, 1100, 200, 700, 1);
-        QVERIFY(frame.isVisible());
+        QVERIFY(frame.Mapped());
     }
 
     void overlayComposesMaskTimesAlphaAndShapesItsInput()

@@ -3,11 +3,13 @@
 // moving and off, a colour change, hide and show, a new screen size, frames turned inside out or
 // far outside, wholly off the screen and back) played on the application's frame, which repaints
 // only what changed, while a second frame over the same selection state repaints and composes
-// everything. After each move both pictures, the composed image, the input shape and the pixels
-// in the window's backing store must be the same, and the window must be mapped exactly while the
-// frame is shown with a pixel to show; and a drag tick must repaint the window only around the
-// frame.
+// everything. After each move both pictures, the composed image and the input shape must be the
+// same; the overlay's windows must lie on the shape alone (none over the selection's inside),
+// their pixels must show the composition there and see-through everywhere else, and they must be
+// mapped exactly while the frame is shown with a pixel to show; and a drag tick must repaint only
+// around the frame.
 
+#include "platform/overlay/OverlayPiece.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QBackingStore>
@@ -21,39 +23,87 @@ using namespace FramewickTest;
 
 namespace {
 
-// Records the region of every paint event the overlay gets.
+// Records the region of every paint event the overlay's windows get, in screen pixels.
 class PaintRecorder : public QObject {
 public:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted |= static_cast<QPaintEvent *>(event)->region();
+        if (auto *piece = qobject_cast<OverlayPiece *>(watched); piece && event->type() == QEvent::Paint)
+            painted |= static_cast<QPaintEvent *>(event)->region().translated(piece->pos());
         return false;
     }
     QRegion painted;
 };
 
-// The window's pixels as its last repaints left them: the offscreen platform keeps them in an
-// image of its own for each window.
+// A window's pixels as its last repaints left them: the offscreen platform keeps them in an image
+// of its own for each window.
 QImage shown(QWidget &window)
 {
     QPaintDevice *device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
     return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device) : QImage();
 }
 
-// Every pixel of the input shape shows the composed one (opaque: the offscreen store has no
-// alpha); Qt clips the window's repaints to the shape, and the shape hides the rest.
-bool showsComposition(Framewick &frame)
+// Every pixel of every window of the overlay shows the composed one on the input shape, and is
+// painted see-through off it (black: the offscreen store has no alpha), so that a window system
+// which shows the windows whole shows no band that was there before. An empty answer when it
+// holds; else what differs.
+QString windowsShowComposition(Framewick &frame)
 {
-    const QImage window = shown(frame);
-    if (window.size() != frame.composeImage().size())
-        return false;
-    for (const QRect &rect : frame.composeInputShape() & frame.rect())
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                if ((window.pixel(x, y) & 0xFFFFFF) != (frame.composeImage().pixel(x, y) & 0xFFFFFF))
-                    return false;
-    return true;
+    const QImage &composed = frame.composeImage();
+    const QRegion &shape = frame.composeInputShape();
+    for (QWidget *window : frame.windows()) {
+        const QImage pixels = shown(*window);
+        if (pixels.size() != window->size())
+            return QStringLiteral("a window of %1x%2 holds %3x%4 pixels")
+                .arg(window->width())
+                .arg(window->height())
+                .arg(pixels.width())
+                .arg(pixels.height());
+        const QPoint at = window->pos() - QPoint(frame.Left(), frame.Top());
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QPoint p = at + QPoint(x, y);
+                const QRgb expected = shape.contains(p) ? composed.pixel(p) & 0xFFFFFF : 0;
+                if ((pixels.pixel(x, y) & 0xFFFFFF) != expected)
+                    return QStringLiteral("at %1,%2 the window shows %3, not %4")
+                        .arg(p.x())
+                        .arg(p.y())
+                        .arg(pixels.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                        .arg(expected, 6, 16, QLatin1Char('0'));
+            }
+    }
+    return {};
+}
+
+// The windows lie on the shape: together they hold all of it, none reaches into the selection
+// further than its handles do (a click there must reach the windows beneath on a compositor that
+// goes by window rectangles), and what they hold off the shape is a small part of what they hold.
+QString windowsCoverOnlyTheShape(Framewick &frame, const SelectionReport &s)
+{
+    const QRegion &shape = frame.composeInputShape() & QRect(0, 0, frame.Width(), frame.Height());
+    const QRect inside(QPoint(int(s.cropLeft) + 6, int(s.cropTop) + 6),
+                       QPoint(int(s.cropRight) - 7, int(s.cropBottom) - 7)); // none when inside out
+    QRegion covered;
+    qint64 pixels = 0;
+    for (QWidget *window : frame.windows()) {
+        const QRect area(window->pos() - QPoint(frame.Left(), frame.Top()), window->size());
+        if (inside.isValid() && area.intersects(inside))
+            return QStringLiteral("a window over %1,%2 %3x%4 reaches into the selection")
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height());
+        covered += area;
+        pixels += qint64{area.width()} * area.height();
+    }
+    if (!(shape - covered).isEmpty())
+        return QStringLiteral("the windows leave part of the shape uncovered");
+    qint64 shapePixels = 0;
+    for (const QRect &rect : shape)
+        shapePixels += qint64{rect.width()} * rect.height();
+    if (pixels - shapePixels > shapePixels / 8 + 512)
+        return QStringLiteral("the windows hold %1 pixels for a shape of %2").arg(pixels).arg(shapePixels);
+    return {};
 }
 
 // The pixels whose mask is not white, row by row: the input shape worked out apart from the
@@ -162,19 +212,22 @@ class TestFramewickRedraw : public QObject {
         QVERIFY2((f.composeInputShape() ^ mReference->composeInputShape()).isEmpty(),
                  qPrintable(step + QStringLiteral(": input shape")));
         const QRegion expected = maskShape(mReference->maskAsDrawn(), f.composeImage().size());
-        QVERIFY2((f.composeInputShape() ^ expected).isEmpty() ||
-                     (expected.isEmpty() && !f.composeInputShape().intersects(f.rect())),
-                 qPrintable(step + QStringLiteral(": input shape against the mask")));
-        // A window left mapped with nothing to show keeps what its last shape uncovered on a
-        // compositor's screen: Qt repaints nothing outside the shape.
-        QVERIFY2(f.isVisible() == (f.Visible() && !expected.isEmpty()),
-                 qPrintable(step + QStringLiteral(": window mapped while shown with a pixel to show")));
-        if (!f.isVisible())
+        QVERIFY2(
+            (f.composeInputShape() ^ expected).isEmpty() ||
+                (expected.isEmpty() && !f.composeInputShape().intersects(QRect(0, 0, f.Width(), f.Height()))),
+            qPrintable(step + QStringLiteral(": input shape against the mask")));
+        // A window left mapped with nothing to show may keep its last pixels on a compositor's
+        // screen.
+        QVERIFY2(f.Mapped() == (f.Visible() && !expected.isEmpty()),
+                 qPrintable(step + QStringLiteral(": windows mapped while shown with a pixel to show")));
+        if (!f.Mapped())
             return;
-        // What the window shows after its partial repaints: the composition, wherever the shape
-        // lets it be seen.
+        const QString cover = windowsCoverOnlyTheShape(f, mF->app->selection);
+        QVERIFY2(cover.isEmpty(), qPrintable(step + QStringLiteral(": ") + cover));
+        // What the windows show after their partial repaints: the composition, and nothing off it.
         QCoreApplication::processEvents();
-        QVERIFY2(showsComposition(f), qPrintable(step + QStringLiteral(": window")));
+        const QString shows = windowsShowComposition(f);
+        QVERIFY2(shows.isEmpty(), qPrintable(step + QStringLiteral(": ") + shows));
     }
 
 private slots:
@@ -198,7 +251,7 @@ private slots:
         // Manual, 1000 x 500 at (400, 300): all eight handles, no warning.
         add(QStringLiteral("first report"), [this] {
             mF->report(400, 1400, 300, 800, 1);
-            QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+            QVERIFY(QTest::qWaitFor([this] { return frame().onScreen(); }));
         });
         // Small and large steps, one that shrinks the frame to its minimum, and back.
         const QList<QPoint> moves{{-30, -20},  {-31, -20}, {45, 17}, {300, 200},
@@ -273,20 +326,20 @@ private slots:
     void dragTickRepaintsOnlyAroundTheFrame()
     {
         mF->report(400, 1400, 300, 800, 1);
-        QVERIFY(QTest::qWaitForWindowExposed(&frame()));
+        QVERIFY(QTest::qWaitFor([this] { return frame().onScreen(); }));
         QCoreApplication::processEvents();
         PaintRecorder recorder;
-        frame().installEventFilter(&recorder);
+        qApp->installEventFilter(&recorder);
         press(1398, 798);
         tick(1420, 830);
         QCoreApplication::processEvents();
-        frame().removeEventFilter(&recorder);
+        qApp->removeEventFilter(&recorder);
         QVERIFY(!recorder.painted.isEmpty());
         // The inside of both the old and the new selection, and the screen far from the frame,
         // keep their pixels.
         QVERIFY(!recorder.painted.intersects(QRect(430, 330, 940, 440)));
         QVERIFY(!recorder.painted.intersects(QRect(1500, 900, 420, 180)));
-        // The new corner handle and the right band; Qt clips paint events to the input shape.
+        // The new corner handle and the right band.
         QVERIFY(recorder.painted.contains(QPoint(1431, 841)));
         QVERIFY(recorder.painted.contains(QPoint(1430, 550)));
     }

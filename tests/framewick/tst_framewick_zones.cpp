@@ -5,6 +5,7 @@
 
 #include "platform/overlay/AppCursor.h"
 #include "support/framewick/FramewickFixture.h"
+#include "support/framewick/OverlayMouse.h"
 
 #include <QTest>
 #include <limits>
@@ -113,7 +114,8 @@ private slots:
         QTest::newRow("6") << QPoint(90, 410) << 6 << int(Qt::SizeBDiagCursor);
         QTest::newRow("7") << QPoint(300, 410) << 7 << int(Qt::SizeVerCursor);
         QTest::newRow("8") << QPoint(510, 410) << 8 << int(Qt::SizeFDiagCursor);
-        QTest::newRow("9") << QPoint(150, 150) << 9 << int(Qt::SizeAllCursor);
+        QTest::newRow("9") << QPoint(200, 97) << 9
+                           << int(Qt::SizeAllCursor); // on the band: nothing of the overlay lies inside
     }
     void grabShowsTheZonesPointerAndReleaseSends()
     {
@@ -122,7 +124,8 @@ private slots:
         QFETCH(int, cursor);
         frameWith(1);
         Framewick &frame = mF->frame();
-        QTest::mousePress(&frame, Qt::LeftButton, {}, point);
+        QWidget *pressed = OverlayMouse::press(frame, point);
+        QVERIFY(pressed);
         QCOMPARE(frame.status, 1);
         QCOMPARE(frame.activeHandle, zone);
         QCOMPARE(int(AppCursor::current()), cursor);
@@ -133,9 +136,9 @@ private slots:
 
         // Moving with the button held keeps the pointer; the release restores everything.
         mF->input.buttonDown = true;
-        QTest::mouseMove(&frame, point + QPoint(3, 3));
+        OverlayMouse::move(frame, pressed, point + QPoint(3, 3));
         QCOMPARE(int(AppCursor::current()), cursor);
-        QTest::mouseRelease(&frame, Qt::LeftButton, {}, point);
+        OverlayMouse::release(frame, pressed, point);
         QCOMPARE(frame.status, 0);
         QCOMPARE(frame.activeHandle, 0);
         QCOMPARE(int(AppCursor::current()), int(Qt::ArrowCursor));
@@ -149,7 +152,9 @@ private slots:
         frameWith(0);
         AppCursor::set(Qt::SizeAllCursor);
         mF->input.buttonDown = false;
-        QTest::mouseMove(&mF->frame(), QPoint(90, 250)); // on the band
+        const OverlayWindow::WindowPoint band = mF->frame().windowAt(QPoint(90, 250));
+        QVERIFY(band.window);
+        QTest::mouseMove(band.window, band.local);
         QCOMPARE(int(AppCursor::current()), int(Qt::ArrowCursor));
     }
 

@@ -1,17 +1,19 @@
 #include "platform/overlay/OverlayWindow.h"
 
+#include "platform/overlay/OverlayPiece.h"
+#include "platform/overlay/ShapeCover.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
 namespace {
-// A region that holds no pixel of the window but is not empty: QWidget::setMask() with an empty
-// region would drop the shape and let the whole window take presses.
+// A region that holds no pixel of the overlay but is not empty: the input shape of an overlay that
+// shows nothing.
 const QRect kNoInput(-1, -1, 1, 1);
 
 qint64 keyOf(const QImage *picture)
@@ -21,30 +23,28 @@ qint64 keyOf(const QImage *picture)
 } // namespace
 
 OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost)
-    : QWidget(nullptr), mBounds(left, top, std::max(width, 0), std::max(height, 0))
+    : mBounds(left, top, std::max(width, 0), std::max(height, 0)), mNoActivate(noActivate), mTopMost(topMost)
 {
-    // Mapped past the window manager: a managed overlay gets a frame window of the manager's, whose
-    // input region covers the band whatever the overlay's own shape says, so with clicks ignored
-    // the frame would still eat the presses on the band.
-    Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint;
-    if (noActivate)
-        flags |= Qt::WindowDoesNotAcceptFocus;
-    if (topMost)
-        flags |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(flags);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    setWindowTitle(QStringLiteral("Framewick overlay"));
-    QWidget::setMask(QRegion(kNoInput));
     mComposition.inputShape = QRegion(kNoInput);
-    applyBounds();
 }
 
 OverlayWindow::~OverlayWindow() = default;
+
+std::unique_ptr<OverlayPiece> OverlayWindow::makePiece()
+{
+    // Mapped past the window manager: a managed piece gets a frame window of the manager's, whose
+    // input region covers the band whatever the piece's own shape says, so with clicks ignored
+    // the frame would still eat the presses on the band.
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint;
+    if (mNoActivate)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    if (mTopMost)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (mIgnoreMouseClicks)
+        flags |= Qt::WindowTransparentForInput;
+    return std::make_unique<OverlayPiece>(*this, flags, mNoActivate);
+}
 
 void OverlayWindow::setLeft(int value)
 {
@@ -72,7 +72,9 @@ void OverlayWindow::setHeight(int value)
 
 void OverlayWindow::applyBounds()
 {
-    setGeometry(mBounds.left(), mBounds.top(), std::max(mBounds.width(), 1), std::max(mBounds.height(), 1));
+    // The pieces keep their places in the overlay; a new size lays them out at the next Update().
+    for (size_t i = 0; i < mUsed; ++i)
+        mPieces[i]->place(mPieces[i]->area(), mBounds.topLeft(), mComposition.shape);
 }
 
 void OverlayWindow::setPict(const QImage *content)
@@ -93,7 +95,6 @@ void OverlayWindow::setMask(const QImage *mask)
 void OverlayWindow::continueFrom(const OverlayWindow &predecessor)
 {
     mComposition = predecessor.mComposition;
-    QWidget::setMask(mComposition.inputShape);
 }
 
 void OverlayWindow::picturesChanged(const QRegion &area)
@@ -134,16 +135,8 @@ void OverlayWindow::setIgnoreMouseClicks(bool value)
     if (!value || mIgnoreMouseClicks)
         return;
     mIgnoreMouseClicks = true;
-    const Qt::WindowFlags flags = windowFlags() | Qt::WindowTransparentForInput;
-    QWindow *native = windowHandle();
-    if (!native) {
-        setWindowFlags(flags); // takes effect when the window is made
-        return;
-    }
-    // QWidget::setWindowFlags would unmap the window and map it anew; the native window takes the
-    // new flag (an empty input shape) in place, and the widget is told without touching it.
-    overrideWindowFlags(flags);
-    native->setFlags(flags);
+    for (const std::unique_ptr<OverlayPiece> &piece : mPieces)
+        piece->setTransparentForInput();
 }
 
 QRect OverlayWindow::overlayRect() const
@@ -321,10 +314,29 @@ void OverlayWindow::Update()
     if (!mShown)
         return; // nothing of it is on the screen: composed when it is shown
     const QRegion composed = compose(std::exchange(mComposition.pending, QRegion()));
-    QWidget::setMask(mComposition.inputShape);
-    if (!composed.isEmpty())
-        update(composed);
+    layPieces(composed);
     applyMapping();
+}
+
+void OverlayWindow::layPieces(const QRegion &changed)
+{
+    const std::vector<QRect> rects = ShapeCover::cover(mComposition.shape);
+    while (mPieces.size() < rects.size())
+        mPieces.push_back(makePiece());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        OverlayPiece &piece = *mPieces[i];
+        const QRect area = rects[i];
+        // A piece laid elsewhere holds other pixels at each of its own: it paints them all anew.
+        const bool moved = piece.area() != area;
+        piece.place(area, mBounds.topLeft(), mComposition.shape);
+        if (moved)
+            piece.update();
+        else if (const QRegion part = changed & area; !part.isEmpty())
+            piece.update(part.translated(-area.topLeft()));
+    }
+    for (size_t i = rects.size(); i < mUsed; ++i)
+        mPieces[i]->release();
+    mUsed = rects.size();
 }
 
 const QImage &OverlayWindow::composeImage()
@@ -363,32 +375,77 @@ const QRegion &OverlayWindow::composeInputShape()
     return mComposition.inputShape;
 }
 
+bool OverlayWindow::Mapped() const
+{
+    return std::any_of(mPieces.begin(), mPieces.end(),
+                       [](const std::unique_ptr<OverlayPiece> &piece) { return piece->isVisible(); });
+}
+
 void OverlayWindow::applyMapping()
 {
-    // A shown overlay with no pixel to show is taken off the screen rather than left mapped with
-    // the token shape: Qt paints nothing outside a window's shape, so the pixels the last shape
-    // uncovered would never be repainted, and a compositor told only of the shape change may leave
-    // them on the screen. Every compositor repaints what an unmapped window covered. A window
-    // holding a press stays mapped until the release: the window system's grab of the pointer
-    // ends with the mapping, and the release would then never arrive.
-    const bool mapped = mShown && (!mComposition.shape.isEmpty() || (mHeld && isVisible()));
-    if (mapped == isVisible())
-        return;
-    if (mapped) {
+    // Pieces out of use are taken off the screen rather than left mapped with the token shape: a
+    // compositor told only of the shape change may leave their pixels on the screen, and every
+    // compositor repaints what an unmapped window covered. A piece holding a press stays mapped
+    // until the release: the window system's grab of the pointer ends with the mapping, and the
+    // release would then never arrive.
+    const bool wasMapped = Mapped();
+    for (size_t i = 0; i < mPieces.size(); ++i) {
+        OverlayPiece &piece = *mPieces[i];
+        const bool held = mHeld && mHeldPiece == &piece && piece.isVisible();
+        const bool mapped = mShown && (i < mUsed || held);
+        if (mapped == piece.isVisible())
+            continue;
+        piece.awaitingPaint = mapped && !wasMapped;
+        if (mapped) {
+            piece.show();
+            piece.raise();
+        } else {
+            piece.hide();
+        }
+    }
+    if (!Mapped()) {
+        hideWindows();
+    } else if (!wasMapped) {
+        // Newly on the screen: it is there once the pieces mapped now have painted.
         mOnScreen = false;
         mAwaitingPaint = true;
-        show();
-        raise();
-    } else {
-        hideWindow();
+    } else if (mAwaitingPaint && !awaitingAnyPaint()) {
+        announceOnScreen(); // the pieces it waited for went before they painted
     }
 }
 
-void OverlayWindow::hideWindow()
+bool OverlayWindow::awaitingAnyPaint() const
+{
+    return std::any_of(mPieces.begin(), mPieces.end(),
+                       [](const std::unique_ptr<OverlayPiece> &piece) { return piece->awaitingPaint; });
+}
+
+void OverlayWindow::hideWindows()
 {
     mAwaitingPaint = false;
     mOnScreen = false;
-    hide();
+    for (const std::unique_ptr<OverlayPiece> &piece : mPieces) {
+        piece->awaitingPaint = false;
+        piece->hide();
+    }
+}
+
+std::vector<QWidget *> OverlayWindow::windows() const
+{
+    std::vector<QWidget *> inUse;
+    for (size_t i = 0; i < mUsed; ++i)
+        inUse.push_back(mPieces[i].get());
+    if (mHeldPiece && mHeldPiece->isVisible() && mHeldPiece->area().isNull())
+        inUse.push_back(mHeldPiece);
+    return inUse;
+}
+
+OverlayWindow::WindowPoint OverlayWindow::windowAt(QPoint point) const
+{
+    for (size_t i = 0; i < mUsed; ++i)
+        if (mPieces[i]->area().contains(point))
+            return {mPieces[i].get(), point - mPieces[i]->area().topLeft()};
+    return {};
 }
 
 void OverlayWindow::UpdateWhole()
@@ -399,27 +456,29 @@ void OverlayWindow::UpdateWhole()
 
 void OverlayWindow::UpdateShow()
 {
-    const bool mapped = isVisible();
+    const bool mapped = Mapped();
     mShown = true;
     Update();
-    if (mapped && isVisible())
-        raise();
+    if (!mapped)
+        return;
+    for (const std::unique_ptr<OverlayPiece> &piece : mPieces)
+        if (piece->isVisible())
+            piece->raise();
 }
 
 void OverlayWindow::Hide()
 {
     mShown = false;
     mHeld = false;
-    hideWindow();
+    mHeldPiece = nullptr;
+    hideWindows();
 }
 
 void OverlayWindow::Close()
 {
-    mShown = false;
-    mHeld = false;
-    mAwaitingPaint = false;
-    mOnScreen = false;
-    close();
+    Hide();
+    for (const std::unique_ptr<OverlayPiece> &piece : mPieces)
+        piece->close();
 }
 
 bool OverlayWindow::Event_MouseDown(int, int, int)
@@ -437,84 +496,98 @@ bool OverlayWindow::Event_MouseUp(int, int, int)
     return false;
 }
 
-void OverlayWindow::paintEvent(QPaintEvent *event)
+void OverlayWindow::paintPiece(OverlayPiece &piece, const QRegion &region)
 {
-    // The window shows nothing outside its shape: what lies there is not painted at all. Inside,
-    // the pixels are composed from the pictures straight into the window, a strip at a time.
-    const QRegion area = event->region() & mComposition.inputShape & rect();
-    if (!area.isEmpty() && picturesUsable()) {
-        mStrip.resize(kStripPixels);
-        QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : area) {
-            // Strips of whole rows where the rectangle is narrow enough, of columns otherwise.
-            const int width = std::min(rect.width(), kStripPixels);
-            const int rows = std::max(1, std::min(rect.height(), kStripPixels / width));
-            for (int top = rect.top(); top <= rect.bottom(); top += rows) {
-                for (int left = rect.left(); left <= rect.right(); left += width) {
-                    const QRect strip(left, top, std::min(width, rect.right() + 1 - left),
-                                      std::min(rows, rect.bottom() + 1 - top));
-                    auto *bits = reinterpret_cast<uchar *>(mStrip.data());
-                    const qsizetype line = qsizetype{strip.width()} * 4;
-                    composePixels(strip, bits, line);
-                    painter.drawImage(strip.topLeft(), QImage(bits, strip.width(), strip.height(), line,
-                                                              QImage::Format_ARGB32_Premultiplied));
-                }
-            }
-        }
-    }
+    // Every pixel asked for is painted: the composition on the shape, see-through off it, so a
+    // window system that shows the piece whole (without its window shape) shows no old band.
+    const QPoint origin = piece.area().topLeft();
+    const QRegion inside =
+        picturesUsable() ? region.translated(origin) & piece.area() & mComposition.shape : QRegion();
+    QPainter painter(&piece);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : region - inside.translated(-origin))
+        painter.fillRect(rect, Qt::transparent);
+    for (const QRect &rect : inside)
+        paintComposed(painter, rect, origin);
+    painter.end();
+    if (std::exchange(piece.awaitingPaint, false) && mAwaitingPaint && !awaitingAnyPaint())
+        announceOnScreen();
+}
 
-    if (mAwaitingPaint) {
-        mAwaitingPaint = false;
-        // The paint goes to the window system once this event is done; a hide before then is a
-        // new start.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!isVisible() || mAwaitingPaint || mOnScreen)
-                    return;
-                mOnScreen = true;
-                emit shownOnScreen();
-            },
-            Qt::QueuedConnection);
+void OverlayWindow::paintComposed(QPainter &painter, const QRect &rect, QPoint pieceOrigin)
+{
+    // Strips of whole rows where the rectangle is narrow enough, of columns otherwise.
+    mStrip.resize(kStripPixels);
+    auto *bits = reinterpret_cast<uchar *>(mStrip.data());
+    const int width = std::min(rect.width(), kStripPixels);
+    const int rows = std::max(1, std::min(rect.height(), kStripPixels / width));
+    for (int top = rect.top(); top <= rect.bottom(); top += rows) {
+        for (int left = rect.left(); left <= rect.right(); left += width) {
+            const QRect strip(left, top, std::min(width, rect.right() + 1 - left),
+                              std::min(rows, rect.bottom() + 1 - top));
+            const qsizetype line = qsizetype{strip.width()} * 4;
+            composePixels(strip, bits, line);
+            painter.drawImage(strip.topLeft() - pieceOrigin, QImage(bits, strip.width(), strip.height(), line,
+                                                                    QImage::Format_ARGB32_Premultiplied));
+        }
     }
 }
 
-void OverlayWindow::mousePressEvent(QMouseEvent *event)
+void OverlayWindow::announceOnScreen()
+{
+    mAwaitingPaint = false;
+    // The paints go to the window system once this event is done; a hide before then is a new
+    // start.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!Mapped() || mAwaitingPaint || mOnScreen)
+                return;
+            mOnScreen = true;
+            emit shownOnScreen();
+        },
+        Qt::QueuedConnection);
+}
+
+void OverlayWindow::piecePress(OverlayPiece &piece, QMouseEvent *event)
 {
     if (mIgnoreMouseClicks) {
         event->ignore();
         return;
     }
     mHeld = true;
-    const QPoint p = event->position().toPoint();
+    mHeldPiece = &piece;
+    const QPoint p = event->position().toPoint() + piece.pos() - mBounds.topLeft();
     Event_MouseDown(p.x(), p.y(), static_cast<int>(event->button()));
     event->accept();
 }
 
-void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
+void OverlayWindow::pieceMove(OverlayPiece &piece, QMouseEvent *event)
 {
     if (mHeld && event->buttons() == Qt::NoButton) {
-        // The release went elsewhere (another client took the pointer): nothing holds the window.
+        // The release went elsewhere (another client took the pointer): nothing holds the piece.
         mHeld = false;
+        mHeldPiece = nullptr;
         applyMapping();
     }
-    const QPoint p = event->position().toPoint();
+    const QPoint p = event->position().toPoint() + piece.pos() - mBounds.topLeft();
     Event_MouseMoved(p.x(), p.y(), static_cast<int>(event->buttons()));
     event->accept();
 }
 
-void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
+void OverlayWindow::pieceRelease(OverlayPiece &piece, QMouseEvent *event)
 {
     if (!mHeld) {
         event->ignore(); // the press was refused, or went to another window
         return;
     }
-    // Cleared first: the owner's redraw at the release may leave nothing to show, and the window
+    // Cleared first: the owner's redraw at the release may leave nothing to show, and the piece
     // then goes off the screen at once.
-    if (event->buttons() == Qt::NoButton)
+    if (event->buttons() == Qt::NoButton) {
         mHeld = false;
-    const QPoint p = event->position().toPoint();
+        mHeldPiece = nullptr;
+    }
+    const QPoint p = event->position().toPoint() + piece.pos() - mBounds.topLeft();
     Event_MouseUp(p.x(), p.y(), static_cast<int>(event->button()));
     applyMapping();
     event->accept();

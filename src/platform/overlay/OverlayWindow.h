@@ -3,12 +3,19 @@
 //
 // The owner paints two pictures of the overlay's size and hands them over by reference: a content
 // picture with the colours and a mask picture whose grey level g sets each pixel's opacity (black
-// opaque, white see-through). Update() takes the input shape from the mask, and the window
-// composes the two, times the overall Alpha, straight into its own pixels as it repaints: only
-// pixels whose mask is not white show and take mouse presses, so clicks on the see-through parts
-// reach the windows below. The overlay keeps no screen-sized picture of its own, so a band costs
-// the memory it covers in the owner's pictures and no more. The overlay never takes the keyboard
-// focus and never activates the program, neither when it is shown nor when it is clicked.
+// opaque, white see-through). Update() takes the shape from the mask: only pixels whose mask is
+// not white show and take mouse presses, so clicks on the see-through parts reach the windows
+// below. The overlay keeps no screen-sized picture of its own, so a band costs the memory it
+// covers in the owner's pictures and no more. The overlay never takes the keyboard focus and
+// never activates the program, neither when it is shown nor when it is clicked.
+//
+// The overlay is made of windows (OverlayPiece) that cover only its shape, each the rectangle of
+// one part (ShapeCover): a frame gets one per side and one per handle or label that sticks out,
+// and none over what the frame encloses or the screen around it. Where a compositor picks the
+// window for a click by the windows' rectangles, whatever their X shapes say, clicks off the
+// shape still reach the windows below. Each window has the shape as its window shape too, and
+// paints every pixel off the shape see-through, so no window system shows what lay there before.
+// A press on one window keeps the pointer (moves and the release) until the button comes up.
 //
 // An owner that says where it painted (picturesChanged) has Update() compose and repaint only
 // there, so a small change costs little on a large screen; the result is the same as composing
@@ -21,12 +28,18 @@
 // it is shown (or when composeImage() or composeInputShape() asks for it).
 
 #include <QImage>
+#include <QObject>
+#include <QPoint>
 #include <QRegion>
-#include <QWidget>
-#include <array>
+#include <memory>
 #include <vector>
 
-class OverlayWindow : public QWidget {
+class OverlayPiece;
+class QMouseEvent;
+class QPainter;
+class QWidget;
+
+class OverlayWindow : public QObject {
     Q_OBJECT
 
 public:
@@ -80,10 +93,12 @@ public:
     [[nodiscard]] bool IgnoreMouseClicks() const { return mIgnoreMouseClicks; }
 
     // Shown from UpdateShow() until Hide() or Close(). A shown overlay whose pictures leave every
-    // pixel see-through has its window unmapped until a pixel shows again; while a button pressed
-    // on it is held, it stays mapped (with nothing to show) until the release, so the release
-    // still arrives.
+    // pixel see-through has its windows unmapped until a pixel shows again; while a button pressed
+    // on one is held, that one stays mapped (with nothing to show) until the release, so the
+    // release still arrives.
     [[nodiscard]] bool Visible() const { return mShown; }
+    // Whether a window of the overlay is mapped.
+    [[nodiscard]] bool Mapped() const;
 
     // Shows the current pictures; a hidden overlay stays hidden.
     void Update();
@@ -98,13 +113,14 @@ public:
     // Update() that finds them as the predecessor composed them composes nothing. Call it before
     // the first Update().
     void continueFrom(const OverlayWindow &predecessor);
-    // Whether the window is mapped and a paint event has been done since it was mapped: Qt hands
-    // the painted pixels to the window system as that event returns, and the window system takes
-    // the program's requests in order, so the server (or the compositor, at its next frame) has
-    // them from then on. False while unmapped; shownOnScreen() tells when it turns true.
+    // Whether the overlay is mapped and each window it mapped together has done a paint event since:
+    // Qt hands the painted pixels to the window system as that event returns, and the window
+    // system takes the program's requests in order, so the server (or the compositor, at its next
+    // frame) has them from then on. A window mapped later, as the shape grows, does not turn it
+    // false again. False while unmapped; shownOnScreen() tells when it turns true.
     [[nodiscard]] bool onScreen() const { return mOnScreen; }
     // Mapped, and no paint handed to the window system since: the screen may not show it yet.
-    [[nodiscard]] bool firstPaintPending() const { return isVisible() && !mOnScreen; }
+    [[nodiscard]] bool firstPaintPending() const { return Mapped() && !mOnScreen; }
     // Takes the overlay off the screen; it keeps its pictures and settings.
     void Hide();
     // Takes the overlay off the screen for good; the owner drops it.
@@ -117,6 +133,18 @@ public:
     [[nodiscard]] const QImage &composeImage();
     [[nodiscard]] const QRegion &composeInputShape();
 
+    // The overlay's windows in use, in the order of their rectangles (ShapeCover), with a window
+    // held by a press last: for the tests and their drivers. Owned by the overlay; valid until the
+    // next call that changes it.
+    [[nodiscard]] std::vector<QWidget *> windows() const;
+    // The window in use at an overlay point and the point in that window's pixels; no window
+    // where the overlay has none.
+    struct WindowPoint {
+        QWidget *window = nullptr;
+        QPoint local;
+    };
+    [[nodiscard]] WindowPoint windowAt(QPoint point) const;
+
 signals:
     // onScreen() has become true.
     void shownOnScreen();
@@ -127,17 +155,30 @@ protected:
     virtual bool Event_MouseMoved(int x, int y, int third);
     virtual bool Event_MouseUp(int x, int y, int third);
 
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
+    friend class OverlayPiece;
+    // What the pieces hand over: a paint of region (the piece's own pixels) and its mouse events.
+    void paintPiece(OverlayPiece &piece, const QRegion &region);
+    void piecePress(OverlayPiece &piece, QMouseEvent *event);
+    void pieceMove(OverlayPiece &piece, QMouseEvent *event);
+    void pieceRelease(OverlayPiece &piece, QMouseEvent *event);
+    // Composes rect (overlay pixels) into the piece's pixels at rect's place in it, a strip at a
+    // time.
+    void paintComposed(QPainter &painter, const QRect &rect, QPoint pieceOrigin);
+    // A paint of every piece that awaited one is done: onScreen() turns true once this event is
+    // handed to the window system.
+    void announceOnScreen();
+    [[nodiscard]] bool awaitingAnyPaint() const;
+
+    // Puts the pieces in use where the overlay's bounds now place them.
     void applyBounds();
-    // Maps the window while the overlay is shown and its shape holds a pixel, unmaps it otherwise.
+    // Lays the pieces over the shape's rectangles and repaints changed (overlay pixels) in them.
+    void layPieces(const QRegion &changed);
+    [[nodiscard]] std::unique_ptr<OverlayPiece> makePiece();
+    // Maps the pieces in use while the overlay is shown, unmaps the others (not a held one).
     void applyMapping();
-    // Unmaps the window; it is no longer on the screen.
-    void hideWindow();
+    // Unmaps every piece; the overlay is no longer on the screen.
+    void hideWindows();
     // What the pictures need composed since the last call: the reported areas, or all of them
     // when the pictures were replaced or painted without a report.
     QRegion takeChanges();
@@ -189,6 +230,8 @@ private:
     };
 
     QRect mBounds;
+    bool mNoActivate = true;
+    bool mTopMost = true;
     const QImage *mContent = nullptr;
     const QImage *mMaskPicture = nullptr;
     Composition mComposition;
@@ -196,9 +239,13 @@ private:
     bool mAutoCaptureMouse = false;
     bool mIgnoreMouseClicks = false;
     bool mShown = false;
-    // A press on the overlay whose buttons are not all up again yet.
+    // A press on the overlay whose buttons are not all up again yet, and the piece it went to.
     bool mHeld = false;
-    // Mapped and waiting for its first paint; see onScreen().
+    OverlayPiece *mHeldPiece = nullptr;
+    // The pieces; the first mUsed of them lie over the shape's rectangles.
+    std::vector<std::unique_ptr<OverlayPiece>> mPieces;
+    size_t mUsed = 0;
+    // Mapped, and some pieces mapped with it await their first paint; see onScreen().
     bool mAwaitingPaint = false;
     bool mOnScreen = false;
     // The paint's strip of composed pixels, kept between paints.
