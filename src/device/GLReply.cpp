@@ -107,7 +107,7 @@ std::optional<MenuHeader> decodeMenuHeader(const QByteArray &frame)
 std::optional<ControlDef> decodeControlDef(const QByteArray &frame)
 {
     return decodeFields<ControlDef>(frame, [](FieldReader &f, ControlDef &r) {
-        f.skip().skip().text(r.name);
+        f.byte(r.control).skip().text(r.name);
         f.shortValue(r.minimum).shortValue(r.maximum).shortValue(r.defaultValue);
         f.byte(r.pui).skip().byte(r.decimals).text(r.unitName).byte(r.listCount);
     });
@@ -116,7 +116,7 @@ std::optional<ControlDef> decodeControlDef(const QByteArray &frame)
 std::optional<ValueListItem> decodeValueListItem(const QByteArray &frame)
 {
     return decodeFields<ValueListItem>(
-        frame, [](FieldReader &f, ValueListItem &r) { f.skip().skip().text(r.item); });
+        frame, [](FieldReader &f, ValueListItem &r) { f.byte(r.control).byte(r.index).text(r.item); });
 }
 
 std::optional<Value> decodeValue(const QByteArray &frame)

@@ -36,6 +36,7 @@ struct MenuHeader {
     QString menuName;
 };
 struct ControlDef {
+    quint8 control = 0; // the control described (byte 2; byte 3 is not read)
     QString name;
     qint16 minimum = 0;
     qint16 maximum = 0;
@@ -46,6 +47,8 @@ struct ControlDef {
     quint8 listCount = 0;
 };
 struct ValueListItem {
+    quint8 control = 0; // byte 2
+    quint8 index = 0;   // byte 3: the item's place in the control's list
     QString item;
 };
 struct Value {

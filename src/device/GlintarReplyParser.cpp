@@ -34,12 +34,20 @@ struct Reply {
     CommState state;
     UnitHost &host;
     FirmwareHost &firmware;
-    GlintarStateMachine::Connection &connection;
-    GlintarStateMachine::Download &download;
+    GlintarStateMachine &machine;
+
+    [[nodiscard]] const GlintarStateMachine::Download &download() const { return machine.download(); }
 
     void unexpected(const char *text) const
     {
         Log(VorloCore::kError, QLatin1String(text) + stateText(state));
+    }
+    // A reply that answers an earlier request than the one in flight (it came after its time-out,
+    // or the request went out twice): dropped, the wait goes on.
+    void stale(const QString &what) const
+    {
+        Log(VorloCore::kWarning, QStringLiteral("Late reply dropped: ") + what +
+                                     QStringLiteral(", current CCS:") + stateText(state));
     }
 };
 
@@ -108,7 +116,7 @@ void echoEnds(const Reply &r)
         u.stateMachine().GoToState(CommState::SendQueuedChange);
     else
         u.stateMachine().GoToState(afterAnswer(u));
-    r.connection.waitCycleCount = 0;
+    r.machine.restartWait();
 }
 
 // Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
@@ -201,9 +209,7 @@ bool version(Reply &r, const QByteArray &packet)
     }
     const QString cacheFile = u.stateMachine().menuCacheFile();
     if (!cacheFile.isEmpty() && QFileInfo(cacheFile).isFile()) {
-        r.connection.waitCycleCount = 10;
-        r.download.cachedMenu = true;
-        u.stateMachine().GoToState(CommState::LoadCache);
+        r.machine.expectCachedMenu();
     } else {
         u.stateMachine().GoToState(CommState::RequestMenuCount);
     }
@@ -221,15 +227,13 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    r.download.menuCount = d->count;
     u.ClearGLMenus();
-    for (int i = 0; i < r.download.menuCount; ++i)
+    for (int i = 0; i < d->count; ++i)
         u.AppendGLMenu(std::make_shared<GLMenu>(u.weak_from_this()));
     Log(VorloCore::kInfo,
-        QStringLiteral("Menu Count Response: ") + decimal(r.download.menuCount) + QStringLiteral(" Menu(s)"));
-    r.download.menuReqNumber = 0;
+        QStringLiteral("Menu Count Response: ") + decimal(d->count) + QStringLiteral(" Menu(s)"));
+    r.machine.menusCounted(d->count);
     r.host.UpdateGLListItem(u);
-    u.stateMachine().GoToState(CommState::RequestMenuHeader);
     return true;
 }
 
@@ -240,19 +244,21 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const GLMenuPtr menu = (r.download.menuReqNumber >= 0 && r.download.menuReqNumber < u.GLMenus().size())
-                               ? u.GLMenus().at(r.download.menuReqNumber)
-                               : GLMenuPtr();
+    const qint64 index = r.download().menuReqNumber;
+    const GLMenuPtr menu = (index >= 0 && index < u.GLMenus().size()) ? u.GLMenus().at(index) : GLMenuPtr();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
-        r.download.controlDefReqNum = -1;
-        u.stateMachine().GoToState(CommState::NextControlDef);
+        r.machine.startControlDefs();
         return true;
     }
     const auto d = GLReply::decodeMenuHeader(packet);
     if (!d)
         return false;
+    if (!r.machine.awaitsMenu(d->menuNumber)) {
+        r.stale(QStringLiteral("menu header ") + decimal(d->menuNumber));
+        return true;
+    }
     menu->menuNumber = d->menuNumber;
     menu->controlCount = d->entries.size();
     for (const qint64 v : d->entries) {
@@ -268,13 +274,7 @@ bool menuHeader(Reply &r, const QByteArray &packet)
     Log(VorloCore::kInfo, QStringLiteral("Menu Header Response: #: ") + decimal(menu->menuNumber) +
                               QStringLiteral(" ") + menu->menuName + QStringLiteral(" ControlCount: ") +
                               decimal(d->entries.size()));
-    if (r.download.menuReqNumber >= static_cast<qint64>(r.download.menuCount) - 1) {
-        r.download.controlDefReqNum = -1;
-        u.stateMachine().GoToState(CommState::NextControlDef);
-    } else {
-        ++r.download.menuReqNumber;
-        u.stateMachine().GoToState(CommState::RequestMenuHeader);
-    }
+    r.machine.menuHeaderStored();
     return true;
 }
 
@@ -286,7 +286,7 @@ bool controlDef(Reply &r, const QByteArray &packet)
     }
     Log(VorloCore::kInfo, QStringLiteral("Control Def Received"));
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, r.download.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, r.download().controlDefReqNum);
     if (!c) {
         // Only listed controls are asked for; should the record be gone, move on.
         u.stateMachine().GoToState(CommState::NextControlDef);
@@ -295,6 +295,10 @@ bool controlDef(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeControlDef(packet);
     if (!d)
         return false;
+    if (!r.machine.awaitsControl(d->control)) {
+        r.stale(QStringLiteral("definition of control ") + decimal(d->control));
+        return true;
+    }
     c->controlName = d->name;
     c->controlValueMin = d->minimum;
     c->controlValueMax = d->maximum;
@@ -325,18 +329,20 @@ bool valueListItem(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    const GLControlPtr c = controlAt(u, r.download.controlDefReqNum);
+    const GLControlPtr c = controlAt(u, r.download().controlDefReqNum);
     if (!c) {
         u.stateMachine().GoToState(CommState::NextControlDef);
         return true;
     }
-    if (r.download.controlValListItemReqNum >= 0 &&
-        r.download.controlValListItemReqNum < c->controlValueList.size())
-        c->controlValueList[r.download.controlValListItemReqNum] = d->item;
-    ++r.download.controlValListItemReqNum;
-    u.stateMachine().GoToState(r.download.controlValListItemReqNum < c->controlValueListCount
-                                   ? CommState::RequestValueListItem
-                                   : CommState::NextControlDef);
+    if (!r.machine.awaitsItem(d->control, d->index)) {
+        r.stale(QStringLiteral("item ") + decimal(d->index) + QStringLiteral(" of control ") +
+                decimal(d->control));
+        return true;
+    }
+    const qint64 item = r.download().controlValListItemReqNum;
+    if (item >= 0 && item < c->controlValueList.size())
+        c->controlValueList[item] = d->item;
+    r.machine.valueListItemStored(c->controlValueListCount);
     return true;
 }
 
@@ -345,17 +351,18 @@ void initialValue(const Reply &r, const GLReply::Value &d)
 {
     Glintar &u = r.unit;
     Log(VorloCore::kDebug, QStringLiteral("Initial Control Val Received"));
-    const GLControlPtr downloaded = controlAt(u, r.download.controlDefReqNum);
-    if (d.control == r.download.controlDefReqNum && downloaded) {
+    const GLControlPtr downloaded = controlAt(u, r.download().controlDefReqNum);
+    if (!r.machine.awaitsControl(d.control)) {
+        Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
+        return;
+    }
+    if (downloaded) {
         downloaded->controlValueCurrent = d.value;
         downloaded->controlDisplay = d.status;
         downloaded->controlEnabled = d.enabled;
-    } else {
-        Log(VorloCore::kError, QStringLiteral("Received bogus Control Value on initial request."));
     }
     if (downloaded && downloaded->controlValueListCount > 0) {
-        r.download.controlValListItemReqNum = 0;
-        u.stateMachine().GoToState(CommState::RequestValueListItem);
+        r.machine.startValueList();
     } else {
         u.stateMachine().GoToState(CommState::NextControlDef);
     }
@@ -415,12 +422,14 @@ bool string(Reply &r, const QByteArray &packet)
     Log(VorloCore::kDebug, QStringLiteral("Control String Received: ") + d->text);
     const GLControlPtr c = controlAt(u, d->control);
     if (r.state == CommState::AwaitInitialString) {
-        const GLControlPtr downloaded = controlAt(u, r.download.controlDefReqNum);
-        if (d->control == r.download.controlDefReqNum && downloaded) {
+        const GLControlPtr downloaded = controlAt(u, r.download().controlDefReqNum);
+        if (!r.machine.awaitsControl(d->control)) {
+            Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
+            return true;
+        }
+        if (downloaded) {
             downloaded->controlString = d->text;
             downloaded->controlDisplay = d->display;
-        } else {
-            Log(VorloCore::kError, QStringLiteral("Received wrong Control String on initial request."));
         }
         u.stateMachine().GoToState(CommState::RequestInitialValue);
     } else if (echoBegins(r, d->control, QString())) {
@@ -538,7 +547,7 @@ bool controlBlock(Reply &r, const QByteArray &packet)
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
         deliverControlBlock(u, d->block);
         u.stateMachine().GoToState(CommState::Refresh);
-        r.connection.waitCycleCount = 0;
+        r.machine.restartWait();
     }
     return true;
 }
@@ -605,7 +614,7 @@ bool moduleMessage(Reply &r, const QByteArray &packet)
     switch (*subCode) {
     case P::kModuleStartupNotice:
         r.host.UpdateGLListItem(u);
-        r.connection.bootProgress = 0;
+        r.machine.moduleStarted();
         return true;
     case P::kModuleResetAck:
         if (inFirmware)
@@ -646,20 +655,10 @@ bool moduleMessage(Reply &r, const QByteArray &packet)
 
 } // namespace
 
-GlintarReplyParser::GlintarReplyParser(Glintar &unit, GlintarStateMachine::Connection &connection,
-                                       GlintarStateMachine::Download &download)
-    : mUnit(unit), mConnection(connection), mDownload(download)
-{
-}
-
 bool GlintarReplyParser::parse(quint8 type, const QByteArray &packet)
 {
-    Reply r{mUnit,
-            mUnit.stateMachine().commControlState(),
-            mUnit.services().host(),
-            mUnit.services().firmware(),
-            mConnection,
-            mDownload};
+    Reply r{mUnit, mUnit.stateMachine().commControlState(), mUnit.services().host(),
+            mUnit.services().firmware(), mUnit.stateMachine()};
     if (notice(mUnit, type, packet))
         return true;
 

@@ -8,11 +8,9 @@
 // reply that runs past its frame decodes to "malformed" and is dropped by the receive path with
 // nothing half stored.
 //
-// The unit's state machine makes a parser for each reply it receives and lends it its counters of
-// the connection and the menu download, which replies move on; the state the reply arrived in is
-// read from the state machine.
-
-#include "device/GlintarStateMachine.h"
+// The unit's state machine makes a parser for each reply it receives. The parser reads the state
+// the reply arrived in and the download's counters from the state machine and moves them on only
+// through its named steps: the machine stays the one writer of its counters.
 
 #include <QByteArray>
 
@@ -20,9 +18,8 @@ class Glintar;
 
 class GlintarReplyParser {
 public:
-    // unit: the unit the reply comes from; connection and download: its state machine's counters.
-    GlintarReplyParser(Glintar &unit, GlintarStateMachine::Connection &connection,
-                       GlintarStateMachine::Download &download);
+    // unit: the unit the reply comes from, whose state machine it moves on.
+    explicit GlintarReplyParser(Glintar &unit) : mUnit(unit) {}
 
     // Applies one reply: type is the frame's byte 1, packet the whole received report. False when
     // the frame is malformed (a field runs past its end): nothing was stored then.
@@ -30,6 +27,4 @@ public:
 
 private:
     Glintar &mUnit;
-    GlintarStateMachine::Connection &mConnection;
-    GlintarStateMachine::Download &mDownload;
 };

@@ -444,11 +444,54 @@ bool GlintarStateMachine::ReceiveReply(quint8 type, const QByteArray &packet)
 {
     const CommState stateBefore = mCommControlState;
     const qint64 waitBefore = mConnection.waitCycleCount;
-    if (GlintarReplyParser(mUnit, mConnection, mDownload).parse(type, packet))
+    if (GlintarReplyParser(mUnit).parse(type, packet))
         return true;
     GoToState(stateBefore);
     mConnection.waitCycleCount = waitBefore;
     return false;
+}
+
+void GlintarStateMachine::expectCachedMenu()
+{
+    mConnection.waitCycleCount = 10;
+    mDownload.cachedMenu = true;
+    GoToState(CommState::LoadCache);
+}
+
+void GlintarStateMachine::menusCounted(quint8 count)
+{
+    mDownload.menuCount = count;
+    mDownload.menuReqNumber = 0;
+    GoToState(CommState::RequestMenuHeader);
+}
+
+void GlintarStateMachine::menuHeaderStored()
+{
+    if (mDownload.menuReqNumber >= static_cast<qint64>(mDownload.menuCount) - 1) {
+        startControlDefs();
+        return;
+    }
+    ++mDownload.menuReqNumber;
+    GoToState(CommState::RequestMenuHeader);
+}
+
+void GlintarStateMachine::startControlDefs()
+{
+    mDownload.controlDefReqNum = -1;
+    GoToState(CommState::NextControlDef);
+}
+
+void GlintarStateMachine::startValueList()
+{
+    mDownload.controlValListItemReqNum = 0;
+    GoToState(CommState::RequestValueListItem);
+}
+
+void GlintarStateMachine::valueListItemStored(qint64 count)
+{
+    ++mDownload.controlValListItemReqNum;
+    GoToState(mDownload.controlValListItemReqNum < count ? CommState::RequestValueListItem
+                                                         : CommState::NextControlDef);
 }
 
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)

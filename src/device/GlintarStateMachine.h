@@ -3,9 +3,10 @@
 // wait states count down to a time-out and ask again), the bootloader device's steps, and the
 // receive side, which hands each reply to the reply parser (GlintarReplyParser).
 // The unit owns it. It holds the connection state, its wait counts and timing, and the counters
-// of the menu download and refresh. Others read the two groups of counters whole and change them
-// only through the named steps below, which keep their rules (the wait time-out follows the
-// period).
+// of the menu download and refresh, and is their one writer: others (the reply parser too) read
+// the two groups of counters whole and move them only through the named steps below, which keep
+// their rules (the wait time-out follows the period, the download walks its menus and controls
+// in order).
 
 #include "device/CommState.h"
 
@@ -82,6 +83,35 @@ public:
     void ResumeRefresh() { mCommControlState = CommState::Refresh; }
     // The firmware updater has taken the unit over: its steps go to the updater (state 52).
     void EnterFirmwareUpdate() { mCommControlState = CommState::Firmware; }
+
+    // Whether a reply's numbers name the download's request in flight: the menu header of the
+    // menu asked for, the definition, text or value of the control asked for, its item asked for.
+    // Any other reply of the download answers an earlier request and is dropped.
+    [[nodiscard]] bool awaitsMenu(qint64 menuNumber) const { return menuNumber == mDownload.menuReqNumber; }
+    [[nodiscard]] bool awaitsControl(qint64 control) const { return control == mDownload.controlDefReqNum; }
+    [[nodiscard]] bool awaitsItem(qint64 control, qint64 item) const
+    {
+        return awaitsControl(control) && item == mDownload.controlValListItemReqNum;
+    }
+
+    // What a reply does to the counters, as the reply parser applies it.
+    // A reply has answered the request in flight: the next wait starts from nothing.
+    void restartWait() { mConnection.waitCycleCount = 0; }
+    // The version names a cached menu: it is loaded after ten quiet steps (state 46).
+    void expectCachedMenu();
+    // The unit has `count` menus: their headers are asked for from the first (state 12).
+    void menusCounted(quint8 count);
+    // The awaited menu header is stored: the next header, or after the last the definitions.
+    void menuHeaderStored();
+    // The definitions are asked for, from the lowest listed control on (state 14).
+    void startControlDefs();
+    // The control's value-list items are asked for, from the first (state 17).
+    void startValueList();
+    // The awaited value-list item is stored: the next, or after the control's `count` the next
+    // control.
+    void valueListItemStored(qint64 count);
+    // The module has started: a firmware update counts its progress from 0.
+    void moduleStarted() { mConnection.bootProgress = 0; }
 
     // State-machine helpers.
     [[nodiscard]] int GetLastCntlNum() const;

@@ -349,15 +349,15 @@ private slots:
         unit->link().ReceiveData(report(makeFrame(0x11, "\x03")));
         QCOMPARE(unit->stateMachine().commControlState(), CommState::RequestMenuHeader);
 
-        // Menu index 0: number 5 whatever was asked, entries 0, 200, 201 and 7.
+        // Menu index 0: entries 0, 200, 201 and 7.
         GlintarTest::setUp(*unit, CommState::AwaitMenuHeader);
         unit->link().ReceiveData(
-            report(makeFrame(0x13, QByteArray("\x05\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
-        QVERIFY(f.logged(QStringLiteral("INFO: Menu Header Response: #: 5 Video ControlCount: 4")));
+            report(makeFrame(0x13, QByteArray("\x00\x04\x00\xC8\xC9\x07", 6) + textField("Video"))));
+        QVERIFY(f.logged(QStringLiteral("INFO: Menu Header Response: #: 0 Video ControlCount: 4")));
         QCOMPARE(unit->stateMachine().commControlState(), CommState::RequestMenuHeader);
         QCOMPARE(unit->stateMachine().download().menuReqNumber, qint64(1));
         const GLMenu &video = *unit->GLMenus().at(0);
-        QCOMPARE(video.menuNumber, quint8(5));
+        QCOMPARE(video.menuNumber, quint8(0));
         QCOMPARE(video.controlNumbers, (QList<qint64>{0, 200, 201, 7}));
         QCOMPARE(video.menuName, QStringLiteral("Video"));
         QVERIFY(unit->GLControls()[0] && unit->GLControls()[200] && unit->GLControls()[7]);
@@ -508,7 +508,7 @@ private slots:
                            [&](GlintarStateMachine::Download &download) { download.controlDefReqNum = 9; });
         GlintarTest::setUp(*unit, CommState::AwaitControlDef);
         // Bytes 2 and 3 unused, then name, min, max, default, code, unused, decimals, unit, count.
-        const QByteArray payload = QByteArray("\x63\x63", 2) + textField("Gain") + beShort(-300) +
+        const QByteArray payload = QByteArray("\x09\x63", 2) + textField("Gain") + beShort(-300) +
                                    beShort(300) + beShort(-2) + QByteArray(1, char(pui)) +
                                    QByteArray("\x09\x02", 2) + textField("dB") + QByteArray("\x03", 1);
         unit->link().ReceiveData(report(makeFrame(0x15, payload)));
@@ -541,15 +541,74 @@ private slots:
             download.controlValListItemReqNum = 0;
         });
         QList<CommState> states;
+        char index = 0;
         for (const char *item : {"Low", "Mid", "High"}) {
             GlintarTest::setUp(*unit, CommState::AwaitValueListItem);
-            // The item numbers in the reply are not looked at.
-            unit->link().ReceiveData(report(makeFrame(0x17, QByteArray("\x04\x09", 2) + textField(item))));
+            unit->link().ReceiveData(
+                report(makeFrame(0x17, QByteArray(1, '\x04') + QByteArray(1, index++) + textField(item))));
             states << unit->stateMachine().commControlState();
         }
         QCOMPARE(states, (QList<CommState>{CommState::RequestValueListItem, CommState::RequestValueListItem,
                                            CommState::NextControlDef}));
         QCOMPARE(c->controlValueList, (QStringList{u"Low"_s, u"Mid"_s, u"High"_s}));
+    }
+
+    // A download reply whose numbers name another request than the one in flight (it came after
+    // its time-out, or answers a request that went out twice) stores nothing and leaves the wait
+    // running: menu 1, control 4 and its item 1 are awaited.
+    void staleDownloadRepliesAreDropped_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("line");
+        const QByteArray def = textField("Gain") + beShort(0) + beShort(9) + beShort(0) +
+                               QByteArray("\x02\x00\x00", 3) + textField("") + QByteArray(1, '\0');
+        QTest::newRow("header of menu 0")
+            << 13 << makeFrame(0x13, QByteArray("\x00\x01\x05", 3) + textField("M"))
+            << "WARN: Late reply dropped: menu header 0, current CCS:13";
+        QTest::newRow("definition of control 3")
+            << 16 << makeFrame(0x15, QByteArray("\x03\x00", 2) + def)
+            << "WARN: Late reply dropped: definition of control 3, current CCS:16";
+        QTest::newRow("item 0 of control 4")
+            << 18 << makeFrame(0x17, QByteArray("\x04\x00", 2) + textField("x"))
+            << "WARN: Late reply dropped: item 0 of control 4, current CCS:18";
+        QTest::newRow("item 1 of control 5")
+            << 18 << makeFrame(0x17, QByteArray("\x05\x01", 2) + textField("x"))
+            << "WARN: Late reply dropped: item 1 of control 5, current CCS:18";
+        QTest::newRow("text of control 3") << 27 << makeFrame(0x1C, QByteArray("\x03", 1) + textField("x"))
+                                           << "_ERR: Received wrong Control String on initial request.";
+    }
+    void staleDownloadRepliesAreDropped()
+    {
+        QFETCH(int, state);
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, line);
+        StateFixture f;
+        auto unit = f.bareUnit();
+        unit->SetGLMenus({std::make_shared<GLMenu>(), std::make_shared<GLMenu>()});
+        for (const int n : {3, 4, 5}) {
+            auto c = std::make_shared<GLControl>();
+            c->controlNumber = quint8(n);
+            c->controlValueListCount = 3;
+            c->controlValueList.resize(3);
+            unit->SetGLControl(n, c);
+        }
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Download &download) {
+            download.menuCount = 2;
+            download.menuReqNumber = 1;
+            download.controlDefReqNum = 4;
+            download.controlValListItemReqNum = 1;
+        });
+        GlintarTest::setUp(*unit, [&](GlintarStateMachine::Connection &c) { c.waitCycleCount = 7; });
+        GlintarTest::setUp(*unit, CommState(state));
+        unit->link().ReceiveData(report(frame));
+        QCOMPARE(unit->stateMachine().commControlState(), CommState(state));
+        QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(7));
+        QVERIFY2(f.logged(line), qPrintable(f.log.join(QLatin1Char('\n'))));
+        QVERIFY(unit->GLMenus().at(1)->controlNumbers.isEmpty());
+        QVERIFY(unit->GLControls()[4]->controlName.isEmpty());
+        QCOMPARE(unit->GLControls()[4]->controlValueList, QStringList(3, QString()));
+        QVERIFY(unit->GLControls()[4]->controlString.isEmpty());
     }
 
     // The value reply: what is stored in each state, when widgets redraw, where the state goes.
@@ -571,8 +630,8 @@ private slots:
         QTest::newRow("initial, status 1") << 20 << v5 + "\x01"
                                            << "" << 14 << 5 << false << 1 << 0;
         QTest::newRow("initial with a value list") << 20 << v5 << "list" << 17 << 5 << true << 0 << 0;
-        QTest::newRow("initial, other control: nothing stored")
-            << 20 << v5 << "other" << 14 << 7 << true << 0 << 0;
+        QTest::newRow("initial, other control: nothing stored, still waiting")
+            << 20 << v5 << "other" << 20 << 7 << true << 0 << 0;
         QTest::newRow("initial -32768")
             << 20 << QByteArray("\x03\x80\x00", 3) << "" << 14 << -32768 << true << 0 << 0;
         QTest::newRow("refresh, changed") << 22 << v5 << "" << 21 << 5 << true << 0 << 1;
