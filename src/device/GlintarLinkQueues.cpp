@@ -1,4 +1,4 @@
-// The send queue and the receive path of a unit: one message out or one report in per step.
+// The send queue and the receive path of a unit: what waits is read, then one message out per step.
 
 #include "device/GlintarLinkQueues.h"
 #include "core/VorloCore.h"
@@ -148,6 +148,17 @@ bool GlintarLinkQueues::HIDManager()
     }
     ReceiveData(read.report);
     return true;
+}
+
+bool GlintarLinkQueues::readWaitingReports()
+{
+    const auto open = [this] { return mUnit.stateMachine().connection().commEnabled; };
+    if (mHID && mHID->inReadWait())
+        return !HIDManager() && open();
+    for (int read = 0; read < kMaxReadsPerStep && open(); ++read)
+        if (!HIDManager())
+            break;
+    return open();
 }
 
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)

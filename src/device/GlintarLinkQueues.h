@@ -1,8 +1,8 @@
 #pragma once
 // A unit's side of its HID link: the link itself, the send queue of unframed messages, the
 // queue of user changes waiting for the state machine, a requested removal, the steps to skip
-// after a write, and the send and receive path (one message out or one report in per step). The
-// unit owns it; everything runs on the GUI thread.
+// after a write, and the send and receive path (what waits is read, then one message out per
+// step). The unit owns it; everything runs on the GUI thread.
 
 #include "device/GLHID.h"
 
@@ -33,6 +33,14 @@ public:
     // handled; false when none was waiting, and after a read failure, which has closed and
     // removed the unit.
     [[nodiscard]] bool HIDManager();
+    // The step's reads. While a reply is outstanding, one report is read and, when one came, the
+    // step ends with it (false), as the state machine acts on a reply in the next step. Else what
+    // waits is unasked: up to kMaxReadsPerStep reports are read and the step goes on to send and
+    // poll (true), so a unit that sends on its own cannot hold back what is sent to it. False as
+    // well once the unit is closed (a read failure, or a report that closed it).
+    [[nodiscard]] bool readWaitingReports();
+    // What a hidraw node holds queued for its reader.
+    static constexpr int kMaxReadsPerStep = 64;
     // Tests a received report's length and checksum and hands a good frame to the reply parser.
     // Bad reports are logged and dropped; a frame that the parser finds malformed (a read past
     // its end) is logged and dropped with the connection state unchanged.
