@@ -4,6 +4,7 @@
 // after a write, and the send and receive path (what waits is read, then one message out per
 // step). The unit owns it; everything runs on the GUI thread.
 
+#include "core/LogRuns.h"
 #include "device/GLHID.h"
 
 #include <QByteArray>
@@ -12,6 +13,17 @@
 #include <memory>
 
 class Glintar;
+
+// The kinds of log line that a unit can make repeat without bound.
+enum class UnitNoise : int {
+    BogusLength,  // a report whose length byte frames nothing
+    BadChecksum,  // a report whose checksum fails
+    BadPacket,    // the bytes of a report dropped
+    UnaskedValue, // a value that no request asked for
+    TimeOut,      // a request that had no answer
+    InvalidValue, // a value outside its control's list
+    Kinds
+};
 
 class GlintarLinkQueues {
 public:
@@ -79,6 +91,15 @@ public:
         mUserSetControlQueue.removeIf(drop);
     }
 
+    // Logs a line of a kind the unit can repeat without bound: of each kind the first line of a
+    // run, then a count every kNoiseIntervalMs while it lasts (LogRuns). line() makes the text,
+    // and is called only for a line that is logged.
+    template <class Line> void logNoise(UnitNoise kind, int level, const Line &line)
+    {
+        mNoise.add(static_cast<int>(kind), level, line);
+    }
+    static constexpr qint64 kNoiseIntervalMs = 10000;
+
     // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
     // written before the unit leaves the registry: the console asks here, and the polling tick
     // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
@@ -91,6 +112,8 @@ public:
     static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
 
 private:
+    void logBadPacket(const QByteArray &packet);
+
     Glintar &mUnit;
     std::shared_ptr<GLHID> mHID;
     QList<QByteArray> mMessageQueue;
@@ -98,4 +121,5 @@ private:
     qint64 mRemovalRequestedAt = -1;
     qint64 mCommSkip = 0;
     qint64 mRefusedChanges = 0; // the current run of changes a full queue refused
+    LogRuns mNoise;
 };

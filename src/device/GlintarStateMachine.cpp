@@ -455,7 +455,9 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
     ++mConnection.waitCycleCount;
     if (mConnection.waitCycleCount > mConnection.waitCycleTimeOut) {
-        Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
+        mUnit.link().logNoise(UnitNoise::TimeOut, VorloCore::kError, [state] {
+            return QStringLiteral("Timed out while waiting on CCS: ") + stateText(state);
+        });
         ++mConnection.waitCycleTimeOutCount;
         GoToState(state);
         // The lost reply will not come: without this the link's read/write counters stay

@@ -1,8 +1,10 @@
 // A unit's noise under the application's tick, with real units on emulated units behind the real
 // HID interface: a unit whose link is flooded with reports it was not asked for still gets what
-// is sent to it within a second, and the other units keep their rate.
+// is sent to it within a second, and the other units keep their rate; the log keeps to its bound
+// under every flood and beside a silent unit.
 #include "support/AppFixture.h"
 #include "support/IpcNoise.h"
+#include "support/RecordingServices.h"
 
 #include <QTest>
 
@@ -10,8 +12,8 @@ using namespace AppTest;
 using GlintarTest::UnitEmulator;
 
 namespace {
-// What a flooding unit sends on its own, one report at a time.
-enum class Flood { UnaskedValues, BadChecksums, RandomBytes };
+// What a flooding unit sends on its own, one report at a time; or a unit that answers nothing.
+enum class Flood { UnaskedValues, BadChecksums, RandomBytes, Silence };
 
 QByteArray floodReport(Flood kind, const UnitEmulator &unit, QRandomGenerator &random)
 {
@@ -25,6 +27,7 @@ QByteArray floodReport(Flood kind, const UnitEmulator &unit, QRandomGenerator &r
         return frame;
     }
     case Flood::RandomBytes:
+    case Flood::Silence:
         break;
     }
     return IpcNoise::randomBytes(random, 64);
@@ -48,7 +51,9 @@ class TestUnitNoise : public QObject {
 
     std::unique_ptr<Fixture> mFx;
     std::unique_ptr<App> mApp;
-    std::function<void()> mBeforeTick; // the flood, topped up before every tick
+    std::function<void()> mBeforeTick;   // the flood, topped up before every tick
+    GlintarTest::ManualClock mUnitClock; // the units' clock: 2 ms a tick
+    qint64 mTicks = 0;
 
     // Ticks until the condition holds, at most `limit` ticks; the number of ticks it took, or -1.
     template <class Cond> int tickUntil(Cond cond, int limit)
@@ -58,6 +63,7 @@ class TestUnitNoise : public QObject {
                 return tick;
             if (mBeforeTick)
                 mBeforeTick();
+            mUnitClock.now = ++mTicks * 2 * 60 / 1000;
             mApp->USBCommManager();
         }
         return cond() ? limit : -1;
@@ -90,6 +96,9 @@ private slots:
     void init()
     {
         mFx = std::make_unique<Fixture>();
+        mTicks = 0;
+        mUnitClock.now = 0;
+        mFx->units.setClock(&mUnitClock);
         mApp = std::make_unique<App>(mFx->environment());
         QVERIFY(mApp->Event_Open());
     }
@@ -144,6 +153,59 @@ private slots:
         QVERIFY2(floodRate * 10 >= quietRate * 9,
                  qPrintable(
                      QStringLiteral("%1 writes beside the flood, %2 without").arg(floodRate).arg(quietRate)));
+    }
+
+    // 12 s of noise: of each kind the first line, then a count of the rest after 10 s.
+    void theLogKeepsToItsBound_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("most"); // error lines in all
+        QTest::newRow("unasked values") << int(Flood::UnaskedValues) << 8;
+        QTest::newRow("bad checksums") << int(Flood::BadChecksums) << 8;
+        // Now and then random bytes frame a message of another kind: each is a line of its own.
+        QTest::newRow("random bytes") << int(Flood::RandomBytes) << 24;
+        QTest::newRow("a silent unit's time-outs") << int(Flood::Silence) << 8;
+    }
+    void theLogKeepsToItsBound()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, most);
+        const auto units = pollingUnits(1);
+        QCOMPARE(units.size(), 1u);
+        UnitEmulator &unit = *units.front();
+        QRandomGenerator random(5702);
+        if (static_cast<Flood>(kind) == Flood::Silence) {
+            unit.injectFault(GlintarTest::Fault::NoAnswer, std::nullopt, GlintarTest::always);
+        } else {
+            mBeforeTick = [&] {
+                while (unit.pendingReports() < 64)
+                    unit.sendUnasked(floodReport(static_cast<Flood>(kind), unit, random));
+            };
+        }
+        mFx->log.clear();
+        ticks(6000);
+        const QStringList errors = mFx->logLines(QStringLiteral("_ERR: "));
+        QVERIFY2(errors.size() <= most, qPrintable(errors.mid(0, 20).join(QLatin1Char('\n'))));
+        const QStringList counts = mFx->logLines(QStringLiteral(" more like \""));
+        QVERIFY2(!counts.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        for (const QString &line : counts)
+            QVERIFY2(line.contains(QStringLiteral("_ERR: Unit: ")) &&
+                         line.endsWith(QStringLiteral(" in 10 s")),
+                     qPrintable(line));
+    }
+
+    // A read-only text box with no value list, asked for its text at every build of the panel.
+    void anInvalidValueIsLoggedOnceARun()
+    {
+        QCOMPARE(pollingUnits(1).size(), 1u);
+        Glintar &unit = *mApp->connectedGlintars().front();
+        QVERIFY(unit.GLControls()[3] && unit.GLControls()[3]->controlValueList.isEmpty());
+        for (int build = 0; build < 100; ++build)
+            QVERIFY(unit.GetControlString(3).isEmpty());
+        const QStringList lines = mFx->logLines(QStringLiteral("Invalid Value"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.front().startsWith(QStringLiteral("_ERR: Invalid Value: ")),
+                 qPrintable(lines.front()));
     }
 };
 
