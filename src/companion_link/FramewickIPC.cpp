@@ -184,6 +184,8 @@ FramewickIPC::FramewickIPC(Environment environment, QObject *parent)
         mEnv.credentials = &mSystemCredentials;
     mRestartTimer = (mEnv.timers ? mEnv.timers : &mQtTimers)->createTimer();
     mRestartTimer->onTimeout = [this] { continueRestart(); };
+    mQuietTimer = (mEnv.timers ? mEnv.timers : &mQtTimers)->createTimer();
+    mQuietTimer->onTimeout = [this] { takeFrames(mReceiveBuffer.endQuietWait()); };
 }
 
 FramewickIPC::~FramewickIPC()
@@ -263,6 +265,7 @@ void FramewickIPC::LaunchFramewick()
     // stop the new child or reset the captions.
     retire(std::move(mCurrent));
     mReceiveBuffer.clear();
+    mQuietTimer->stop();
     mCurrent = std::make_unique<Launch>();
     Launch &launch = *mCurrent;
 
@@ -691,12 +694,22 @@ void FramewickIPC::ReceiveOculetMsg(const QByteArray &data)
         return;
     Log(VorloCore::kDebug,
         QStringLiteral("IPC Msg Rec'd: ") + MemoryBlockOperations::MemoryBlockAsHexString(MemoryBlock(data)));
-    const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    takeFrames(mReceiveBuffer.append(data));
+}
+
+void FramewickIPC::takeFrames(const IpcFrameBuffer::Result &result)
+{
     // Each fault is one line however many bytes it skipped; the frames around it still act.
     for (const IpcFrameBuffer::Skip &fault : result.faults)
         Log(VorloCore::kError, faultLine(fault));
     for (const QByteArray &frame : result.frames)
         dispatch(frame);
+    // A candidate that waits for its rest gives way to what lies behind it once the peer is quiet.
+    const qint64 quietLeft = mReceiveBuffer.quietWaitLeftMs();
+    if (quietLeft >= 0)
+        mQuietTimer->start(static_cast<int>(quietLeft) + 1, true);
+    else
+        mQuietTimer->stop();
 }
 
 void FramewickIPC::dispatch(const QByteArray &frame)

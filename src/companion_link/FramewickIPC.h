@@ -172,6 +172,8 @@ private:
     // line, then a message to the user naming its cause (shown from the event loop, after the
     // caller's own steps).
     void launchFailed(const LaunchFailure &failure);
+    // Logs a read's faults, acts on its frames, and times the wait of a candidate left held.
+    void takeFrames(const IpcFrameBuffer::Result &result);
     void dispatch(const QByteArray &frame);
     void writeTalker(const QByteArray &block);
     void continueRestart();
@@ -193,4 +195,5 @@ private:
     std::shared_ptr<Glintar> mRestartUnit;
     Blocks::QtTimerSource mQtTimers;
     std::unique_ptr<Blocks::BlockTimer> mRestartTimer;
+    std::unique_ptr<Blocks::BlockTimer> mQuietTimer; // ends the wait of a candidate frame
 };

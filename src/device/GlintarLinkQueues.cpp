@@ -1,4 +1,4 @@
-// The send queue and the receive path of a unit: one message out or one report in per step.
+// The send queue and the receive path of a unit: what waits is read, then one message out per step.
 
 #include "device/GlintarLinkQueues.h"
 #include "core/VorloCore.h"
@@ -10,16 +10,20 @@ using VorloCore::Log;
 
 namespace {
 const QString kLinkOk = QStringLiteral("Success");
-
-void logBadPacket(const QByteArray &packet)
-{
-    Log(VorloCore::kError, QStringLiteral("Bad Packet: ") + GLFrame::hexString(packet));
-}
 } // namespace
 
 GlintarLinkQueues::GlintarLinkQueues(Glintar &owner, std::shared_ptr<GLHID> hid)
-    : mUnit(owner), mHID(std::move(hid))
+    : mUnit(owner), mHID(std::move(hid)),
+      mNoise(
+          static_cast<int>(UnitNoise::Kinds), kNoiseIntervalMs,
+          [this] { return mUnit.currentTicks() * 1000 / 60; }, [this] { return mUnit.identity().name; })
 {
+}
+
+void GlintarLinkQueues::logBadPacket(const QByteArray &packet)
+{
+    logNoise(UnitNoise::BadPacket, VorloCore::kError,
+             [&packet] { return QStringLiteral("Bad Packet: ") + GLFrame::hexString(packet); });
 }
 
 void GlintarLinkQueues::SendGLMsg(int count, const QByteArray &message)
@@ -150,6 +154,18 @@ bool GlintarLinkQueues::HIDManager()
     return true;
 }
 
+bool GlintarLinkQueues::readWaitingReports()
+{
+    mNoise.settle();
+    const auto open = [this] { return mUnit.stateMachine().connection().commEnabled; };
+    if (mHID && mHID->inReadWait())
+        return !HIDManager() && open();
+    for (int read = 0; read < kMaxReadsPerStep && open(); ++read)
+        if (!HIDManager())
+            break;
+    return open();
+}
+
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
 {
     if (mUnit.stateMachine().connection().glintarStatus != 0) {
@@ -161,14 +177,16 @@ void GlintarLinkQueues::ReceiveData(const QByteArray &packet)
     switch (verdict.check) {
     case GLFrame::Check::BogusLength:
     case GLFrame::Check::Short: // fewer bytes than the length byte claims: nothing to trust
-        Log(VorloCore::kError,
-            QStringLiteral("Received bogus message-length of : ") + QString::number(verdict.length));
+        logNoise(UnitNoise::BogusLength, VorloCore::kError, [&verdict] {
+            return QStringLiteral("Received bogus message-length of : ") + QString::number(verdict.length);
+        });
         logBadPacket(packet);
         return;
     case GLFrame::Check::BadChecksum:
-        Log(VorloCore::kError, QStringLiteral("Bad Packet Received, Bad Checksum ") +
-                                   QString::number(verdict.received) + QStringLiteral(" Should be: ") +
-                                   QString::number(verdict.computed));
+        logNoise(UnitNoise::BadChecksum, VorloCore::kError, [&verdict] {
+            return QStringLiteral("Bad Packet Received, Bad Checksum ") + QString::number(verdict.received) +
+                   QStringLiteral(" Should be: ") + QString::number(verdict.computed);
+        });
         logBadPacket(packet);
         return;
     case GLFrame::Check::Ok:

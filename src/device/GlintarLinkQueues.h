@@ -1,9 +1,10 @@
 #pragma once
 // A unit's side of its HID link: the link itself, the send queue of unframed messages, the
 // queue of user changes waiting for the state machine, a requested removal, the steps to skip
-// after a write, and the send and receive path (one message out or one report in per step). The
-// unit owns it; everything runs on the GUI thread.
+// after a write, and the send and receive path (what waits is read, then one message out per
+// step). The unit owns it; everything runs on the GUI thread.
 
+#include "core/LogRuns.h"
 #include "device/GLHID.h"
 
 #include <QByteArray>
@@ -12,6 +13,17 @@
 #include <memory>
 
 class Glintar;
+
+// The kinds of log line that a unit can make repeat without bound.
+enum class UnitNoise : int {
+    BogusLength,  // a report whose length byte frames nothing
+    BadChecksum,  // a report whose checksum fails
+    BadPacket,    // the bytes of a report dropped
+    UnaskedValue, // a value that no request asked for
+    TimeOut,      // a request that had no answer
+    InvalidValue, // a value outside its control's list
+    Kinds
+};
 
 class GlintarLinkQueues {
 public:
@@ -33,6 +45,14 @@ public:
     // handled; false when none was waiting, and after a read failure, which has closed and
     // removed the unit.
     [[nodiscard]] bool HIDManager();
+    // The step's reads. While a reply is outstanding, one report is read and, when one came, the
+    // step ends with it (false), as the state machine acts on a reply in the next step. Else what
+    // waits is unasked: up to kMaxReadsPerStep reports are read and the step goes on to send and
+    // poll (true), so a unit that sends on its own cannot hold back what is sent to it. False as
+    // well once the unit is closed (a read failure, or a report that closed it).
+    [[nodiscard]] bool readWaitingReports();
+    // What a hidraw node holds queued for its reader.
+    static constexpr int kMaxReadsPerStep = 64;
     // Tests a received report's length and checksum and hands a good frame to the reply parser.
     // Bad reports are logged and dropped; a frame that the parser finds malformed (a read past
     // its end) is logged and dropped with the connection state unchanged.
@@ -71,6 +91,15 @@ public:
         mUserSetControlQueue.removeIf(drop);
     }
 
+    // Logs a line of a kind the unit can repeat without bound: of each kind the first line of a
+    // run, then a count every kNoiseIntervalMs while it lasts (LogRuns). line() makes the text,
+    // and is called only for a line that is logged.
+    template <class Line> void logNoise(UnitNoise kind, int level, const Line &line)
+    {
+        mNoise.add(static_cast<int>(kind), level, line);
+    }
+    static constexpr qint64 kNoiseIntervalMs = 10000;
+
     // A request that restarts the unit (the module's reset, the module's go-to-kernel) must be
     // written before the unit leaves the registry: the console asks here, and the polling tick
     // drops the unit once its send queue is empty, or once kRemovalBoundTicks have passed.
@@ -83,6 +112,8 @@ public:
     static constexpr qint64 kRemovalBoundTicks = 60; // 1 s in 1/60 s ticks
 
 private:
+    void logBadPacket(const QByteArray &packet);
+
     Glintar &mUnit;
     std::shared_ptr<GLHID> mHID;
     QList<QByteArray> mMessageQueue;
@@ -90,4 +121,5 @@ private:
     qint64 mRemovalRequestedAt = -1;
     qint64 mCommSkip = 0;
     qint64 mRefusedChanges = 0; // the current run of changes a full queue refused
+    LogRuns mNoise;
 };

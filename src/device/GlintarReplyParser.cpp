@@ -386,7 +386,9 @@ bool value(Reply &r, const QByteArray &packet)
         }
         echoEnds(r);
     } else {
-        r.unexpected("Unexpected Control Value Received, current CCS:");
+        u.link().logNoise(UnitNoise::UnaskedValue, VorloCore::kError, [&r] {
+            return QStringLiteral("Unexpected Control Value Received, current CCS:") + stateText(r.state);
+        });
     }
     controlAnswered(u, c);
     return true;

@@ -82,8 +82,10 @@ QString Glintar::GetControlString(int controlNumber)
     const int index = c.controlValueCurrent;
     if (index >= 0 && index < c.controlValueList.size())
         return c.controlValueList.at(index);
-    Log(VorloCore::kError, QStringLiteral("Invalid Value: ") + QString::number(c.controlValueCurrent) +
-                               QStringLiteral(" in Control Number: ") + QString::number(controlNumber));
+    mLink.logNoise(UnitNoise::InvalidValue, VorloCore::kError, [&c, controlNumber] {
+        return QStringLiteral("Invalid Value: ") + QString::number(c.controlValueCurrent) +
+               QStringLiteral(" in Control Number: ") + QString::number(controlNumber);
+    });
     return {};
 }
 

@@ -498,7 +498,9 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
     ++mConnection.waitCycleCount;
     if (mConnection.waitCycleCount > mConnection.waitCycleTimeOut) {
-        Log(VorloCore::kError, QStringLiteral("Timed out while waiting on CCS: ") + stateText(state));
+        mUnit.link().logNoise(UnitNoise::TimeOut, VorloCore::kError, [state] {
+            return QStringLiteral("Timed out while waiting on CCS: ") + stateText(state);
+        });
         ++mConnection.waitCycleTimeOutCount;
         GoToState(state);
         // The lost reply will not come: without this the link's read/write counters stay
@@ -527,7 +529,7 @@ void GlintarStateMachine::GLCommControl()
     // Period 4 acts on every second call only.
     if (mConnection.commPeriod > 2)
         mUnit.link().skipSteps(static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
-    if (!mUnit.variant().simulated && mUnit.link().HIDManager())
+    if (!mUnit.variant().simulated && !mUnit.link().readWaitingReports())
         return;
     if (mUnit.link().PopMsgQueue())
         return;

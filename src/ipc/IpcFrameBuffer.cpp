@@ -1,9 +1,41 @@
 #include "ipc/IpcFrameBuffer.h"
 
+#include <QDeadlineTimer>
+
+IpcFrameBuffer::IpcFrameBuffer(Clock clock) : mClock(std::move(clock))
+{
+    if (!mClock)
+        mClock = [] { return QDeadlineTimer::current().deadline(); };
+}
+
 IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
 {
-    Result result;
     mBuffer.append(data);
+    Result result = take(Candidates::Wait);
+    // Only a candidate with a whole header can hold bytes of a frame behind it.
+    const bool candidateWaits = mResynchronising && mBuffer.size() > ControlBlock::kCommandAt;
+    mWaitFrom = candidateWaits ? mClock() : -1;
+    return result;
+}
+
+qint64 IpcFrameBuffer::quietWaitLeftMs() const
+{
+    if (mWaitFrom < 0)
+        return -1;
+    return qMax<qint64>(0, mWaitFrom + kQuietMs - mClock());
+}
+
+IpcFrameBuffer::Result IpcFrameBuffer::endQuietWait()
+{
+    if (quietWaitLeftMs() != 0)
+        return {};
+    mWaitFrom = -1;
+    return take(Candidates::PassOver);
+}
+
+IpcFrameBuffer::Result IpcFrameBuffer::take(Candidates candidates)
+{
+    Result result;
     const QByteArrayView bytes(mBuffer);
     const auto readingAt = [&bytes](qsizetype offset) { return ControlBlock::examine(bytes.sliced(offset)); };
     qsizetype at = 0;
@@ -19,13 +51,14 @@ IpcFrameBuffer::Result IpcFrameBuffer::append(const QByteArray &data)
             continue;
         }
         if (!here.whole) {
-            // At a frame boundary this is the next frame's start, and its rest is to come. While
-            // skipping it is only a candidate: a whole frame behind it does not wait for it.
+            // At a frame boundary this is the next frame's start, and its rest is to come; while
+            // skipping, a candidate that waits the same until its quiet time has passed.
+            if (!mResynchronising || candidates == Candidates::Wait)
+                break;
             qsizetype next = at + 1;
-            if (mResynchronising)
-                while (next < bytes.size() && !readingAt(next).whole)
-                    ++next;
-            if (!mResynchronising || next == bytes.size())
+            while (next < bytes.size() && !readingAt(next).whole)
+                ++next;
+            if (next == bytes.size())
                 break; // fewer than kMaxLength bytes stay
             at = next;
             continue;

@@ -4,6 +4,7 @@
 // no child outliving the link.
 
 #include "CompanionFixture.h"
+#include "support/ManualTimerSource.h"
 #include "support/PeerDoubles.h"
 #include "support/TestUnitContext.h"
 #include "support/UnitSetup.h"
@@ -221,6 +222,47 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return rig.frames().contains(QString::fromLatin1(report.toHex())); },
                                 3000));
         QCOMPARE(rig.frames().first().left(8), QStringLiteral("0a0101f4"));
+    }
+
+    // After garbage, Framewick's selection split over two reads goes to the unit as itself; the
+    // full screen that lies inside its first part goes nowhere. The link's timers stand still,
+    // so only the selection's rest ends its wait.
+    void a_selection_split_after_garbage_goes_as_itself()
+    {
+        QTemporaryDir gate;
+        const QString go = gate.filePath(QStringLiteral("go"));
+        Rig rig(QStringLiteral("send:FF0E0101000005010103F6;await:") + go + QStringLiteral(";send:043801B3"));
+        Blocks::ManualTimerSource timers;
+        rig.env.timers = &timers;
+        FramewickIPC &link = rig.make();
+        const auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+        link.Show(unit);
+        QVERIFY(rig.waitForStatus(0));
+        const auto received = [&](const char *hex) {
+            link.ReceiveOculetMsg(link.readListener());
+            return !rig.log.filter(QStringLiteral("IPC Msg Rec'd: ") + QLatin1String(hex)).isEmpty();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return received("FF0E0101000005010103F6"); }, 5000));
+        QVERIFY(unit->link().userSetControlQueue().isEmpty());
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QVERIFY(QTest::qWaitFor([&] { return received("043801B3"); }, 5000));
+        QCOMPARE(unit->link().userSetControlQueue(),
+                 QList<QByteArray>{QByteArray::fromHex("400E0101000005010103F6043801B3")});
+    }
+
+    // Busy behind garbage and a report's start that never fills acts once Framewick is quiet.
+    void busy_behind_a_start_that_never_fills_acts()
+    {
+        Rig rig(QStringLiteral("send:FF14010102050101F207"));
+        FramewickIPC &link = rig.make();
+        link.Show(Glintar::create(GlintarTest::plainContext(), nullptr));
+        QVERIFY(rig.waitForStatus(0));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.ReceiveOculetMsg(link.readListener());
+                return link.status() == 4;
+            },
+            5000));
     }
 
     void framewick_quitting_by_itself()

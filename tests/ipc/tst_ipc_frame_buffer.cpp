@@ -94,9 +94,10 @@ private slots:
         QTest::newRow("one byte 0x14, then the quit")
             << QByteArray::fromHex("14") + kQuit << QList<QByteArray>{kQuit} << fault(Fault::UnknownCommand)
             << 0;
-        // While skipping, a start that could be a report does not hold up a whole frame behind it.
+        // While skipping, a start that could be a report waits for its rest: the quit inside it
+        // acts once the quiet time has passed (a_candidate_waits_for_its_rest_or_quiet).
         QTest::newRow("fault, a report's start, then the quit")
-            << QByteArray::fromHex("FF14010102") + kQuit << QList<QByteArray>{kQuit} << badLength << 0;
+            << QByteArray::fromHex("FF14010102") + kQuit << QList<QByteArray>{} << badLength << 9;
         // At a frame boundary the same start is the next frame's, and what its rest may hold is
         // no frame of its own.
         QTest::newRow("a report's start holding a quit's bytes")
@@ -270,6 +271,70 @@ private slots:
         });
         QCOMPARE(got, expected);
         QCOMPARE(faults, kFrames);
+    }
+
+    // While skipping, a start with a whole header of the table waits for its rest, or for the
+    // quiet time: then the frame behind it acts. A start no block can have waits for nothing.
+    void a_candidate_waits_for_its_rest_or_quiet_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QList<QByteArray>>("atOnce");
+        QTest::addColumn<QList<QByteArray>>("afterQuiet");
+        const QList<QByteArray> none;
+        const QList<QByteArray> quit{kQuit};
+        QTest::newRow("fault, a report's start, then the quit")
+            << QByteArray::fromHex("FF14010102") + kQuit << none << quit;
+        QTest::newRow("fault, a selection's start, then the quit")
+            << QByteArray::fromHex("FF0E010100") + kQuit << none << quit;
+        QTest::newRow("fault, a selection's first 8 bytes, then the quit")
+            << QByteArray::fromHex("FF") + kSelection.left(8) + kQuit << none << quit;
+        QTest::newRow("fault, a start of no whole header, then the quit")
+            << QByteArray::fromHex("FF0E0101F0") + kQuit << quit << none;
+        QTest::newRow("one byte 0x14, then the quit") << QByteArray::fromHex("14") + kQuit << quit << none;
+        // At a frame boundary the start is the next frame's, and waits however long.
+        QTest::newRow("a report's start holding a quit's bytes")
+            << QByteArray::fromHex("14010102") + kQuit << none << none;
+    }
+    void a_candidate_waits_for_its_rest_or_quiet()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QList<QByteArray>, atOnce);
+        QFETCH(QList<QByteArray>, afterQuiet);
+        qint64 now = 1000;
+        IpcFrameBuffer buffer([&now] { return now; });
+        QCOMPARE(buffer.append(read).frames, atOnce);
+        const bool waits = !afterQuiet.isEmpty();
+        QCOMPARE(buffer.quietWaitLeftMs(), waits ? IpcFrameBuffer::kQuietMs : -1);
+        now += IpcFrameBuffer::kQuietMs - 1;
+        QVERIFY(buffer.endQuietWait().frames.isEmpty());
+        now += 1;
+        QCOMPARE(buffer.endQuietWait().frames, afterQuiet);
+        QCOMPARE(buffer.quietWaitLeftMs(), -1);
+        // A later frame acts as usual.
+        if (waits)
+            QCOMPARE(buffer.append(kBusy).frames, QList<QByteArray>{kBusy});
+    }
+
+    // After garbage, a frame split over two reads at every byte acts as itself, and the frame
+    // that lies inside its first part (a full screen inside this selection) never acts. A byte of
+    // its rest restarts the quiet time.
+    void a_frame_split_after_garbage_acts_as_itself()
+    {
+        const QByteArray selection = QByteArray::fromHex("0E0101000005010103F6043801B3");
+        QVERIFY(ControlBlock::examine(selection).whole);
+        QVERIFY(ControlBlock::examine(selection.mid(5)).whole);
+        const QByteArray stream = QByteArray::fromHex("FF") + selection + kQuit;
+        for (int cutAt = 1; cutAt < stream.size(); ++cutAt) {
+            qint64 now = 0;
+            IpcFrameBuffer buffer([&now] { return now; });
+            QList<QByteArray> got = buffer.append(stream.left(cutAt)).frames;
+            now += IpcFrameBuffer::kQuietMs - 1;
+            got += buffer.endQuietWait().frames;
+            got += buffer.append(stream.mid(cutAt)).frames;
+            now += IpcFrameBuffer::kQuietMs;
+            got += buffer.endQuietWait().frames;
+            QCOMPARE(got, (QList<QByteArray>{selection, kQuit}));
+        }
     }
 
     // After a fault in one read, the next read's frames come through.

@@ -9,6 +9,7 @@
 //   ignore-quit      stay on the quit frame
 //   ignore-term      ignore SIGTERM as well (only kill ends it)
 //   send:<hex>       after the settings frame: write these bytes, one write per directive
+//   await:<path>     between sends: wait (up to 10 s) until the file exists
 //   quit-after-send  end after the sends (the user closing Framewick's window)
 // FAKE_FRAMEWICK_RECORD names the file that receives one line per frame (hex, lower case),
 // rewritten whole after each frame.
@@ -19,9 +20,12 @@
 #include "ipc/SocketFolder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -66,6 +70,11 @@ int main(int argc, char *argv[])
                 toGlintar.write(QByteArray::fromHex(d.mid(5).toLatin1()));
                 toGlintar.flush();
                 toGlintar.waitForBytesWritten(1000);
+            }
+            if (d.startsWith(QLatin1String("await:"))) {
+                QDeadlineTimer deadline(10000);
+                while (!QFileInfo::exists(d.mid(6)) && !deadline.hasExpired())
+                    QThread::msleep(2);
             }
         }
         if (has("quit-after-send"))

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace fw {
 
@@ -46,10 +47,15 @@ QString faultLine(const IpcFrameBuffer::Skip &fault)
 }
 } // namespace
 
-GlintarIPC::GlintarIPC(Options options, QObject *parent) : QObject(parent), mOptions(options)
+GlintarIPC::GlintarIPC(Options options, QObject *parent)
+    : QObject(parent), mOptions(options), mReceiveBuffer(mOptions.clock)
 {
     if (!mOptions.credentials)
         mOptions.credentials = &mSystemCredentials;
+    mQuietTimer = new QTimer(this);
+    mQuietTimer->setSingleShot(true);
+    mQuietTimer->setTimerType(Qt::PreciseTimer);
+    connect(mQuietTimer, &QTimer::timeout, this, [this] { takeFrames(mReceiveBuffer.endQuietWait()); });
 }
 
 GlintarIPC::~GlintarIPC()
@@ -231,13 +237,26 @@ void GlintarIPC::ReceiveGLMsg(const QByteArray &data)
     if (data.isEmpty())
         return;
     Log(VorloCore::kDebug, QStringLiteral("Rec'd CB Msg: ") + hexOf(data));
-    const IpcFrameBuffer::Result result = mReceiveBuffer.append(data);
+    takeFrames(mReceiveBuffer.append(data));
+}
+
+void GlintarIPC::takeFrames(const IpcFrameBuffer::Result &result)
+{
     // Each fault is one line however many bytes it skipped; the frames around it still act.
     for (const IpcFrameBuffer::Skip &fault : result.faults)
         Log(VorloCore::kError, faultLine(fault));
-    for (const QByteArray &frame : result.frames)
-        if (!dispatch(decode(frame)))
+    for (const QByteArray &frame : result.frames) {
+        if (!dispatch(decode(frame))) {
+            mQuietTimer->stop();
             return; // nothing acts after the quit
+        }
+    }
+    // A candidate that waits for its rest gives way to what lies behind it once the peer is quiet.
+    const qint64 quietLeft = mReceiveBuffer.quietWaitLeftMs();
+    if (quietLeft >= 0)
+        mQuietTimer->start(static_cast<int>(quietLeft) + 1);
+    else
+        mQuietTimer->stop();
 }
 
 bool GlintarIPC::dispatch(const Message &m)

@@ -31,6 +31,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace fw {
 
@@ -49,6 +50,8 @@ public:
         qint64 peerPid = 0;
         // When set, the control page uses this port instead of the one start-up asks for.
         std::optional<quint16> httpPort;
+        // The clock of the frame reader's quiet time; none: the system's steady clock.
+        IpcFrameBuffer::Clock clock;
     };
 
     explicit GlintarIPC(Options options, QObject *parent = nullptr);
@@ -99,6 +102,9 @@ private:
     void onTalkerConnected();
     void onListenerData();
     void onPeerError(int error);
+    // Logs a read's faults, acts on its frames up to a quit, and times the wait of a candidate
+    // left held.
+    void takeFrames(const IpcFrameBuffer::Result &result);
     // Acts on one decoded frame; false when it was the quit.
     bool dispatch(const Message &m);
     [[nodiscard]] qint64 expectedPid() const;
@@ -114,6 +120,7 @@ private:
     bool mTalkerReady = false;
     bool mPeerLost = false;
     IpcFrameBuffer mReceiveBuffer; // a frame's start held back for the next read
+    QTimer *mQuietTimer = nullptr; // ends the wait of a candidate frame
     std::unique_ptr<AppOculetPageHost> mPageHost;
     std::unique_ptr<HTTP> mHttp;
 };

@@ -41,6 +41,7 @@ class TestGlintarIpc : public QObject {
     int mQuitCode = -1;
     const QList<ScreenInfo> kOneScreen{ScreenInfo{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}};
     QList<ScreenInfo> mScreens = kOneScreen;
+    IpcFrameBuffer::Clock mClock; // the frame reader's; none: the steady clock
 
     // Framewick started with peerPid as the one process allowed on the other end; with connect,
     // the fake peer has connected back (and sent nothing yet).
@@ -52,6 +53,7 @@ class TestGlintarIpc : public QObject {
         GlintarIPC::Options options;
         options.peerPid = peerPid;
         options.httpPort = 0;
+        options.clock = mClock;
         mIpc = std::make_unique<GlintarIPC>(options);
         FramewickEnvironment env;
         env.ipc = mIpc.get();
@@ -97,6 +99,7 @@ private slots:
         mQuits = 0;
         mQuitCode = -1;
         mScreens = kOneScreen;
+        mClock = {};
     }
 
     void sendersWriteTheirFramesByteForByte()
@@ -415,6 +418,23 @@ private slots:
         QCOMPARE(mApp->selection.cropBottom, 12);
     }
 
+    // After garbage, a report split over two reads acts as itself: the quit that lies inside its
+    // first part (its edges' bytes) never acts. The reader's clock stands still, so only the
+    // report's rest ends its wait.
+    void aReportSplitAfterGarbageActsAsItself()
+    {
+        mClock = [] { return qint64(0); };
+        QVERIFY(start(ownPid()));
+        const QByteArray report = reportFrame(0x0501, 0x01F0, 0x0900, 4, 0);
+        QVERIFY(report.mid(4).startsWith(CB::build(CB::kQuit)));
+        QVERIFY(mPeer->sendAsOneRead(QByteArray::fromHex("FF") + report.left(10)));
+        QCOMPARE(mQuits, 0);
+        QVERIFY(mPeer->sendAsOneRead(report.mid(10)));
+        QCOMPARE(mApp->selection.cropLeft, 0x0501);
+        QCOMPARE(mApp->selection.cropTop, 0x0900);
+        QCOMPARE(mQuits, 0);
+    }
+
     void quitFrameAndPeerClosingEndTheProgram_data()
     {
         QTest::addColumn<bool>("byFrame");
@@ -422,6 +442,7 @@ private slots:
         QTest::newRow("quit frame") << true << QByteArray();
         // Nothing more comes: the quit acts without waiting for the start in front of it to fill.
         QTest::newRow("quit frame behind a byte 0x14") << true << QByteArray::fromHex("14");
+        // Behind garbage a report's start waits for its rest until the peer has been quiet.
         QTest::newRow("quit frame behind garbage and a report's start")
             << true << QByteArray::fromHex("FF14010102");
         QTest::newRow("peer closes") << false << QByteArray();
