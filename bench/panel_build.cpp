@@ -4,7 +4,13 @@
 // (and one it does not), laid out in rows as units describe them. Two figures:
 //   - BuildInterface: pages, widgets, registration and the menu list (reference: < 50 ms);
 //   - a full UpdateDisplay sweep after every control's value changed (reference: < 5 ms).
-// Each is the median of several runs on fresh units. Printed only; the program exits 0.
+// Each is the median of several runs on fresh units.
+//
+// Then the largest units the protocol lets describe themselves, once each: 255 menus of 56
+// entries over controls 0-200; four such units; one whose every control is a pull-down of 255
+// items. For each: the build (what the window waits for), the longest first show of a page, the
+// resident memory the build and then showing every page added, and the closing of the panels
+// with their units (what a quit waits for). Printed only; the program exits 0.
 
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
@@ -13,8 +19,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStackedWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -61,6 +71,104 @@ std::shared_ptr<Glintar> makeUnit(const UnitContext &units, GlintarPanelBuilder 
     return unit;
 }
 
+// The largest shapes: kLargeMenus menus of kLargeEntries entries, the controls 0-200 in turn.
+constexpr int kLargeMenus = 255;
+constexpr int kLargeEntries = 56;
+constexpr int kLargeControls = 201;
+
+std::shared_ptr<Glintar> makeLargeUnit(const UnitContext &units, GlintarPanelBuilder &builder, bool pullDowns)
+{
+    auto unit = Glintar::create(units, nullptr);
+    GlintarTest::setUp(*unit, [&](GlintarIdentity &identity) {
+        identity.modelNumber = QStringLiteral("GL 40");
+        identity.swVersion = QStringLiteral("2.1");
+    });
+    unit->setMenuContainer(builder.CreateMenuContainer(*unit));
+    for (int n = 0; n < kLargeControls; ++n) {
+        auto c = std::make_shared<GLControl>();
+        c->controlNumber = static_cast<quint8>(n);
+        c->controlPUI = static_cast<quint8>(pullDowns ? 3 : kCodes[n % std::size(kCodes)]);
+        c->controlName = QStringLiteral("Control %1").arg(n);
+        const int items = pullDowns ? 255 : 4;
+        for (int i = 0; i < items; ++i)
+            c->controlValueList << QStringLiteral("Item %1").arg(i);
+        c->controlValueListCount = static_cast<quint8>(items);
+        c->controlValueMax = static_cast<qint16>(items - 1);
+        c->controlEnabled = true;
+        unit->SetGLControl(static_cast<std::size_t>(n), c);
+    }
+    for (int m = 0; m < kLargeMenus; ++m) {
+        auto menu = std::make_shared<GLMenu>(unit->weak_from_this());
+        menu->menuName = QStringLiteral("Menu %1").arg(m);
+        menu->menuNumber = static_cast<quint8>(m);
+        for (int e = 0; e < kLargeEntries; ++e)
+            menu->controlNumbers << (m * kLargeEntries + e) % kLargeControls;
+        unit->AppendGLMenu(menu);
+    }
+    return unit;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+struct Shape {
+    const char *name;
+    int units;
+    bool pullDowns;
+};
+constexpr Shape kShapes[] = {{"255 menus x 56 entries", 1, false},
+                             {"four such units", 4, false},
+                             {"every control a 255-item pull-down", 1, true}};
+
+// One shape in a process of its own, so that its memory is its own: built, then every page shown
+// when showAll, then closed.
+void largeShape(const Shape &shape, bool showAll, const UnitContext &units, GlintarPanelBuilder &builder)
+{
+    std::vector<std::shared_ptr<Glintar>> made;
+    for (int i = 0; i < shape.units; ++i)
+        made.push_back(makeLargeUnit(units, builder, shape.pullDowns));
+    const double before = residentMiB();
+    QElapsedTimer t;
+    t.start();
+    for (const auto &unit : made)
+        unit->BuildInterface();
+    QCoreApplication::processEvents();
+    const double build = t.nsecsElapsed() / 1e6;
+
+    double longestPage = 0;
+    for (const auto &unit : made) {
+        QStackedWidget *pages = MenuContainer::of(*unit)->MenuTabPanel();
+        for (int p = 0; showAll && p < pages->count(); ++p) {
+            t.restart();
+            pages->setCurrentIndex(p);
+            QCoreApplication::processEvents();
+            longestPage = std::max(longestPage, t.nsecsElapsed() / 1e6);
+        }
+    }
+    const double grown = residentMiB() - before;
+
+    t.restart();
+    for (const auto &unit : made)
+        unit->menuContainer()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    made.clear();
+    const double closing = t.nsecsElapsed() / 1e6;
+    if (showAll)
+        std::printf("  %-36s every page shown: longest page %6.1f ms  +%6.1f MiB  close %7.1f ms\n", "",
+                    longestPage, grown, closing);
+    else
+        std::printf("  %-36s build %7.1f ms  +%6.1f MiB  close %7.1f ms\n", shape.name, build, grown,
+                    closing);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -77,6 +185,10 @@ int main(int argc, char *argv[])
     GlintarPanelBuilder builder;
     UnitContext units;
     units.setPanel(&builder);
+    if (argc == 3) {
+        largeShape(kShapes[std::clamp(std::atoi(argv[1]), 0, 2)], std::atoi(argv[2]) != 0, units, builder);
+        return 0;
+    }
 
     std::vector<double> build, sweep;
     int widgets = 0;
@@ -108,5 +220,17 @@ int main(int argc, char *argv[])
                 widgets, kRuns);
     std::printf("  BuildInterface          %8.3f ms   (reference < 50 ms)\n", median(build));
     std::printf("  UpdateDisplay sweep     %8.3f ms   (reference < 5 ms)\n", median(sweep));
+
+    std::printf("largest units (window waits < 250 ms, quit < 1 s):\n");
+    std::fflush(stdout);
+    for (int k = 0; k < int(std::size(kShapes)); ++k) {
+        for (const char *showAll : {"0", "1"}) {
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedChannels);
+            one.start(QCoreApplication::applicationFilePath(),
+                      {QString::number(k), QString::fromLatin1(showAll)});
+            one.waitForFinished(-1);
+        }
+    }
     return 0;
 }

@@ -37,9 +37,12 @@ public:
 
     // Builds the unit's panel: one page per menu (parked at top 10000 for a real unit, shown
     // at top 10 for a simulated one) with a widget per listed control, placed by the layout
-    // codes. Sets interfaceStatus 1, repaints the unit's row, rebuilds the menu list and shows
-    // the panel when the unit is the selected one. Entries that name no control of the unit,
-    // or no number 0-255, are logged at level 3 and skipped. Without a panel view nothing is
+    // codes. A page's widgets are made when it is first shown (the page shown now at once); the
+    // menu's list of controls is whole at once. Sets interfaceStatus 1, repaints the unit's row,
+    // rebuilds the menu list and shows the panel when the unit is the selected one. Entries that
+    // name no control of the unit, or no number 0-255, are logged at level 3 and skipped. A menu
+    // is read only as far as a unit can list (GLMenu::kMaxEntries) and shows a control it lists
+    // again once; what is left out is told in one line each. Without a panel view nothing is
     // built (level 3) and interfaceStatus stays as it was.
     void BuildInterface(Glintar &unit) override;
 

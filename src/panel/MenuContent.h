@@ -25,4 +25,9 @@ public:
 
     // Marks the page's layout area; invisible and disabled, nothing reads it.
     QFrame *AlignmentRect = nullptr;
+
+    // The menu's widgets are made when its page is first shown: a unit may describe thousands,
+    // and most pages are never looked at.
+    enum class Widgets { Due, Made };
+    Widgets widgets = Widgets::Due;
 };

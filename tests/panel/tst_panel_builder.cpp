@@ -3,6 +3,7 @@
 
 #include "support/PanelFixture.h"
 #include "support/UnitSetup.h"
+#include "widgets/value/ControlPullDown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -232,6 +233,91 @@ private slots:
         QVERIFY(!first->content);
         UpdateControlInstances(*c30);
         first->Update();
+    }
+
+    // A menu is read as far as one menu header of a unit carries and shows a control it lists
+    // again once, each told in one line for the whole build: a file listing one control a
+    // hundred thousand times makes one widget.
+    void boundedByWhatAUnitLists()
+    {
+        PanelFixture f;
+        auto unit = f.makeUnit(false);
+        auto c7 = PanelFixture::addControl(*unit, 7, 2);
+        PanelFixture::addControl(*unit, 8, 2);
+        auto repeated = PanelFixture::addMenu(*unit, QStringLiteral("Repeated"), QList<qint64>(100000, 7));
+        QList<qint64> long_(GLMenu::kMaxEntries - 1, 255);
+        long_ << 7 << 8;
+        auto cut = PanelFixture::addMenu(*unit, QStringLiteral("Cut"), long_);
+        unit->BuildInterface();
+        QCOMPARE(repeated->controlContainers.size(), 1);
+        QCOMPARE(repeated->controls, QList<GLControlPtr>{c7});
+        QCOMPARE(cut->controls, QList<GLControlPtr>{c7});
+        QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() ") +
+                                      QString::number(100000 - GLMenu::kMaxEntries + 1) +
+                                      QStringLiteral(" entries left out, past the 58")),
+                 1);
+        QCOMPARE(f.logLinesContaining(QStringLiteral("_ERR: BuildInterface() ") +
+                                      QString::number(GLMenu::kMaxEntries - 1) +
+                                      QStringLiteral(" controls listed again in their menu, shown once")),
+                 1);
+    }
+
+    // Only the page shown gets its widgets; another page gets them when it is first shown, once.
+    // A shared widget (code 12) reaches a control of a page built before the widget's own page.
+    void pagesAreMadeWhenShown()
+    {
+        PanelFixture f;
+        auto unit = f.makeUnit(false);
+        auto c20 = PanelFixture::addControl(*unit, 20, 1);
+        auto c21 = PanelFixture::addControl(*unit, 21, 12);
+        auto first = PanelFixture::addMenu(*unit, QStringLiteral("First"), {21});
+        auto second = PanelFixture::addMenu(*unit, QStringLiteral("Second"), {20, 255, 20});
+        unit->BuildInterface();
+        QVERIFY(first->controlContainers.isEmpty());
+        QVERIFY(second->controlContainers.isEmpty());
+        QCOMPARE(second->controls, QList<GLControlPtr>{c20});
+        QCOMPARE(f.logLinesContaining(QStringLiteral("no widget to share")), 0);
+
+        QStackedWidget *pages = MenuContainer::of(*unit)->MenuTabPanel();
+        pages->setCurrentIndex(1);
+        QCOMPARE(placed(*second), QStringList{u"ControlTextBox@0,0,164x70"_s});
+        QCOMPARE(c21->controlInstances, c20->controlInstances);
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+        QCOMPARE(second->controlContainers.size(), 1);
+        QCOMPARE(c20->controlInstances.size(), 1);
+        QCOMPARE(c21->controlInstances.size(), 1);
+    }
+
+    // The pull-downs of one control, on any number of pages, hold its texts once; texts that
+    // change give the next pull-down rows of their own.
+    void pullDownsOfOneControlShareTheirRows()
+    {
+        PanelFixture f;
+        auto unit = f.makeUnit(false);
+        auto list = PanelFixture::addControl(*unit, 3, 3);
+        for (int i = 0; i < 255; ++i)
+            list->controlValueList << QStringLiteral("Item %1").arg(i);
+        list->controlValueListCount = 255;
+        PanelFixture::addMenu(*unit, QStringLiteral("One"), {3});
+        PanelFixture::addMenu(*unit, QStringLiteral("Two"), {3});
+        PanelFixture::addMenu(*unit, QStringLiteral("Three"), {3});
+        unit->BuildInterface();
+        QStackedWidget *pages = MenuContainer::of(*unit)->MenuTabPanel();
+        pages->setCurrentIndex(1);
+        const auto rows = [&](int k) {
+            return static_cast<ControlPullDown *>(PanelFixture::widget(list->controlInstances.at(k)))
+                ->PopupMenu()
+                ->model();
+        };
+        QCOMPARE(list->controlInstances.size(), 2);
+        QCOMPARE(rows(0), rows(1));
+        QCOMPARE(rows(1)->rowCount(), 255);
+        list->controlValueList[7] = QStringLiteral("Changed");
+        pages->setCurrentIndex(2);
+        QVERIFY(rows(2) != rows(0));
+        QCOMPARE(rows(2)->index(7, 0).data().toString(), QStringLiteral("Changed"));
+        QCOMPARE(rows(0)->index(7, 0).data().toString(), QStringLiteral("Item 7"));
     }
 
     void buildEnd_data()

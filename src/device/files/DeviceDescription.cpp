@@ -128,6 +128,7 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
         return false;
     }
     const std::weak_ptr<Glintar> self = mUnit.weak_from_this();
+    std::size_t leftOut = 0;
     for (std::size_t j = 0; j < menus.size(); ++j) {
         // A menu's number is 8 bits: it is its index, its page and its row tag.
         if (j > 255) {
@@ -135,10 +136,13 @@ bool GlintarFiles::loadDescription(const nlohmann::json &description)
             return false;
         }
         auto menu = std::make_shared<GLMenu>(self);
-        menu->setJSON(menus[j]);
+        leftOut += menu->setJSON(menus[j]);
         menu->menuNumber = static_cast<quint8>(j);
         mUnit.AppendGLMenu(std::move(menu));
     }
+    if (leftOut > 0)
+        logError(QString::number(leftOut) + QStringLiteral(" menu entries left out, past the ") +
+                 QString::number(GLMenu::kMaxEntries) + QStringLiteral(" a unit lists in one menu"));
 
     const nlohmann::json &controls = description.at("control");
     if (!controls.is_array()) {

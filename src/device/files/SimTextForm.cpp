@@ -2,6 +2,7 @@
 
 #include "core/VorloCore.h"
 #include "device/files/DeviceFileText.h"
+#include "device/model/GLMenu.h"
 
 #include <utility>
 
@@ -161,7 +162,10 @@ Unit parse(QByteArray bytes)
                              QStringLiteral(" outside 0 to 255 in menu ") + QString::number(k);
                 return unit;
             }
-            menu.controlNumbers.append(static_cast<int>(number));
+            if (menu.controlNumbers.size() < GLMenu::kMaxEntries)
+                menu.controlNumbers.append(static_cast<int>(number));
+            else
+                ++unit.entriesLeftOut;
             Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
             c.number = static_cast<int>(number);
             c.enabled = !in.flag(); // "1" or " 1" disables

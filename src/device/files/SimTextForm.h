@@ -46,7 +46,9 @@ struct Control {
 
 struct Menu {
     QString name;
-    QList<int> controlNumbers; // one per block, in file order
+    // One per block, in file order, up to the most a unit lists in one menu (GLMenu::kMaxEntries);
+    // the blocks past it are read all the same, for where the next menu starts.
+    QList<int> controlNumbers;
 };
 
 struct Unit {
@@ -62,6 +64,8 @@ struct Unit {
     // The file ended while control blocks of a menu were still due; the read stopped there
     // (the rest of the menus exist, empty).
     bool truncated = false;
+    // Blocks left out of their menu's list, past the most a unit lists in one menu.
+    std::int64_t entriesLeftOut = 0;
     // Set when the read stopped at a control number outside 0..255; what was read before it
     // is kept (the menu being read lists the blocks before the bad one).
     QString error;

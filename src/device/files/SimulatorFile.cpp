@@ -99,6 +99,12 @@ bool GlintarFiles::SimulatorLoad(const QString &file, bool flag, QString *reason
     }
     if (!parsed.error.isEmpty())
         return fail(file, parsed.error, reason);
+    if (parsed.entriesLeftOut > 0)
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Sim file: ") + QFileInfo(file).absoluteFilePath() +
+                                              QStringLiteral(": ") + QString::number(parsed.entriesLeftOut) +
+                                              QStringLiteral(" entries left out, past the ") +
+                                              QString::number(GLMenu::kMaxEntries) +
+                                              QStringLiteral(" a unit lists in one menu"));
     if (parsed.truncated)
         VorloCore::Log(VorloCore::kWarning,
                        QStringLiteral("Sim file truncated: ") + QFileInfo(file).absoluteFilePath());

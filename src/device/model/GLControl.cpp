@@ -1,5 +1,7 @@
 #include "device/model/GLControl.h"
 
+#include <QStringListModel>
+
 #include "device/model/JsonRead.h"
 
 namespace {
@@ -79,6 +81,17 @@ void GLControl::setJSON(const nlohmann::json &form)
 
     controlValueMax = low16(readInteger(form, "valueMax"));
     controlValueMin = low16(readInteger(form, "valueMin"));
+}
+
+std::shared_ptr<QStringListModel> GLControl::valueRows() const
+{
+    QStringList rows;
+    rows.reserve(controlValueListCount);
+    for (int i = 0; i < int(controlValueListCount); ++i)
+        rows.append(controlValueList.value(i));
+    if (!mValueRows || mValueRows->stringList() != rows)
+        mValueRows = std::make_shared<QStringListModel>(rows);
+    return mValueRows;
 }
 
 void UpdateControlInstances(const GLControl &control)

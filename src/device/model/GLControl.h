@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class GLControl;
+class QStringListModel;
 
 // A unit's controls are shared between its table (Glintar.GLControls()) and the menus that list
 // them; the table is the owner in spirit, the menus' references only keep a record alive as
@@ -82,6 +83,14 @@ public:
     // controlInstances or simulated. "valueList" may be an array or an object (its values are
     // taken); anything else fails before the list is touched.
     void setJSON(const nlohmann::json &form);
+
+    // The value texts as one list model that every pull-down showing the control shares, so
+    // that a control shown on many pages holds its texts once: controlValueListCount rows,
+    // empty past the end of controlValueList. Made on first use and again once the texts differ.
+    [[nodiscard]] std::shared_ptr<QStringListModel> valueRows() const;
+
+private:
+    mutable std::shared_ptr<QStringListModel> mValueRows;
 };
 
 // Asks every live widget registered with the control to redraw (GLControlView::UpdateDisplay),

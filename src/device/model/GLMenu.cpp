@@ -66,13 +66,19 @@ nlohmann::json GLMenu::JSON() const
     return form;
 }
 
-void GLMenu::setJSON(const nlohmann::json &form)
+std::size_t GLMenu::setJSON(const nlohmann::json &form)
 {
     const nlohmann::json &entries = GLJson::member(form, "controlNumber");
     if (!entries.is_array() && !entries.is_object())
         throw nlohmann::json::type_error::create(302, "\"controlNumber\" is no array", &entries);
     menuName = GLJson::readText(form, "name");
+    // Elements read: a file may list far more than a unit can, and each would cost a widget.
+    std::size_t read = 0;
+    const std::size_t room =
+        static_cast<std::size_t>(std::max<qsizetype>(0, kMaxEntries - controlNumbers.size()));
     for (const nlohmann::json &element : entries) {
+        if (read++ == room)
+            break;
         const std::int64_t n = GLJson::toInteger(element);
         if (n < 0) {
             VorloCore::Log(VorloCore::kError, QStringLiteral("GLMenu JSON: skipped entry ") +
@@ -82,4 +88,5 @@ void GLMenu::setJSON(const nlohmann::json &form)
         }
         controlNumbers.append(std::min<std::int64_t>(n, 255));
     }
+    return entries.size() > room ? entries.size() - room : 0;
 }

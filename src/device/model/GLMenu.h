@@ -24,6 +24,10 @@ public:
     // Top of a content page that is in view, and of one parked below the visible area.
     static constexpr int kPageTopShown = 10;
     static constexpr int kPageTopParked = 10000;
+    // The most entries a unit can list in one menu: its header travels in one report of 64
+    // bytes, which also holds the length, type, menu number, entry count, the name's NUL and
+    // the checksum. Whatever lists more comes from a file, not from a unit.
+    static constexpr int kMaxEntries = 64 - 6;
 
     // Makes an empty menu of the unit. The content page is made by the panel builder when it
     // builds the unit's panel (the page is a widget; the model does not link the widget
@@ -78,8 +82,10 @@ public:
     // Reads "controlNumber" (an array, or an object whose values are taken) and "name", then appends each
     // element, cut to at most 255 (the new-row code), to controlNumbers; entries already there stay. Negative
     // elements are neither control numbers nor layout codes: they are logged at level 3 and
-    // left out. Throws (a std::exception) before anything changes when either member is missing
-    // or "controlNumber" is neither array nor object, and at an element that is no integer, after the
-    // elements before it have been appended. menuNumber is the reader's to set.
-    void setJSON(const nlohmann::json &form);
+    // left out. Only the first elements that fill controlNumbers up to kMaxEntries are read;
+    // the rest are left out, and their number returned for the reader to tell. Throws (a std::exception)
+    // before anything changes when either member is missing or "controlNumber" is neither array nor object,
+    // and at an element that is no integer, after the elements before it have been appended. menuNumber is
+    // the reader's to set.
+    [[nodiscard]] std::size_t setJSON(const nlohmann::json &form);
 };

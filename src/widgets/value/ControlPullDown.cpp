@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QStringListModel>
 #include <QWheelEvent>
 
 void PullDownMenu::mousePressEvent(QMouseEvent *event)
@@ -51,10 +52,9 @@ void ControlPullDown::Event_Open()
     if (!owner() || !record)
         return;
     mControlBox->setTitle(PlainText::caption(record->controlName));
-    // The list holds at least controlValueListCount texts when the unit's description is
-    // whole; a short list gives empty rows rather than a read past its end.
-    for (int i = 0; i < int(record->controlValueListCount); ++i)
-        mPopupMenu->addItem(i < record->controlValueList.size() ? record->controlValueList.at(i) : QString());
+    // The rows are the record's, shared with the control's other pull-downs.
+    mRows = record->valueRows();
+    mPopupMenu->setModel(mRows.get());
     UpdateDisplay();
 }
 

@@ -16,8 +16,10 @@
 
 #include <QComboBox>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
+class QStringListModel;
 
 // The pop-up list of the widget: reports its presses and the closing of its list.
 class PullDownMenu : public QComboBox {
@@ -66,4 +68,6 @@ private:
     // Set by the close of a list opened by a press, cleared when the event loop runs next, by
     // a refresh or by a queued change: the row change that follows the close is a pick.
     bool mPickMayFollow = false;
+    // Held here too: the list outlives a record that is replaced while the widget shows it.
+    std::shared_ptr<QStringListModel> mRows;
 };

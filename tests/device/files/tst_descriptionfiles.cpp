@@ -78,7 +78,8 @@ void TestDescriptionFiles::writesCompactUtf8Whole()
 }
 
 // The most a unit describes: 256 controls with 255 value-list items each and 256 menus listing
-// every control. Its file reads back whole, within what the reader builds of a description.
+// as many controls as one menu header carries. Its file reads back whole, within what the reader
+// builds of a description.
 void TestDescriptionFiles::fullestDescriptionReadsBack()
 {
     auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
@@ -91,6 +92,7 @@ void TestDescriptionFiles::fullestDescriptionReadsBack()
         unit->SetGLControl(std::size_t(n), c);
         every << n;
     }
+    every = every.mid(0, GLMenu::kMaxEntries);
     for (int m = 0; m < 256; ++m)
         makeMenu(unit, QStringLiteral("Menu %1").arg(m), every);
     QTemporaryDir dir;

@@ -68,6 +68,7 @@ private slots:
     void numberLinesAtFieldWidth();
     void truncatedMenuStopsReading();
     void laterBlockOfANumberWins();
+    void longMenuKeepsWhatAUnitLists();
     void loadsTextFormAndWritesJsonCopy();
     void jsonCopyLoadsTheSamePanel();
     void bundledAudioIsItsTextFormConverted();
@@ -243,6 +244,30 @@ void TestSimFiles::laterBlockOfANumberWins()
     QCOMPARE(unit->GLControls()[5]->controlPUI, quint8(7));
     QVERIFY(!unit->GLControls()[5]->controlEnabled);
     QCOMPARE(unit->GLControls()[6]->controlPUI, quint8(4));
+}
+
+// A menu of more blocks than a unit lists in one menu keeps that many; its other blocks are read
+// all the same, so the next menu starts where it should, and the cut is one line.
+void TestSimFiles::longMenuKeepsWhatAUnitLists()
+{
+    QStringList rest{u"Long"_s, u"1000"_s};
+    for (int i = 0; i < 1000; ++i)
+        rest += block(QString::number(i % 3));
+    rest += QStringList{u"Short"_s, u"1"_s} + block(u"9"_s);
+    const SimTextForm::Unit parsed = SimTextForm::parse(textForm(QStringLiteral("2"), rest));
+    QCOMPARE(parsed.menus.at(0).controlNumbers.size(), GLMenu::kMaxEntries);
+    QCOMPARE(parsed.entriesLeftOut, std::int64_t(1000 - GLMenu::kMaxEntries));
+    QCOMPARE(parsed.menus.at(1).name, u"Short"_s);
+    QCOMPARE(parsed.menus.at(1).controlNumbers, QList<int>{9});
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Long.sim"));
+    QVERIFY(writeAll(file, textForm(QStringLiteral("2"), rest)));
+    LogCapture log;
+    auto unit = Glintar::create(GlintarTest::plainContext(), nullptr);
+    QVERIFY(unit->files().SimulatorLoad(file, false));
+    QCOMPARE(unit->GLMenus()[0]->controlNumbers.size(), GLMenu::kMaxEntries);
+    QCOMPARE(log.lines.filter(QStringLiteral("942 entries left out")).size(), 1);
 }
 
 void TestSimFiles::loadsTextFormAndWritesJsonCopy()

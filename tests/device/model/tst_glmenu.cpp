@@ -61,7 +61,7 @@ private slots:
         m.menuNumber = 4;
         m.controlCount = 2;
         const json form = json::parse(R"({"name":"Video","controlNumber":[1,2,255,300,3,-5]})");
-        m.setJSON(form);
+        QCOMPARE(m.setJSON(form), std::size_t(0));
         QCOMPARE(m.controlNumbers, (QList<qint64>{1, 2, 255, 255, 3}));
         QCOMPARE(m.menuName, QStringLiteral("Video"));
         QCOMPARE(m.menuNumber, quint8(4));
@@ -72,8 +72,30 @@ private slots:
         QCOMPARE(log.lines.size(), 1);
         QVERIFY(log.lines.first().contains(QLatin1String("_ERR: ")));
 
-        m.setJSON(form);
+        QCOMPARE(m.setJSON(form), std::size_t(0));
         QCOMPARE(m.controlNumbers.size(), 10);
+    }
+
+    // A file may list far more than one menu header of a unit carries: the list fills up to that,
+    // counting what the menu held before, and the rest is read no further.
+    void assignStopsAtWhatAUnitLists()
+    {
+        LogCapture log;
+        GLMenu m;
+        json entries = json::array();
+        for (int i = 0; i < 100000; ++i)
+            entries.push_back(i % 2 ? -1 : 7);
+        entries.push_back("not read");
+        QCOMPARE(m.setJSON(json{{"name", "Long"}, {"controlNumber", entries}}), std::size_t(100001 - 58));
+        QCOMPARE(m.controlNumbers, QList<qint64>(29, 7));
+        QCOMPARE(log.lines.size(), 29); // the negative entries read
+        QCOMPARE(m.setJSON(json{{"name", "Long"}, {"controlNumber", std::vector<int>(40, 1)}}),
+                 std::size_t(11));
+        QCOMPARE(m.controlNumbers.size(), GLMenu::kMaxEntries);
+        GLMenu filled;
+        QCOMPARE(filled.setJSON(json{{"name", "Full"}, {"controlNumber", std::vector<int>(58, 3)}}),
+                 std::size_t(0));
+        QCOMPARE(filled.controlNumbers.size(), GLMenu::kMaxEntries);
     }
 
     void assignFailures_data()
@@ -97,7 +119,8 @@ private slots:
         GLMenu m;
         m.menuName = QStringLiteral("old");
         m.controlNumbers = {7};
-        QVERIFY_THROWS_EXCEPTION(std::exception, m.setJSON(json::parse(form.toStdString())));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 static_cast<void>(m.setJSON(json::parse(form.toStdString()))));
         QCOMPARE(m.controlNumbers.size(), 1 + appended);
         QCOMPARE(m.menuName, nameTaken ? QStringLiteral("X") : QStringLiteral("old"));
     }
