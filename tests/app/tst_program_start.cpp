@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +49,7 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(workingFolder);
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    program.start(QStringLiteral(GLINTAR_PROGRAM), {});
+    GlintarTest::startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM));
     if (!program.waitForStarted(10000))
         return outcome;
 
@@ -88,11 +90,7 @@ QProcessEnvironment startEnvironment(const QString &home)
 class TestProgramStart : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (GlintarTest::anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
-    }
+    void init() { GLINTAR_NEEDS_OWN_PID_NAMESPACE(); }
 
     void freshAccountGetsPreferencesWithVersion()
     {
@@ -106,6 +104,31 @@ private slots:
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QCOMPARE(QFile::permissions(home.filePath(QStringLiteral(".config"))) & 0x0777,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+
+    // A process named like the program that runs beside the test (the developer's own copy,
+    // another user's) is outside the program's PID namespace: it refuses no start, and the test
+    // runs rather than being skipped.
+    void copyRunningBesideDoesNotRefuseTheStart()
+    {
+        QTemporaryDir home;
+        QTemporaryDir bin;
+        QVERIFY(home.isValid() && bin.isValid());
+        const QString beside = bin.filePath(QStringLiteral("glintar-control"));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), beside));
+        QProcess copy;
+        copy.start(beside, {QStringLiteral("60")});
+        QVERIFY(copy.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            copy.kill();
+            copy.waitForFinished(5000);
+        });
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path());
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
     }
 
     // A crash between the lock file's creation and its first write leaves it empty; no live
