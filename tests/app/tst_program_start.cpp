@@ -3,6 +3,7 @@
 // Catches a program that never sets its version (line 1 empty), one that gives up on a missing
 // ~/.config, and one that a lock file left behind keeps from starting.
 #include "GlintarVersion.h"
+#include "platform/folders/UserFolders.h"
 #include "support/CannotRun.h"
 #include "support/ProgramRuns.h"
 
@@ -235,6 +236,68 @@ private slots:
         QVERIFY(S_ISDIR(folder.st_mode));
         QCOMPARE(folder.st_uid, ::geteuid());
         QCOMPARE(folder.st_mode & 07777, 0700u);
+    }
+
+    // Without a runtime folder of its own the program takes one in the temporary folder, which
+    // counts only when $TMPDIR names an existing folder by an absolute path: the lock is held
+    // where a copy started from any other folder finds it, and neither the program nor Qt makes a
+    // folder in the working folder or at the file system's root.
+    void noFolderInTheWorkingFolderOrAtTheRoot_data()
+    {
+        QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR; empty: unset
+        QTest::addColumn<QString>("temporary"); // TMPDIR; "@" a folder of the test's own
+        QTest::newRow("TMPDIR missing") << ""
+                                        << "/no-such-folder-of-glintar-tests";
+        QTest::newRow("TMPDIR relative") << ""
+                                         << "tmp";
+        QTest::newRow("XDG_RUNTIME_DIR relative") << "xdg"
+                                                  << "@";
+        QTest::newRow("both relative") << "xdg"
+                                       << "tmp";
+    }
+    void noFolderInTheWorkingFolderOrAtTheRoot()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, temporary);
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QTemporaryDir own;
+        QVERIFY(home.isValid() && started.isValid() && own.isValid());
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.insert(QStringLiteral("TMPDIR"), temporary == QLatin1String("@") ? own.path() : temporary);
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString name = QStringLiteral("runtime-") + QFile::decodeName(user->pw_name);
+        const QString atRoot = QStringLiteral("/") + name;
+        const bool wasAtRoot = QFileInfo::exists(atRoot);
+
+        bool lockHeld = false;
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {}, [&] {
+                for (const QString &folder : {QStringLiteral("/tmp/") + name, own.filePath(name)}) {
+                    const int fd = ::open(
+                        QFile::encodeName(folder + QStringLiteral("/glintar-control.lock")).constData(),
+                        O_RDONLY | O_CLOEXEC);
+                    if (fd < 0)
+                        continue;
+                    lockHeld = lockHeld || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+                    ::close(fd);
+                }
+            });
+        const bool madeAtRoot = !wasAtRoot && QFileInfo::exists(atRoot);
+        if (madeAtRoot)
+            QDir().rmdir(atRoot); // the fault's own folder, empty
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QVERIFY2(!madeAtRoot, qPrintable(atRoot));
+        QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        // Where /tmp/runtime-<user> is not this user's alone the lock goes to the cache home.
+        if (!lockHeld && UserFolders::notPrivate(QStringLiteral("/tmp/") + name).isEmpty())
+            QFAIL("the lock is not held in runtime-<user> of the temporary folder");
     }
 
     // Relative XDG folders are invalid and ignored: the preferences and the updater's values both
