@@ -17,10 +17,10 @@
 #include "update/window/ReleaseNotesPreparer.h"
 #include "update/window/UpdaterSetup.h"
 
-GlintarControlEnvironment GlintarControlEnvironment::forThisMachine()
+GlintarControlEnvironment GlintarControlEnvironment::forThisMachine(const UserFolders::ChosenFolder &runtime)
 {
     GlintarControlEnvironment env;
-    env.app = AppEnvironment::forThisMachine();
+    env.app = AppEnvironment::forThisMachine(runtime);
     env.reporter = BugReporterEnvironment::forThisMachine();
     env.updater = UpdaterSetup::forThisMachine();
     env.framewick = FramewickIPC::Environment::forThisMachine(env.app.resourcesFolder);
@@ -130,6 +130,7 @@ GlintarControl::Started GlintarControl::start(const QStringList &documents)
 int runGlintarControl(int argc, char *argv[])
 {
     UserFolders::pointQtSettingsAtConfigHome();
+    const UserFolders::ChosenFolder runtime = UserFolders::pointQtAtRuntimeFolder();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GlintarApplication qtApp(argc, argv);
     // The program is named before anything is built: its log lines and its resources folder.
@@ -141,7 +142,7 @@ int runGlintarControl(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));
     FileTypes::_InitFileTypes();
 
-    GlintarControl control(GlintarControlEnvironment::forThisMachine());
+    GlintarControl control(GlintarControlEnvironment::forThisMachine(runtime));
     qtApp.setApp(&control.app());
     // The documents the shell hands over are the positional arguments.
     QStringList documents = QCoreApplication::arguments();

@@ -41,8 +41,9 @@ struct GlintarControlEnvironment {
     // The main window's; an empty kbootTool is the real bootloader tool.
     MainWindowEnvironment mainWindow;
 
-    // The real one: every part for real on this machine.
-    [[nodiscard]] static GlintarControlEnvironment forThisMachine();
+    // The real one: every part for real on this machine; runtime is the user's runtime folder
+    // (AppEnvironment::forThisMachine).
+    [[nodiscard]] static GlintarControlEnvironment forThisMachine(const UserFolders::ChosenFolder &runtime);
 };
 
 class GlintarControl {

@@ -33,13 +33,13 @@ const QString App::kProgramName = QStringLiteral("Glintar Control");
 const QString App::kRefusalText =
     QStringLiteral("Sorry, Glintar Control can't launch,  another instance is already running.");
 
-AppEnvironment AppEnvironment::forThisMachine()
+AppEnvironment AppEnvironment::forThisMachine(const UserFolders::ChosenFolder &runtime)
 {
     AppEnvironment env;
     env.hid = std::make_shared<Hid::HidapiBackend>();
     env.processes = std::make_shared<Process::ProcProcessList>();
     env.prefs = std::make_shared<CorePreferences>();
-    env.lockFilePath = SingleInstance::defaultLockPath();
+    env.lockPlace = SingleInstance::defaultLockPlace(runtime);
     env.dataBase = AppFolders::defaultBase();
     env.supportBase = AppFolders::defaultBase();
     if (!QCoreApplication::instance())
@@ -59,7 +59,7 @@ AppEnvironment AppEnvironment::forThisMachine()
 }
 
 App::App(AppEnvironment environment, QObject *parent)
-    : QObject(parent), mEnv(std::move(environment)), mInstanceLock(mEnv.lockFilePath)
+    : QObject(parent), mEnv(std::move(environment)), mInstanceLock(mEnv.lockPlace)
 {
     if (!mEnv.ask)
         mEnv.ask = AppDefaults::ask();

@@ -62,10 +62,10 @@ struct AppEnvironment {
     // Gives the Window menu its root; empty while the main window sets it when it makes its
     // menu bar.
     std::function<void()> windowMenuSetRoot;
-    QString lockFilePath;    // single-instance lock file; empty: none
-    QString dataBase;        // base of the support folder
-    QString supportBase;     // base of the cache folder
-    QString resourcesFolder; // "Glintar Control Resources"
+    SingleInstance::LockPlace lockPlace; // the single-instance lock file; no path: none
+    QString dataBase;                    // base of the support folder
+    QString supportBase;                 // base of the cache folder
+    QString resourcesFolder;             // "Glintar Control Resources"
     // The 0.25 s pause of DestroyGLList (blocking, as the caller expects to be held up).
     std::function<void(int ms)> pause;
     // Monotonic milliseconds, for the retry delay of a device that will not open.
@@ -76,9 +76,11 @@ struct AppEnvironment {
     bool startTimer = true;
 
     // The real environment: hidapi, /proc, the preferences file, the user's folders, the
-    // running executable's resources folder (resourcesFolderFor its folder). The neighbours above
-    // App are left empty. Throws std::logic_error when there is no application object.
-    static AppEnvironment forThisMachine();
+    // running executable's resources folder (resourcesFolderFor its folder); the lock in runtime,
+    // the user's runtime folder as chosen before the application object was made
+    // (UserFolders::pointQtAtRuntimeFolder). The neighbours above App are left empty. Throws
+    // std::logic_error when there is no application object.
+    static AppEnvironment forThisMachine(const UserFolders::ChosenFolder &runtime);
 };
 
 class App : public QObject, public UnitHost {

@@ -2,8 +2,6 @@
 
 #include "core/VorloCore.h"
 
-#include "platform/folders/UserFolders.h"
-
 #include <QSysInfo>
 
 #include <utility>
@@ -44,25 +42,17 @@ const QString kLockName = QStringLiteral("glintar-control.lock");
 const QString kNoLock = QStringLiteral("No folder private to this user holds the single-instance lock; "
                                        "only running processes are checked.");
 
-// What the choice of the lock's folder passed over, for the first acquire to log once the log's
-// level is set (the choice is made while the program's parts are made, before that).
-QStringList &passedOver()
-{
-    static QStringList notes;
-    return notes;
-}
-
 } // namespace
 
-InstanceLock::InstanceLock(const QString &lockPath)
+InstanceLock::InstanceLock(LockPlace place) : mPassedOver(std::move(place.passedOver))
 {
-    if (!lockPath.isEmpty())
-        mLock = std::make_unique<HeldLockFile>(lockPath);
+    if (!place.path.isEmpty())
+        mLock = std::make_unique<HeldLockFile>(place.path);
 }
 
 bool InstanceLock::acquire()
 {
-    for (const QString &note : std::exchange(passedOver(), {}))
+    for (const QString &note : std::exchange(mPassedOver, {}))
         VorloCore::Log(VorloCore::kWarning, note);
     if (!mLock)
         return true;
@@ -77,33 +67,35 @@ bool InstanceLock::acquire()
     return result.outcome != HeldLockFile::Outcome::HeldByOther;
 }
 
-QString defaultLockPath()
+LockPlace defaultLockPlace(const UserFolders::ChosenFolder &runtime)
 {
-    const UserFolders::RuntimeFolder runtime = UserFolders::runtimeFolder();
-    passedOver() = runtime.passedOver;
-    if (!runtime.path.isEmpty())
-        return runtime.path + u'/' + kLockName;
+    LockPlace place{{}, runtime.passedOver};
+    if (!runtime.path.isEmpty()) {
+        place.path = runtime.path + u'/' + kLockName;
+        return place;
+    }
     // Another private place that every copy of this user on this machine names alike: a folder in
     // the cache home (which may be shared between machines, hence the machine's name).
     const UserFolders::BaseFolder cache = UserFolders::cacheHome();
     if (cache.path.isEmpty()) {
-        passedOver().append(QStringLiteral("No cache folder can be named for the single-instance lock."));
-        passedOver().append(kNoLock);
-        return {};
+        place.passedOver.append(QStringLiteral("No cache folder can be named for the single-instance lock."));
+        place.passedOver.append(kNoLock);
+        return place;
     }
     QString host = QSysInfo::machineHostName();
     host.replace(u'/', u'_');
     const QString folder = cache.path + QStringLiteral("/glintar-control-runtime-") + host;
     if (const QString why = UserFolders::makePrivate(folder); !why.isEmpty()) {
-        passedOver().append(QStringLiteral("The single-instance lock's folder ") + folder + u' ' + why +
-                            u'.');
-        passedOver().append(kNoLock);
-        return {};
+        place.passedOver.append(QStringLiteral("The single-instance lock's folder ") + folder + u' ' + why +
+                                u'.');
+        place.passedOver.append(kNoLock);
+        return place;
     }
-    passedOver().append(QStringLiteral("No runtime folder is private to this user; the single-instance "
-                                       "lock is taken in ") +
-                        folder + QStringLiteral(" instead."));
-    return folder + u'/' + kLockName;
+    place.passedOver.append(QStringLiteral("No runtime folder is private to this user; the single-instance "
+                                           "lock is taken in ") +
+                            folder + QStringLiteral(" instead."));
+    place.path = folder + u'/' + kLockName;
+    return place;
 }
 
 } // namespace SingleInstance

@@ -37,6 +37,8 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
 {
     prepareFramewickPlatform();
     UserFolders::pointQtSettingsAtConfigHome();
+    // What the choice passed over is Glintar Control's to log, with the lock it takes there.
+    static_cast<void>(UserFolders::pointQtAtRuntimeFolder());
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Framewick"));
     QApplication::setApplicationVersion(QString::fromLatin1(GlintarVersion::kLongVersion));

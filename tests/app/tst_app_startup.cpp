@@ -54,7 +54,7 @@ private slots:
         Fixture fx;
         fx.processes->own = QCoreApplication::applicationPid();
         fx.processes->list = {{fx.processes->own, QStringLiteral("glintar-control")}};
-        const QString lockPath = fx.environment().lockFilePath;
+        const QString lockPath = fx.environment().lockPlace.path;
         QByteArray left;
         {
             // The content such a lock file has under this process id; its owner ends without
@@ -78,7 +78,7 @@ private slots:
         // Now held by this start: a copy that is another process is refused.
         Fixture other;
         auto env = other.environment();
-        env.lockFilePath = lockPath;
+        env.lockPlace.path = lockPath;
         env.makeMainWindow = nullptr;
         App second(std::move(env));
         QVERIFY(!second.Event_Open());

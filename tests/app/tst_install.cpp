@@ -61,7 +61,7 @@ class TestInstall : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess program;
         program.setProcessEnvironment(env);
-        program.start(at(QStringLiteral("bin/glintar-control")), {});
+        GlintarTest::startInOwnPidNamespace(program, at(QStringLiteral("bin/glintar-control")));
         if (!program.waitForStarted(10000))
             return "did not start";
         const QString prefs = home.filePath(QStringLiteral(".config/com.corvanebroadcast.glintarcontrol"));
@@ -193,8 +193,7 @@ private slots:
     // resources folder. The same start with that folder moved away shows the check sees a miss.
     void installedProgramReadsItsResources()
     {
-        if (GlintarTest::anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
         const QString resources = at(QStringLiteral("share/glintar-control/Glintar Control Resources"));
         QCOMPARE(startupLog().count("cannot read menuNameIconMap.json"), 0);
         QVERIFY(QDir().rename(resources, resources + QStringLiteral(".away")));

@@ -270,15 +270,14 @@ class TestProgramEndToEnd : public QObject {
     }
     [[nodiscard]] qint64 framewickStarted()
     {
-        const QList<qint64> found = childrenNamed(mRunning.processId(), "Framewick");
+        const QList<qint64> found = childrenNamed(namespacedPid(mRunning), "Framewick");
         return found.size() == 1 ? found.first() : 0;
     }
 
 private slots:
     void initTestCase()
     {
-        if (anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
         QVERIFY(mBed.active());
         mProgram = gProgramArgument;
         if (installed()) {
@@ -312,7 +311,7 @@ private slots:
         env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(mPort));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         mRunning.setProcessEnvironment(env);
-        mRunning.start(mProgram, {});
+        startInOwnPidNamespace(mRunning, mProgram);
         QVERIFY2(mRunning.waitForStarted(10000), qPrintable(mRunning.errorString()));
         mMain = waitForWindow(QStringLiteral("^Glintar Control$"));
         QVERIFY2(!mMain.isEmpty(), qPrintable(log()));
@@ -324,7 +323,7 @@ private slots:
     {
         // After a failure: the program and its Framewick (found while it is still the parent).
         if (mRunning.state() != QProcess::NotRunning) {
-            const QList<qint64> framewick = childrenNamed(mRunning.processId(), "Framewick");
+            const QList<qint64> framewick = childrenNamed(namespacedPid(mRunning), "Framewick");
             mRunning.kill();
             mRunning.waitForFinished(5000);
             for (const qint64 pid : framewick)

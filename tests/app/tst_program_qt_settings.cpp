@@ -46,11 +46,7 @@ Q_COREAPP_STARTUP_FUNCTION(openADialogOnceRunning)
 class TestProgramQtSettings : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        if (GlintarTest::anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
-    }
+    void initTestCase() { GLINTAR_NEEDS_OWN_PID_NAMESPACE(); }
 
     void dialogStateFollowsTheFolderRule_data()
     {
@@ -76,7 +72,8 @@ private slots:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(started.path());
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kAsProgram)});
+        GlintarTest::startInOwnPidNamespace(program, QCoreApplication::applicationFilePath(),
+                                            {QString::fromLatin1(kAsProgram)});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

@@ -3,6 +3,7 @@
 // Catches a program that never sets its version (line 1 empty), one that gives up on a missing
 // ~/.config, and one that a lock file left behind keeps from starting.
 #include "GlintarVersion.h"
+#include "platform/folders/UserFolders.h"
 #include "support/CannotRun.h"
 #include "support/ProgramRuns.h"
 
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +50,7 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(workingFolder);
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    program.start(QStringLiteral(GLINTAR_PROGRAM), {});
+    GlintarTest::startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM));
     if (!program.waitForStarted(10000))
         return outcome;
 
@@ -88,11 +91,7 @@ QProcessEnvironment startEnvironment(const QString &home)
 class TestProgramStart : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (GlintarTest::anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
-    }
+    void init() { GLINTAR_NEEDS_OWN_PID_NAMESPACE(); }
 
     void freshAccountGetsPreferencesWithVersion()
     {
@@ -106,6 +105,31 @@ private slots:
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QCOMPARE(QFile::permissions(home.filePath(QStringLiteral(".config"))) & 0x0777,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+
+    // A process named like the program that runs beside the test (the developer's own copy,
+    // another user's) is outside the program's PID namespace: it refuses no start, and the test
+    // runs rather than being skipped.
+    void copyRunningBesideDoesNotRefuseTheStart()
+    {
+        QTemporaryDir home;
+        QTemporaryDir bin;
+        QVERIFY(home.isValid() && bin.isValid());
+        const QString beside = bin.filePath(QStringLiteral("glintar-control"));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), beside));
+        QProcess copy;
+        copy.start(beside, {QStringLiteral("60")});
+        QVERIFY(copy.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            copy.kill();
+            copy.waitForFinished(5000);
+        });
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path());
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
     }
 
     // A crash between the lock file's creation and its first write leaves it empty; no live
@@ -212,6 +236,68 @@ private slots:
         QVERIFY(S_ISDIR(folder.st_mode));
         QCOMPARE(folder.st_uid, ::geteuid());
         QCOMPARE(folder.st_mode & 07777, 0700u);
+    }
+
+    // Without a runtime folder of its own the program takes one in the temporary folder, which
+    // counts only when $TMPDIR names an existing folder by an absolute path: the lock is held
+    // where a copy started from any other folder finds it, and neither the program nor Qt makes a
+    // folder in the working folder or at the file system's root.
+    void noFolderInTheWorkingFolderOrAtTheRoot_data()
+    {
+        QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR; empty: unset
+        QTest::addColumn<QString>("temporary"); // TMPDIR; "@" a folder of the test's own
+        QTest::newRow("TMPDIR missing") << ""
+                                        << "/no-such-folder-of-glintar-tests";
+        QTest::newRow("TMPDIR relative") << ""
+                                         << "tmp";
+        QTest::newRow("XDG_RUNTIME_DIR relative") << "xdg"
+                                                  << "@";
+        QTest::newRow("both relative") << "xdg"
+                                       << "tmp";
+    }
+    void noFolderInTheWorkingFolderOrAtTheRoot()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, temporary);
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QTemporaryDir own;
+        QVERIFY(home.isValid() && started.isValid() && own.isValid());
+        QProcessEnvironment env = startEnvironment(home.path());
+        env.insert(QStringLiteral("TMPDIR"), temporary == QLatin1String("@") ? own.path() : temporary);
+        if (runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString name = QStringLiteral("runtime-") + QFile::decodeName(user->pw_name);
+        const QString atRoot = QStringLiteral("/") + name;
+        const bool wasAtRoot = QFileInfo::exists(atRoot);
+
+        bool lockHeld = false;
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {}, [&] {
+                for (const QString &folder : {QStringLiteral("/tmp/") + name, own.filePath(name)}) {
+                    const int fd = ::open(
+                        QFile::encodeName(folder + QStringLiteral("/glintar-control.lock")).constData(),
+                        O_RDONLY | O_CLOEXEC);
+                    if (fd < 0)
+                        continue;
+                    lockHeld = lockHeld || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+                    ::close(fd);
+                }
+            });
+        const bool madeAtRoot = !wasAtRoot && QFileInfo::exists(atRoot);
+        if (madeAtRoot)
+            QDir().rmdir(atRoot); // the fault's own folder, empty
+        QVERIFY2(outcome.stillRunning, "the program ended during start-up");
+        QVERIFY2(!madeAtRoot, qPrintable(atRoot));
+        QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        // Where /tmp/runtime-<user> is not this user's alone the lock goes to the cache home.
+        if (!lockHeld && UserFolders::notPrivate(QStringLiteral("/tmp/") + name).isEmpty())
+            QFAIL("the lock is not held in runtime-<user> of the temporary folder");
     }
 
     // Relative XDG folders are invalid and ignored: the preferences and the updater's values both

@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 #include "app/SingleInstance.h"
 #include "platform/process/ProcProcessList.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,14 +78,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
         {
-            SingleInstance::InstanceLock first(path);
+            SingleInstance::InstanceLock first({path, {}});
             QVERIFY(first.acquire());
             QVERIFY(first.acquire()); // asking again keeps it
-            SingleInstance::InstanceLock second(path);
+            SingleInstance::InstanceLock second({path, {}});
             QVERIFY(!second.acquire());
         }
         QVERIFY(!QFile::exists(path)); // the holder takes its file with it
-        SingleInstance::InstanceLock next(path);
+        SingleInstance::InstanceLock next({path, {}});
         QVERIFY(next.acquire());
     }
 
@@ -120,9 +121,9 @@ private slots:
             if (kind == QLatin1String("mode 000"))
                 QVERIFY(file.setPermissions({}));
         }
-        SingleInstance::InstanceLock lock(path);
+        SingleInstance::InstanceLock lock({path, {}});
         QVERIFY(lock.acquire());
-        SingleInstance::InstanceLock second(path);
+        SingleInstance::InstanceLock second({path, {}});
         QVERIFY(!second.acquire()); // and it is a lock again
     }
 
@@ -133,54 +134,81 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("glintar-control.lock"));
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("glintar-control.lock/inside")));
         {
-            SingleInstance::InstanceLock first(path);
+            SingleInstance::InstanceLock first({path, {}});
             QVERIFY(first.acquire());
-            SingleInstance::InstanceLock second(path);
+            SingleInstance::InstanceLock second({path, {}});
             QVERIFY(!second.acquire());
         }
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside"))); // never removed
-        SingleInstance::InstanceLock next(path);
+        SingleInstance::InstanceLock next({path, {}});
         QVERIFY(next.acquire());
     }
 
     // The lock's folder is always the user's alone; a runtime folder that is not is passed over.
     void lockFolderIsPrivate_data()
     {
-        QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR holds
-        QTest::addColumn<QString>("chosen");  // xdg, runtime-<user> in TMPDIR, or the cache home
+        QTest::addColumn<QString>("runtime");   // what XDG_RUNTIME_DIR holds
+        QTest::addColumn<QString>("temporary"); // what TMPDIR holds: a folder, or as named
+        // xdg, runtime-<user> in TMPDIR, in /tmp (or the cache home where that is not private
+        // here), or the cache home
+        QTest::addColumn<QString>("chosen");
         QTest::newRow("private XDG_RUNTIME_DIR") << "private"
+                                                 << "folder"
                                                  << "xdg";
         QTest::newRow("relative XDG_RUNTIME_DIR") << "relative"
+                                                  << "folder"
                                                   << "runtime";
         QTest::newRow("XDG_RUNTIME_DIR open to others") << "open"
+                                                        << "folder"
                                                         << "runtime";
         QTest::newRow("XDG_RUNTIME_DIR a link to a private folder") << "link"
+                                                                    << "folder"
                                                                     << "runtime";
         QTest::newRow("unset, runtime-<user> a link") << "unset, link"
+                                                      << "folder"
                                                       << "cache";
         QTest::newRow("unset, runtime-<user> open to others") << "unset, open"
+                                                              << "folder"
                                                               << "cache";
+        // Never the working folder, whatever TMPDIR holds.
+        QTest::newRow("unset, TMPDIR missing") << "unset"
+                                               << "missing"
+                                               << "/tmp";
+        QTest::newRow("unset, TMPDIR relative") << "unset"
+                                                << "relative"
+                                                << "/tmp";
+        QTest::newRow("unset, TMPDIR relative, there in the working folder") << "unset"
+                                                                             << "relative, made"
+                                                                             << "/tmp";
+        QTest::newRow("relative XDG_RUNTIME_DIR, TMPDIR missing") << "relative"
+                                                                  << "missing"
+                                                                  << "/tmp";
     }
     void lockFolderIsPrivate()
     {
         QFETCH(QString, runtime);
+        QFETCH(QString, temporary);
         QFETCH(QString, chosen);
         QTemporaryDir dir;
         const QString xdg = dir.filePath(QStringLiteral("xdg"));
-        const QString temporary = dir.filePath(QStringLiteral("tmp"));
+        const QString tmp = dir.filePath(QStringLiteral("tmp"));
+        const QString working = dir.filePath(QStringLiteral("working"));
         const QString home = dir.filePath(QStringLiteral("home"));
-        QVERIFY(QDir().mkpath(temporary) && QDir().mkpath(home));
+        QVERIFY(QDir().mkpath(tmp) && QDir().mkpath(home) && QDir().mkpath(working));
         QCOMPARE(::mkdir(QFile::encodeName(xdg).constData(), 0700), 0);
         const passwd *user = ::getpwuid(::geteuid());
         QVERIFY(user);
-        const QString own = temporary + QStringLiteral("/runtime-") + QFile::decodeName(user->pw_name);
+        const QString own = tmp + QStringLiteral("/runtime-") + QFile::decodeName(user->pw_name);
         const QList<QByteArray> variables{"XDG_RUNTIME_DIR", "TMPDIR", "HOME", "XDG_CACHE_HOME"};
         QList<std::optional<QByteArray>> saved;
         for (const QByteArray &name : variables)
             saved.append(qEnvironmentVariableIsSet(name.constData())
                              ? std::optional(qgetenv(name.constData()))
                              : std::nullopt);
+        const QString wasWorking = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working));
         const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(wasWorking);
             for (qsizetype i = 0; i < variables.size(); ++i) {
                 if (saved[i])
                     qputenv(variables[i].constData(), *saved[i]);
@@ -188,7 +216,13 @@ private slots:
                     qunsetenv(variables[i].constData());
             }
         });
-        qputenv("TMPDIR", QFile::encodeName(temporary));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        if (temporary == QLatin1String("missing"))
+            qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("no-such-folder"))));
+        if (temporary.startsWith(QLatin1String("relative")))
+            qputenv("TMPDIR", "tmp");
+        if (temporary == QLatin1String("relative, made"))
+            QVERIFY(QDir(working).mkdir(QStringLiteral("tmp")));
         qputenv("HOME", QFile::encodeName(home));
         qunsetenv("XDG_CACHE_HOME");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
@@ -209,22 +243,65 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0755), 0); // whatever the umask
         }
 
-        const QString path = SingleInstance::defaultLockPath();
+        const SingleInstance::LockPlace place =
+            SingleInstance::defaultLockPlace(UserFolders::runtimeFolder());
+        const QString &path = place.path;
         const QString folder = QFileInfo(path).path();
+        const QString inTmp = QStringLiteral("/tmp/runtime-") + QFile::decodeName(user->pw_name);
         if (chosen == QLatin1String("xdg"))
             QCOMPARE(folder, xdg);
         else if (chosen == QLatin1String("runtime"))
             QCOMPARE(folder, own);
+        else if (chosen == QLatin1String("/tmp") && UserFolders::notPrivate(inTmp).isEmpty())
+            QCOMPARE(folder, inTmp);
         else
             QVERIFY2(folder.startsWith(home + QStringLiteral("/.cache/")), qPrintable(path));
+        // What was passed over comes with the place; nothing was for the first choice.
+        QCOMPARE(place.passedOver.isEmpty(), chosen == QLatin1String("xdg"));
+        QCOMPARE(place.passedOver.join(u'\n').contains(QStringLiteral("$TMPDIR")),
+                 temporary != QLatin1String("folder"));
+        // Nothing is made in the working folder.
+        const QStringList left =
+            temporary == QLatin1String("relative, made") ? QStringList{QStringLiteral("tmp")} : QStringList();
+        QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), left);
+        QCOMPARE(QDir(working + QStringLiteral("/tmp"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
         QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 07777, 0700u);
-        SingleInstance::InstanceLock first(path);
+        // The machine's own runtime-<user> in /tmp is shared with every copy this user runs (a
+        // program test beside this one); its lock is not this test's to take.
+        if (folder == inTmp)
+            return;
+        SingleInstance::InstanceLock first({path, {}});
         QVERIFY(first.acquire());
-        SingleInstance::InstanceLock second(path);
+        SingleInstance::InstanceLock second({path, {}});
         QVERIFY(!second.acquire());
+    }
+
+    // The notes on the lock's place wait in the lock until its first acquire, when the log's
+    // level is set: logged then, once, whether or not there is a lock to take.
+    void lockLogsWhatItsPlacePassedOverOnce_data()
+    {
+        QTest::addColumn<bool>("withPath");
+        QTest::newRow("a lock file") << true;
+        QTest::newRow("no lock") << false;
+    }
+    void lockLogsWhatItsPlacePassedOverOnce()
+    {
+        QFETCH(bool, withPath);
+        QTemporaryDir dir;
+        const QString path = withPath ? dir.filePath(QStringLiteral("glintar-control.lock")) : QString();
+        GlintarTest::LogCapture log;
+        SingleInstance::InstanceLock lock(
+            {path, {QStringLiteral("first note"), QStringLiteral("second note")}});
+        QVERIFY(log.lines.isEmpty());
+        QVERIFY(lock.acquire());
+        QVERIFY(lock.acquire());
+        QCOMPARE(log.lines.filter(QStringLiteral("note")),
+                 (QStringList{QStringLiteral("WARN: first note"), QStringLiteral("WARN: second note")}));
     }
 
     void foldersAreCreatedLevelByLevel()

@@ -11,6 +11,7 @@
 #include "support/AppFixture.h"
 #include "support/BugReporterFakes.h"
 #include "support/CannotRun.h"
+#include "support/ProgramRuns.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -267,25 +268,16 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(bool, saves);
 
-        // --kill-child: a child that outlives its time limit goes with unshare when that is killed.
-        // A normal user gets the namespace inside a user namespace of its own, as root there.
-        QStringList namespaced = {QStringLiteral("--pid"), QStringLiteral("--fork"),
-                                  QStringLiteral("--kill-child"), QStringLiteral("--mount-proc")};
-        if (::geteuid() != 0)
-            namespaced.prepend(QStringLiteral("--map-root-user"));
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
-            probe.exitCode() != 0)
-            GLINTAR_CANNOT_RUN("unshare --pid --fork --mount-proc fails (util-linux, and root or user "
-                               "namespaces, are needed)");
+        // A child that outlives its time limit goes with the namespace's command when that is
+        // killed.
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
 
         QTemporaryDir childTemporary;
         QVERIFY(childTemporary.isValid());
         QProcess child;
-        startWithTemporaryFolder(child, childTemporary, QStringLiteral("unshare"),
-                                 namespaced + QStringList{QCoreApplication::applicationFilePath(),
-                                                          QStringLiteral("--crash-case"), caseName});
+        startWithTemporaryFolder(
+            child, childTemporary, QStringLiteral(GLINTAR_OWN_PID_NAMESPACE),
+            {QCoreApplication::applicationFilePath(), QStringLiteral("--crash-case"), caseName});
         QVERIFY(child.waitForStarted(5000));
         if (!child.waitForFinished(kChildTimeLimitMs)) {
             child.kill();

@@ -1,6 +1,7 @@
 // The one whole-file writer: a write is whole or the old file stays byte for byte, with a reason.
 // The size limit stands in for a full disk; it is set in a child so that only the write fails.
 #include "core/WholeFile.h"
+#include "platform/files/ReplaceWhole.h"
 #include "support/CannotRun.h"
 #include "support/FileSizeLimitedChild.h"
 #include "support/ForeignLinks.h"
@@ -46,6 +47,41 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.txt")});
         QVERIFY(WholeFile::write(path, QByteArray())); // an empty file is a valid whole file
         QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // Every name the file system takes is written, up to its 255 bytes, whichever way the new
+    // file is made: the temporary name beside it is cut to fit, never inside a letter.
+    void longestNamesAreWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("named"); // made by its temporary name rather than unnamed
+        QTest::addColumn<bool>("fits");
+        for (const bool named : {false, true}) {
+            const char *way = named ? "named" : "unnamed";
+            for (const int bytes : {248, 249, 254, 255, 256})
+                QTest::addRow("%d bytes, %s", bytes, way) << QString(bytes, u'n') << named << (bytes <= 255);
+            // 255 bytes: "x" and 127 two-byte letters, cut where a letter would be split.
+            QTest::addRow("255 bytes of letters, %s", way)
+                << (QStringLiteral("x") + QString(127, QChar(0xE9))) << named << true;
+        }
+    }
+    void longestNamesAreWritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, named);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const auto creation = named ? ReplaceWhole::Creation::Named : ReplaceWhole::Creation::Unnamed;
+        for (const QByteArray &content : {QByteArray("first"), QByteArray("second")}) {
+            const ReplaceWhole::Result written = ReplaceWhole::write(path, content, std::nullopt, creation);
+            QCOMPARE(bool(written), fits);
+            if (fits)
+                QCOMPARE(readAll(path), content);
+        }
+        QCOMPARE(filesIn(dir.path()), fits ? QStringList{name} : QStringList());
+        if (fits) // and through the program's writer
+            QVERIFY(WholeFile::write(path, "third"));
     }
 
     void permissionsAreSetBeforeTheFileAppears()

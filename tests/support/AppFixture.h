@@ -187,7 +187,7 @@ struct Fixture {
                 return window;
             };
         }
-        env.lockFilePath = path(QStringLiteral("run/glintar-control.lock"));
+        env.lockPlace.path = path(QStringLiteral("run/glintar-control.lock"));
         QDir().mkpath(path(QStringLiteral("run")));
         env.dataBase = path(QStringLiteral("data"));
         env.supportBase = path(QStringLiteral("support"));

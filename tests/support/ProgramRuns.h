@@ -1,12 +1,19 @@
 #pragma once
-// Whether a copy of Glintar Control runs on this machine for this user: found through /proc, as
-// the program's own single-instance check does. A test that starts the real program cannot run
-// beside one (the rule refuses the second copy).
+// Starting the real program as a user starts it, in a PID namespace of its own (the script
+// tests/support/own-pid-namespace): its single-instance check then sees the test's processes
+// alone, so a copy of Glintar Control that the developer or another user runs on this machine
+// neither refuses the test's start nor turns the test into a skip.
 
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
+
+#ifndef GLINTAR_OWN_PID_NAMESPACE
+#error "link glintar_test_program_runs, which names tests/support/own-pid-namespace"
+#endif
 
 namespace GlintarTest {
 
@@ -21,19 +28,53 @@ inline QProcessEnvironment freshAccountEnvironment(const QString &home)
     return env;
 }
 
-inline bool anotherGlintarControlRuns()
+// Empty when a PID namespace of its own can be had here; else what is missing, for
+// GLINTAR_CANNOT_RUN.
+inline QByteArray ownPidNamespaceMissing()
 {
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "glintar-control")
-            return true;
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(GLINTAR_OWN_PID_NAMESPACE), {QStringLiteral("--probe")});
+    if (!probe.waitForFinished(10000)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        return "tests/support/own-pid-namespace --probe did not finish";
     }
-    return false;
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        return {};
+    const QByteArray said = probe.readAll().trimmed();
+    return said.isEmpty() ? QByteArray("tests/support/own-pid-namespace --probe fails") : said;
+}
+
+// Starts program with arguments in process, as process 1 of a PID namespace of its own. The
+// process is the namespace's command: its exit code is the program's, and kill() ends the program
+// too; a signal meant for the program goes to namespacedPid(process).
+inline void startInOwnPidNamespace(QProcess &process, const QString &program,
+                                   const QStringList &arguments = {})
+{
+    process.start(QStringLiteral(GLINTAR_OWN_PID_NAMESPACE), QStringList{program} + arguments);
+}
+
+// The program's own process id, as this process sees it: the one child of the namespace's
+// command. 0 while there is none (not forked yet, or ended).
+inline qint64 namespacedPid(const QProcess &process)
+{
+    const qint64 command = process.processId();
+    if (command <= 0)
+        return 0;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(command));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').value(0).toLongLong();
 }
 
 } // namespace GlintarTest
+
+// Ends the current test function as one that cannot run here when the program cannot be given a
+// PID namespace of its own.
+#define GLINTAR_NEEDS_OWN_PID_NAMESPACE()                                                                    \
+    do {                                                                                                     \
+        const QByteArray glintarMissing_ = GlintarTest::ownPidNamespaceMissing();                            \
+        if (!glintarMissing_.isEmpty())                                                                      \
+            GLINTAR_CANNOT_RUN(glintarMissing_.constData());                                                 \
+    } while (false)

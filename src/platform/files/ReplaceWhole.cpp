@@ -30,12 +30,27 @@ Result failure(Step step, int code)
     return {step, qt_error_string(code)};
 }
 
-// Draws names target.xxxxxx until make(name) does not fail with EEXIST; its last result (-1 with
-// errno on failure). name gets the last name drawn.
+// target with its last part cut, where it must be, so that the suffix still makes a name the
+// file system takes; never inside a UTF-8 letter.
+QByteArray temporaryStem(const QByteArray &target)
+{
+    const qsizetype nameStart = target.lastIndexOf('/') + 1;
+    const qsizetype room = kLongestName - kTemporarySuffixBytes;
+    if (target.size() - nameStart <= room)
+        return target;
+    qsizetype keep = room;
+    while (keep > 0 && (static_cast<unsigned char>(target[nameStart + keep]) & 0xC0) == 0x80)
+        --keep;
+    return target.left(nameStart + keep);
+}
+
+// Draws names target.xxxxxx (target cut as temporaryStem does) until make(name) does not fail
+// with EEXIST; its last result (-1 with errno on failure). name gets the last name drawn.
 int withFreeName(const QByteArray &target, QByteArray &name, auto make)
 {
+    const QByteArray stem = temporaryStem(target);
     for (int tries = 0; tries < kNameTries; ++tries) {
-        name = target + temporarySuffix();
+        name = stem + temporarySuffix();
         const int result = PlatformFiles::retryOnInterrupt([&] { return make(name.constData()); });
         if (result >= 0 || errno != EEXIST)
             return result;
@@ -99,7 +114,7 @@ bool writeAll(int fd, const QByteArray &data)
 
 } // namespace
 
-Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode)
+Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode, Creation creation)
 {
     const QByteArray name = QFile::encodeName(target);
     // Only the user's own file hands its bits on: a file of anyone else at the name (in a folder
@@ -117,7 +132,7 @@ Result write(const QString &target, const QByteArray &data, std::optional<unsign
     // The file is written without a name where the file system allows it, and named only once it
     // is whole, so that a termination while it is written leaves no temporary file; elsewhere it
     // is written under its temporary name from the start.
-    int fd = createUnnamed(name, createBits);
+    int fd = creation == Creation::Unnamed ? createUnnamed(name, createBits) : -1;
     const bool unnamed = fd >= 0;
     QByteArray temporary;
     if (!unnamed)

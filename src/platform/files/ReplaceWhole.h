@@ -16,8 +16,17 @@
 namespace ReplaceWhole {
 
 // The temporary file's name is the target's name followed by exactly this many bytes (a dot and
-// six lower-case letters or digits), so a name of up to 255 minus these bytes can be written.
+// six lower-case letters or digits); a name too long for that is cut first (at a letter's
+// boundary) so that every name the file system takes, up to its 255 bytes, can be written.
 inline constexpr int kTemporarySuffixBytes = 7;
+inline constexpr int kLongestName = 255;
+
+// How the new file is made: without a name where the file system allows it (else by name), or
+// by its temporary name from the start.
+enum class Creation {
+    Unnamed,
+    Named,
+};
 
 enum class Step {
     None, // done
@@ -38,6 +47,7 @@ struct Result {
 // Writes data as the whole content of target. mode, when given, is the new file's permission
 // bits (set before it appears at the name); otherwise the bits of the user's own file at the name
 // are kept, and a new file, or one that replaces another user's, gets 0666 less the umask.
-[[nodiscard]] Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode);
+[[nodiscard]] Result write(const QString &target, const QByteArray &data, std::optional<unsigned> mode,
+                           Creation creation = Creation::Unnamed);
 
 } // namespace ReplaceWhole

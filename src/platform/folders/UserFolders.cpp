@@ -112,9 +112,32 @@ QString makePrivate(const QString &path)
     return notPrivate(path);
 }
 
-RuntimeFolder runtimeFolder()
+ChosenFolder temporaryFolder()
 {
-    RuntimeFolder folder;
+    ChosenFolder folder;
+    const QString given = qEnvironmentVariable("TMPDIR");
+    if (!given.isEmpty()) {
+        if (isAbsolute(given) && QFileInfo(given).isDir()) {
+            folder.path = QDir::cleanPath(given);
+            return folder;
+        }
+        folder.passedOver.append(
+            QStringLiteral("The temporary folder $TMPDIR (") + given +
+            (isAbsolute(given) ? QStringLiteral(") is no folder") : QStringLiteral(") is a relative path")) +
+            QStringLiteral(" and is passed over."));
+    }
+    const QString standard = QStringLiteral("/tmp");
+    if (QFileInfo(standard).isDir())
+        folder.path = standard;
+    else
+        folder.passedOver.append(
+            QStringLiteral("The temporary folder /tmp is no folder; there is no temporary folder."));
+    return folder;
+}
+
+ChosenFolder runtimeFolder()
+{
+    ChosenFolder folder;
     const QString given = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!given.isEmpty()) {
         const QString why = notPrivate(given);
@@ -125,11 +148,14 @@ RuntimeFolder runtimeFolder()
         folder.passedOver.append(QStringLiteral("The runtime folder $XDG_RUNTIME_DIR (") + given +
                                  QStringLiteral(") ") + why + QStringLiteral(" and is passed over."));
     }
+    const ChosenFolder temporary = temporaryFolder();
+    folder.passedOver.append(temporary.passedOver);
+    if (temporary.path.isEmpty())
+        return folder;
     const passwd *user = account();
     const QString name =
         user && user->pw_name ? QFile::decodeName(user->pw_name) : QString::number(::geteuid());
-    const QString own =
-        QDir::cleanPath(QDir(QDir::tempPath()).absolutePath()) + QStringLiteral("/runtime-") + name;
+    const QString own = temporary.path + QStringLiteral("/runtime-") + name;
     const QString why = makePrivate(own);
     if (why.isEmpty())
         folder.path = own;
@@ -137,6 +163,26 @@ RuntimeFolder runtimeFolder()
         folder.passedOver.append(QStringLiteral("The runtime folder ") + own + u' ' + why +
                                  QStringLiteral(" and is passed over."));
     return folder;
+}
+
+ChosenFolder pointQtAtRuntimeFolder()
+{
+    // Both chosen from the environment as the user set it.
+    const ChosenFolder temporary = temporaryFolder();
+    const ChosenFolder runtime = runtimeFolder();
+    // Qt takes $TMPDIR as it is (from the working folder when relative, the root when missing).
+    // Under a device nothing can be made, so where there is no temporary folder Qt has none.
+    if (temporary.path.isEmpty())
+        qputenv("TMPDIR", "/dev/null");
+    else if (!temporary.passedOver.isEmpty())
+        qputenv("TMPDIR", QFile::encodeName(temporary.path));
+    // Qt makes a missing $XDG_RUNTIME_DIR wherever it points; unset, it tries runtime-<user> in the
+    // temporary folder, which the rule has found not private when it chose none.
+    if (runtime.path.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else if (qEnvironmentVariable("XDG_RUNTIME_DIR") != runtime.path)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path));
+    return runtime;
 }
 
 BaseFolder preferencesFolder()

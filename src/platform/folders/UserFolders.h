@@ -52,16 +52,32 @@ struct BaseFolder {
 // 0700 too), then looked at as notPrivate does: empty when it is one, else why not.
 [[nodiscard]] QString makePrivate(const QString &path);
 
-// The user's runtime folder, private to the user, or none.
-struct RuntimeFolder {
-    QString path; // absolute; empty when no runtime folder is private to the user
+// A folder chosen by a rule, or none, and what the rule passed over on the way.
+struct ChosenFolder {
+    QString path; // absolute and clean; empty when the rule found none
     // For each folder passed over, a log line saying why.
     QStringList passedOver;
 };
-// $XDG_RUNTIME_DIR when it names a folder private to the user (it is never made or changed);
-// otherwise, as Qt names it then, runtime-<user name> in the temporary folder, made with mode
-// 0700 when missing and used only when it is private to the user too.
-[[nodiscard]] RuntimeFolder runtimeFolder();
+
+// The temporary folder: $TMPDIR when it names an existing folder by an absolute path, else /tmp
+// when that exists; none otherwise. A relative or missing $TMPDIR is passed over, so that nothing
+// lands in the folder the program was started from. Nothing is made.
+[[nodiscard]] ChosenFolder temporaryFolder();
+
+// The user's runtime folder, private to the user, or none: $XDG_RUNTIME_DIR when it names a
+// folder private to the user (it is never made or changed); otherwise, as Qt names it then,
+// runtime-<user name> in temporaryFolder(), made with mode 0700 when missing and used only when
+// it is private to the user too.
+[[nodiscard]] ChosenFolder runtimeFolder();
+
+// Makes Qt's own temporary and runtime folders (QDir::tempPath, QStandardPaths::RuntimeLocation:
+// the IPC sockets) the ones temporaryFolder() and runtimeFolder() choose, where Qt's own rule
+// would take another: the working folder for a relative $TMPDIR or $XDG_RUNTIME_DIR, the file
+// system's root for a missing $TMPDIR. Where the rule finds no folder, Qt finds none either. The
+// environment of this process (and so of the programs it starts) is changed for that, before the
+// application object exists; what the rule chose and passed over is returned, since the
+// environment no longer says.
+[[nodiscard]] ChosenFolder pointQtAtRuntimeFolder();
 
 // The folder where the user keeps documents: the one the platform names ($XDG_DOCUMENTS_DIR in
 // the user's user-dirs.dirs, else ~/Documents) when that is an absolute path to a folder that
