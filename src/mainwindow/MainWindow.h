@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class App;
 class GLListBox;
@@ -138,6 +139,8 @@ private:
     void selectRow(int row);
     [[nodiscard]] qint64 sortOrder() const;
     [[nodiscard]] Qt::KeyboardModifiers choosingModifiers() const;
+    // Keyboard.AltKey: the Alt key as the input event being handled holds it.
+    [[nodiscard]] bool altInEvent() const;
     [[nodiscard]] bool autoEnabledState(const QString &name) const;
     bool editCommand(const QString &name);
 
@@ -151,4 +154,8 @@ private:
     GLListDelegate *mDelegate = nullptr;
     QList<QWidget *> mPanels;
     bool mSavedOnQuit = false;
+    // The modifiers of the keystroke being handled, from its shortcut-override request to its
+    // release: the toolkit's own modifier state may not have taken that keystroke in yet when
+    // its shortcut is refreshed and acted on.
+    std::optional<Qt::KeyboardModifiers> mKeystroke;
 };
