@@ -17,6 +17,7 @@
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/SecondaryWindowParent.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -694,6 +695,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
         mKeystroke.reset();
+        break;
+    case QEvent::Show:
+        // Sent before the window maps, once it has its native window.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
+            SecondaryWindowParent::give(*widget, *this);
         break;
     default:
         break;

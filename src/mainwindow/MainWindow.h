@@ -3,7 +3,9 @@
 // or less), the device list down the left edge and the units' panels to its right, under the
 // program's menu bar. It follows App's registry (UpdateGLList and friends), refreshes the menu
 // items for the selected unit before a menu opens or a shortcut acts, builds the device
-// context menu and answers the toolbar. Closing it quits the program.
+// context menu and answers the toolbar. Every secondary window, dialog and message box shown
+// while it exists gets its parent window from it (SecondaryWindowParent). Closing it quits the
+// program.
 //
 // One instance, made by App at start-up. GUI thread only, except UpdateGLListItem.
 
