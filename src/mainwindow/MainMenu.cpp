@@ -2,6 +2,7 @@
 #include "app/AppMenuItems.h"
 
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 namespace A = AppMenuItems;
@@ -19,6 +20,28 @@ MainMenu::MainMenu(QWidget *parent) : QMenuBar(parent)
     EditMenu();
     WindowMenu();
     HelpMenu();
+    addAltForms();
+}
+
+void MainMenu::addAltForms()
+{
+    // Alt held offers a command's variant, and the console item is offered only then: a shortcut
+    // typed with Alt held still chooses its item, unless that form is another item's own shortcut
+    // (Ctrl+R with Alt is Rename's Ctrl+Alt+R).
+    const QList<QAction *> all = items();
+    const auto shownBy = [&all](const QKeySequence &sequence) {
+        return std::any_of(all.begin(), all.end(),
+                           [&sequence](QAction *a) { return a->shortcut() == sequence; });
+    };
+    for (QAction *action : all) {
+        const QKeySequence shown = action->shortcut();
+        if (shown.count() != 1 || shown[0].keyboardModifiers().testFlag(Qt::AltModifier))
+            continue;
+        const QKeySequence withAlt(
+            QKeyCombination(shown[0].keyboardModifiers() | Qt::AltModifier, shown[0].key()));
+        if (!shownBy(withAlt))
+            action->setShortcuts({shown, withAlt});
+    }
 }
 
 QMenu *MainMenu::addMenuNamed(const QString &name, const QString &caption)

@@ -3,7 +3,8 @@
 // objectName is its item name; the name decides which handler answers it. Each item carries
 // the properties "autoEnabled" (bool: enabled whenever a handler can take it; otherwise it
 // starts every menu refresh disabled), "shortcutText" (the shortcut as written, e.g. "Ctrl+W")
-// and "itemClass" ("MenuItem", "PrefsMenuItem", "QuitMenuItem", "AppleMenuItem").
+// and "itemClass" ("MenuItem", "PrefsMenuItem", "QuitMenuItem", "AppleMenuItem"). A shortcut
+// also chooses its item typed with Alt held, unless that form is another item's shortcut.
 // The main window makes its own and shows it (MainWindow::mainMenu()).
 
 #include <QLatin1String>
@@ -53,6 +54,7 @@ private:
     void EditMenu();
     void WindowMenu();
     void HelpMenu();
+    void addAltForms();
     QMenu *addMenuNamed(const QString &name, const QString &caption);
     QAction *addItem(const QString &menuName, const QString &name, const QString &itemClass,
                      const QString &caption, const QString &shortcut, bool autoEnabled, bool visible = true);

@@ -17,10 +17,12 @@
 #include "mainwindow/MainMenu.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/Pictures.h"
+#include "mainwindow/SecondaryWindowParent.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -515,8 +517,8 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
         return false;
 
     const QString n = PlainText::caption(unit->identity().name);
-    const bool altInEvent = mServices.keyboard->AltKey();
-    const bool altNow = altInEvent || mServices.keyboard->AsyncAltKey();
+    const bool altHeld = altInEvent();
+    const bool altNow = altHeld || mServices.keyboard->AsyncAltKey();
     const auto item = [this, &root](const QString &caption, const QString &name) {
         auto *action = new QAction(&root);
         action->setObjectName(name);
@@ -532,11 +534,10 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
     items[1] = item(QStringLiteral("Rename ") + n + kEllipsis, A::kRename);
     items[2] = item(QStringLiteral("Get ") + n + QStringLiteral(" Info") + kEllipsis, A::kGetInfo);
     items[3] = item(QStringLiteral("-"), QStringLiteral("none"));
-    items[4] =
-        item(altInEvent ? QStringLiteral("Save simulator file for ") +
-                              PlainText::caption(unit->identity().modelNumber) + kEllipsis
-                        : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
-             A::kSaveSettings);
+    items[4] = item(altHeld ? QStringLiteral("Save simulator file for ") +
+                                  PlainText::caption(unit->identity().modelNumber) + kEllipsis
+                            : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis,
+                    A::kSaveSettings);
     items[5] = item(QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis,
                     A::kLoadSettings);
     items[6] = item(QStringLiteral("-"), QStringLiteral("none"));
@@ -568,8 +569,13 @@ bool MainWindow::GLListBox_ConstructContextualMenu(QMenu &root, int x, int y)
 Qt::KeyboardModifiers MainWindow::choosingModifiers() const
 {
     Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
-    modifiers.setFlag(Qt::AltModifier, mServices.keyboard->AltKey());
+    modifiers.setFlag(Qt::AltModifier, altInEvent());
     return modifiers;
+}
+
+bool MainWindow::altInEvent() const
+{
+    return mKeystroke ? mKeystroke->testFlag(Qt::AltModifier) : mServices.keyboard->AltKey();
 }
 
 void MainWindow::dispatchItem(const QString &name)
@@ -643,7 +649,7 @@ void MainWindow::Event_EnableMenuItems()
 
     const QString n = PlainText::caption(unit->identity().name);
     const QString m = PlainText::caption(unit->identity().modelNumber);
-    const bool altInEvent = mServices.keyboard->AltKey();
+    const bool altHeld = altInEvent();
     const auto item = [this](QLatin1String name) { return menuItem(name); };
     const auto enable = [&item](QLatin1String name) {
         if (QAction *a = item(name))
@@ -658,12 +664,12 @@ void MainWindow::Event_EnableMenuItems()
     enable(A::kGetInfo);
     caption(A::kRename, QStringLiteral("Rename ") + n + kEllipsis);
     caption(A::kSaveSettings,
-            altInEvent ? QStringLiteral("Save Simulator File for ") + m + kEllipsis
-                       : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis);
+            altHeld ? QStringLiteral("Save Simulator File for ") + m + kEllipsis
+                    : QStringLiteral("Save ") + n + QStringLiteral(" Settings to File") + kEllipsis);
     caption(A::kLoadSettings,
             QStringLiteral("Load ") + n + QStringLiteral(" Settings from File") + kEllipsis);
     if (QAction *console = item(A::kOpenConsole))
-        console->setVisible(altInEvent || mServices.keyboard->AsyncAltKey());
+        console->setVisible(altHeld || mServices.keyboard->AsyncAltKey());
     if (unit->variant().simulated)
         return;
     for (const QLatin1String name : {A::kRename, A::kSaveSettings, A::kLoadSettings, A::kSetDefaults,
@@ -671,7 +677,7 @@ void MainWindow::Event_EnableMenuItems()
         enable(name);
     if (unit->myOculet())
         enable(A::kShowFramewick);
-    if (mServices.keyboard->AltKey() || mServices.keyboard->AsyncAltKey())
+    if (altInEvent() || mServices.keyboard->AsyncAltKey())
         enable(A::kOpenConsole);
 }
 
@@ -679,9 +685,24 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A shortcut acts on the items as a refresh leaves them, as a menu that opens would show
     // them: the override request comes before the shortcut is looked up.
-    if (event->type() == QEvent::ShortcutOverride) {
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this) {
+            mKeystroke = static_cast<QKeyEvent *>(event)->modifiers();
             RefreshMenuItems();
+        }
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+        mKeystroke.reset();
+        break;
+    case QEvent::Show:
+        // Sent before the window maps, once it has its native window.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
+            SecondaryWindowParent::give(*widget, *this);
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

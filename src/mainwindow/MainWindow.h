@@ -3,7 +3,9 @@
 // or less), the device list down the left edge and the units' panels to its right, under the
 // program's menu bar. It follows App's registry (UpdateGLList and friends), refreshes the menu
 // items for the selected unit before a menu opens or a shortcut acts, builds the device
-// context menu and answers the toolbar. Closing it quits the program.
+// context menu and answers the toolbar. Every secondary window, dialog and message box shown
+// while it exists gets its parent window from it (SecondaryWindowParent). Closing it quits the
+// program.
 //
 // One instance, made by App at start-up. GUI thread only, except UpdateGLListItem.
 
@@ -13,6 +15,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class App;
 class GLListBox;
@@ -138,6 +141,8 @@ private:
     void selectRow(int row);
     [[nodiscard]] qint64 sortOrder() const;
     [[nodiscard]] Qt::KeyboardModifiers choosingModifiers() const;
+    // Keyboard.AltKey: the Alt key as the input event being handled holds it.
+    [[nodiscard]] bool altInEvent() const;
     [[nodiscard]] bool autoEnabledState(const QString &name) const;
     bool editCommand(const QString &name);
 
@@ -151,4 +156,8 @@ private:
     GLListDelegate *mDelegate = nullptr;
     QList<QWidget *> mPanels;
     bool mSavedOnQuit = false;
+    // The modifiers of the keystroke being handled, from its shortcut-override request to its
+    // release: the toolkit's own modifier state may not have taken that keystroke in yet when
+    // its shortcut is refreshed and acted on.
+    std::optional<Qt::KeyboardModifiers> mKeystroke;
 };

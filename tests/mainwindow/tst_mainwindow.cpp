@@ -448,6 +448,71 @@ private slots:
         QCOMPARE(field->text(), QString());
         item("EditPaste")->trigger();
         QCOMPARE(field->text(), QStringLiteral("copy me"));
+
+        // The shown shortcuts, typed into the field, also with Alt held.
+        for (const bool alt : {false, true}) {
+            const Qt::KeyboardModifiers ctrl = Qt::ControlModifier | (alt ? Qt::AltModifier : Qt::NoModifier);
+            const char *row = alt ? "with Alt" : "without Alt";
+            field->setText(QStringLiteral("abc"));
+            QTest::keyClick(field, Qt::Key_A, ctrl);
+            QVERIFY2(field->selectedText() == QStringLiteral("abc"), row);
+            QTest::keyClick(field, Qt::Key_X, ctrl);
+            QVERIFY2(field->text().isEmpty(), row);
+            QTest::keyClick(field, Qt::Key_Z, ctrl);
+            QVERIFY2(field->text() == QStringLiteral("abc"), row);
+            QTest::keyClick(field, Qt::Key_A, ctrl);
+            QTest::keyClick(field, Qt::Key_C, ctrl);
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClick(field, Qt::Key_V, ctrl);
+            QVERIFY2(field->text() == QStringLiteral("abcabc"), row);
+        }
+    }
+
+    // Every shortcut the menu bar shows chooses its item from the keyboard whenever the item can
+    // be chosen, also with Alt held (the only way the console item is offered). The keyboard the
+    // window reads holds no Alt: only the keystroke does, as when the toolkit's modifier state
+    // has not yet taken it in.
+    void shownShortcutsChooseTheirItems()
+    {
+        const auto unit = mW->plug("Unit");
+        QVERIFY(unit);
+        refreshFor(unit);
+        QObject::disconnect(win().mainMenu(), &MainMenu::itemChosen, &win(), nullptr);
+        QSignalSpy chosen(win().mainMenu(), &MainMenu::itemChosen);
+        win().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win()));
+        win().GLListBox()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(win().GLListBox()));
+
+        QStringList wrong;
+        int shortcuts = 0;
+        for (QAction *a : win().mainMenu()->items()) {
+            const QString shown = a->property("shortcutText").toString();
+            if (shown.isEmpty())
+                continue;
+            ++shortcuts;
+            const QKeyCombination keys = QKeySequence::fromString(shown, QKeySequence::PortableText)[0];
+            for (const bool alt : {false, true}) {
+                QString expected = a->objectName();
+                if (expected.startsWith(QStringLiteral("Edit")))
+                    expected.clear(); // no text field has the focus
+                else if (expected == AppMenuItems::kOpenConsole && !alt)
+                    expected.clear(); // offered only with Alt held
+                else if (expected == AppMenuItems::kRebuildList && alt)
+                    expected = AppMenuItems::kRename; // Ctrl+Alt+R is Rename's own
+                chosen.clear();
+                QTest::keyClick(QApplication::focusWidget(), keys.key(),
+                                keys.keyboardModifiers() | (alt ? Qt::AltModifier : Qt::NoModifier));
+                QStringList got;
+                for (const QList<QVariant> &signal : std::as_const(chosen))
+                    got << signal.first().toString();
+                if (got != (expected.isEmpty() ? QStringList{} : QStringList{expected}))
+                    wrong << shown + (alt ? QStringLiteral(" with Alt: ") : QStringLiteral(": ")) +
+                                 got.join(u',') + QStringLiteral(" for ") + expected;
+            }
+        }
+        QCOMPARE(shortcuts, 14);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void contextMenuVariants_data()
