@@ -186,6 +186,28 @@ std::vector<FrameItems::Item> frameItems(const FrameLayout &layout)
     return items;
 }
 
+// One axis of a moved whole frame held inside the unit's raster [0, extent] at its size at the
+// press: the low edge first, then the high one, so a selection larger than the raster ends at the
+// raster's far edge. A raster with no size (a report's garbage) cannot hold a move: the axis
+// stays where it was pressed.
+void holdInRaster(qint64 &low, qint64 &high, qint64 pressedLow, qint64 pressedHigh, qint64 extent)
+{
+    const qint64 size = pressedHigh - pressedLow;
+    if (extent <= 0) {
+        low = pressedLow;
+        high = pressedHigh;
+        return;
+    }
+    if (low < 0) {
+        low = 0;
+        high = size;
+    }
+    if (extent < high) {
+        low = extent - size;
+        high = extent;
+    }
+}
+
 Qt::CursorShape cursorFor(int zone)
 {
     switch (zone) {
@@ -711,22 +733,9 @@ SelectionReport Framewick::dragWhole(SelectionReport s, qint64 &x, qint64 &y)
         s.cropTop = previousCropTop - dy;
         s.cropBottom = previousCropBottom - dy;
     }
-    if (s.cropTop < 0) {
-        s.cropTop = 0;
-        s.cropBottom = previousCropBottom - previousCropTop;
-    }
-    if (Height() < s.cropBottom) {
-        s.cropTop = Height() - (previousCropBottom - previousCropTop);
-        s.cropBottom = Height();
-    }
-    if (s.cropLeft < 0) {
-        s.cropLeft = 0;
-        s.cropRight = previousCropRight - previousCropLeft;
-    }
-    if (Width() < s.cropRight) {
-        s.cropLeft = Width() - (previousCropRight - previousCropLeft);
-        s.cropRight = Width();
-    }
+    // The edges are in the unit's raster, which need not be the screen's size.
+    holdInRaster(s.cropTop, s.cropBottom, previousCropTop, previousCropBottom, s.screenHeight);
+    holdInRaster(s.cropLeft, s.cropRight, previousCropLeft, previousCropRight, s.screenWidth);
     return s;
 }
 

@@ -148,7 +148,8 @@ private:
     // it. Nothing but the edges changes.
     [[nodiscard]] SelectionReport dragCorner(SelectionReport s, qint64 dx, qint64 dy) const;
     [[nodiscard]] SelectionReport dragEdge(SelectionReport s, qint64 dx, qint64 dy) const;
-    // Shift holds the move to one axis: x or y is set back to the press's.
+    // Shift holds the move to one axis: x or y is set back to the press's. The moved frame keeps
+    // its size and stays inside the unit's raster (screenWidth x screenHeight), not the screen.
     [[nodiscard]] SelectionReport dragWhole(SelectionReport s, qint64 &x, qint64 &y);
 
     App &mApp;

@@ -280,6 +280,53 @@ private slots:
         QVERIFY(mF->ipc.frames.size() == 1); // the busy frame only; the release sends the rest
     }
 
+    // The edges are in the unit's raster: a moved whole frame stays inside it with its size, on a
+    // 1920 x 1080 screen whatever the raster's size.
+    void wholeFrameStaysInTheUnitsRaster_data()
+    {
+        QTest::addColumn<QSize>("raster");
+        QTest::addColumn<QList<qint64>>("frame");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QList<qint64>>("expected");
+        using L = QList<qint64>;
+        const L usual{100, 500, 100, 400};
+        const L wide{400, 3440, 200, 1960};
+        QTest::newRow("smaller: stops at its right")
+            << QSize(1280, 720) << usual << QPoint(1900, 250) << L{880, 1280, 100, 400};
+        QTest::newRow("smaller: stops at its bottom")
+            << QSize(1280, 720) << usual << QPoint(300, 1000) << L{100, 500, 420, 720};
+        QTest::newRow("equal: stops at the right")
+            << QSize(1920, 1080) << usual << QPoint(1900, 250) << L{1520, 1920, 100, 400};
+        QTest::newRow("larger: moves freely inside it")
+            << QSize(3840, 2160) << wide << QPoint(400, 300) << L{500, 3540, 250, 2010};
+        QTest::newRow("larger: stops at its right and bottom")
+            << QSize(3840, 2160) << wide << QPoint(1900, 1000) << L{800, 3840, 400, 2160};
+        QTest::newRow("larger: stops at its top")
+            << QSize(3840, 2160) << wide << QPoint(0, 0) << L{100, 3140, 0, 1760};
+        QTest::newRow("a frame beyond the screen moves inside the raster")
+            << QSize(3840, 2160) << L{2000, 3000, 1200, 1800} << QPoint(310, 240)
+            << L{2010, 3010, 1190, 1790};
+        QTest::newRow("larger than the raster: ends at its far edges")
+            << QSize(1280, 720) << L{0, 1500, 0, 900} << QPoint(310, 260) << L{-220, 1280, -180, 720};
+    }
+    void wholeFrameStaysInTheUnitsRaster()
+    {
+        QFETCH(QSize, raster);
+        QFETCH(QList<qint64>, frame);
+        QFETCH(QPoint, pointer);
+        QFETCH(QList<qint64>, expected);
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        mF->report(frame[0], frame[1], frame[2], frame[3], 0, raster.width(), raster.height());
+        mF->ipc.frames.clear();
+        Framewick &fw = mF->frame();
+        fw.SelectionOpen(300, 250);
+        fw.activeHandle = 9;
+        tick(pointer.x(), pointer.y());
+        QCOMPARE(edges(), expected);
+        fw.SelectionClose();
+        QCOMPARE(edges(), expected); // what the release sends
+    }
+
     void shiftLocksTheMoveOverTicks()
     {
         frameWith(0);
