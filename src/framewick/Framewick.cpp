@@ -256,7 +256,7 @@ void Framewick::Init()
     const QSize size(std::max(screen.width(), 0), std::max(screen.height(), 0));
     bool fresh = false;
     if (picturesHoldTheDrawing(size)) {
-        const SelectionReport &s = mApp.selection;
+        const SelectionReport &s = mApp.selection();
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
             clearDrawing();
     } else {
@@ -375,15 +375,15 @@ void Framewick::DrawFrameWhole()
 
 void Framewick::drawFrame(bool whole)
 {
-    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight);
-    const qint64 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
+    const qint64 left = held(mApp.selection().cropLeft), right = held(mApp.selection().cropRight);
+    const qint64 top = held(mApp.selection().cropTop), bottom = held(mApp.selection().cropBottom);
     if (left + right + top + bottom == 0)
         return; // nothing selected yet
 
     colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
     colorInactive = mApp.frameColor;
     FrameLayout layout =
-        frameLayout(left, right, top, bottom, mApp.selection.aspect == 1, mDrawing.overlayContent.size());
+        frameLayout(left, right, top, bottom, mApp.selection().aspect == 1, mDrawing.overlayContent.size());
     layout.frameColor = mApp.frameColor.rgb() | 0xFF000000;
     for (int n = 1; n <= 8; ++n)
         layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
@@ -412,16 +412,16 @@ void Framewick::drawFrame(bool whole)
 bool Framewick::measureWarning(QSize screenSize)
 {
     warningWidth = warningHeight = 0;
-    if (mApp.selection.screenWidth == screenSize.width() &&
-        mApp.selection.screenHeight == screenSize.height())
+    if (mApp.selection().screenWidth == screenSize.width() &&
+        mApp.selection().screenHeight == screenSize.height())
         return false;
     if (!mApp.labelsLaidOut())
         return false; // the first band goes without it (see App::labelsLaidOut)
     const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
                              .arg(screenSize.width())
                              .arg(screenSize.height())
-                             .arg(mApp.selection.screenWidth)
-                             .arg(mApp.selection.screenHeight);
+                             .arg(mApp.selection().screenWidth)
+                             .arg(mApp.selection().screenHeight);
     QFont font;
     font.setBold(true);
     font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
@@ -462,8 +462,8 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
 {
-    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight),
-                 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
+    const qint64 left = held(mApp.selection().cropLeft), right = held(mApp.selection().cropRight),
+                 top = held(mApp.selection().cropTop), bottom = held(mApp.selection().cropBottom);
     if (x < left + 4 && y < top + 4)
         return 1;
     if (x > right - 4 && y < top + 4)
@@ -472,7 +472,7 @@ int Framewick::GetLocation(qint64 x, qint64 y) const
         return 6;
     if (x > right - 4 && y > bottom - 4)
         return 8;
-    if (mApp.selection.aspect != 1)
+    if (mApp.selection().aspect != 1)
         return 9;
     const double midX = left + (right - left) / 2.0;
     const double midY = top + (bottom - top) / 2.0;
@@ -494,12 +494,12 @@ void Framewick::SelectionOpen(qint64 x, qint64 y)
     moveX = true;
     moveY = true;
     // Edges from outside are held to the int range before the drag does arithmetic on them.
-    SelectionReport pressed = mApp.selection;
+    SelectionReport pressed = mApp.selection();
     pressed.cropLeft = held(pressed.cropLeft);
     pressed.cropRight = held(pressed.cropRight);
     pressed.cropTop = held(pressed.cropTop);
     pressed.cropBottom = held(pressed.cropBottom);
-    mApp.selection = pressed;
+    mApp.setSelection(pressed);
     previousCropLeft = pressed.cropLeft;
     previousCropRight = pressed.cropRight;
     previousCropTop = pressed.cropTop;
@@ -516,8 +516,7 @@ void Framewick::SelectionClose()
     activeHandle = 0;
     DrawFrame();
     Update();
-    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
-                             mApp.selection.cropBottom, mApp.selection.aspect);
+    mApp.ipc().SendSelection(mApp.selection());
     status = 0;
 }
 
@@ -554,7 +553,7 @@ void Framewick::Refresh()
         Init();
         return;
     }
-    if (mApp.selection.screenHeight == 0 || mApp.selection.screenWidth == 0) {
+    if (mApp.selection().screenHeight == 0 || mApp.selection().screenWidth == 0) {
         // Before the first report the video size is simply not known yet.
         if (!mApp.selectionReportApplied)
             return;
@@ -580,16 +579,16 @@ void Framewick::Refresh()
     case 3:
     case 6:
     case 8:
-        mApp.selection = dragCorner(mApp.selection, dx, dy);
+        mApp.setSelection(dragCorner(mApp.selection(), dx, dy));
         break;
     case 2:
     case 4:
     case 5:
     case 7:
-        mApp.selection = dragEdge(mApp.selection, dx, dy);
+        mApp.setSelection(dragEdge(mApp.selection(), dx, dy));
         break;
     case 9:
-        mApp.selection = dragWhole(mApp.selection, x, y);
+        mApp.setSelection(dragWhole(mApp.selection(), x, y));
         break;
     default:
         break;

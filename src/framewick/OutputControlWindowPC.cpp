@@ -222,10 +222,10 @@ void OutputControlWindowPC::UpdateControls()
         const QSignalBlocker block(mLockControl);
         mLockControl->setChecked(true);
     }
-    if (mApp.selection.aspect >= 0 && mApp.selection.aspect <= 2 &&
-        !mAspectButtons[mApp.selection.aspect]->isChecked()) {
-        const QSignalBlocker block(mAspectButtons[mApp.selection.aspect]);
-        mAspectButtons[mApp.selection.aspect]->setChecked(true);
+    const qint64 aspect = mApp.selection().aspect;
+    if (aspect >= 0 && aspect <= 2 && !mAspectButtons[aspect]->isChecked()) {
+        const QSignalBlocker block(mAspectButtons[aspect]);
+        mAspectButtons[aspect]->setChecked(true);
     }
     if (mApp.activeRegister && mApp.activeRegister->size() >= 2) {
         const auto bits = static_cast<quint8>(mApp.activeRegister->at(1));
@@ -236,9 +236,10 @@ void OutputControlWindowPC::UpdateControls()
 
 void OutputControlWindowPC::AspectButton_Action(int index)
 {
-    mApp.selection.aspect = index;
-    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
-                             mApp.selection.cropBottom, mApp.selection.aspect);
+    SelectionReport selection = mApp.selection();
+    selection.aspect = index;
+    mApp.setSelection(selection);
+    mApp.ipc().SendSelection(selection);
     clearKeyboardFocus();
 }
 

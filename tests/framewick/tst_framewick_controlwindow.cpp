@@ -8,6 +8,7 @@
 #include "framewick/BevelButton.h"
 #include "framewick/LampIndicator.h"
 #include "framewick/OutputControlWindowPC.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QCheckBox>
@@ -80,14 +81,11 @@ private slots:
     void commandsSendTheirFrames()
     {
         mF->open();
-        mF->app->selection.cropLeft = 100;
-        mF->app->selection.cropRight = 1820;
-        mF->app->selection.cropTop = 50;
-        mF->app->selection.cropBottom = 1030;
+        setEdges(*mF->app, 100, 1820, 50, 1030);
         win().FullScreenButton()->click();
         win().OptionsButton()->click();
         win().AspectButton(2)->click();
-        QCOMPARE(mF->app->selection.aspect, 2);
+        QCOMPARE(mF->app->selection().aspect, 2);
         QCOMPARE(mF->ipc.frames,
                  (QByteArrayList{QByteArray::fromHex("05010103F6"), QByteArray::fromHex("050101F504"),
                                  QByteArray::fromHex("0E0101000064071C00320406022B")}));
@@ -115,7 +113,7 @@ private slots:
         QVERIFY(mF->ipc.frames.isEmpty());
 
         // -1 leaves the buttons alone; a report shorter than two bytes leaves the lamps.
-        mF->app->selection.aspect = -1;
+        changeSelection(*mF->app, [](SelectionReport &s) { s.aspect = -1; });
         mF->app->activeRegister = QByteArray(1, '\0');
         win().UpdateControls();
         QVERIFY(win().AspectButton(1)->isChecked());

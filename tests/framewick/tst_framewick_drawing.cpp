@@ -5,6 +5,7 @@
 
 #include "framewick/DarkenColor.h"
 #include "framewick/FramePainter.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
@@ -272,13 +273,9 @@ private slots:
 
         // Far outside every int: drawn without a fault (the sanitizer build checks the arithmetic).
         const qint64 huge = std::numeric_limits<qint64>::max() / 2;
-        mF->app->selection.cropLeft = -huge;
-        mF->app->selection.cropRight = huge;
-        mF->app->selection.cropTop = huge;
-        mF->app->selection.cropBottom = -huge + 7;
+        setEdges(*mF->app, -huge, huge, huge, -huge + 7);
         mF->frame().DrawFrame();
-        mF->app->selection.cropTop = -huge;
-        mF->app->selection.cropBottom = huge;
+        setEdges(*mF->app, -huge, huge, -huge, huge);
         mF->frame().DrawFrame();
         QVERIFY(allWhite(mF->frame().maskAsDrawn()));
     }

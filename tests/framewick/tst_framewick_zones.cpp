@@ -4,6 +4,7 @@
 // the Shift lock across ticks, a pointer on another screen, and the redraw throttle.
 
 #include "platform/overlay/AppCursor.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
@@ -31,8 +32,8 @@ class TestFramewickZones : public QObject {
     }
     QList<qint64> edges() const
     {
-        return {mF->app->selection.cropLeft, mF->app->selection.cropRight, mF->app->selection.cropTop,
-                mF->app->selection.cropBottom};
+        return {mF->app->selection().cropLeft, mF->app->selection().cropRight, mF->app->selection().cropTop,
+                mF->app->selection().cropBottom};
     }
     void tick(int x, int y)
     {
@@ -414,17 +415,14 @@ private slots:
         frameWith(1);
         constexpr qint64 huge = std::numeric_limits<qint64>::max();
         for (int zone = 1; zone <= 9; ++zone) {
-            mF->app->selection.cropLeft = -huge;
-            mF->app->selection.cropRight = huge;
-            mF->app->selection.cropTop = huge;
-            mF->app->selection.cropBottom = -huge - 1;
+            setEdges(*mF->app, -huge, huge, huge, -huge - 1);
             QVERIFY(mF->frame().GetLocation(huge, -huge) >= 1);
             mF->frame().SelectionOpen(5, 5);
             mF->frame().activeHandle = zone;
             mF->input.shift = zone % 2;
             tick(700, 900);
             mF->frame().SelectionClose();
-            QVERIFY(std::abs(mF->app->selection.cropLeft) < huge / 2);
+            QVERIFY(std::abs(mF->app->selection().cropLeft) < huge / 2);
         }
     }
 
