@@ -208,6 +208,14 @@ void holdInRaster(qint64 &low, qint64 &high, qint64 pressedLow, qint64 pressedHi
     }
 }
 
+// A screen's size in its own pixels: a screen that some scale still reaches (Framewick turns Qt's
+// off, see FramewickMain) is compared with the raster at the pixels it really has.
+QSize pixelsOf(const ScreenInfo &screen)
+{
+    const qreal scale = screen.scaleFactor > 0 ? screen.scaleFactor : 1.0;
+    return {qRound(screen.bounds.width() * scale), qRound(screen.bounds.height() * scale)};
+}
+
 Qt::CursorShape cursorFor(int zone)
 {
     switch (zone) {
@@ -389,10 +397,10 @@ void Framewick::drawFrame(bool whole)
         layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
 
     const QList<ScreenInfo> screens = mApp.OutputScreens();
-    const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
-                                 ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
-                                 : mDrawing.overlayContent.size();
-    layout.warn = measureWarning(screenSize);
+    const QSize screenPixels = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
+                                   ? pixelsOf(screens[static_cast<int>(mApp.outputScreen)])
+                                   : mDrawing.overlayContent.size();
+    layout.warn = measureWarning(screenPixels);
     layout.warningWidth = warningWidth;
     layout.warningHeight = warningHeight;
     layout.textX = FramePainter::snap(layout.L + 15);
@@ -409,19 +417,27 @@ void Framewick::drawFrame(bool whole)
     paintItems(frameItems(layout), whole);
 }
 
-bool Framewick::measureWarning(QSize screenSize)
+bool Framewick::measureWarning(QSize screenPixels)
 {
     warningWidth = warningHeight = 0;
-    if (mApp.selection().screenWidth == screenSize.width() &&
-        mApp.selection().screenHeight == screenSize.height())
+    warningText.clear();
+    if (mApp.selection().screenWidth == screenPixels.width() &&
+        mApp.selection().screenHeight == screenPixels.height())
         return false;
     if (!mApp.labelsLaidOut())
         return false; // the first band goes without it (see App::labelsLaidOut)
-    const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
-                             .arg(screenSize.width())
-                             .arg(screenSize.height())
-                             .arg(mApp.selection().screenWidth)
-                             .arg(mApp.selection().screenHeight);
+    // Through XWayland the screen may be the compositor's scaled picture of the output: the label
+    // says what X programs are shown, not what the output is.
+    const QString display =
+        mApp.environment().screenPixels == FramewickEnvironment::ScreenPixels::ThroughXWayland
+            ? QStringLiteral("X programs see this display as %1x%2.")
+            : QStringLiteral("This display is %1x%2.");
+    const QString text =
+        (QStringLiteral("Warning: ") + display + QStringLiteral(" Oculet is receiving %3x%4."))
+            .arg(screenPixels.width())
+            .arg(screenPixels.height())
+            .arg(mApp.selection().screenWidth)
+            .arg(mApp.selection().screenHeight);
     QFont font;
     font.setBold(true);
     font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
@@ -437,6 +453,7 @@ bool Framewick::measureWarning(QSize screenSize)
     }
     warningWidth = mDrawing.measuredWidth;
     warningHeight = mDrawing.measuredHeight;
+    warningText = text;
     return true;
 }
 
