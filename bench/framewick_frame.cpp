@@ -12,6 +12,7 @@
 // median wall time, with the median CPU time of this thread beside it: on a machine shared with
 // other work the wall time also holds the time the thread waited for a core. Printed, not
 // asserted.
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QApplication>
@@ -142,25 +143,19 @@ void measureScreen(int width, int height)
         Framewick &frame = f.frame();
         App &a = *f.app;
         std::printf("  %s\n", c.name);
-        const Split whole = timeRounds(
-            [&](int i) {
-                a.selection.cropLeft = left + i % 50;
-                a.selection.cropRight = right - i % 70;
-            },
-            [&] { frame.DrawFrameWhole(); },
-            [&] {
-                frame.UpdateWhole();
-                repaintNow(frame);
-            });
+        const Split whole =
+            timeRounds([&](int i) { setEdges(a, left + i % 50, right - i % 70, top, bottom); },
+                       [&] { frame.DrawFrameWhole(); },
+                       [&] {
+                           frame.UpdateWhole();
+                           repaintNow(frame);
+                       });
         print("whole redraw (reference)", whole);
         const Split single = timeRounds(
             [&](int i) {
                 // The selection jumps between two places apart, as a report can move it.
                 const qint64 shift = i % 2 == 0 ? 0 : 200 * s;
-                a.selection.cropLeft = left + shift;
-                a.selection.cropRight = right - shift;
-                a.selection.cropTop = top + shift;
-                a.selection.cropBottom = bottom - shift;
+                setEdges(a, left + shift, right - shift, top + shift, bottom - shift);
             },
             [&] { frame.DrawFrame(); },
             [&] {
@@ -168,10 +163,7 @@ void measureScreen(int width, int height)
                 repaintNow(frame);
             });
         print("single redraw, jump", single);
-        a.selection.cropLeft = left;
-        a.selection.cropRight = right;
-        a.selection.cropTop = top;
-        a.selection.cropBottom = bottom;
+        setEdges(a, left, right, top, bottom);
         frame.DrawFrame();
         frame.Update();
         const Step corner = dragStep(f, QPoint(static_cast<int>(right) - 2, static_cast<int>(bottom) - 2),

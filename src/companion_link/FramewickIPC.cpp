@@ -76,6 +76,17 @@ qint64 prefNumber(const QString &text)
         return 0;
     return static_cast<qint64>(value);
 }
+// Framewick's frame places itself on the output screen and stays above other windows, which
+// Wayland lets no program do: it needs an X display, also in a Wayland session (XWayland). A
+// screenless platform asked for (offscreen, minimal) needs no display at all, as Framewick sees it.
+bool waylandWithoutX()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(':').first().trimmed().toLower();
+    if (platform == "offscreen" || platform == "minimal")
+        return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 struct FramewickIPC::Launch {
@@ -98,6 +109,7 @@ struct FramewickIPC::Launch {
 // an exit code) and %2 its place.
 struct FramewickIPC::LaunchFailure {
     enum Cause : quint8 {
+        NoXDisplay,
         NoSocketFolder,
         StaleSocket,
         CannotListen,
@@ -112,6 +124,12 @@ struct FramewickIPC::LaunchFailure {
         const char *message;
     };
     static constexpr Texts kTexts[] = {
+        {NoXDisplay, "Framewick not started: Wayland session %1 has no X display (DISPLAY is not set)",
+         "This Wayland session has no X display. The selection frame needs one: it must lie at the "
+         "selection's place on the output screen and stay above other windows, and Wayland lets no "
+         "program place its windows so.\n\nStart the session with XWayland, which sets DISPLAY (GNOME "
+         "and KDE Plasma start it themselves; weston needs its xwayland module), or sign in to an X "
+         "session, then choose Show Selection again."},
         {NoSocketFolder, "Framewick not started: %1",
          "%1.\n\nThe folder for the connection between Glintar Control and Framewick must belong to you "
          "and be closed to other users (chmod 700). It is the one GLINTAR_IPC_DIR names, or your runtime "
@@ -269,6 +287,10 @@ void FramewickIPC::LaunchFramewick()
     mCurrent = std::make_unique<Launch>();
     Launch &launch = *mCurrent;
 
+    if (waylandWithoutX()) {
+        launchFailed({LaunchFailure::NoXDisplay, qEnvironmentVariable("WAYLAND_DISPLAY")});
+        return;
+    }
     const SocketFolder::Location where = SocketFolder::locate();
     if (!where.ok()) {
         launchFailed({LaunchFailure::NoSocketFolder, where.error});

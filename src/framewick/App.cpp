@@ -54,7 +54,9 @@ void App::Event_Open()
     VorloCore::logLevel = GlintarVersion::kIsRelease ? VorloCore::kError : VorloCore::kInfo;
     PrefManager::InitPrefs(mEnv.prefsName);
     ReadPrefs();
-    selection.aspect = -1;
+    SelectionReport none;
+    none.aspect = -1;
+    setSelection(none);
     mEnv.ipc->Init();
     mEnv.ipc->InitHTTP(kHttpPort);
     myHeartbeat.setSingleShot(false);
@@ -232,7 +234,7 @@ void App::ReceiveSelectionReport(const SelectionReport &report, const QByteArray
 
     if (!myFramewick || myFramewick->status != 0)
         return; // the user holds the frame: the release sends the new selection anyway
-    selection = report;
+    setSelection(report);
     QByteArray registers;
     registers.append(static_cast<char>(report.register0));
     registers.append(static_cast<char>(report.register1));
@@ -242,6 +244,11 @@ void App::ReceiveSelectionReport(const SelectionReport &report, const QByteArray
     myFramewick->UpdateShow();
     if (outputControlWin)
         outputControlWin->UpdateControls();
+}
+
+void App::setSelection(const SelectionReport &selection)
+{
+    mSelection = selection;
 }
 
 void App::ReceiveSettingsFrame(const QColor &color, int screen)

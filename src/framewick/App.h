@@ -2,9 +2,9 @@
 // Framewick's application object: starts the program, holds the selection state every part of
 // Framewick reads and writes, and owns the frame overlay, the control window and the heartbeat.
 //
-// The state is plain fields, as the receiver, the frame, the drag and the control window all
-// write them on the GUI thread. Nothing here checks the order or range of the edges: each
-// writer applies its own rules.
+// The selection has one writer, setSelection(), which the receiver, the drag, the control window
+// and the control page all call on the GUI thread; nothing there checks the order or range of the
+// edges (each caller applies its own rules, and a reader that does arithmetic holds them first).
 
 #include "framewick/FrameSuccession.h"
 #include "framewick/Framewick.h"
@@ -101,11 +101,14 @@ public:
     // is drawn again with it as soon as that band is on the screen (before the control window).
     [[nodiscard]] bool labelsLaidOut() const { return mFirstBand == FirstBand::OnScreen; }
 
-    // The selection state: edges in pixels of the output screen, (0, 0) at its top-left corner;
-    // the aspect -1 none yet, 0 "4:3", 1 "Manual", 2 "16:9"; the video size the unit receives, 0
-    // until the first report; the register bytes as last reported (the control window reads them
-    // from activeRegister).
-    SelectionReport selection;
+    // The selection state: edges in pixels of the unit's raster, (0, 0) at its top-left corner,
+    // drawn one to one on the output screen; the aspect -1 none yet, 0 "4:3", 1 "Manual", 2
+    // "16:9"; the video size the unit receives, 0 until the first report; the register bytes as
+    // last reported (the control window reads them from activeRegister).
+    [[nodiscard]] const SelectionReport &selection() const { return mSelection; }
+    // Stores the selection as given; redraws nothing (each caller draws when it wants the frame to
+    // show it).
+    void setSelection(const SelectionReport &selection);
     // The lit memory registers as last reported (two bytes), none before the first report.
     std::optional<QByteArray> activeRegister;
     QColor frameColor = QColor(0, 0, 0);
@@ -138,6 +141,7 @@ private:
     void frameOnScreen();
 
     FramewickEnvironment mEnv;
+    SelectionReport mSelection;
     // The program's first band: awaited until a frame's first paint is on the screen.
     enum class FirstBand { Awaited, OnScreen };
     FirstBand mFirstBand = FirstBand::Awaited;

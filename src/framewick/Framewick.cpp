@@ -186,6 +186,36 @@ std::vector<FrameItems::Item> frameItems(const FrameLayout &layout)
     return items;
 }
 
+// One axis of a moved whole frame held inside the unit's raster [0, extent] at its size at the
+// press: the low edge first, then the high one, so a selection larger than the raster ends at the
+// raster's far edge. A raster with no size (a report's garbage) cannot hold a move: the axis
+// stays where it was pressed.
+void holdInRaster(qint64 &low, qint64 &high, qint64 pressedLow, qint64 pressedHigh, qint64 extent)
+{
+    const qint64 size = pressedHigh - pressedLow;
+    if (extent <= 0) {
+        low = pressedLow;
+        high = pressedHigh;
+        return;
+    }
+    if (low < 0) {
+        low = 0;
+        high = size;
+    }
+    if (extent < high) {
+        low = extent - size;
+        high = extent;
+    }
+}
+
+// A screen's size in its own pixels: a screen that some scale still reaches (Framewick turns Qt's
+// off, see FramewickMain) is compared with the raster at the pixels it really has.
+QSize pixelsOf(const ScreenInfo &screen)
+{
+    const qreal scale = screen.scaleFactor > 0 ? screen.scaleFactor : 1.0;
+    return {qRound(screen.bounds.width() * scale), qRound(screen.bounds.height() * scale)};
+}
+
 Qt::CursorShape cursorFor(int zone)
 {
     switch (zone) {
@@ -234,7 +264,7 @@ void Framewick::Init()
     const QSize size(std::max(screen.width(), 0), std::max(screen.height(), 0));
     bool fresh = false;
     if (picturesHoldTheDrawing(size)) {
-        const SelectionReport &s = mApp.selection;
+        const SelectionReport &s = mApp.selection();
         if (held(s.cropLeft) + held(s.cropRight) + held(s.cropTop) + held(s.cropBottom) == 0)
             clearDrawing();
     } else {
@@ -353,24 +383,24 @@ void Framewick::DrawFrameWhole()
 
 void Framewick::drawFrame(bool whole)
 {
-    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight);
-    const qint64 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
+    const qint64 left = held(mApp.selection().cropLeft), right = held(mApp.selection().cropRight);
+    const qint64 top = held(mApp.selection().cropTop), bottom = held(mApp.selection().cropBottom);
     if (left + right + top + bottom == 0)
         return; // nothing selected yet
 
     colorActive = VorloCore::DarkenColor(mApp.frameColor, 3.0);
     colorInactive = mApp.frameColor;
     FrameLayout layout =
-        frameLayout(left, right, top, bottom, mApp.selection.aspect == 1, mDrawing.overlayContent.size());
+        frameLayout(left, right, top, bottom, mApp.selection().aspect == 1, mDrawing.overlayContent.size());
     layout.frameColor = mApp.frameColor.rgb() | 0xFF000000;
     for (int n = 1; n <= 8; ++n)
         layout.handleColor[n] = (activeHandle == n ? colorActive : colorInactive).rgb() | 0xFF000000;
 
     const QList<ScreenInfo> screens = mApp.OutputScreens();
-    const QSize screenSize = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
-                                 ? screens[static_cast<int>(mApp.outputScreen)].bounds.size()
-                                 : mDrawing.overlayContent.size();
-    layout.warn = measureWarning(screenSize);
+    const QSize screenPixels = mApp.outputScreen >= 0 && mApp.outputScreen < screens.size()
+                                   ? pixelsOf(screens[static_cast<int>(mApp.outputScreen)])
+                                   : mDrawing.overlayContent.size();
+    layout.warn = measureWarning(screenPixels);
     layout.warningWidth = warningWidth;
     layout.warningHeight = warningHeight;
     layout.textX = FramePainter::snap(layout.L + 15);
@@ -387,19 +417,27 @@ void Framewick::drawFrame(bool whole)
     paintItems(frameItems(layout), whole);
 }
 
-bool Framewick::measureWarning(QSize screenSize)
+bool Framewick::measureWarning(QSize screenPixels)
 {
     warningWidth = warningHeight = 0;
-    if (mApp.selection.screenWidth == screenSize.width() &&
-        mApp.selection.screenHeight == screenSize.height())
+    warningText.clear();
+    if (mApp.selection().screenWidth == screenPixels.width() &&
+        mApp.selection().screenHeight == screenPixels.height())
         return false;
     if (!mApp.labelsLaidOut())
         return false; // the first band goes without it (see App::labelsLaidOut)
-    const QString text = QStringLiteral("Warning: This display is %1x%2. Oculet is receiving %3x%4.")
-                             .arg(screenSize.width())
-                             .arg(screenSize.height())
-                             .arg(mApp.selection.screenWidth)
-                             .arg(mApp.selection.screenHeight);
+    // Through XWayland the screen may be the compositor's scaled picture of the output: the label
+    // says what X programs are shown, not what the output is.
+    const QString display =
+        mApp.environment().screenPixels == FramewickEnvironment::ScreenPixels::ThroughXWayland
+            ? QStringLiteral("X programs see this display as %1x%2.")
+            : QStringLiteral("This display is %1x%2.");
+    const QString text =
+        (QStringLiteral("Warning: ") + display + QStringLiteral(" Oculet is receiving %3x%4."))
+            .arg(screenPixels.width())
+            .arg(screenPixels.height())
+            .arg(mApp.selection().screenWidth)
+            .arg(mApp.selection().screenHeight);
     QFont font;
     font.setBold(true);
     font.setPixelSize(13); // the design's unit: one pixel, as the control window's texts
@@ -415,6 +453,7 @@ bool Framewick::measureWarning(QSize screenSize)
     }
     warningWidth = mDrawing.measuredWidth;
     warningHeight = mDrawing.measuredHeight;
+    warningText = text;
     return true;
 }
 
@@ -440,8 +479,8 @@ void Framewick::paintItems(std::vector<FrameItems::Item> items, bool whole)
 
 int Framewick::GetLocation(qint64 x, qint64 y) const
 {
-    const qint64 left = held(mApp.selection.cropLeft), right = held(mApp.selection.cropRight),
-                 top = held(mApp.selection.cropTop), bottom = held(mApp.selection.cropBottom);
+    const qint64 left = held(mApp.selection().cropLeft), right = held(mApp.selection().cropRight),
+                 top = held(mApp.selection().cropTop), bottom = held(mApp.selection().cropBottom);
     if (x < left + 4 && y < top + 4)
         return 1;
     if (x > right - 4 && y < top + 4)
@@ -450,7 +489,7 @@ int Framewick::GetLocation(qint64 x, qint64 y) const
         return 6;
     if (x > right - 4 && y > bottom - 4)
         return 8;
-    if (mApp.selection.aspect != 1)
+    if (mApp.selection().aspect != 1)
         return 9;
     const double midX = left + (right - left) / 2.0;
     const double midY = top + (bottom - top) / 2.0;
@@ -472,12 +511,12 @@ void Framewick::SelectionOpen(qint64 x, qint64 y)
     moveX = true;
     moveY = true;
     // Edges from outside are held to the int range before the drag does arithmetic on them.
-    SelectionReport pressed = mApp.selection;
+    SelectionReport pressed = mApp.selection();
     pressed.cropLeft = held(pressed.cropLeft);
     pressed.cropRight = held(pressed.cropRight);
     pressed.cropTop = held(pressed.cropTop);
     pressed.cropBottom = held(pressed.cropBottom);
-    mApp.selection = pressed;
+    mApp.setSelection(pressed);
     previousCropLeft = pressed.cropLeft;
     previousCropRight = pressed.cropRight;
     previousCropTop = pressed.cropTop;
@@ -494,8 +533,7 @@ void Framewick::SelectionClose()
     activeHandle = 0;
     DrawFrame();
     Update();
-    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
-                             mApp.selection.cropBottom, mApp.selection.aspect);
+    mApp.ipc().SendSelection(mApp.selection());
     status = 0;
 }
 
@@ -532,7 +570,7 @@ void Framewick::Refresh()
         Init();
         return;
     }
-    if (mApp.selection.screenHeight == 0 || mApp.selection.screenWidth == 0) {
+    if (mApp.selection().screenHeight == 0 || mApp.selection().screenWidth == 0) {
         // Before the first report the video size is simply not known yet.
         if (!mApp.selectionReportApplied)
             return;
@@ -558,16 +596,16 @@ void Framewick::Refresh()
     case 3:
     case 6:
     case 8:
-        mApp.selection = dragCorner(mApp.selection, dx, dy);
+        mApp.setSelection(dragCorner(mApp.selection(), dx, dy));
         break;
     case 2:
     case 4:
     case 5:
     case 7:
-        mApp.selection = dragEdge(mApp.selection, dx, dy);
+        mApp.setSelection(dragEdge(mApp.selection(), dx, dy));
         break;
     case 9:
-        mApp.selection = dragWhole(mApp.selection, x, y);
+        mApp.setSelection(dragWhole(mApp.selection(), x, y));
         break;
     default:
         break;
@@ -711,22 +749,9 @@ SelectionReport Framewick::dragWhole(SelectionReport s, qint64 &x, qint64 &y)
         s.cropTop = previousCropTop - dy;
         s.cropBottom = previousCropBottom - dy;
     }
-    if (s.cropTop < 0) {
-        s.cropTop = 0;
-        s.cropBottom = previousCropBottom - previousCropTop;
-    }
-    if (Height() < s.cropBottom) {
-        s.cropTop = Height() - (previousCropBottom - previousCropTop);
-        s.cropBottom = Height();
-    }
-    if (s.cropLeft < 0) {
-        s.cropLeft = 0;
-        s.cropRight = previousCropRight - previousCropLeft;
-    }
-    if (Width() < s.cropRight) {
-        s.cropLeft = Width() - (previousCropRight - previousCropLeft);
-        s.cropRight = Width();
-    }
+    // The edges are in the unit's raster, which need not be the screen's size.
+    holdInRaster(s.cropTop, s.cropBottom, previousCropTop, previousCropBottom, s.screenHeight);
+    holdInRaster(s.cropLeft, s.cropRight, previousCropLeft, previousCropRight, s.screenWidth);
     return s;
 }
 

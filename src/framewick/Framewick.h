@@ -119,9 +119,11 @@ public:
     [[nodiscard]] QImage contentAsDrawn() const;
     [[nodiscard]] QImage maskAsDrawn() const;
 
-    // Size and text of the resolution warning as the last DrawFrame measured it (0 when none).
+    // Size and text of the resolution warning as the last DrawFrame measured it (0 and empty when
+    // none).
     int warningWidth = 0;
     int warningHeight = 0;
+    QString warningText;
 
 protected:
     bool Event_MouseDown(int x, int y, int third) override;
@@ -130,10 +132,10 @@ protected:
 
 private:
     void drawFrame(bool whole);
-    // Measures the resolution warning for a screen of this size when its text changed, and sets
-    // warningWidth and warningHeight; false (and both 0) when the video has the screen's size, or
-    // before the program's first band is on the screen (App::labelsLaidOut).
-    bool measureWarning(QSize screenSize);
+    // Measures the resolution warning for a screen of this many pixels when its text changed, and
+    // sets warningWidth, warningHeight and warningText; false (and none) when the video has the
+    // screen's size, or before the program's first band is on the screen (App::labelsLaidOut).
+    bool measureWarning(QSize screenPixels);
     // Paints the items where they differ from the last drawing, or whole, and reports what it
     // painted to the overlay; the items become the last drawing.
     void paintItems(std::vector<FrameItems::Item> items, bool whole);
@@ -148,7 +150,8 @@ private:
     // it. Nothing but the edges changes.
     [[nodiscard]] SelectionReport dragCorner(SelectionReport s, qint64 dx, qint64 dy) const;
     [[nodiscard]] SelectionReport dragEdge(SelectionReport s, qint64 dx, qint64 dy) const;
-    // Shift holds the move to one axis: x or y is set back to the press's.
+    // Shift holds the move to one axis: x or y is set back to the press's. The moved frame keeps
+    // its size and stays inside the unit's raster (screenWidth x screenHeight), not the screen.
     [[nodiscard]] SelectionReport dragWhole(SelectionReport s, qint64 &x, qint64 &y);
 
     App &mApp;

@@ -4,6 +4,7 @@
 #include "framewick/QtTimerEngine.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace fw {
 
@@ -16,6 +17,9 @@ FramewickEnvironment FramewickEnvironment::forThisMachine(FramewickIPC *ipc, Inp
     env.makeTimer = [] { return std::make_unique<QtTimerEngine>(); };
     env.quit = [](int code) { QCoreApplication::exit(code); };
     env.prefsName = QStringLiteral("com.vorlo.framewick");
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        env.screenPixels = ScreenPixels::ThroughXWayland;
     return env;
 }
 

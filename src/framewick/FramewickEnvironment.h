@@ -27,6 +27,11 @@ struct FramewickEnvironment {
     std::function<void(int)> quit;
     // The preferences file's name.
     QString prefsName;
+    // Where the screens' pixels come from: the display's own, or an X display that a Wayland
+    // compositor serves (XWayland), which may scale X programs: its screens are then not the
+    // outputs' pixels, and nothing an X program can ask tells it so.
+    enum class ScreenPixels { Own, ThroughXWayland };
+    ScreenPixels screenPixels = ScreenPixels::Own;
 
     // The live screens, a real timer and QCoreApplication::exit; ipc and input stay to be given.
     static FramewickEnvironment forThisMachine(FramewickIPC *ipc, InputState *input);

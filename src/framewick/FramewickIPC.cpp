@@ -14,13 +14,12 @@ void FramewickIPC::SendGLIPCMsg(const QByteArray &block)
     writeFrame(block);
 }
 
-void FramewickIPC::SendSelection(qint64 cropLeft, qint64 cropRight, qint64 cropTop, qint64 cropBottom,
-                                 qint64 aspect)
+void FramewickIPC::SendSelection(const SelectionReport &s)
 {
     if (!hasTalker())
         return;
     VorloCore::Log(VorloCore::kDebug, QStringLiteral("Sending Selection"));
-    SendGLIPCMsg(CB::selection(cropLeft, cropRight, cropTop, cropBottom, aspect));
+    SendGLIPCMsg(CB::selection(s.cropLeft, s.cropRight, s.cropTop, s.cropBottom, s.aspect));
 }
 
 void FramewickIPC::SendBusySignal()

@@ -8,6 +8,8 @@
 // (writeFrame) and say whether it has a talker.
 // Nothing is acknowledged or repeated.
 
+#include "ipc/SelectionReport.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -30,8 +32,9 @@ public:
     virtual void InitHTTP(int port) = 0;
     // Whether a talker socket exists; without one the senders send nothing.
     [[nodiscard]] virtual bool hasTalker() const = 0;
-    // The selection (each edge a signed 16-bit value, high byte first; the aspect's low 8 bits).
-    void SendSelection(qint64 cropLeft, qint64 cropRight, qint64 cropTop, qint64 cropBottom, qint64 aspect);
+    // The selection's four edges and its aspect (each edge a signed 16-bit value, high byte
+    // first; the aspect's low 8 bits); the video size and the registers are the unit's to say.
+    void SendSelection(const SelectionReport &selection);
     // The user holds the frame: 0x05 0x01 0x01 0xF2 0x07.
     void SendBusySignal();
     // Full screen: 0x05 0x01 0x01 0x03 0xF6.

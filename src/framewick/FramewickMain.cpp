@@ -29,8 +29,12 @@ void prepareFramewickPlatform()
     const QByteArray platform = framewickPlatform(configured, qgetenv("DISPLAY"));
     if (platform != configured)
         qputenv("QT_QPA_PLATFORM", platform);
-    // Crop edges are screen pixels: one overlay pixel must be one screen pixel.
+    // Crop edges are screen pixels: one overlay pixel must be one screen pixel. Turning the
+    // platform's scale off leaves the factors a user or a desktop session sets (a KDE session under
+    // X sets them for every program): they would scale the frame all the same.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 
 int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<void(App &)> &started)

@@ -1,8 +1,8 @@
 #pragma once
-// Framewick's program: the platform set-up (xcb under X, no high-DPI scaling, so that overlay
-// pixels are screen pixels), the application object and the event loop. The link to Glintar
-// Control is handed in, so that a test driver can stand in for it; null uses the logging
-// stand-in that says no link exists.
+// Framewick's program: the platform set-up (xcb under X, no high-DPI scaling and none of Qt's scale
+// factors, so that overlay pixels are screen pixels), the application object and the event loop. The link to
+// Glintar Control is handed in, so that a test driver can stand in for it; null uses the logging stand-in
+// that says no link exists.
 
 #include <QByteArray>
 #include <functional>

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 
 namespace fw {
@@ -34,19 +35,17 @@ constexpr int kHoldMs = 1000;
 const QColor kLit(0x00, 0x99, 0x00);
 const QColor kUnlit(0xE5, 0xE5, 0xE5);
 
-// The design's font sizes are in the platform's default unit, one pixel per unit: pixel sizes
-// keep the texts inside the design's boxes whatever the screen's DPI.
-QFont sized(const QWidget *w, int size, bool bold = false)
-{
-    QFont f = w->font();
-    f.setPixelSize(size);
-    f.setBold(bold);
-    return f;
-}
+// The design's pixels on a desktop of 96 DPI.
+constexpr qreal kDesignDpi = 96.0;
 } // namespace
 
 OutputControlWindowPC::OutputControlWindowPC(App &app) : OutputControlWindow(nullptr), mApp(app)
 {
+    // Framewick keeps Qt's own scaling off (its frame is drawn in screen pixels), so the desktop's
+    // scale reaches this window only as its DPI: the style's indicators grow with it, and the design
+    // grows with them.
+    const qreal dpi = screen() ? screen()->logicalDotsPerInchY() : kDesignDpi;
+    mScale = dpi > 0 ? dpi / kDesignDpi : 1.0;
     Layout();
     CreateControls();
     Event_Open();
@@ -66,9 +65,10 @@ void OutputControlWindowPC::Layout()
     setWindowTitle(QStringLiteral("Framewick"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
-    setMinimumSize(kWidth, kHeight);
-    setMaximumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    const QSize size(px(kWidth), px(kHeight));
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
     // No maximise and no full-screen mode: the fixed size takes the first away, the window's
     // type the second.
     FrameHints::withoutFullScreen(this);
@@ -80,8 +80,8 @@ void OutputControlWindowPC::CreateControls()
     // the radio buttons drawn inside the group box (they are the window's children, grouped by a
     // QButtonGroup, and created after the box so that they lie above it).
     mAspectGroup = new QGroupBox(this);
-    mAspectGroup->setGeometry(105, 18, 178, 30);
-    mAspectGroup->setFont(sized(this, 11));
+    mAspectGroup->setGeometry(px(QRect(105, 18, 178, 30)));
+    mAspectGroup->setFont(sized(11));
     auto *exclusive = new QButtonGroup(this);
     const std::array<QRect, 3> aspectRects = {QRect(113, 24, 43, 18), QRect(162, 24, 64, 18),
                                               QRect(228, 24, 48, 18)};
@@ -89,8 +89,8 @@ void OutputControlWindowPC::CreateControls()
                                                    QStringLiteral("16:9")};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(aspectCaptions[i], this);
-        button->setGeometry(aspectRects[i]);
-        button->setFont(sized(this, 11));
+        button->setGeometry(px(aspectRects[i]));
+        button->setFont(sized(11));
         exclusive->addButton(button, i);
         connect(button, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -100,15 +100,15 @@ void OutputControlWindowPC::CreateControls()
     }
 
     mFullScreenButton = new QPushButton(QStringLiteral("Full Screen"), this);
-    mFullScreenButton->setGeometry(631, 6, 78, 18);
-    mFullScreenButton->setFont(sized(this, 11));
+    mFullScreenButton->setGeometry(px(QRect(631, 6, 78, 18)));
+    mFullScreenButton->setFont(sized(11));
     mFullScreenButton->setAutoDefault(false);
     connect(mFullScreenButton, &QPushButton::clicked, this, &OutputControlWindowPC::FullScreenButton_Action);
 
     auto makePreset = [this](int i, int left) {
         auto *button = new BevelButton(i, QString::number(i + 1), this);
-        button->setGeometry(left, 18, 33, 30);
-        button->setFont(sized(this, 12, true));
+        button->setGeometry(px(QRect(left, 18, 33, 30)));
+        button->setFont(sized(12, true));
         connect(button, &BevelButton::mouseDown, this,
                 [this](BevelButton *b, int, int) { PresetButton_MouseDown(b->index()); });
         connect(button, &BevelButton::mouseUp, this,
@@ -117,7 +117,7 @@ void OutputControlWindowPC::CreateControls()
     };
     auto makeLamp = [this](int i, int left) {
         auto *lamp = new LampIndicator(i, this);
-        lamp->setGeometry(left, 52, 25, 6);
+        lamp->setGeometry(px(QRect(left, 52, 25, 6)));
         mPresetIndicators[i] = lamp;
     };
     auto makeLabel = [this](const QString &text, const QRect &rect, int points, bool bold,
@@ -125,8 +125,8 @@ void OutputControlWindowPC::CreateControls()
         auto *label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-        label->setGeometry(rect);
-        label->setFont(sized(this, points, bold));
+        label->setGeometry(px(rect));
+        label->setFont(sized(points, bold));
         label->setAlignment(align | Qt::AlignVCenter);
         label->setFocusPolicy(Qt::NoFocus);
         return label;
@@ -143,8 +143,8 @@ void OutputControlWindowPC::CreateControls()
         makeLamp(i, presetLefts[i] + 4);
 
     mLockControl = new QCheckBox(QStringLiteral("Ignore Clicks"), this);
-    mLockControl->setGeometry(7, 24, 90, 18);
-    mLockControl->setFont(sized(this, 11));
+    mLockControl->setGeometry(px(QRect(7, 24, 90, 18)));
+    mLockControl->setFont(sized(11));
     connect(mLockControl, &QCheckBox::toggled, this, [this](bool) { LockControl_Action(); });
 
     mBvLabel = makeLabel(QStringLiteral("build version"), QRect(7, 45, 100, 20), 9, false, Qt::AlignLeft);
@@ -158,8 +158,8 @@ void OutputControlWindowPC::CreateControls()
         makeLamp(i, presetLefts[i] + 4);
 
     mOptionsButton = new QPushButton(QStringLiteral("Options"), this);
-    mOptionsButton->setGeometry(631, 32, 78, 18);
-    mOptionsButton->setFont(sized(this, 11));
+    mOptionsButton->setGeometry(px(QRect(631, 32, 78, 18)));
+    mOptionsButton->setFont(sized(11));
     mOptionsButton->setAutoDefault(false);
     connect(mOptionsButton, &QPushButton::clicked, this, &OutputControlWindowPC::OptionsButton_Action);
 
@@ -183,9 +183,30 @@ void OutputControlWindowPC::CreateControls()
         AspectButton_Open(i);
 }
 
+int OutputControlWindowPC::px(int designPixels) const
+{
+    return qRound(designPixels * mScale);
+}
+
+QRect OutputControlWindowPC::px(const QRect &design) const
+{
+    // Edges scaled, not the size: neighbours that touch in the design touch on every desktop.
+    const int left = px(design.left()), top = px(design.top());
+    return {left, top, px(design.left() + design.width()) - left, px(design.top() + design.height()) - top};
+}
+
+QFont OutputControlWindowPC::sized(int designPixels, bool bold) const
+{
+    // In points, which the desktop's DPI scales as it scales the design's pixels.
+    QFont f = font();
+    f.setPointSizeF(designPixels * 72.0 / kDesignDpi);
+    f.setBold(bold);
+    return f;
+}
+
 void OutputControlWindowPC::AspectButton_Open(int index)
 {
-    mAspectButtons.at(index)->move(mAspectButtons.at(index)->pos() + QPoint(0, 6));
+    mAspectButtons.at(index)->move(mAspectButtons.at(index)->pos() + QPoint(0, px(6)));
 }
 
 void OutputControlWindowPC::Event_Open()
@@ -209,8 +230,8 @@ void OutputControlWindowPC::Event_Open()
     PrefManager::WhenFramed(this, [this] { windowFramed(); });
     mRegSetTimer->setEnabled(false);
     UpdateControls();
-    mAspectGroup->setGeometry(mAspectGroup->x(), mAspectGroup->y() - 6, mAspectGroup->width(),
-                              mAspectGroup->height() + 6);
+    mAspectGroup->setGeometry(mAspectGroup->x(), mAspectGroup->y() - px(6), mAspectGroup->width(),
+                              mAspectGroup->height() + px(6));
     clearKeyboardFocus();
 }
 
@@ -222,10 +243,10 @@ void OutputControlWindowPC::UpdateControls()
         const QSignalBlocker block(mLockControl);
         mLockControl->setChecked(true);
     }
-    if (mApp.selection.aspect >= 0 && mApp.selection.aspect <= 2 &&
-        !mAspectButtons[mApp.selection.aspect]->isChecked()) {
-        const QSignalBlocker block(mAspectButtons[mApp.selection.aspect]);
-        mAspectButtons[mApp.selection.aspect]->setChecked(true);
+    const qint64 aspect = mApp.selection().aspect;
+    if (aspect >= 0 && aspect <= 2 && !mAspectButtons[aspect]->isChecked()) {
+        const QSignalBlocker block(mAspectButtons[aspect]);
+        mAspectButtons[aspect]->setChecked(true);
     }
     if (mApp.activeRegister && mApp.activeRegister->size() >= 2) {
         const auto bits = static_cast<quint8>(mApp.activeRegister->at(1));
@@ -236,9 +257,10 @@ void OutputControlWindowPC::UpdateControls()
 
 void OutputControlWindowPC::AspectButton_Action(int index)
 {
-    mApp.selection.aspect = index;
-    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
-                             mApp.selection.cropBottom, mApp.selection.aspect);
+    SelectionReport selection = mApp.selection();
+    selection.aspect = index;
+    mApp.setSelection(selection);
+    mApp.ipc().SendSelection(selection);
     clearKeyboardFocus();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The control window: a fixed 724 x 62 bar with the aspect choice, Full Screen, eight memory
+// The control window: a fixed 724 x 62 bar (in the design's pixels, at 96 DPI: the bar and its
+// texts grow with the desktop's DPI) with the aspect choice, Full Screen, eight memory
 // registers (a short press recalls, a press held for one second stores) with a lamp each,
 // Ignore Clicks, Options and the version. It mirrors the aspect, the lock and the lit registers
 // (UpdateControls, which never sends anything), remembers its outer position and size, and
@@ -82,10 +83,16 @@ private:
     void Layout();
     void CreateControls();
     void clearKeyboardFocus();
+    // The design's pixels, and its font sizes in pixels, on this desktop.
+    [[nodiscard]] int px(int designPixels) const;
+    [[nodiscard]] QRect px(const QRect &design) const;
+    [[nodiscard]] QFont sized(int designPixels, bool bold = false) const;
     // Writes the five keys from the outer rectangle; nothing before the window is framed.
     void savePosition();
 
     App &mApp;
+    // The desktop's DPI over the design's 96.
+    qreal mScale = 1.0;
     QGroupBox *mAspectGroup = nullptr;
     std::array<QRadioButton *, 3> mAspectButtons{};
     QPushButton *mFullScreenButton = nullptr;

@@ -1,5 +1,6 @@
-// Show Selection that cannot start Framewick, with the program's own start-up: the socket folder
-// refused, the executable missing, the listener failing. Each tells the user in one message what
+// Show Selection that cannot start Framewick, with the program's own start-up: a Wayland session
+// without an X display, the socket folder refused, the executable missing, the listener failing.
+// Each tells the user in one message what
 // failed, and the toolbar button and the File menu item both offer Show Selection again.
 
 #include "GlintarControl.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 using namespace AppTest;
 
@@ -23,7 +26,17 @@ class TestShowSelectionFails : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { qunsetenv(SocketFolder::kOverrideVariable); }
+    void cleanup()
+    {
+        qunsetenv(SocketFolder::kOverrideVariable);
+        for (const auto &[name, value] : mSession) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        mSession.clear();
+    }
 
     void toldWhatFailed_data()
     {
@@ -32,6 +45,9 @@ private slots:
         QTest::addColumn<QString>("told");
         for (const bool fromMenu : {false, true}) {
             const char *from = fromMenu ? "File menu" : "toolbar";
+            QTest::addRow("Wayland session without X, %s", from)
+                << QStringLiteral("wayland") << fromMenu
+                << QStringLiteral("This Wayland session has no X display. The selection frame needs one");
             QTest::addRow("socket folder open to others, %s", from)
                 << QStringLiteral("open folder") << fromMenu
                 << QStringLiteral("IPC folder is open to other users: ");
@@ -94,12 +110,20 @@ private slots:
             QVERIFY(button && menuItem);
             QVERIFY(button->isEnabled() && menuItem->isEnabled());
 
+            if (cause == QLatin1String("wayland")) {
+                // The session as a Wayland desktop without XWayland sets it for its programs.
+                setForFramewick("WAYLAND_DISPLAY", "wayland-0");
+                setForFramewick("DISPLAY", QByteArray());
+                setForFramewick("QT_QPA_PLATFORM", QByteArray());
+            }
             (fromMenu ? menuItem : button)->trigger();
             QTRY_COMPARE(fx.ask->messages.size(), 1);
             const QString message = fx.ask->messages.first();
             QVERIFY2(message.startsWith(QStringLiteral("Framewick could not be started")),
                      qPrintable(message));
             QVERIFY2(message.contains(told), qPrintable(message));
+            if (cause == QLatin1String("wayland"))
+                QVERIFY2(message.contains(QStringLiteral("XWayland")), qPrintable(message));
             QCOMPARE(app.environment().companion->status(), 3);
             QCOMPARE(button->text(), QStringLiteral("Show Selection"));
             QCOMPARE(menuItem->text(), QStringLiteral("Show Selection"));
@@ -112,6 +136,19 @@ private slots:
             app.Quit();
         }
     }
+
+private:
+    // Sets (or, with a null value, unsets) a variable of this process, which Framewick inherits,
+    // once the program runs; cleanup() puts it back.
+    void setForFramewick(const char *name, const QByteArray &value)
+    {
+        mSession.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    std::vector<std::pair<const char *, QByteArray>> mSession;
 };
 
 QTEST_MAIN(TestShowSelectionFails)

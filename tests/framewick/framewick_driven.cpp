@@ -372,11 +372,11 @@ private:
             const auto first = std::find_if(windows.begin(), windows.end(), isMapped);
             say(QStringLiteral("state crop %1 %2 %3 %4 aspect %5 frame %6 status %7 ignore %8 active %9 "
                                "mapped %10 window 0x%11")
-                    .arg(mApp.selection.cropLeft)
-                    .arg(mApp.selection.cropRight)
-                    .arg(mApp.selection.cropTop)
-                    .arg(mApp.selection.cropBottom)
-                    .arg(mApp.selection.aspect)
+                    .arg(mApp.selection().cropLeft)
+                    .arg(mApp.selection().cropRight)
+                    .arg(mApp.selection().cropTop)
+                    .arg(mApp.selection().cropBottom)
+                    .arg(mApp.selection().aspect)
                     .arg(f ? (f->Visible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
                            : QStringLiteral("none"))
                     .arg(f ? f->status : -1)

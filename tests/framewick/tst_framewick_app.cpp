@@ -9,6 +9,7 @@
 #include "framewick/OutputControlWindow.h"
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 #include "support/framewick/OverlayMouse.h"
 
@@ -56,12 +57,12 @@ private slots:
         App &app = *mF->app;
         QCOMPARE(VorloCore::programName, QStringLiteral("Framewick"));
         QCOMPARE(VorloCore::logLevel, GlintarVersion::kIsRelease ? 3 : 1);
-        QCOMPARE(app.selection.aspect, -1);
-        QCOMPARE(app.selection.cropLeft + app.selection.cropRight + app.selection.cropTop +
-                     app.selection.cropBottom,
+        QCOMPARE(app.selection().aspect, -1);
+        QCOMPARE(app.selection().cropLeft + app.selection().cropRight + app.selection().cropTop +
+                     app.selection().cropBottom,
                  0);
-        QCOMPARE(app.selection.screenWidth, 0);
-        QCOMPARE(app.selection.screenHeight, 0);
+        QCOMPARE(app.selection().screenWidth, 0);
+        QCOMPARE(app.selection().screenHeight, 0);
         QVERIFY(!app.activeRegister);
         QVERIFY(!app.myFramewick);
         QVERIFY(!app.outputControlWin); // built when it is first shown
@@ -411,7 +412,7 @@ private slots:
         QCOMPARE(frame.overlayMask().cacheKey(), mask);
         QCOMPARE(qBlue(frame.maskAsDrawn().pixel(90, 250)), 0); // the band, still drawn
 
-        app.selection = SelectionReport{};
+        app.setSelection(SelectionReport{});
         app.InitMyFramewick();
         QCOMPARE(frame.overlayMask().size(), QSize(1920, 1080));
         for (const QPoint p : {QPoint(90, 250), QPoint(86, 86), QPoint(300, 250)}) {
@@ -425,13 +426,13 @@ private slots:
         mF->open();
         App &app = *mF->app;
         mF->report(100, 500, 100, 400, 2, 1920, 1080, 0x05);
-        QCOMPARE(app.selection.aspect, 2);
+        QCOMPARE(app.selection().aspect, 2);
         QCOMPARE(*app.activeRegister, QByteArray::fromHex("0005"));
 
         // Held back while the user holds the frame.
         mF->frame().SelectionOpen(150, 150);
         mF->report(200, 600, 100, 400, 2);
-        QCOMPARE(app.selection.cropLeft, 100);
+        QCOMPARE(app.selection().cropLeft, 100);
         mF->frame().SelectionClose();
 
         // After a recall: nothing until the same report has come more than five times running.
@@ -443,10 +444,10 @@ private slots:
         mF->report(301, 700, 100, 400, 2); // a different one starts the count again
         for (int i = 0; i < 5; ++i)
             mF->report(301, 700, 100, 400, 2);
-        QCOMPARE(app.selection.cropLeft, 100);
+        QCOMPARE(app.selection().cropLeft, 100);
         QCOMPARE(mF->ipc.listenStatus, 1);
         mF->report(301, 700, 100, 400, 2);
-        QCOMPARE(app.selection.cropLeft, 301);
+        QCOMPARE(app.selection().cropLeft, 301);
         QCOMPARE(mF->ipc.listenStatus, 0);
     }
 
@@ -469,15 +470,12 @@ private slots:
         mF->report(300, 1100, 200, 700, 1);
         Framewick &frame = mF->frame();
         QVERIFY(frame.Mapped());
-        app.selection.cropLeft = 2400; // as the control page stores them: nothing redrawn
-        app.selection.cropRight = 2800;
-        app.selection.cropTop = 1300;
-        app.selection.cropBottom = 1600;
+        setEdges(app, 2400, 2800, 1300, 1600); // as the control page stores them: nothing redrawn
         QWidget *pressed = OverlayMouse::press(frame, QPoint(292, 300));
         QCOMPARE(frame.status, 1);
         mF->input.mouse = QPoint(300, 310);
         app.HeartBeatTimer_Action();
-        QCOMPARE(app.selection.cropLeft, 2408);
+        QCOMPARE(app.selection().cropLeft, 2408);
         QVERIFY(frame.composeInputShape().intersected(QRect(0, 0, 1920, 1080)).isEmpty());
         QVERIFY2(pressed->isVisible(), "unmapped while held: the release would never arrive");
         QCOMPARE(frame.windows(), std::vector<QWidget *>{pressed}); // nothing else is mapped

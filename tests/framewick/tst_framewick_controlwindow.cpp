@@ -8,13 +8,18 @@
 #include "framewick/BevelButton.h"
 #include "framewick/LampIndicator.h"
 #include "framewick/OutputControlWindowPC.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace fw;
@@ -77,17 +82,75 @@ private slots:
         QVERIFY(!w.RegSetTimer().running());
     }
 
+    // The desktop's scale reaches Framewick only as its DPI (its frame keeps Qt's scaling off): the
+    // window grows with it, and every text and indicator keeps the room it needs. Also run at 144
+    // and 192 DPI (CMakeLists.txt).
+    void growsWithTheDesktopAndCutsNothing()
+    {
+        mF->open();
+        OutputControlWindowPC &w = win();
+        const qreal scale = w.screen()->logicalDotsPerInchY() / 96.0;
+        QCOMPARE(w.size(), QSize(qRound(724 * scale), qRound(62 * scale)));
+        QCOMPARE(w.FullScreenButton()->geometry(),
+                 QRect(qRound(631 * scale), qRound(6 * scale), qRound(709 * scale) - qRound(631 * scale),
+                       qRound(24 * scale) - qRound(6 * scale)));
+        // Where the style puts each text, against what the text needs.
+        QList<QAbstractButton *> indicated{w.AspectButton(0), w.AspectButton(1), w.AspectButton(2),
+                                           w.LockControl()};
+        for (QAbstractButton *b : indicated) {
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+            const QRect text = b->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, b);
+            const QRect indicator = b->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, b);
+            const QFontMetrics metrics(b->font());
+            QVERIFY2(metrics.horizontalAdvance(b->text()) <= text.width() && b->rect().contains(indicator) &&
+                         metrics.height() <= b->height(),
+                     qPrintable(b->text()));
+        }
+        QList<QWidget *> plain{w.FullScreenButton(), w.OptionsButton(), w.StaticText1(),
+                               w.StaticText2(),      w.StaticText3(),   w.bvLabel()};
+        for (int i = 0; i < 8; ++i)
+            plain << w.PresetButton(i);
+        for (QWidget *t : plain) {
+            const auto *button = qobject_cast<QPushButton *>(t);
+            const QString text = button ? button->text() : static_cast<QLabel *>(t)->text();
+            const QFontMetrics metrics(t->font());
+            const int frame =
+                button ? 2 * t->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, t) : 0;
+            QVERIFY2(metrics.horizontalAdvance(text) <= t->width() - frame && metrics.height() <= t->height(),
+                     qPrintable(text));
+        }
+    }
+
+    // For scripts/screenshot: the window as shown, with a lit lamp and a chosen aspect.
+    void screenshot()
+    {
+        const QString dir = qEnvironmentVariable("GLINTAR_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("GLINTAR_SCREENSHOT_DIR not set");
+        mF->open();
+        mF->report(100, 1820, 50, 1030, 1, 1920, 1080, 0x05);
+        OutputControlWindowPC &w = win();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        const QString name =
+            QStringLiteral("framewick-control") + qEnvironmentVariable("GLINTAR_SCREENSHOT_SUFFIX");
+        QVERIFY(w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+
     void commandsSendTheirFrames()
     {
         mF->open();
-        mF->app->selection.cropLeft = 100;
-        mF->app->selection.cropRight = 1820;
-        mF->app->selection.cropTop = 50;
-        mF->app->selection.cropBottom = 1030;
+        setEdges(*mF->app, 100, 1820, 50, 1030);
         win().FullScreenButton()->click();
         win().OptionsButton()->click();
         win().AspectButton(2)->click();
-        QCOMPARE(mF->app->selection.aspect, 2);
+        QCOMPARE(mF->app->selection().aspect, 2);
         QCOMPARE(mF->ipc.frames,
                  (QByteArrayList{QByteArray::fromHex("05010103F6"), QByteArray::fromHex("050101F504"),
                                  QByteArray::fromHex("0E0101000064071C00320406022B")}));
@@ -115,7 +178,7 @@ private slots:
         QVERIFY(mF->ipc.frames.isEmpty());
 
         // -1 leaves the buttons alone; a report shorter than two bytes leaves the lamps.
-        mF->app->selection.aspect = -1;
+        changeSelection(*mF->app, [](SelectionReport &s) { s.aspect = -1; });
         mF->app->activeRegister = QByteArray(1, '\0');
         win().UpdateControls();
         QVERIFY(win().AspectButton(1)->isChecked());

@@ -5,6 +5,7 @@
 
 #include "framewick/DarkenColor.h"
 #include "framewick/FramePainter.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 
 #include <QTest>
@@ -257,6 +258,50 @@ private slots:
         QVERIFY(whiteText);
     }
 
+    // The warning compares the raster with the screen's own pixels, whatever scale reaches the
+    // screen; through XWayland, whose compositor may scale X programs, it says what X programs see.
+    void warningComparesTheRasterWithTheScreensPixels_data()
+    {
+        QTest::addColumn<QSize>("screenSize");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<bool>("throughXWayland");
+        QTest::addColumn<QSize>("raster");
+        QTest::addColumn<QString>("text");
+        const QSize hd(1920, 1080), uhd(3840, 2160);
+        QTest::newRow("one to one, same") << hd << 1.0 << false << hd << QString();
+        QTest::newRow("one to one, 4K raster")
+            << hd << 1.0 << false << uhd
+            << QStringLiteral("Warning: This display is 1920x1080. Oculet is receiving 3840x2160.");
+        QTest::newRow("scaled 2: its pixels are the raster's")
+            << QSize(960, 540) << 2.0 << false << hd << QString();
+        QTest::newRow("scaled 1.5: named by its pixels")
+            << QSize(1280, 720) << 1.5 << false << QSize(1280, 720)
+            << QStringLiteral("Warning: This display is 1920x1080. Oculet is receiving 1280x720.");
+        QTest::newRow("XWayland, same") << hd << 1.0 << true << hd << QString();
+        QTest::newRow("XWayland: what X programs see")
+            << hd << 1.0 << true << uhd
+            << QStringLiteral(
+                   "Warning: X programs see this display as 1920x1080. Oculet is receiving 3840x2160.");
+    }
+    void warningComparesTheRasterWithTheScreensPixels()
+    {
+        QFETCH(QSize, screenSize);
+        QFETCH(qreal, scale);
+        QFETCH(bool, throughXWayland);
+        QFETCH(QSize, raster);
+        QFETCH(QString, text);
+        using Pixels = FramewickEnvironment::ScreenPixels;
+        mF = std::make_unique<FramewickFixture>(false,
+                                                throughXWayland ? Pixels::ThroughXWayland : Pixels::Own);
+        mF->screens = {ScreenInfo{QRect(QPoint(0, 0), screenSize), QRect(QPoint(0, 0), screenSize), scale}};
+        mF->open();
+        frameWith(0, raster.width(), raster.height());
+        const Framewick &frame = mF->frame();
+        QVERIFY(QTest::qWaitFor([&] { return frame.onScreen(); }));
+        QCOMPARE(frame.warningText, text);
+        QCOMPARE(frame.warningWidth > 0, !text.isEmpty());
+    }
+
     void framesAtTheEdgeInvertedOrHuge()
     {
         mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
@@ -272,13 +317,9 @@ private slots:
 
         // Far outside every int: drawn without a fault (the sanitizer build checks the arithmetic).
         const qint64 huge = std::numeric_limits<qint64>::max() / 2;
-        mF->app->selection.cropLeft = -huge;
-        mF->app->selection.cropRight = huge;
-        mF->app->selection.cropTop = huge;
-        mF->app->selection.cropBottom = -huge + 7;
+        setEdges(*mF->app, -huge, huge, huge, -huge + 7);
         mF->frame().DrawFrame();
-        mF->app->selection.cropTop = -huge;
-        mF->app->selection.cropBottom = huge;
+        setEdges(*mF->app, -huge, huge, -huge, huge);
         mF->frame().DrawFrame();
         QVERIFY(allWhite(mF->frame().maskAsDrawn()));
     }

@@ -4,6 +4,7 @@
 // the Shift lock across ticks, a pointer on another screen, and the redraw throttle.
 
 #include "platform/overlay/AppCursor.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FramewickFixture.h"
 #include "support/framewick/OverlayMouse.h"
 
@@ -32,8 +33,8 @@ class TestFramewickZones : public QObject {
     }
     QList<qint64> edges() const
     {
-        return {mF->app->selection.cropLeft, mF->app->selection.cropRight, mF->app->selection.cropTop,
-                mF->app->selection.cropBottom};
+        return {mF->app->selection().cropLeft, mF->app->selection().cropRight, mF->app->selection().cropTop,
+                mF->app->selection().cropBottom};
     }
     void tick(int x, int y)
     {
@@ -285,6 +286,53 @@ private slots:
         QVERIFY(mF->ipc.frames.size() == 1); // the busy frame only; the release sends the rest
     }
 
+    // The edges are in the unit's raster: a moved whole frame stays inside it with its size, on a
+    // 1920 x 1080 screen whatever the raster's size.
+    void wholeFrameStaysInTheUnitsRaster_data()
+    {
+        QTest::addColumn<QSize>("raster");
+        QTest::addColumn<QList<qint64>>("frame");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QList<qint64>>("expected");
+        using L = QList<qint64>;
+        const L usual{100, 500, 100, 400};
+        const L wide{400, 3440, 200, 1960};
+        QTest::newRow("smaller: stops at its right")
+            << QSize(1280, 720) << usual << QPoint(1900, 250) << L{880, 1280, 100, 400};
+        QTest::newRow("smaller: stops at its bottom")
+            << QSize(1280, 720) << usual << QPoint(300, 1000) << L{100, 500, 420, 720};
+        QTest::newRow("equal: stops at the right")
+            << QSize(1920, 1080) << usual << QPoint(1900, 250) << L{1520, 1920, 100, 400};
+        QTest::newRow("larger: moves freely inside it")
+            << QSize(3840, 2160) << wide << QPoint(400, 300) << L{500, 3540, 250, 2010};
+        QTest::newRow("larger: stops at its right and bottom")
+            << QSize(3840, 2160) << wide << QPoint(1900, 1000) << L{800, 3840, 400, 2160};
+        QTest::newRow("larger: stops at its top")
+            << QSize(3840, 2160) << wide << QPoint(0, 0) << L{100, 3140, 0, 1760};
+        QTest::newRow("a frame beyond the screen moves inside the raster")
+            << QSize(3840, 2160) << L{2000, 3000, 1200, 1800} << QPoint(310, 240)
+            << L{2010, 3010, 1190, 1790};
+        QTest::newRow("larger than the raster: ends at its far edges")
+            << QSize(1280, 720) << L{0, 1500, 0, 900} << QPoint(310, 260) << L{-220, 1280, -180, 720};
+    }
+    void wholeFrameStaysInTheUnitsRaster()
+    {
+        QFETCH(QSize, raster);
+        QFETCH(QList<qint64>, frame);
+        QFETCH(QPoint, pointer);
+        QFETCH(QList<qint64>, expected);
+        mF->app->ReceiveSettingsFrame(QColor(0x00, 0xFF, 0x00), 0);
+        mF->report(frame[0], frame[1], frame[2], frame[3], 0, raster.width(), raster.height());
+        mF->ipc.frames.clear();
+        Framewick &fw = mF->frame();
+        fw.SelectionOpen(300, 250);
+        fw.activeHandle = 9;
+        tick(pointer.x(), pointer.y());
+        QCOMPARE(edges(), expected);
+        fw.SelectionClose();
+        QCOMPARE(edges(), expected); // what the release sends
+    }
+
     void shiftLocksTheMoveOverTicks()
     {
         frameWith(0);
@@ -372,17 +420,14 @@ private slots:
         frameWith(1);
         constexpr qint64 huge = std::numeric_limits<qint64>::max();
         for (int zone = 1; zone <= 9; ++zone) {
-            mF->app->selection.cropLeft = -huge;
-            mF->app->selection.cropRight = huge;
-            mF->app->selection.cropTop = huge;
-            mF->app->selection.cropBottom = -huge - 1;
+            setEdges(*mF->app, -huge, huge, huge, -huge - 1);
             QVERIFY(mF->frame().GetLocation(huge, -huge) >= 1);
             mF->frame().SelectionOpen(5, 5);
             mF->frame().activeHandle = zone;
             mF->input.shift = zone % 2;
             tick(700, 900);
             mF->frame().SelectionClose();
-            QVERIFY(std::abs(mF->app->selection.cropLeft) < huge / 2);
+            QVERIFY(std::abs(mF->app->selection().cropLeft) < huge / 2);
         }
     }
 

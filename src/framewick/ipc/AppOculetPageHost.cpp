@@ -6,29 +6,35 @@
 
 namespace fw {
 
-qint64 &AppOculetPageHost::field(Edge which) const
+namespace {
+// Where the page's edge lives in a selection.
+qint64 SelectionReport::*member(OculetPageHost::Edge which)
 {
+    using Edge = OculetPageHost::Edge;
     switch (which) {
     case Edge::Top:
-        return mApp.selection.cropTop;
+        return &SelectionReport::cropTop;
     case Edge::Bottom:
-        return mApp.selection.cropBottom;
+        return &SelectionReport::cropBottom;
     case Edge::Left:
-        return mApp.selection.cropLeft;
+        return &SelectionReport::cropLeft;
     case Edge::Right:
         break;
     }
-    return mApp.selection.cropRight;
+    return &SelectionReport::cropRight;
 }
+} // namespace
 
 qint64 AppOculetPageHost::edge(Edge which) const
 {
-    return field(which);
+    return mApp.selection().*member(which);
 }
 
 void AppOculetPageHost::setEdge(Edge which, qint64 value)
 {
-    field(which) = value;
+    SelectionReport selection = mApp.selection();
+    selection.*member(which) = value;
+    mApp.setSelection(selection);
 }
 
 std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
@@ -41,8 +47,7 @@ std::optional<qint64> AppOculetPageHost::outputScreenLeft() const
 
 void AppOculetPageHost::SendSelection()
 {
-    mApp.ipc().SendSelection(mApp.selection.cropLeft, mApp.selection.cropRight, mApp.selection.cropTop,
-                             mApp.selection.cropBottom, mApp.selection.aspect);
+    mApp.ipc().SendSelection(mApp.selection());
 }
 
 } // namespace fw

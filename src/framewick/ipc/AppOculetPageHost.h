@@ -19,8 +19,6 @@ public:
     void SendSelection() override;
 
 private:
-    [[nodiscard]] qint64 &field(Edge which) const;
-
     App &mApp;
 };
 

@@ -15,6 +15,7 @@
 #include "framewick/ipc/GlintarIPC.h"
 #include "support/IpcNoise.h"
 #include "support/LogCapture.h"
+#include "support/framewick/ChangeSelection.h"
 #include "support/framewick/FakeGlintarControl.h"
 #include "support/framewick/FakeInputState.h"
 
@@ -108,13 +109,8 @@ private slots:
         QTRY_VERIFY(mIpc->talkerReady());
         // Before any report the aspect is -1: its low byte 0xFF goes out; edges keep their low
         // 16 bits.
-        mApp->selection.cropLeft = -2;
-        mApp->selection.cropRight = 70000;
-        mApp->selection.cropTop = 5;
-        mApp->selection.cropBottom = 400;
-        mApp->ipc().SendSelection(mApp->selection.cropLeft, mApp->selection.cropRight,
-                                  mApp->selection.cropTop, mApp->selection.cropBottom,
-                                  mApp->selection.aspect);
+        setEdges(*mApp, -2, 70000, 5, 400);
+        mApp->ipc().SendSelection(mApp->selection());
         mApp->ipc().SendBusySignal();
         mApp->ipc().SendFullScreen();
         mApp->ipc().SendRegisterSet(3);
@@ -136,21 +132,21 @@ private slots:
         // The first report makes the frame, shows it and the control window.
         mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
         QTRY_VERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
-        QCOMPARE(mApp->selection.cropLeft, 10);
-        QCOMPARE(mApp->selection.cropRight, 20);
-        QCOMPARE(mApp->selection.cropTop, 30);
-        QCOMPARE(mApp->selection.cropBottom, 40);
-        QCOMPARE(mApp->selection.aspect, 2);
-        QCOMPARE(mApp->selection.screenWidth, 1280);
-        QCOMPARE(mApp->selection.screenHeight, 720);
+        QCOMPARE(mApp->selection().cropLeft, 10);
+        QCOMPARE(mApp->selection().cropRight, 20);
+        QCOMPARE(mApp->selection().cropTop, 30);
+        QCOMPARE(mApp->selection().cropBottom, 40);
+        QCOMPARE(mApp->selection().aspect, 2);
+        QCOMPARE(mApp->selection().screenWidth, 1280);
+        QCOMPARE(mApp->selection().screenHeight, 720);
         QCOMPARE(mApp->activeRegister, std::optional<QByteArray>(QByteArray::fromHex("0005")));
         QTRY_VERIFY(mApp->outputControlWin && mApp->outputControlWin->isVisible());
 
         // The same report again is not applied (a page moved the edge meanwhile).
-        mApp->selection.cropTop = 999;
+        changeSelection(*mApp, [](SelectionReport &s) { s.cropTop = 999; });
         mPeer->send(reportFrame(10, 20, 30, 40, 2, 1280, 720, 0x05));
         QTRY_COMPARE(mIpc->msgRepeatCount, 1);
-        QCOMPARE(mApp->selection.cropTop, 999);
+        QCOMPARE(mApp->selection().cropTop, 999);
 
         // A recall: hidden, held back until the sixth repeat.
         mApp->myFramewick->Hide();
@@ -158,7 +154,7 @@ private slots:
         mIpc->msgRepeatCount = 0;
         QVERIFY(mPeer->sendAsOneRead(reportFrame(-50, 20, 30, 40, 2))); // differs: restarts the count
         QCOMPARE(mIpc->msgRepeatCount, 0);
-        QCOMPARE(mApp->selection.cropLeft, 10);
+        QCOMPARE(mApp->selection().cropLeft, 10);
         for (int i = 1; i <= 5; ++i) {
             mPeer->send(reportFrame(-50, 20, 30, 40, 2));
             QTRY_COMPARE(mIpc->msgRepeatCount, i);
@@ -168,17 +164,17 @@ private slots:
         mPeer->send(reportFrame(-50, 20, 30, 40, 2));
         QTRY_COMPARE(mIpc->listenStatus, 0);
         QCOMPARE(mIpc->msgRepeatCount, 6);
-        QCOMPARE(mApp->selection.cropLeft, -50);
+        QCOMPARE(mApp->selection().cropLeft, -50);
         QVERIFY(mApp->myFramewick->Visible());
 
         // While the user drags the frame, reports are not applied.
         mApp->myFramewick->status = 1;
         mPeer->send(reportFrame(1, 2, 3, 4, 0));
         QTRY_COMPARE(mIpc->msgRepeatCount, 0);
-        QCOMPARE(mApp->selection.cropLeft, -50);
+        QCOMPARE(mApp->selection().cropLeft, -50);
         mApp->myFramewick->status = 0;
         mPeer->send(reportFrame(5, 6, 7, 8, 0));
-        QTRY_COMPARE(mApp->selection.cropLeft, 5);
+        QTRY_COMPARE(mApp->selection().cropLeft, 5);
     }
 
     // A repeat is the same frame byte for byte: a byte no one interprets still makes a report
@@ -196,16 +192,16 @@ private slots:
         QFETCH(QByteArray, variant);
         QVERIFY(start(ownPid()));
         mPeer->send(reportFrame(10, 20, 30, 40, 2));
-        QTRY_COMPARE(mApp->selection.cropTop, 30);
-        mApp->selection.cropTop = 999;
+        QTRY_COMPARE(mApp->selection().cropTop, 30);
+        changeSelection(*mApp, [](SelectionReport &s) { s.cropTop = 999; });
         mPeer->send(variant);
-        QTRY_COMPARE(mApp->selection.cropTop, 30);
+        QTRY_COMPARE(mApp->selection().cropTop, 30);
         QCOMPARE(mIpc->msgRepeatCount, 0);
         // The variant again is a repeat.
-        mApp->selection.cropTop = 999;
+        changeSelection(*mApp, [](SelectionReport &s) { s.cropTop = 999; });
         mPeer->send(variant);
         QTRY_COMPARE(mIpc->msgRepeatCount, 1);
-        QCOMPARE(mApp->selection.cropTop, 999);
+        QCOMPARE(mApp->selection().cropTop, 999);
     }
 
     void settingsBeforeAnyReportLeaveTheFrameHidden()
@@ -216,9 +212,9 @@ private slots:
         QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
         QVERIFY(!mApp->myFramewick->Visible());
         QTRY_VERIFY(mApp->outputControlWin && mApp->outputControlWin->isVisible());
-        QCOMPARE(mApp->selection.screenWidth, 0);
-        QCOMPARE(mApp->selection.screenHeight, 0);
-        QCOMPARE(mApp->selection.aspect, -1);
+        QCOMPARE(mApp->selection().screenWidth, 0);
+        QCOMPARE(mApp->selection().screenHeight, 0);
+        QCOMPARE(mApp->selection().aspect, -1);
     }
 
     // The stream Glintar Control writes: the settings, two reports and the quit, cut into reads
@@ -255,9 +251,9 @@ private slots:
         QVERIFY(lines.filter(QStringLiteral("_ERR: ")).isEmpty());
         QCOMPARE(mApp->frameColor, QColor(0x12, 0x34, 0x56));
         // The second report is the one that stands, applied as new.
-        QCOMPARE(mApp->selection.cropLeft, 5);
-        QCOMPARE(mApp->selection.cropBottom, 8);
-        QCOMPARE(mApp->selection.aspect, 1);
+        QCOMPARE(mApp->selection().cropLeft, 5);
+        QCOMPARE(mApp->selection().cropBottom, 8);
+        QCOMPARE(mApp->selection().aspect, 1);
         QCOMPARE(mIpc->msgRepeatCount, 0);
         QCOMPARE(mQuits, 1);
     }
@@ -323,14 +319,14 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")), line.isEmpty() ? QStringList{} : QStringList{line});
         QVERIFY(!mApp->myFramewick);
         QCOMPARE(mQuits, 0);
-        QCOMPARE(mApp->selection.cropLeft + mApp->selection.cropRight + mApp->selection.cropTop +
-                     mApp->selection.cropBottom,
+        QCOMPARE(mApp->selection().cropLeft + mApp->selection().cropRight + mApp->selection().cropTop +
+                     mApp->selection().cropBottom,
                  0);
         QCOMPARE(mApp->frameColor, QColor(0, 0, 0));
         QCOMPARE(mIpc->msgRepeatCount, 0);
         // Nothing of it holds up the next frame: it acts.
         QVERIFY(mPeer->sendAsOneRead(reportFrame(1, 2, 3, 4, 0)));
-        QCOMPARE(mApp->selection.cropBottom, 4);
+        QCOMPARE(mApp->selection().cropBottom, 4);
     }
 
     // Bytes that frame nothing in front of good frames, all in one read: one error line for the
@@ -362,7 +358,7 @@ private slots:
         QStringList lines;
         GlintarTest::LogCapture log(lines); // after the start, which sets the program's log level
         mPeer->send(bytes);
-        QTRY_COMPARE(mApp->selection.cropLeft, 2000);
+        QTRY_COMPARE(mApp->selection().cropLeft, 2000);
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")), QStringList{line});
         QCOMPARE(lines.filter(QStringLiteral("DBUG: Screen Select Response")).size(), 2000);
         QVERIFY(mApp->myFramewick && mApp->myFramewick->Visible());
@@ -397,7 +393,7 @@ private slots:
             random, kReports, [](int i) { return reportFrame(static_cast<qint16>(i + 1), 2, 3, 4, 0); });
         IpcNoise::inReads(stream, random, [this](const QByteArray &read) { mIpc->ReceiveGLMsg(read); });
         QCOMPARE(lines.filter(QStringLiteral("DBUG: Screen Select Response")).size(), kReports);
-        QCOMPARE(mApp->selection.cropLeft, kReports);
+        QCOMPARE(mApp->selection().cropLeft, kReports);
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")).size(), kReports);
         QCOMPARE(mQuits, 0);
     }
@@ -413,9 +409,9 @@ private slots:
         QVERIFY(mPeer->sendAsOneRead(reportFrame(5, 6, 7, 8, 0)));
         QCOMPARE(lines.filter(QStringLiteral("_ERR: ")),
                  QStringList{QStringLiteral("_ERR: Bad Checksum in IPC from Glintar Mac/PC")});
-        QCOMPARE(mApp->selection.cropBottom, 8);
+        QCOMPARE(mApp->selection().cropBottom, 8);
         QVERIFY(mPeer->sendAsOneRead(reportFrame(9, 10, 11, 12, 0)));
-        QCOMPARE(mApp->selection.cropBottom, 12);
+        QCOMPARE(mApp->selection().cropBottom, 12);
     }
 
     // After garbage, a report split over two reads acts as itself: the quit that lies inside its
@@ -496,12 +492,14 @@ private slots:
         AppOculetPageHost host(*mApp);
         QCOMPARE(host.outputScreenLeft(), left);
         // The page reads and writes the application's edges themselves.
-        mApp->selection.cropTop = 11;
-        mApp->selection.cropRight = 22;
+        changeSelection(*mApp, [](SelectionReport &s) {
+            s.cropTop = 11;
+            s.cropRight = 22;
+        });
         QCOMPARE(host.edge(Edge::Top), 11);
         QCOMPARE(host.edge(Edge::Right), 22);
         host.setEdge(Edge::Bottom, 33);
-        QCOMPARE(mApp->selection.cropBottom, 33);
+        QCOMPARE(mApp->selection().cropBottom, 33);
         host.SendSelection();
         QVERIFY(mPeer->waitForFrames(1));
         QCOMPARE(mPeer->frames().first(), CB::selection(0, 22, 11, 33, -1));
@@ -523,9 +521,9 @@ private slots:
                                     "\r\n\r\n" + HTTPServerSocket::kServerErrorPage;
         QByteArray answer;
         QTRY_COMPARE((answer += client.readAll()), expected);
-        QCOMPARE(mApp->selection.cropTop, 9);
-        QCOMPARE(mApp->selection.cropBottom, 8);
-        QCOMPARE(mApp->selection.cropLeft, 0);
+        QCOMPARE(mApp->selection().cropTop, 9);
+        QCOMPARE(mApp->selection().cropBottom, 8);
+        QCOMPARE(mApp->selection().cropLeft, 0);
         // The next request that sends is the first frame Glintar Control gets.
         answer.clear();
         client.write("GET /oculet?top=1 HTTP/1.1\r\nHost: a\r\n\r\n");

@@ -27,7 +27,8 @@ inline ScreenInfo screen(int left, int top, int width, int height)
 class FramewickFixture {
 public:
     // With realTimer the control window's hold timer runs on a real QTimer.
-    explicit FramewickFixture(bool realTimer = false)
+    explicit FramewickFixture(bool realTimer = false, fw::FramewickEnvironment::ScreenPixels pixels =
+                                                          fw::FramewickEnvironment::ScreenPixels::Own)
     {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         fw::FramewickEnvironment env;
@@ -46,6 +47,7 @@ public:
             quitCode = code;
         };
         env.prefsName = QStringLiteral("com.vorlo.framewick");
+        env.screenPixels = pixels;
         app = std::make_unique<fw::App>(std::move(env));
     }
 
