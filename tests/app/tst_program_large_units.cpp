@@ -49,14 +49,14 @@ Start startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(GLINTAR_PROGRAM), {file});
+    startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM), {file});
     if (!program.waitForStarted(10000))
         return start;
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         program.waitForReadyRead(100); // a poll of the child that does not busy-wait
         start.log += program.readAllStandardError();
-        start.peakMemory = statusBytes(program.processId(), "VmHWM");
+        start.peakMemory = statusBytes(namespacedPid(program), "VmHWM");
         if (start.peakMemory > memoryCap)
             break;
         start.logged = logLine.isEmpty() || start.log.contains(logLine);
@@ -64,7 +64,7 @@ Start startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap
         if (start.windowShown && start.logged)
             break;
     }
-    start.peakMemory = std::max(start.peakMemory, statusBytes(program.processId(), "VmHWM"));
+    start.peakMemory = std::max(start.peakMemory, statusBytes(namespacedPid(program), "VmHWM"));
     program.kill();
     program.waitForFinished(5000);
     return start;
@@ -126,8 +126,7 @@ class TestProgramLargeUnits : public QObject {
 private slots:
     void initTestCase()
     {
-        if (GlintarTest::anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GLINTAR_CANNOT_RUN("xdotool is not installed (scripts/install-deps --test)");
         QTemporaryDir dir;

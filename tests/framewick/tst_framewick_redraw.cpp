@@ -222,7 +222,7 @@ class TestFramewickRedraw : public QObject {
                  qPrintable(step + QStringLiteral(": windows mapped while shown with a pixel to show")));
         if (!f.Mapped())
             return;
-        const QString cover = windowsCoverOnlyTheShape(f, mF->app->selection);
+        const QString cover = windowsCoverOnlyTheShape(f, mF->app->selection());
         QVERIFY2(cover.isEmpty(), qPrintable(step + QStringLiteral(": ") + cover));
         // What the windows show after their partial repaints: the composition, and nothing off it.
         QCoreApplication::processEvents();

@@ -426,8 +426,8 @@ private slots:
         QVERIFY(mPeer->sendAsOneRead(QByteArray::fromHex("FF") + report.left(10)));
         QCOMPARE(mQuits, 0);
         QVERIFY(mPeer->sendAsOneRead(report.mid(10)));
-        QCOMPARE(mApp->selection.cropLeft, 0x0501);
-        QCOMPARE(mApp->selection.cropTop, 0x0900);
+        QCOMPARE(mApp->selection().cropLeft, 0x0501);
+        QCOMPARE(mApp->selection().cropTop, 0x0900);
         QCOMPARE(mQuits, 0);
     }
 
