@@ -25,7 +25,7 @@ bool isNameChar(QChar c)
 // The characters a break replaces rather than falls before.
 bool givesWay(QChar c)
 {
-    return c == u' ' || c == QChar(kLineSeparator);
+    return c == u' ' || c == u'\t' || c == QChar(kLineSeparator);
 }
 
 bool isSpace(QChar c)
@@ -649,11 +649,32 @@ QString withoutLayoutStyle(QStringView html)
 qsizetype breakPoint(QStringView run, qsizetype limit)
 {
     const qsizetype from = std::min(limit, run.size() - 1);
+    if (from < limit / 2)
+        return limit;
+    const QStringView half = run.sliced(limit / 2, from + 1 - limit / 2);
+    const qsizetype lineEnd = half.lastIndexOf(QChar(kLineSeparator));
+    if (lineEnd >= 0)
+        return limit / 2 + lineEnd;
     for (qsizetype i = from; i >= limit / 2; --i) {
         if (givesWay(run[i]))
             return i;
     }
     return limit;
+}
+
+qsizetype lastWordEnd(QByteArrayView page, qsizetype lookBack)
+{
+    const qsizetype stop = std::max<qsizetype>(0, page.size() - lookBack);
+    const QByteArrayView tail = page.sliced(stop);
+    const qsizetype tagStart = tail.lastIndexOf('<');
+    if (tagStart > tail.lastIndexOf('>'))
+        return stop + tagStart; // a tag cut: none of it
+    for (qsizetype i = page.size() - 1; i >= stop; --i) {
+        const char c = page[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>')
+            return i + 1;
+    }
+    return page.size();
 }
 
 QList<Break> breaksOf(QStringView line, qsizetype limit)

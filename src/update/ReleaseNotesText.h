@@ -5,6 +5,7 @@
 // at once, and a paragraph is laid out whole, so a page is measured first and its very long
 // runs are broken for display. Pure; every function takes time linear in its input.
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -56,10 +57,10 @@ inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;
 // (kept inside <pre>), a line break for every element that starts a line, a tab between cells.
 [[nodiscard]] QString toText(QStringView html);
 
-// Where a run of text longer than limit is best broken before limit: after the last line
-// separator (U+2028) or blank in its second half, else at limit. The character at the index
-// returned is a separator or blank that the break replaces, or the first of the next piece.
-// limit must be at least 2.
+// Where a run of text longer than limit is best broken before limit: at the last line separator
+// (U+2028, a line's end) in its second half, else at its last blank or tab there (a word's end),
+// else at limit. The character at the index returned is a separator or blank that the break
+// replaces, or the first of the next piece. limit must be at least 2.
 [[nodiscard]] qsizetype breakPoint(QStringView run, qsizetype limit);
 
 // One break of a long line: where it falls, and whether the separator or blank there gives way
@@ -68,6 +69,11 @@ struct Break {
     qsizetype at = 0;
     bool replaces = false;
 };
+
+// How much of a page cut short by its transfer to show: up to the end of its last whole word or
+// tag (before a tag left open, else after the last white space or '>') within lookBack bytes of
+// its end, else all of it.
+[[nodiscard]] qsizetype lastWordEnd(QByteArrayView page, qsizetype lookBack);
 
 // The breaks, in order and as offsets into line, that cut a line longer than limit by breakPoint
 // into pieces of at most limit; none for a line of at most limit.

@@ -11,9 +11,18 @@
 
 namespace GlintarTest {
 
+// What of a page's formatting the view shows.
+enum class Formatting {
+    Kept,    // shown as rich text
+    Dropped, // shown as plain text, for its shape
+    ByCost,  // as rich text, or as plain text where laying it out costs this machine more than a
+             // chunk may take
+};
+
 struct NotesShape {
     const char *name;
     QByteArray page;
+    Formatting formatting;
 };
 
 // A page of up to bytes: head, then unit as often as it fits, then tail.
@@ -53,45 +62,66 @@ inline QList<NotesShape> notesShapes(qsizetype bound = kNotesBound)
     for (char16_t mark = 0x0300; mark < 0x0320; ++mark)
         marks += QChar(mark);
     const QByteArray marked = marks.toUtf8() + ' ';
+    // A letter carrying a thousand of them.
+    QString thousandMarks = QStringLiteral("a");
+    for (int i = 0; i < 1000; ++i)
+        thousandMarks += QChar(char16_t(0x0300 + i % 0x70));
+    thousandMarks += u' ';
     QString cluster;
     for (int i = 0; i < 2000; ++i)
         cluster += QChar(char16_t(0x0300 + i % 0x70));
     return {
-        {"one line, no blanks", notesPage(bound, "BEGIN", "x", "END")},
-        {"one line of words", notesPage(bound, "BEGIN ", "word ", " END")},
-        {"lines broken by <br>", notesPage(bound, "BEGIN<br>", "a line<br>", "END")},
+        {"one line, no blanks", notesPage(bound, "BEGIN", "x", "END"), Formatting::Kept},
+        {"one line of words", notesPage(bound, "BEGIN ", "word ", " END"), Formatting::Kept},
+        {"lines broken by <br>", notesPage(bound, "BEGIN<br>", "a line<br>", "END"), Formatting::Dropped},
         {"many short paragraphs",
-         notesPage(bound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>")},
-        {"one paragraph in <pre>", notesPage(bound, "<pre>BEGIN ", "y", " END</pre>")},
+         notesPage(bound, "<p>BEGIN</p>", "<p>A short paragraph of the notes.</p>\n", "<p>END</p>"),
+         Formatting::Dropped},
+        {"one paragraph in <pre>", notesPage(bound, "<pre>BEGIN ", "y", " END</pre>"), Formatting::Kept},
         {"deep nesting",
-         notesPage(bound / 2, "BEGIN", "<div>", "deep") + notesPage(bound / 2, "", "</div>", "END")},
-        {"nested lists", notesPage(bound, "BEGIN", "<ul><li>item", "END")},
-        {"tables within tables", notesPage(bound, "BEGIN", "<table><tr><td>cell", "END")},
-        {"124 tables nested 8 deep", notesPage(33 * 1024, "BEGIN", chain, "END")},
-        {"a long table", notesPage(bound, "<table><tr><td>BEGIN</td></tr>", "<tr><td>a</td><td>b</td></tr>",
-                                   "<tr><td>END</td></tr></table>")},
+         notesPage(bound / 2, "BEGIN", "<div>", "deep") + notesPage(bound / 2, "", "</div>", "END"),
+         Formatting::Dropped},
+        {"nested lists", notesPage(bound, "BEGIN", "<ul><li>item", "END"), Formatting::Dropped},
+        {"tables within tables", notesPage(bound, "BEGIN", "<table><tr><td>cell", "END"),
+         Formatting::Dropped},
+        {"124 tables nested 8 deep", notesPage(33 * 1024, "BEGIN", chain, "END"), Formatting::Dropped},
+        {"a long table",
+         notesPage(bound, "<table><tr><td>BEGIN</td></tr>", "<tr><td>a</td><td>b</td></tr>",
+                   "<tr><td>END</td></tr></table>"),
+         Formatting::Dropped},
         {"a table of 1,300 cells",
          notesPage(20'000, "<table><tr><td>BEGIN</td></tr>", "<tr><td>a</td><td>b</td></tr>",
-                   "<tr><td>END</td></tr></table>")},
+                   "<tr><td>END</td></tr></table>"),
+         Formatting::ByCost},
         {"a wide table",
-         notesPage(60'000, "<table><tr><td>BEGIN</td>", "<td>w</td>", "<td>END</td></tr></table>")},
-        {"unclosed bold", notesPage(bound, "BEGIN", "<b>x", "END")},
-        {"floating images", notesPage(bound, "BEGIN", "<img align=left width=9 height=9>x", "END")},
-        {"huge images", notesPage(bound, "BEGIN", "<img width=100000 height=100000>", "END")},
-        {"letter spacing", notesPage(bound, "<p style='letter-spacing:100000px'>BEGIN", "x", "END</p>")},
+         notesPage(60'000, "<table><tr><td>BEGIN</td>", "<td>w</td>", "<td>END</td></tr></table>"),
+         Formatting::Dropped},
+        {"unclosed bold", notesPage(bound, "BEGIN", "<b>x", "END"), Formatting::Dropped},
+        {"floating images", notesPage(bound, "BEGIN", "<img align=left width=9 height=9>x", "END"),
+         Formatting::Dropped},
+        {"huge images", notesPage(bound, "BEGIN", "<img width=100000 height=100000>", "END"),
+         Formatting::Dropped},
+        {"letter spacing", notesPage(bound, "<p style='letter-spacing:100000px'>BEGIN", "x", "END</p>"),
+         Formatting::Kept},
         {"sizes and spacing in a style sheet",
          notesPage(bound,
                    "<style>p { word-spacing: 50000px; font-size: 2000px; margin-left: 30000px; "
                    "-qt-block-indent: 9000 }</style><p>BEGIN",
-                   " w", " END</p>")},
+                   " w", " END</p>"),
+         Formatting::Kept},
         {"sizes in every element",
          notesPage(bound, "BEGIN",
                    "<span style='font-size:900pt; letter-spacing:-50px'>x</span><font size=+100>y</font>"
                    "<p style='text-indent:99999px; line-height:5000%; padding:800px'>z</p>",
-                   "END")},
-        {"long words", notesPage(bound, "BEGIN ", QByteArray(3000, 'w') + ' ', " END")},
-        {"many combining marks", notesPage(bound, "BEGIN ", marked, " END")},
-        {"one cluster of combining marks", notesPage(bound, "BEGIN a", cluster.toUtf8(), " END")},
+                   "END"),
+         Formatting::Dropped},
+        {"long words", notesPage(bound, "BEGIN ", QByteArray(3000, 'w') + ' ', " END"), Formatting::Kept},
+        {"many combining marks", notesPage(bound, "BEGIN ", marked, " END"), Formatting::Kept},
+        {"one cluster of combining marks", notesPage(bound, "BEGIN a", cluster.toUtf8(), " END"),
+         Formatting::ByCost},
+        {"letters of 1,000 combining marks in a cell",
+         notesPage(bound, "<table><tr><td>BEGIN ", thousandMarks.toUtf8(), " END</td></tr></table>"),
+         Formatting::Dropped},
     };
 }
 

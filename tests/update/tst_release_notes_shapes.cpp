@@ -2,7 +2,8 @@
 // them: none holds the window up for long against a page of ordinary notes in the same run (a
 // ratio, so that it holds on a loaded machine; the absolute figures are bench_release_notes'), and
 // each shows the page's text from its start to its end (a page that would take the view more memory
-// than it keeps for one, as far as it keeps). Showing a page at the transfer's bound takes the
+// than it keeps for one, as far as it keeps), with or without its formatting as its row says, and a
+// line after it where it lost its formatting or its end. Showing a page at the transfer's bound takes the
 // program no more than twice the page and 64 MiB, whatever its shape. A page no longer wanted (its window
 // closed, a newer page, the quit) stops being made long before it would have been ready.
 
@@ -45,7 +46,38 @@ struct Shown {
     qint64 longestWaitMs = 0;
     qint64 shownMs = 0;
 };
+
+// How far a page is shown.
+enum class Ends {
+    Whole,
+    CutByTheTransfer, // past the transfer's bound
+    CutForTheView,    // past what the view keeps of a page
+};
+
+// The lines the view ends a page with, for a page that ends so and is shown as text or not.
+QStringList endNotes(Ends ends, bool asText)
+{
+    QStringList notes;
+    if (ends == Ends::CutByTheTransfer)
+        notes << ReleaseNotesView::kCutByTheTransfer();
+    else if (ends == Ends::CutForTheView)
+        notes << ReleaseNotesView::kCutForTheView();
+    if (asText)
+        notes << ReleaseNotesView::kShownAsText();
+    return notes;
+}
+
+// The paragraphs of a document.
+QStringList paragraphs(const QTextDocument &document)
+{
+    QStringList out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        out << block.text();
+    return out;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Ends)
 
 class TestReleaseNotesShapes : public QObject {
     Q_OBJECT
@@ -222,23 +254,26 @@ void TestReleaseNotesShapes::aPageAtTheBoundTakesBoundedMemory()
 void TestReleaseNotesShapes::everyShape_data()
 {
     QTest::addColumn<QByteArray>("notes");
-    QTest::addColumn<bool>("whole"); // false: past the transfer's bound, shown as far as kept
+    QTest::addColumn<Ends>("ends");
+    QTest::addColumn<Formatting>("formatting");
     for (const NotesShape &shape : notesShapes(kShapeBytes))
-        QTest::newRow(shape.name) << shape.page << true;
+        QTest::newRow(shape.name) << shape.page << Ends::Whole << shape.formatting;
     QTest::newRow("5,000 lines of ordinary notes")
         << notesPage(5000 * 46 + 40, "<h1>BEGIN</h1><ul>", "<li>Faster start-up, <b>safer</b> update</li>\n",
                      "</ul><p>END</p>")
-        << true;
-    QTest::newRow("one line of text, 6 MiB")
-        << notesPage(6 * 1024 * 1024, "BEGIN ", "word ", " END") << false;
+        << Ends::Whole << Formatting::ByCost;
+    QTest::newRow("one line of text, 6 MiB") << notesPage(6 * 1024 * 1024, "BEGIN ", "word ", " END")
+                                             << Ends::CutByTheTransfer << Formatting::Kept;
     QTest::newRow("nested lists, 4 MiB, more than the view keeps")
-        << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END") << false;
+        << notesPage(kNotesBound, "BEGIN", "<ul><li>item", "END") << Ends::CutForTheView
+        << Formatting::Dropped;
 }
 
 void TestReleaseNotesShapes::everyShape()
 {
     QFETCH(QByteArray, notes);
-    QFETCH(bool, whole);
+    QFETCH(Ends, ends);
+    QFETCH(Formatting, formatting);
     // A wait past the bound is measured once more, beside a reference taken anew: a stall of the
     // machine's (a busy neighbour, memory reclaimed) comes once, a page that holds the window up
     // holds it up again.
@@ -265,10 +300,20 @@ void TestReleaseNotesShapes::everyShape()
              qPrintable(QStringLiteral("the window waited %1 ms, %2 times its wait for ordinary notes")
                             .arg(shown.longestWaitMs)
                             .arg(double(shown.longestWaitMs) / double(reference), 0, 'f', 1)));
-    const QString text = w.web->toPlainText().trimmed();
+    // Formatting kept may be dropped where code built for the sanitizer lays a page out too slowly.
+    if (formatting == Formatting::Dropped || (formatting == Formatting::Kept && !kUnderAddressSanitizer))
+        QCOMPARE(w.web->shownAsText(), formatting == Formatting::Dropped);
+    // The page's text from its start, to its end when it came whole, then the lines that say what
+    // is not shown as written.
+    const QStringList lines = paragraphs(*w.web->document());
+    const QStringList expected = endNotes(ends, w.web->shownAsText());
+    QVERIFY(lines.size() > expected.size());
+    QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
+    const QString text = lines.first(lines.size() - expected.size()).join(u'\n').trimmed();
     QVERIFY2(text.startsWith(u"BEGIN"), qPrintable(text.left(80)));
-    if (whole)
+    if (ends == Ends::Whole)
         QVERIFY2(text.endsWith(u"END"), qPrintable(text.right(80)));
+    QCOMPARE(w.web->shownCut(), ends == Ends::CutForTheView);
     QVERIFY(mFixture.messages->shown.isEmpty());
 }
 

@@ -20,6 +20,8 @@ private slots:
     void toText();
     void breakLongLines_data();
     void breakLongLines();
+    void lastWordEnd_data();
+    void lastWordEnd();
     void withoutLayoutStyle_data();
     void withoutLayoutStyle();
 };
@@ -136,6 +138,8 @@ void TestReleaseNotesText::breakLongLines_data()
     QTest::newRow("at the last blank, which goes") << u"ab cd efgh"_s << u"ab cd\nefgh"_s;
     QTest::newRow("a blank right at the limit") << u"abcdefgh ij"_s << u"abcdefgh\nij"_s;
     QTest::newRow("at a line separator, which goes") << u"abcde\u2028fghij"_s << u"abcde\nfghij"_s;
+    QTest::newRow("at a line's end before a later blank") << u"abcde\u2028fg hijkl"_s << u"abcde\nfg hijkl"_s;
+    QTest::newRow("at a tab") << u"abcdef\tghij"_s << u"abcdef\nghij"_s;
     QTest::newRow("no blank in the second half: at the limit")
         << u"a bcdefghijklmnopq"_s << u"a bcdefg\nhijklmno\npq"_s;
     QTest::newRow("only long lines") << u"ab\nabcdefghijklmnopqrs\nc"_s
@@ -152,6 +156,27 @@ void TestReleaseNotesText::breakLongLines()
     QCOMPARE(got, broken);
     for (const QString &line : got.split(u'\n'))
         QVERIFY(line.size() <= 8);
+}
+
+void TestReleaseNotesText::lastWordEnd_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("a word cut") << QByteArray("Line 106997 of a very") << QByteArray("Line 106997 of a ");
+    QTest::newRow("a tag cut") << QByteArray("<p>one</p><p class=\"x") << QByteArray("<p>one</p>");
+    QTest::newRow("a character cut") << QByteArray("na\xc3\xafve caf\xc3") << QByteArray("na\xc3\xafve ");
+    QTest::newRow("ends at a word") << QByteArray("a b\n") << QByteArray("a b\n");
+    QTest::newRow("no word's end near the end: all")
+        << QByteArray("a " + QByteArray(20, 'x')) << QByteArray("a " + QByteArray(20, 'x'));
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+// What of a page cut short is shown, looking back at most 16 bytes.
+void TestReleaseNotesText::lastWordEnd()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(page.first(ReleaseNotesText::lastWordEnd(page, 16)), shown);
 }
 
 void TestReleaseNotesText::withoutLayoutStyle_data()

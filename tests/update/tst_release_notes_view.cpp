@@ -1,11 +1,13 @@
 // The release-notes view on its own, with a preparer of the test's own: what a page keeps of its
-// tables, and a preparer whose views may ask for pages from what it hands them.
+// tables, the lines that tell the reader where a page was cut or that it lost its formatting, and
+// a preparer whose views may ask for pages from what it hands them.
 
 #include "support/CannotRun.h"
 #include "update/window/ReleaseNotesPreparer.h"
 #include "update/window/ReleaseNotesView.h"
 
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QtTest>
@@ -30,11 +32,14 @@ private slots:
     void init();
     void cleanup();
     void tablesKeepTheirGrid();
+    void endNotes_data();
+    void endNotes();
     void aViewMayAskForAPageFromWhatItIsHanded();
 
 private:
     // Shows page in the view and waits for its last chunk.
-    void show(const QByteArray &page);
+    void show(const QByteArray &page,
+              ReleaseNotesView::Received received = ReleaseNotesView::Received::Whole);
 
     std::shared_ptr<ReleaseNotesPreparer> mPreparer;
     std::unique_ptr<ReleaseNotesView> mView;
@@ -45,6 +50,7 @@ void TestReleaseNotesView::init()
     mPreparer = std::make_shared<ReleaseNotesPreparer>();
     mView = std::make_unique<ReleaseNotesView>(mPreparer, nullptr);
     mView->resize(560, 238); // as the update window holds it
+    mView->show();
 }
 
 void TestReleaseNotesView::cleanup()
@@ -53,10 +59,10 @@ void TestReleaseNotesView::cleanup()
     mPreparer.reset();
 }
 
-void TestReleaseNotesView::show(const QByteArray &page)
+void TestReleaseNotesView::show(const QByteArray &page, ReleaseNotesView::Received received)
 {
     QSignalSpy shown(mView.get(), &ReleaseNotesView::pageShown);
-    mView->showPage(page);
+    mView->showPage(page, received);
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
 }
 
@@ -77,6 +83,48 @@ void TestReleaseNotesView::tablesKeepTheirGrid()
     QCOMPARE(table->format().border(), 1.0);
     QVERIFY(table->format().cellPadding() < 40);
     QVERIFY(table->format().width().rawValue() < 9000);
+}
+
+void TestReleaseNotesView::endNotes_data()
+{
+    using Received = ReleaseNotesView::Received;
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<Received>("received");
+    QTest::addColumn<QString>("lastText"); // the last paragraph of the page shown
+    QTest::addColumn<QStringList>("notes");
+    const QByteArray deep = QByteArray("<div>").repeated(300); // past the depth shown as rich text
+    QTest::newRow("a whole page") << QByteArray("<p>What is new</p>") << Received::Whole
+                                  << QStringLiteral("What is new") << QStringList();
+    QTest::newRow("cut by its transfer, at a word")
+        << QByteArray("<p>Line 1 of a very long line</p><p>Line 2 of a ve") << Received::Cut
+        << QStringLiteral("Line 2 of a") << QStringList{ReleaseNotesView::kCutByTheTransfer()};
+    QTest::newRow("plain text for its shape")
+        << deep + "deep text" << Received::Whole << QStringLiteral("deep text")
+        << QStringList{ReleaseNotesView::kShownAsText()};
+    QTest::newRow("plain text, cut by its transfer")
+        << deep + "deep text and mor" << Received::Cut << QStringLiteral("deep text and")
+        << QStringList{ReleaseNotesView::kCutByTheTransfer(), ReleaseNotesView::kShownAsText()};
+}
+
+// A line after the last text shown says where the page was cut, and that it lost its formatting.
+void TestReleaseNotesView::endNotes()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(ReleaseNotesView::Received, received);
+    QFETCH(QString, lastText);
+    QFETCH(QStringList, notes);
+    show(page, received);
+    QStringList paragraphs;
+    for (QTextBlock block = mView->document()->begin(); block.isValid(); block = block.next())
+        paragraphs << block.text();
+    QVERIFY2(paragraphs.size() > notes.size(), qPrintable(paragraphs.join(u'|')));
+    QCOMPARE(paragraphs.mid(paragraphs.size() - notes.size()), notes);
+    QCOMPARE(paragraphs.at(paragraphs.size() - notes.size() - 1).trimmed(), lastText);
+    // The page made again for a new width says so again, once.
+    QSignalSpy shown(mView.get(), &ReleaseNotesView::pageShown);
+    mView->resize(mView->width() + 100, mView->height());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
+    QCOMPARE(mView->document()->blockCount(), paragraphs.size());
 }
 
 // What the preparer hands a view runs on the GUI thread without the preparer's lock: a view may

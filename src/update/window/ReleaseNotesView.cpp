@@ -1,8 +1,10 @@
 #include "update/window/ReleaseNotesView.h"
 
 #include "core/VorloCore.h"
+#include "update/ReleaseNotesText.h"
 #include "update/window/ReleaseNotesPreparer.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -10,7 +12,28 @@
 namespace {
 // How long a new size must hold before the page is made again for it.
 constexpr int kNewWidthDelayMs = 150;
+// How far back from the end of a page cut short its last whole word is looked for.
+constexpr qsizetype kLongestWordBytes = 1024;
+
+QString notesText(const char *text)
+{
+    return QCoreApplication::translate("ReleaseNotesView", text);
+}
 } // namespace
+
+QString ReleaseNotesView::kCutByTheTransfer(const QString &)
+{
+    return notesText("The release notes end here: the page is longer than the 4 MiB this window loads.");
+}
+QString ReleaseNotesView::kCutForTheView(const QString &)
+{
+    return notesText("The release notes end here: the rest of the page is more than this window holds.");
+}
+QString ReleaseNotesView::kShownAsText(const QString &)
+{
+    return notesText("The release notes are shown without their formatting, which is more than this "
+                     "window lays out.");
+}
 
 ReleaseNotesView::ReleaseNotesView(std::shared_ptr<ReleaseNotesPreparer> preparer, QWidget *parent)
     : QTextBrowser(parent), mPreparer(std::move(preparer))
@@ -50,9 +73,12 @@ void ReleaseNotesView::clearPage()
     clear();
 }
 
-void ReleaseNotesView::showPage(QByteArray page)
+void ReleaseNotesView::showPage(QByteArray page, Received received)
 {
     mPage = std::move(page);
+    mReceived = received;
+    if (received == Received::Cut)
+        mPage.truncate(ReleaseNotesText::lastWordEnd(mPage, kLongestWordBytes));
     clear();
     if (mPage.isEmpty()) {
         // Nothing to make: an empty page is shown as it is.
@@ -105,14 +131,45 @@ void ReleaseNotesView::take(quint64 generation, const ReleaseNotesDocument::Chun
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertFragment(chunk.fragment);
-    if (chunk.endsPage) {
-        mAsText = chunk.asText;
-        mCut = chunk.cut;
-        if (mCut)
-            VorloCore::Log(VorloCore::kInfo,
-                           QStringLiteral("Release notes shown up to %1 characters of a longer page.")
-                               .arg(document()->characterCount() - 1));
-        emit pageShown();
+    if (chunk.endsPage)
+        endPage(chunk);
+}
+
+void ReleaseNotesView::endPage(const ReleaseNotesDocument::Chunk &last)
+{
+    mAsText = last.asText;
+    mCut = last.cut;
+    if (mCut)
+        VorloCore::Log(VorloCore::kInfo,
+                       QStringLiteral("Release notes shown up to %1 characters of a longer page.")
+                           .arg(document()->characterCount() - 1));
+    appendEndNotes();
+    emit pageShown();
+}
+
+void ReleaseNotesView::appendEndNotes()
+{
+    QStringList notes;
+    if (mReceived == Received::Cut)
+        notes << kCutByTheTransfer();
+    else if (mCut)
+        notes << kCutForTheView();
+    if (mAsText)
+        notes << kShownAsText();
+    if (notes.isEmpty())
+        return;
+    // Paragraphs of their own, in no list or table of the page, set apart from the page's text.
+    QTextBlockFormat block;
+    block.setTopMargin(fontMetrics().height() / 2.0);
+    QTextCharFormat text;
+    text.setFontItalic(true);
+    text.setForeground(palette().placeholderText());
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    for (const QString &note : std::as_const(notes)) {
+        if (!document()->isEmpty())
+            end.insertBlock(block, text);
+        end.insertText(note, text);
     }
 }
 

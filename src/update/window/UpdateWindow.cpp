@@ -277,7 +277,8 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
         self->mNotesTransfer.reset();
         const long code = transfer.GetInfoResponseCode();
         // Notes past the bound are shown as far as they were kept: they are only read.
-        if (result == CurlTransfer::kResultCut && code == 200) {
+        const bool cut = result == CurlTransfer::kResultCut && code == 200;
+        if (cut) {
             VorloCore::Log(VorloCore::kInfo,
                            QStringLiteral("Release notes shown up to %1 bytes of a longer page.")
                                .arg(transfer.maxOutputBytes));
@@ -287,7 +288,8 @@ void UpdateWindow::loadReleaseNotes(const QString &address)
                 QStringLiteral("Release notes not loaded: result %1, response %2.").arg(result).arg(code));
             return;
         }
-        self->web->showPage(transfer.OutputData);
+        self->web->showPage(transfer.OutputData,
+                            cut ? ReleaseNotesView::Received::Cut : ReleaseNotesView::Received::Whole);
     };
     mNotesTransfer = t;
     mNotesAddress = url;
