@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace CB = ControlBlock;
@@ -157,6 +158,16 @@ struct FramewickIPC::LaunchFailure {
         : cause(why), detail(std::move(what)), where(std::move(at))
     {
     }
+    // Why no launch can begin here, before its sockets: no X display in a Wayland session (first:
+    // no folder helps that), or no folder for the sockets.
+    static std::optional<LaunchFailure> beforeTheSockets(const SocketFolder::Location &folder)
+    {
+        if (waylandWithoutX())
+            return LaunchFailure{NoXDisplay, qEnvironmentVariable("WAYLAND_DISPLAY")};
+        if (!folder.ok())
+            return LaunchFailure{NoSocketFolder, folder.error};
+        return std::nullopt;
+    }
 
     Cause cause;
     QString detail;
@@ -286,14 +297,9 @@ void FramewickIPC::LaunchFramewick()
     mQuietTimer->stop();
     mCurrent = std::make_unique<Launch>();
     Launch &launch = *mCurrent;
-
-    if (waylandWithoutX()) {
-        launchFailed({LaunchFailure::NoXDisplay, qEnvironmentVariable("WAYLAND_DISPLAY")});
-        return;
-    }
     const SocketFolder::Location where = SocketFolder::locate();
-    if (!where.ok()) {
-        launchFailed({LaunchFailure::NoSocketFolder, where.error});
+    if (const std::optional<LaunchFailure> refused = LaunchFailure::beforeTheSockets(where)) {
+        launchFailed(*refused);
         return;
     }
     launch.listenPath = SocketFolder::listenerPath(where.folder);

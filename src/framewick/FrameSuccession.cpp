@@ -4,30 +4,69 @@
 
 namespace fw {
 
+namespace {
+using State = FrameSuccession::State;
+
+// The state that owes a replacement held back by this: a hold ends in a release, a first paint on
+// its way in the paint.
+State owing(State heldBackBy)
+{
+    switch (heldBackBy) {
+    case State::AwaitingFirstPaint:
+        return State::ReplacingAfterFirstPaint;
+    case State::Held:
+        return State::ReplacingAfterRelease;
+    default:
+        return State::Showing;
+    }
+}
+
+bool owes(State state)
+{
+    return state == State::ReplacingAfterFirstPaint || state == State::ReplacingAfterRelease;
+}
+} // namespace
+
 FrameSuccession::FrameSuccession(std::function<Frame()> look) : mLook(std::move(look)) {}
 
 bool FrameSuccession::waitingForFirstPaint() const
 {
-    const Frame frame = mLook();
-    return frame.exists && frame.paintPending && mUnpaintedTicks < kFirstPaintTicks;
+    return mState == State::AwaitingFirstPaint || mState == State::ReplacingAfterFirstPaint;
 }
 
-bool FrameSuccession::holdsReplacementBack(const Frame &frame) const
+State FrameSuccession::seen() const
 {
-    // A first paint on its way is waited for instead of held back, and the replacement starts
-    // from what it shows. A held frame keeps the pointer until its release: replaced then, so the
-    // release still reaches the frame that took the press.
-    return frame.held || waitingForFirstPaint();
+    // A first paint on its way is waited for, and the replacement starts from what it shows. A
+    // held frame keeps the pointer until its release: replaced then, so the release still reaches
+    // the frame that took the press.
+    const Frame frame = mLook();
+    if (!frame.exists)
+        return State::Showing;
+    if (frame.paintPending && mUnpaintedTicks < kFirstPaintTicks)
+        return State::AwaitingFirstPaint;
+    return frame.held ? State::Held : State::Showing;
 }
 
-FrameSuccession::State FrameSuccession::state() const
+bool FrameSuccession::observe()
 {
-    if (mReplaceOwed)
-        return State::Replacing;
+    const State now = seen();
+    const bool owed = owes(mState);
+    mState = owed ? owing(now) : now;
+    return owed && mState == State::Showing;
+}
+
+FrameSuccession::Steps FrameSuccession::replaceOrOwe()
+{
+    Steps steps;
+    mState = seen();
     const Frame frame = mLook();
-    if (frame.exists && frame.held)
-        return State::Held;
-    return waitingForFirstPaint() ? State::AwaitingFirstPaint : State::Showing;
+    if (!frame.exists || !frame.shown)
+        return steps; // nothing visible to replace
+    if (mState == State::Showing)
+        steps.replace = true;
+    else
+        mState = owing(mState);
+    return steps;
 }
 
 void FrameSuccession::made()
@@ -47,32 +86,18 @@ void FrameSuccession::dropped()
 
 FrameSuccession::Steps FrameSuccession::dropDone()
 {
-    Steps steps;
-    if (!waitingForFirstPaint()) {
-        steps.closeDropped = mDroppedOnScreen;
-        mDroppedOnScreen = false;
-    }
-    return steps;
+    return settle(observe());
 }
 
 FrameSuccession::Steps FrameSuccession::activate()
 {
-    Steps steps;
-    mReplaceOwed = false;
-    const Frame frame = mLook();
-    if (!frame.exists || !frame.shown)
-        return steps; // nothing visible to replace
-    if (holdsReplacementBack(frame))
-        mReplaceOwed = true;
-    else
-        steps.replace = true;
-    return steps;
+    return replaceOrOwe();
 }
 
 FrameSuccession::Steps FrameSuccession::painted()
 {
     mUnpaintedTicks = 0;
-    return settle(true);
+    return settle(observe());
 }
 
 FrameSuccession::Steps FrameSuccession::tick()
@@ -86,24 +111,22 @@ FrameSuccession::Steps FrameSuccession::tick()
     // A frame shown in a dropped one's place and then hidden again before it reached the screen
     // (or never painted) no longer keeps the dropped one there; a held-back replacement whose
     // frame went off the screen, never got there, or was released, runs now.
-    Steps steps = settle(mDroppedOnScreen);
+    Steps steps = settle(observe());
     steps.warnUnpainted = warnUnpainted;
     return steps;
 }
 
-FrameSuccession::Steps FrameSuccession::settle(bool closeDropped)
+FrameSuccession::Steps FrameSuccession::settle(bool replacementDue)
 {
     Steps steps;
-    if (closeDropped)
-        steps = dropDone();
-    // The control window waits for the frame's first paint: building and painting it first would
-    // hold the band back.
-    if (mControlWindowDue && !waitingForFirstPaint()) {
-        mControlWindowDue = false;
-        steps.showControlWindow = true;
+    if (!waitingForFirstPaint()) {
+        steps.closeDropped = std::exchange(mDroppedOnScreen, false);
+        // The control window waits for the frame's first paint: building and painting it first
+        // would hold the band back.
+        steps.showControlWindow = std::exchange(mControlWindowDue, false);
     }
-    if (mReplaceOwed)
-        steps.replace = activate().replace;
+    if (replacementDue)
+        steps.replace = replaceOrOwe().replace;
     return steps;
 }
 

@@ -3,8 +3,8 @@
 // but not while its first paint is on its way (for at most a second of heartbeat ticks) nor while
 // the user holds it; the frames dropped for a replacement leave the screen once the frame in
 // their place is there; the control window comes after the first frame's first paint. It holds
-// no window: it looks at the current frame through the function it is given and tells its owner
-// what to do after each event.
+// no window: at each event it looks at the current frame through the function it is given, moves
+// its state by what it sees, and tells its owner what to do.
 
 #include <functional>
 
@@ -28,16 +28,19 @@ public:
         bool held = false;
     };
 
+    // As of the last event.
     enum class State {
         // Nothing is waited for: an activation replaces a shown frame at once.
         Showing,
-        // The frame is mapped and its first paint on its way (for kFirstPaintTicks at most).
+        // The frame is mapped and its first paint on its way (for kFirstPaintTicks at most); a
+        // frame pressed before its first paint awaits the paint first.
         AwaitingFirstPaint,
         // The user holds the frame.
         Held,
-        // An activation came while the frame awaited its first paint or was held: it is replaced
-        // once neither holds any more.
-        Replacing,
+        // An activation came while the frame awaited its first paint, or while the user held it:
+        // it is replaced once that is over (and the other one too, should it follow).
+        ReplacingAfterFirstPaint,
+        ReplacingAfterRelease,
     };
 
     // What the owner does after an event, in this order.
@@ -53,8 +56,8 @@ public:
 
     explicit FrameSuccession(std::function<Frame()> look);
 
-    [[nodiscard]] State state() const;
-    // Whether the current frame's first paint is still waited for.
+    [[nodiscard]] State state() const { return mState; }
+    // Whether the current frame's first paint is still waited for, as of the last event.
     [[nodiscard]] bool waitingForFirstPaint() const;
 
     // A new frame became the current one.
@@ -66,7 +69,8 @@ public:
     // is there too.
     void dropped();
     // The event that dropped a frame is done: with no frame waiting for its first paint in its
-    // place, the dropped ones go.
+    // place, the dropped ones go (and what else the frame no longer holds back comes, as at a
+    // tick).
     [[nodiscard]] Steps dropDone();
     // The application became active or inactive.
     [[nodiscard]] Steps activate();
@@ -76,14 +80,22 @@ public:
     [[nodiscard]] Steps tick();
 
 private:
-    // The steps every event ends with: dropped frames closed and the control window shown when
-    // nothing waits for a paint, and an owed replacement run when nothing holds it back.
-    [[nodiscard]] Steps settle(bool closeDropped);
-    [[nodiscard]] bool holdsReplacementBack(const Frame &frame) const;
+    // What the current frame holds back now: Showing, AwaitingFirstPaint or Held.
+    [[nodiscard]] State seen() const;
+    // Moves the state to what the current frame shows now, a replacement owed staying owed; true
+    // when a replacement owed is held back no more (the state is then Showing).
+    [[nodiscard]] bool observe();
+    // A shown frame replaced now, or, when it holds the replacement back, owed; a hidden one owes
+    // nothing.
+    [[nodiscard]] Steps replaceOrOwe();
+    // The steps every event that observed ends with: dropped frames closed and the control window
+    // shown when no first paint is waited for, and a replacement that became due run.
+    [[nodiscard]] Steps settle(bool replacementDue);
 
     std::function<Frame()> mLook;
-    bool mReplaceOwed = false;
-    // Heartbeat ticks the current frame has been mapped without being on the screen.
+    State mState = State::Showing;
+    // Heartbeat ticks the current frame has been mapped without being on the screen: how long
+    // AwaitingFirstPaint has lasted.
     int mUnpaintedTicks = 0;
     bool mControlWindowDue = false;
     bool mDroppedOnScreen = false;

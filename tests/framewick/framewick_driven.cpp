@@ -29,8 +29,8 @@
 #include "framewick/FramewickIPC.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "framewick/http/AppOculetPageHost.h"
 #include "framewick/http/HTTP.h"
-#include "framewick/ipc/AppOculetPageHost.h"
 
 #include <QApplication>
 #include <QBuffer>

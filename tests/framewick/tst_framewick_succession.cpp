@@ -69,9 +69,10 @@ private slots:
     {
         Succession s;
         s.showNew();
+        (void)s.succession.tick();
         QCOMPARE(s.succession.state(), State::AwaitingFirstPaint);
         QVERIFY(!s.succession.activate().replace);
-        QCOMPARE(s.succession.state(), State::Replacing);
+        QCOMPARE(s.succession.state(), State::ReplacingAfterFirstPaint);
         QVERIFY(!s.succession.tick().replace);
         const FrameSuccession::Steps painted = s.paint();
         QVERIFY(painted.replace);
@@ -91,10 +92,32 @@ private slots:
         s.showNew();
         (void)s.paint();
         s.frame.held = true;
+        (void)s.succession.tick();
         QCOMPARE(s.succession.state(), State::Held);
         QVERIFY(!s.succession.activate().replace);
-        QCOMPARE(s.succession.state(), State::Replacing);
+        QCOMPARE(s.succession.state(), State::ReplacingAfterRelease);
         QCOMPARE(s.ticksUntil(&FrameSuccession::Steps::replace, 50), -1);
+        s.frame.held = false;
+        QVERIFY(s.succession.tick().replace);
+        QCOMPARE(s.succession.state(), State::Showing);
+    }
+
+    // The state names what holds an owed replacement back, and follows it from the first paint
+    // to a release that comes after it; only then is the frame replaced.
+    void aReplacementWaitsForThePaintThenTheRelease()
+    {
+        Succession s;
+        s.showNew();
+        QVERIFY(!s.succession.activate().replace);
+        QCOMPARE(s.succession.state(), State::ReplacingAfterFirstPaint);
+        QVERIFY(s.succession.waitingForFirstPaint());
+        s.frame.held = true; // pressed before its first paint
+        QVERIFY(!s.succession.tick().replace);
+        QCOMPARE(s.succession.state(), State::ReplacingAfterFirstPaint);
+        QVERIFY(!s.paint().replace);
+        QCOMPARE(s.succession.state(), State::ReplacingAfterRelease);
+        QVERIFY(!s.succession.waitingForFirstPaint());
+        QVERIFY(!s.succession.tick().replace);
         s.frame.held = false;
         QVERIFY(s.succession.tick().replace);
         QCOMPARE(s.succession.state(), State::Showing);
@@ -137,8 +160,9 @@ private slots:
         s.frame.paintPending = false; // unmapped before its paint
         (void)s.succession.tick();
         s.frame.paintPending = true; // mapped again
+        QVERIFY(!s.succession.tick().warnUnpainted);
         QCOMPARE(s.succession.state(), State::AwaitingFirstPaint);
-        QCOMPARE(s.ticksUntil(&FrameSuccession::Steps::warnUnpainted), FrameSuccession::kFirstPaintTicks);
+        QCOMPARE(s.ticksUntil(&FrameSuccession::Steps::warnUnpainted), FrameSuccession::kFirstPaintTicks - 1);
     }
 
     // The control window comes once, after the frame's first paint, or at the next tick while

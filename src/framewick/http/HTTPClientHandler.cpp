@@ -149,6 +149,12 @@ void HTTPClientHandler::Event_DataAvailable()
         onClosingProgress();
         return;
     }
+    if (takeRequests())
+        waitForWhatComes();
+}
+
+bool HTTPClientHandler::takeRequests()
+{
     // A read that took less than it asked for found all the system held: asking again at once
     // would find nothing (the notification tells when more comes).
     bool drained = false;
@@ -157,39 +163,71 @@ void HTTPClientHandler::Event_DataAvailable()
         // earlier answers.
         mPaused = unsentBytes() > mBuffers.maxUnsent;
         if (mPaused)
-            break;
-        if (!mNext) {
-            HTTPRequestParser::Result request = mParser.next();
-            if (request.kind != HTTPRequestParser::Kind::NeedMore)
-                mNext = std::move(request);
-        }
-        if (mNext) {
-            // Held, and nothing more read, until the connection holds a place.
-            if (mStage != Stage::Serving)
-                break;
-            HTTPRequestParser::Result request = std::move(*mNext);
-            mNext.reset();
-            answer(request);
-            if (mStage != Stage::Serving)
-                return;
+            return true;
+        switch (whatItAsks()) {
+        case Asked::Answered:
             continue;
-        }
-        if (mInputEnded || drained)
-            break;
-        const QByteArray more = mSocket->read(mBuffers.readAhead);
-        if (!mSocket->isOpen()) {
-            closeNow();
-            return;
-        }
-        if (more.isEmpty()) {
-            mInputEnded = mSocket->inputEnded();
+        case Asked::Held:
+            return true;
+        case Asked::Gone:
+            return false;
+        case Asked::NothingWhole:
             break;
         }
-        mReceived += more.size();
-        mParser.append(more);
-        drained = more.size() < mBuffers.readAhead;
-        touch();
+        if (drained)
+            return true;
+        switch (whatCame()) {
+        case Came::Gone:
+            return false;
+        case Came::Nothing:
+            return true;
+        case Came::AllItHeld:
+            drained = true;
+            break;
+        case Came::Some:
+            break;
+        }
     }
+}
+
+HTTPClientHandler::Asked HTTPClientHandler::whatItAsks()
+{
+    if (!mNext) {
+        HTTPRequestParser::Result request = mParser.next();
+        if (request.kind == HTTPRequestParser::Kind::NeedMore)
+            return Asked::NothingWhole;
+        mNext = std::move(request);
+    }
+    // Held, and nothing more read, until the connection holds a place.
+    if (mStage != Stage::Serving)
+        return Asked::Held;
+    HTTPRequestParser::Result request = std::move(*mNext);
+    mNext.reset();
+    answer(request);
+    return mStage == Stage::Serving ? Asked::Answered : Asked::Gone;
+}
+
+HTTPClientHandler::Came HTTPClientHandler::whatCame()
+{
+    if (mInputEnded)
+        return Came::Nothing;
+    const QByteArray more = mSocket->read(mBuffers.readAhead);
+    if (!mSocket->isOpen()) {
+        closeNow();
+        return Came::Gone;
+    }
+    if (more.isEmpty()) {
+        mInputEnded = mSocket->inputEnded();
+        return Came::Nothing;
+    }
+    mReceived += more.size();
+    mParser.append(more);
+    touch();
+    return more.size() < mBuffers.readAhead ? Came::AllItHeld : Came::Some;
+}
+
+void HTTPClientHandler::waitForWhatComes()
+{
     mSocket->setReadNotification(!mPaused && !mNext);
     if (mNext) {
         // The request came whole in time: waiting for a place is not the client's delay.

@@ -122,6 +122,29 @@ private:
         qint64 end = 0; // the answer's last byte, counted over the connection
         qint64 at = 0;  // when it was written
     };
+    // What the requests received ask for, the next one at a time.
+    enum class Asked {
+        NothingWhole, // no whole request yet
+        Held,         // a whole request, held until the connection holds a place
+        Answered,     // answered: the next may follow
+        Gone,         // answered, and the connection closes (a refusal)
+    };
+    // What one read from the system brought.
+    enum class Came {
+        Some,      // as much as was asked for: more may wait
+        AllItHeld, // less: all the system held
+        Nothing,   // nothing, or the client has ended its side
+        Gone,      // the connection broke; it is closed
+    };
+    // Answers what was received and reads on while it asks for nothing more, until the answers
+    // wait for the client, a request waits for a place, or the system holds no more; false when
+    // the connection closed meanwhile.
+    [[nodiscard]] bool takeRequests();
+    [[nodiscard]] Asked whatItAsks();
+    [[nodiscard]] Came whatCame();
+    // After the reading: whether the system says when more comes, a request waiting for its place,
+    // the end of a client that has sent all, and the deadline of a request begun.
+    void waitForWhatComes();
     void write(const QByteArray &bytes);
     void onBytesWritten(qint64 bytes);
     void onAnswerLate();

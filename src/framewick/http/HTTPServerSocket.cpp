@@ -92,14 +92,14 @@ int HTTPServerSocket::waitingCount() const
                                           [](const QPointer<HTTPClientHandler> &h) { return !h.isNull(); }));
 }
 
-HTTPClientHandler *HTTPServerSocket::firstToGiveWay(const Pool &pool, HTTPClientHandler::Standing &standing)
+HTTPServerSocket::GivingWay HTTPServerSocket::firstToGiveWay(const Pool &pool)
 {
     // Reading may serve a request or notice a close, which can end connections and change the
     // pools: the pool is walked on a copy.
     const Pool copy = pool;
     for (;;) {
         QPointer<HTTPClientHandler> first;
-        standing = HTTPClientHandler::Standing::Answerable;
+        HTTPClientHandler::Standing standing = HTTPClientHandler::Standing::Answerable;
         for (const QPointer<HTTPClientHandler> &handler : copy) {
             if (handler && handler->standing() < standing) {
                 first = handler;
@@ -107,12 +107,12 @@ HTTPClientHandler *HTTPServerSocket::firstToGiveWay(const Pool &pool, HTTPClient
             }
         }
         if (!first)
-            return nullptr;
+            return {};
         // A request on its way counts: what reached the system is read before the connection is
         // chosen, and when that changes what it holds, the choice is made again.
         first->Event_DataAvailable();
         if (first && first->standing() == standing)
-            return first;
+            return {first, standing};
     }
 }
 
@@ -124,8 +124,7 @@ bool HTTPServerSocket::makeRoom(Pool &pool, int most)
     };
     if (!full())
         return true;
-    HTTPClientHandler::Standing standing{};
-    HTTPClientHandler *leaving = firstToGiveWay(pool, standing);
+    const auto [leaving, standing] = firstToGiveWay(pool);
     if (!full())
         return true; // what was read ended a connection
     if (!leaving)

@@ -11,22 +11,27 @@
 // a client chooses: a connection holding a whole request gets a place before any connection
 // holding part of one or nothing.
 //
-// Who gives way, by standing (the lowest first; among equals the one that took its place, or
-// came to wait, first), and how:
-//   for a waiting connection that holds a whole request, a connection holding a place:
-//     Closing         closed at once;
-//     Unfinished      waits again: it keeps its connection and what it has sent, and is
-//                     answered once a request of it is whole and it holds a place again;
-//     AnswersWaiting  closed, its answers handed to the system first (a client that reads gets
-//                     them);
-//   for a newcomer when the waiting room is full, a waiting connection:
-//     Closing, Unfinished  closed, so that each waits through as many newcomers as the room
-//                     holds, whatever it sends;
-//   Answerable never gives way. So a new connection is taken at once, and the system's queue
-//   never fills, unless every waiting connection holds a whole request. A place that comes free
-//   goes to a waiting connection with a whole request, else to the one waiting longest. Each
-//   connection's own deadlines bound how long it may take to send a request and to take its
-//   answers.
+// Who gives way, by standing, the lowest first (among equals the one that took its place, or came
+// to wait, first), and how:
+//
+//   standing        a place, for a waiting connection      the waiting room, for a newcomer
+//                   that holds a whole request              when it is full
+//   --------------  -------------------------------------  ---------------------------------
+//   Closing         closed at once                          closed
+//   Unfinished      waits again, keeping its connection     closed
+//                   and what it has sent: answered once a
+//                   request of it is whole and it holds a
+//                   place again
+//   AnswersWaiting  closed, its answers handed to the       as for a place (a connection writes
+//                   system first (a client that reads       answers only while it holds one)
+//                   gets them)
+//   Answerable      never gives way                         never gives way
+//
+// So a new connection is taken at once, and the system's queue never fills, unless every waiting
+// connection holds a whole request; and a waiting connection waits through as many newcomers as
+// the room holds, whatever it sends. A place that comes free goes to a waiting connection with a
+// whole request, else to the one waiting longest. Each connection's own deadlines bound how long
+// it may take to send a request and to take its answers.
 
 #include "framewick/http/HTTPClientHandler.h"
 #include "framewick/http/HTTPClock.h"
@@ -113,8 +118,12 @@ private:
     // the file comment says. False when none gives way.
     [[nodiscard]] bool makeRoom(Pool &pool, int most);
     // The connection of the pool that gives way first, when its standing is below Answerable
-    // (see the file comment); nullptr when none does. Its standing is in standing.
-    [[nodiscard]] HTTPClientHandler *firstToGiveWay(const Pool &pool, HTTPClientHandler::Standing &standing);
+    // (see the file comment), with that standing; no connection when none gives way.
+    struct GivingWay {
+        HTTPClientHandler *handler = nullptr;
+        HTTPClientHandler::Standing standing = HTTPClientHandler::Standing::Answerable;
+    };
+    [[nodiscard]] GivingWay firstToGiveWay(const Pool &pool);
     void updateAccepting();
 
     QList<Stream::Listener *> mServers;

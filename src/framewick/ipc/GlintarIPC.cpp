@@ -2,8 +2,8 @@
 
 #include "core/VorloCore.h"
 #include "framewick/App.h"
+#include "framewick/http/AppOculetPageHost.h"
 #include "framewick/http/HTTP.h"
-#include "framewick/ipc/AppOculetPageHost.h"
 #include "ipc/ControlBlock.h"
 #include "ipc/PeerCheck.h"
 #include "ipc/SocketFolder.h"

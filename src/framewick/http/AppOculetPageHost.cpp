@@ -1,4 +1,4 @@
-#include "framewick/ipc/AppOculetPageHost.h"
+#include "framewick/http/AppOculetPageHost.h"
 
 #include "core/ScreenInfo.h"
 #include "framewick/App.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The control page's view of Framewick: the crop edges are the application's, the output screen
-// is App.outputScreen of the live screens in output-screen order (App.OutputScreens), and a selection goes
-// out over the application's link with the current aspect.
+// The control page's view of Framewick: the crop edges are the application's selection (a changed
+// edge is set as a whole new selection), the output screen is App.outputScreen of the live screens
+// in output-screen order (App.OutputScreens), and a selection goes out over the application's link
+// with the current aspect.
 
 #include "framewick/http/OculetPageHost.h"
 
