@@ -120,6 +120,25 @@ inline constexpr int kRenameMaxText = 38;
 inline constexpr int kMaxControlNumber = 200;
 inline constexpr int kControlSlots = 256;
 
+// The messages a unit sends on its own, answering no request: the kernel header, console output,
+// the two modal dialog notices, the module's start-up notice (subCode: the frame's byte 2), and
+// presence, which answers the idle unit's requests that nothing waits for.
+constexpr bool isUnasked(quint8 type, quint8 subCode)
+{
+    switch (type) {
+    case kPresence:
+    case kKernelHeader:
+    case kConsole:
+    case kModalDialogSetup:
+    case kModalDialogResponse:
+        return true;
+    case kModule:
+        return subCode == kModuleStartupNotice;
+    default:
+        return false;
+    }
+}
+
 // The message index as one table: code, direction, name. Readers and log helpers look names up
 // here; the enums above are what code compares against.
 struct MessageInfo {

@@ -133,9 +133,23 @@ void deliverControlBlock(Glintar &unit, const QByteArray &block)
     unit.myOculet()->ReceiveControlBlock(block);
 }
 
+// A refusal (not acknowledged, unsupported) names no request: it answers the one in flight only
+// while no reply of an earlier request may still come. Otherwise it is dropped with a line.
+bool refusalPlaced(const Reply &r, const char *what)
+{
+    if (r.machine.placesRefusal())
+        return true;
+    r.stale(QLatin1String(what));
+    return false;
+}
+
 void unsupported(Reply &r, quint8 type)
 {
     Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + decimal(type));
+    const bool answers = r.state == CommState::AwaitInitialSelection ||
+                         r.state == CommState::AwaitWrenletHeader || r.state == CommState::AwaitSystemInfo;
+    if (!answers || !refusalPlaced(r, "unsupported message"))
+        return;
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
         r.unit.stateMachine().GoToState(CommState::RequestVersion);
@@ -552,15 +566,96 @@ bool controlBlock(Reply &r, const QByteArray &packet)
     return true;
 }
 
+// The control of the download refused one of its requests: the download goes on without what was
+// refused, a definition's refusal leaving the control out of the panel.
+void controlRefused(const Reply &r)
+{
+    Glintar &u = r.unit;
+    const qint64 n = r.download().controlDefReqNum;
+    const GLControlPtr c = controlAt(u, n);
+    const QString control = QStringLiteral("Control ") + decimal(n);
+    switch (r.state) {
+    case CommState::AwaitControlDef:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its definition; left out of the panel"));
+        if (c)
+            u.SetGLControl(n, nullptr);
+        u.stateMachine().GoToState(CommState::NextControlDef);
+        break;
+    case CommState::AwaitInitialString:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its text"));
+        u.stateMachine().GoToState(CommState::RequestInitialValue);
+        break;
+    case CommState::AwaitInitialValue:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its value"));
+        if (c && c->controlValueListCount > 0)
+            r.machine.startValueList();
+        else
+            u.stateMachine().GoToState(CommState::NextControlDef);
+        break;
+    default:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its list item ") +
+                                   decimal(r.download().controlValListItemReqNum));
+        r.machine.valueListItemStored(c ? c->controlValueListCount : 0);
+        break;
+    }
+}
+
+// The unit refused the header of the menu in flight: the menu stays empty. A unit of no menus
+// refuses the first header that the download always asks for.
+void menuRefused(const Reply &r)
+{
+    const qint64 index = r.download().menuReqNumber;
+    if (index < 0 || index >= r.unit.GLMenus().size() || !r.unit.GLMenus().at(index)) {
+        r.unexpected("GL Unexpected Menu Header Response, current CCS:");
+        r.machine.startControlDefs();
+        return;
+    }
+    Log(VorloCore::kError,
+        QStringLiteral("Menu ") + decimal(index) + QStringLiteral(" refused its header; left empty"));
+    r.machine.menuHeaderStored();
+}
+
+// Not acknowledged: the unit refused the request in flight, which is then answered. In a state
+// that has no use for a refusal the wait goes on, and its time-out asks again.
+void refused(Reply &r)
+{
+    Log(VorloCore::kDebug, QStringLiteral("NACK"));
+    switch (r.state) {
+    case CommState::AwaitMenuHeader:
+    case CommState::AwaitControlDef:
+    case CommState::AwaitInitialString:
+    case CommState::AwaitInitialValue:
+    case CommState::AwaitValueListItem:
+    case CommState::AwaitRefresh:
+    case CommState::AwaitUserChange:
+    case CommState::AwaitQueuedChange:
+        break;
+    default:
+        return;
+    }
+    if (!refusalPlaced(r, "not acknowledged"))
+        return;
+    if (r.state == CommState::AwaitMenuHeader) {
+        menuRefused(r);
+    } else if (r.state == CommState::AwaitRefresh || r.state == CommState::AwaitUserChange ||
+               r.state == CommState::AwaitQueuedChange) {
+        Log(VorloCore::kError,
+            QStringLiteral("The unit refused ") +
+                (r.state == CommState::AwaitRefresh
+                     ? QStringLiteral("a poll of control ") + decimal(r.machine.polledControl())
+                     : QStringLiteral("a change")));
+        echoEnds(r);
+    } else {
+        controlRefused(r);
+    }
+}
+
 // Replies with no payload that the parser reads: a log line (and the console's output).
 bool notice(Glintar &u, quint8 type, const QByteArray &packet)
 {
     switch (type) {
     case P::kPresence:
         Log(VorloCore::kDebug, QStringLiteral("I Am Here"));
-        return true;
-    case P::kNotAcknowledged:
-        Log(VorloCore::kDebug, QStringLiteral("NACK"));
         return true;
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
@@ -663,6 +758,9 @@ bool GlintarReplyParser::parse(quint8 type, const QByteArray &packet)
         return true;
 
     switch (type) {
+    case P::kNotAcknowledged:
+        refused(r);
+        return true;
     case P::kUnsupportedMessage:
         unsupported(r, type);
         return true;
