@@ -103,12 +103,8 @@ enum ModuleSubCode : quint8 {
     kModuleResetAck = 0xF3,      // in
 };
 
-// Control blocks (inside kControlBlock / kControlBlockReply):
-// [n total length][protocol 0x01][target 0x01][command][arguments][checksum over bytes 0..n-2]
-inline constexpr quint8 kControlBlockProtocol = 0x01;
-inline constexpr quint8 kControlBlockTarget = 0x01;
-inline constexpr quint8 kControlBlockSelectionRequest = 0x01;
-inline constexpr quint8 kControlBlockSelectionReport = 0x02;
+// The control blocks inside kControlBlock and kControlBlockReply are built and read by
+// ipc/ControlBlock.h alone.
 
 // Fixed message bodies.
 inline constexpr int kSetMessageLength = 40; // set value / set string, as queued by SetControl

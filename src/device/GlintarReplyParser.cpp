@@ -4,6 +4,7 @@
 #include "device/GLProtocol.h"
 #include "device/GLReply.h"
 #include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
 
 #include <QFileInfo>
 
@@ -119,18 +120,21 @@ void echoEnds(const Reply &r)
     r.machine.restartWait();
 }
 
-// Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
-// shorter one would have the link read fields that are not there.
-void deliverControlBlock(Glintar &unit, const QByteArray &block)
+// Hands a block with a good checksum to the unit's screen-selection link when it is a whole
+// block of the table; any other is dropped, with one line for a run of them.
+void deliverControlBlock(const Reply &r, const QByteArray &block)
 {
-    if (!unit.myOculet())
-        return;
-    if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
-        Log(VorloCore::kError,
-            QStringLiteral("Short selection report ignored, length: ") + decimal(block.size()));
+    if (!ControlBlock::examine(block).whole) {
+        if (r.machine.blockOutsideTable())
+            Log(VorloCore::kError,
+                QStringLiteral("Control block outside the table dropped (and any that follow "
+                               "until a good one): ") +
+                    QString::fromLatin1(block.toHex()));
         return;
     }
-    unit.myOculet()->ReceiveControlBlock(block);
+    r.machine.blockOfTable();
+    if (r.unit.myOculet())
+        r.unit.myOculet()->ReceiveControlBlock(block);
 }
 
 // A refusal (not acknowledged, unsupported) names no request: it answers the one in flight only
@@ -527,22 +531,23 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
 }
 
 // The first control block of a new unit (state 45): does it speak the selection protocol?
-void initialControlBlock(Glintar &u, const QByteArray &block)
+void initialControlBlock(const Reply &r, const QByteArray &block)
 {
+    Glintar &u = r.unit;
     u.stateMachine().GoToState(CommState::RequestVersion);
-    if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
+    if (ControlBlock::byteAt(block, 1) != ControlBlock::kProtocol) {
         Log(VorloCore::kError,
             QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
         return;
     }
-    if (GLReply::blockByte(block, 2) != P::kControlBlockTarget) {
+    if (ControlBlock::byteAt(block, 2) != ControlBlock::kTarget) {
         Log(VorloCore::kError,
             QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
         return;
     }
     u.setMyOculet(u.services().companion().CreateOculet(u));
     Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
-    deliverControlBlock(u, block);
+    deliverControlBlock(r, block);
 }
 
 bool controlBlock(Reply &r, const QByteArray &packet)
@@ -551,15 +556,17 @@ bool controlBlock(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    if (!d->checksumGood) {
+    // As long as its length byte says, zeros where the frame ends first.
+    const QByteArray block = ControlBlock::cut(d->payload);
+    if (!ControlBlock::checksumOk(block)) {
         Log(VorloCore::kError, QStringLiteral("Bad Control Block Data Checksum, entering IDLE"));
         enterIdle(u);
         return true;
     }
     if (r.state == CommState::AwaitInitialSelection) {
-        initialControlBlock(u, d->block);
+        initialControlBlock(r, block);
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
-        deliverControlBlock(u, d->block);
+        deliverControlBlock(r, block);
         u.stateMachine().GoToState(CommState::Refresh);
         r.machine.restartWait();
     }

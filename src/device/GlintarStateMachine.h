@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <utility>
 
 class Glintar;
 namespace GlintarTest {
@@ -105,6 +106,10 @@ public:
     [[nodiscard]] qint64 waitLimit() const { return mWait.limit(mConnection.waitCycleTimeOut); }
     // The control that the refresh poll in flight asks for; -1 when no poll is in flight.
     [[nodiscard]] qint64 polledControl() const;
+    // A control block that is none of the table came: true for the first of a run of them, which
+    // alone is logged. A block of the table ends the run.
+    [[nodiscard]] bool blockOutsideTable() { return !std::exchange(mBlocksOutsideTable, true); }
+    void blockOfTable() { mBlocksOutsideTable = false; }
     // A request state has queued `request` (type and payload; empty for a change, which is never
     // the one before asked again): its wait starts.
     void requestSent(const QByteArray &request);
@@ -155,4 +160,5 @@ private:
     Download mDownload;
     ReplyWait mWait;
     QByteArray mInFlight; // the request the wait in progress is for
+    bool mBlocksOutsideTable = false;
 };
