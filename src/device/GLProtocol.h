@@ -103,12 +103,8 @@ enum ModuleSubCode : quint8 {
     kModuleResetAck = 0xF3,      // in
 };
 
-// Control blocks (inside kControlBlock / kControlBlockReply):
-// [n total length][protocol 0x01][target 0x01][command][arguments][checksum over bytes 0..n-2]
-inline constexpr quint8 kControlBlockProtocol = 0x01;
-inline constexpr quint8 kControlBlockTarget = 0x01;
-inline constexpr quint8 kControlBlockSelectionRequest = 0x01;
-inline constexpr quint8 kControlBlockSelectionReport = 0x02;
+// The control blocks inside kControlBlock and kControlBlockReply are built and read by
+// ipc/ControlBlock.h alone.
 
 // Fixed message bodies.
 inline constexpr int kSetMessageLength = 40; // set value / set string, as queued by SetControl
@@ -119,6 +115,25 @@ inline constexpr int kRenameMaxText = 38;
 // Control numbers 0..200 name controls; 201..255 in a menu list are layout codes.
 inline constexpr int kMaxControlNumber = 200;
 inline constexpr int kControlSlots = 256;
+
+// The messages a unit sends on its own, answering no request: the kernel header, console output,
+// the two modal dialog notices, the module's start-up notice (subCode: the frame's byte 2), and
+// presence, which answers the idle unit's requests that nothing waits for.
+constexpr bool isUnasked(quint8 type, quint8 subCode)
+{
+    switch (type) {
+    case kPresence:
+    case kKernelHeader:
+    case kConsole:
+    case kModalDialogSetup:
+    case kModalDialogResponse:
+        return true;
+    case kModule:
+        return subCode == kModuleStartupNotice;
+    default:
+        return false;
+    }
+}
 
 // The message index as one table: code, direction, name. Readers and log helpers look names up
 // here; the enums above are what code compares against.

@@ -2,6 +2,8 @@
 
 #include "device/GLFrame.h"
 
+#include <algorithm>
+
 namespace GLReply {
 
 namespace {
@@ -154,20 +156,18 @@ std::optional<KernelHeader> decodeKernelHeader(const QByteArray &frame)
     });
 }
 
-quint8 blockByte(const QByteArray &block, int i)
-{
-    return i >= 0 && i < block.size() ? static_cast<quint8>(block.at(i)) : 0;
-}
-
 std::optional<ControlBlock> decodeControlBlock(const QByteArray &frame)
 {
     return decodeFields<ControlBlock>(frame, [&frame](FieldReader &f, ControlBlock &r) {
-        f.byte(r.length);
-        const int n = r.length;
-        r.block = frame.mid(2, n);
-        if (r.block.size() < n)
-            r.block.append(QByteArray(n - r.block.size(), '\0'));
-        r.checksumGood = n >= 2 && GLFrame::checksumOf(r.block.left(n - 1)) == blockByte(r.block, n - 1);
+        quint8 frameLength = 0;
+        FieldReader(frame, 0).byte(frameLength);
+        // Between the type and the frame's checksum: L - 3 bytes.
+        const int n = std::max(1, frameLength - 3);
+        for (int i = 0; i < n; ++i) {
+            quint8 b = 0;
+            f.byte(b);
+            r.payload.append(static_cast<char>(b));
+        }
     });
 }
 

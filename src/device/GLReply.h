@@ -70,11 +70,10 @@ struct KernelHeader {
     QString hwVersion;
     QString serialNumber;
 };
-// A control block cut from frame byte 2: n bytes as byte 2 says, zeros beyond the packet.
+// What a control-block reply carries: the frame's bytes from byte 2 to its checksum, at least one
+// (the block's length byte). ControlBlock (ipc/ControlBlock.h) reads the block in them.
 struct ControlBlock {
-    quint8 length = 0;
-    QByteArray block;
-    bool checksumGood = false; // false for n < 2: no room for its own checksum
+    QByteArray payload;
 };
 struct ModuleHeader {
     QString serialNumber;
@@ -97,8 +96,5 @@ struct ModuleHeader {
 // The module message's sub-code (byte 2).
 [[nodiscard]] std::optional<quint8> decodeModuleSubCode(const QByteArray &frame);
 [[nodiscard]] std::optional<ModuleHeader> decodeModuleHeader(const QByteArray &frame);
-
-// The byte at i of a control block, 0 beyond its end.
-[[nodiscard]] quint8 blockByte(const QByteArray &block, int i);
 
 } // namespace GLReply

@@ -4,6 +4,7 @@
 #include "device/GLProtocol.h"
 #include "device/GLReply.h"
 #include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
 
 #include <QFileInfo>
 
@@ -119,23 +120,40 @@ void echoEnds(const Reply &r)
     r.machine.restartWait();
 }
 
-// Hands a good block to the unit's screen-selection link. A selection report is 20 bytes; a
-// shorter one would have the link read fields that are not there.
-void deliverControlBlock(Glintar &unit, const QByteArray &block)
+// Hands a block with a good checksum to the unit's screen-selection link when it is a whole
+// block of the table; any other is dropped, with one line for a run of them.
+void deliverControlBlock(const Reply &r, const QByteArray &block)
 {
-    if (!unit.myOculet())
-        return;
-    if (GLReply::blockByte(block, 3) == P::kControlBlockSelectionReport && block.size() < 20) {
-        Log(VorloCore::kError,
-            QStringLiteral("Short selection report ignored, length: ") + decimal(block.size()));
+    if (!ControlBlock::examine(block).whole) {
+        if (r.machine.blockOutsideTable())
+            Log(VorloCore::kError,
+                QStringLiteral("Control block outside the table dropped (and any that follow "
+                               "until a good one): ") +
+                    QString::fromLatin1(block.toHex()));
         return;
     }
-    unit.myOculet()->ReceiveControlBlock(block);
+    r.machine.blockOfTable();
+    if (r.unit.myOculet())
+        r.unit.myOculet()->ReceiveControlBlock(block);
+}
+
+// A refusal (not acknowledged, unsupported) names no request: it answers the one in flight only
+// while no reply of an earlier request may still come. Otherwise it is dropped with a line.
+bool refusalPlaced(const Reply &r, const char *what)
+{
+    if (r.machine.placesRefusal())
+        return true;
+    r.stale(QLatin1String(what));
+    return false;
 }
 
 void unsupported(Reply &r, quint8 type)
 {
     Log(VorloCore::kError, QStringLiteral("Unsupported Message: ") + decimal(type));
+    const bool answers = r.state == CommState::AwaitInitialSelection ||
+                         r.state == CommState::AwaitWrenletHeader || r.state == CommState::AwaitSystemInfo;
+    if (!answers || !refusalPlaced(r, "unsupported message"))
+        return;
     if (r.state == CommState::AwaitInitialSelection) {
         Log(VorloCore::kInfo, QStringLiteral("Initial screen select query failed, this is not a Oculet"));
         r.unit.stateMachine().GoToState(CommState::RequestVersion);
@@ -515,22 +533,23 @@ bool kernelHeader(Reply &r, const QByteArray &packet)
 }
 
 // The first control block of a new unit (state 45): does it speak the selection protocol?
-void initialControlBlock(Glintar &u, const QByteArray &block)
+void initialControlBlock(const Reply &r, const QByteArray &block)
 {
+    Glintar &u = r.unit;
     u.stateMachine().GoToState(CommState::RequestVersion);
-    if (GLReply::blockByte(block, 1) != P::kControlBlockProtocol) {
+    if (ControlBlock::byteAt(block, 1) != ControlBlock::kProtocol) {
         Log(VorloCore::kError,
             QStringLiteral("GL did not understand CB protocol V1, and cannot be a Oculet!"));
         return;
     }
-    if (GLReply::blockByte(block, 2) != P::kControlBlockTarget) {
+    if (ControlBlock::byteAt(block, 2) != ControlBlock::kTarget) {
         Log(VorloCore::kError,
             QStringLiteral("GL does not understand CB target Oculet, and cannot be a Oculet."));
         return;
     }
     u.setMyOculet(u.services().companion().CreateOculet(u));
     Log(VorloCore::kInfo, QStringLiteral("Initial screen select successful, this is a Oculet"));
-    deliverControlBlock(u, block);
+    deliverControlBlock(r, block);
 }
 
 bool controlBlock(Reply &r, const QByteArray &packet)
@@ -539,19 +558,105 @@ bool controlBlock(Reply &r, const QByteArray &packet)
     if (!d)
         return false;
     Glintar &u = r.unit;
-    if (!d->checksumGood) {
+    // As long as its length byte says, zeros where the frame ends first.
+    const QByteArray block = ControlBlock::cut(d->payload);
+    if (!ControlBlock::checksumOk(block)) {
         Log(VorloCore::kError, QStringLiteral("Bad Control Block Data Checksum, entering IDLE"));
         enterIdle(u);
         return true;
     }
     if (r.state == CommState::AwaitInitialSelection) {
-        initialControlBlock(u, d->block);
+        initialControlBlock(r, block);
     } else if (r.state == CommState::AwaitSelection || r.state == CommState::AwaitUserChange) {
-        deliverControlBlock(u, d->block);
+        deliverControlBlock(r, block);
         u.stateMachine().GoToState(CommState::Refresh);
         r.machine.restartWait();
     }
     return true;
+}
+
+// The control of the download refused one of its requests: the download goes on without what was
+// refused, a definition's refusal leaving the control out of the panel.
+void controlRefused(const Reply &r)
+{
+    Glintar &u = r.unit;
+    const qint64 n = r.download().controlDefReqNum;
+    const GLControlPtr c = controlAt(u, n);
+    const QString control = QStringLiteral("Control ") + decimal(n);
+    switch (r.state) {
+    case CommState::AwaitControlDef:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its definition; left out of the panel"));
+        if (c)
+            u.SetGLControl(n, nullptr);
+        u.stateMachine().GoToState(CommState::NextControlDef);
+        break;
+    case CommState::AwaitInitialString:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its text"));
+        u.stateMachine().GoToState(CommState::RequestInitialValue);
+        break;
+    case CommState::AwaitInitialValue:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its value"));
+        if (c && c->controlValueListCount > 0)
+            r.machine.startValueList();
+        else
+            u.stateMachine().GoToState(CommState::NextControlDef);
+        break;
+    default:
+        Log(VorloCore::kError, control + QStringLiteral(" refused its list item ") +
+                                   decimal(r.download().controlValListItemReqNum));
+        r.machine.valueListItemStored(c ? c->controlValueListCount : 0);
+        break;
+    }
+}
+
+// The unit refused the header of the menu in flight: the menu stays empty. A unit of no menus
+// refuses the first header that the download always asks for.
+void menuRefused(const Reply &r)
+{
+    const qint64 index = r.download().menuReqNumber;
+    if (index < 0 || index >= r.unit.GLMenus().size() || !r.unit.GLMenus().at(index)) {
+        r.unexpected("GL Unexpected Menu Header Response, current CCS:");
+        r.machine.startControlDefs();
+        return;
+    }
+    Log(VorloCore::kError,
+        QStringLiteral("Menu ") + decimal(index) + QStringLiteral(" refused its header; left empty"));
+    r.machine.menuHeaderStored();
+}
+
+// Not acknowledged: the unit refused the request in flight, which is then answered. In a state
+// that has no use for a refusal the wait goes on, and its time-out asks again.
+void refused(Reply &r)
+{
+    Log(VorloCore::kDebug, QStringLiteral("NACK"));
+    switch (r.state) {
+    case CommState::AwaitMenuHeader:
+    case CommState::AwaitControlDef:
+    case CommState::AwaitInitialString:
+    case CommState::AwaitInitialValue:
+    case CommState::AwaitValueListItem:
+    case CommState::AwaitRefresh:
+    case CommState::AwaitUserChange:
+    case CommState::AwaitQueuedChange:
+        break;
+    default:
+        return;
+    }
+    if (!refusalPlaced(r, "not acknowledged"))
+        return;
+    if (r.state == CommState::AwaitMenuHeader) {
+        menuRefused(r);
+    } else if (r.state == CommState::AwaitRefresh || r.state == CommState::AwaitUserChange ||
+               r.state == CommState::AwaitQueuedChange) {
+        Log(VorloCore::kError,
+            QStringLiteral("The unit refused ") +
+                (r.state == CommState::AwaitRefresh
+                     ? QStringLiteral("a poll of control ") + decimal(r.machine.polledControl())
+                     : QStringLiteral("a change")));
+        echoEnds(r);
+    } else {
+        controlRefused(r);
+    }
 }
 
 // Replies with no payload that the parser reads: a log line (and the console's output).
@@ -560,9 +665,6 @@ bool notice(Glintar &u, quint8 type, const QByteArray &packet)
     switch (type) {
     case P::kPresence:
         Log(VorloCore::kDebug, QStringLiteral("I Am Here"));
-        return true;
-    case P::kNotAcknowledged:
-        Log(VorloCore::kDebug, QStringLiteral("NACK"));
         return true;
     case P::kRenameAck:
         Log(VorloCore::kInfo, QStringLiteral("New GL Name Accepted"));
@@ -665,6 +767,9 @@ bool GlintarReplyParser::parse(quint8 type, const QByteArray &packet)
         return true;
 
     switch (type) {
+    case P::kNotAcknowledged:
+        refused(r);
+        return true;
     case P::kUnsupportedMessage:
         unsupported(r, type);
         return true;

@@ -4,10 +4,10 @@
 // (straight onto the send queue).
 
 #include "core/VorloCore.h"
-#include "device/GLFrame.h"
 #include "device/GLProtocol.h"
 #include "device/GLRequest.h"
 #include "device/Glintar.h"
+#include "ipc/ControlBlock.h"
 
 using VorloCore::Log;
 
@@ -99,14 +99,7 @@ void Glintar::Rename(const QString &newName)
 
 void Glintar::SendOculetSelectionReq()
 {
-    // Control block: [length 5][protocol 1][target 1][command 1: selection request][checksum].
-    QByteArray block;
-    block.append(static_cast<char>(5));
-    block.append(static_cast<char>(GLProtocol::kControlBlockProtocol));
-    block.append(static_cast<char>(GLProtocol::kControlBlockTarget));
-    block.append(static_cast<char>(GLProtocol::kControlBlockSelectionRequest));
-    block.append(static_cast<char>(GLFrame::checksumOf(block)));
-    mLink.SendGLMsg(0, GLRequest::controlBlockBody(block));
+    mLink.SendGLMsg(0, GLRequest::controlBlockBody(ControlBlock::build(ControlBlock::kSelectionRequest)));
 }
 
 void Glintar::sendControlBlock(const QByteArray &block)

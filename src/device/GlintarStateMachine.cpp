@@ -27,8 +27,8 @@ QString num(qint64 n)
 }
 
 // A request of the state machine: type byte, then up to two payload bytes (low 8 bits of each
-// number), queued with its exact length.
-void sendRequest(Glintar &unit, quint8 type, std::span<const qint64> payload = {})
+// number), queued with its exact length. Returns what was queued (type and payload).
+QByteArray sendRequest(Glintar &unit, quint8 type, std::span<const qint64> payload = {})
 {
     // Every state that reaches the dispatch works in a fresh zero-filled 60-byte buffer.
     QByteArray request(60, '\0');
@@ -37,6 +37,7 @@ void sendRequest(Glintar &unit, quint8 type, std::span<const qint64> payload = {
     for (const qint64 b : payload)
         request[length++] = static_cast<char>(b & 0xFF);
     unit.link().SendGLMsg(length, request);
+    return request.left(length);
 }
 
 // One step of a unit in its current state: the unit, its state machine and the machine's counters.
@@ -125,8 +126,7 @@ void ask(const Step &s, const Request &r)
         line += QStringLiteral(" waitCycleCount: ") + num(s.connection.waitCycleCount);
     if (!line.isEmpty())
         Log(VorloCore::kDebug, line);
-    sendRequest(s.unit, r.type, std::span<const qint64>(payload).first(count));
-    s.connection.waitCycleCount = 0;
+    s.machine.requestSent(sendRequest(s.unit, r.type, std::span<const qint64>(payload).first(count)));
     s.machine.GoToState(r.next);
 }
 
@@ -151,7 +151,7 @@ void idle(const Step &s)
 void askSelection(const Step &s, CommState next)
 {
     s.unit.SendOculetSelectionReq();
-    s.connection.waitCycleCount = 0;
+    s.machine.requestSent(QByteArray(1, static_cast<char>(GLProtocol::kControlBlock)));
     s.machine.GoToState(next);
 }
 
@@ -256,15 +256,11 @@ void pollSelectedMenu(const Step &s)
         return;
     const QString line = QStringLiteral("menuRefreshControlIndex: ") + num(d.menuRefreshControlIndex) +
                          QStringLiteral(" Control Number: ") + num(n);
-    if (control->controlPUI == 19 || control->controlPUI == 10) {
-        Log(VorloCore::kDebug, line + QStringLiteral(" String"));
-        sendRequest(u, GLProtocol::kStringRequest, std::array{n});
-    } else {
-        Log(VorloCore::kDebug, line);
-        sendRequest(u, GLProtocol::kValueRequest, std::array{n});
-    }
+    const bool text = control->controlPUI == 19 || control->controlPUI == 10;
+    Log(VorloCore::kDebug, text ? line + QStringLiteral(" String") : line);
+    s.machine.requestSent(
+        sendRequest(u, text ? GLProtocol::kStringRequest : GLProtocol::kValueRequest, std::array{n}));
     s.machine.GoToState(CommState::AwaitRefresh);
-    s.connection.waitCycleCount = 0;
 }
 
 void refresh(const Step &s)
@@ -283,7 +279,8 @@ void refresh(const Step &s)
 template <CommState Await> void sendChange(const Step &s)
 {
     if (s.unit.link().PopUserSetCntlQueue()) {
-        s.connection.waitCycleCount = 0;
+        // Each change is a request of its own, never the one before asked again.
+        s.machine.requestSent({});
         s.machine.GoToState(Await);
     } else {
         s.machine.GoToState(s.unit.myOculet() ? CommState::RequestSelection : CommState::Refresh);
@@ -444,11 +441,47 @@ bool GlintarStateMachine::ReceiveReply(quint8 type, const QByteArray &packet)
 {
     const CommState stateBefore = mCommControlState;
     const qint64 waitBefore = mConnection.waitCycleCount;
-    if (GlintarReplyParser(mUnit).parse(type, packet))
-        return true;
-    GoToState(stateBefore);
-    mConnection.waitCycleCount = waitBefore;
-    return false;
+    if (!GlintarReplyParser(mUnit).parse(type, packet)) {
+        GoToState(stateBefore);
+        mConnection.waitCycleCount = waitBefore;
+        return false;
+    }
+    if (!GLProtocol::isUnasked(type, packet.size() > 2 ? static_cast<quint8>(packet.at(2)) : 0)) {
+        // Every reply moves its wait state on; one that leaves it where it was answered an
+        // earlier request.
+        const bool refusal = type == GLProtocol::kNotAcknowledged || type == GLProtocol::kUnsupportedMessage;
+        if (mCommControlState != stateBefore)
+            mWait.answered(waitBefore, waitLimit(), refusal);
+        else if (refusal)
+            mWait.lateRefusalCame();
+    }
+    if (mWait.heard())
+        standingChanged();
+    return true;
+}
+
+void GlintarStateMachine::requestSent(const QByteArray &request)
+{
+    mWait.asked(!request.isEmpty() && request == mInFlight);
+    mInFlight = request;
+    mConnection.waitCycleCount = 0;
+}
+
+qint64 GlintarStateMachine::polledControl() const
+{
+    const bool poll =
+        mInFlight.size() == 2 && (static_cast<quint8>(mInFlight.at(0)) == GLProtocol::kValueRequest ||
+                                  static_cast<quint8>(mInFlight.at(0)) == GLProtocol::kStringRequest);
+    return poll && mCommControlState == CommState::AwaitRefresh ? static_cast<quint8>(mInFlight.at(1)) : -1;
+}
+
+void GlintarStateMachine::standingChanged()
+{
+    if (answering())
+        Log(VorloCore::kInfo, mUnit.identity().name + QStringLiteral(" answers again"));
+    else
+        Log(VorloCore::kError, mUnit.identity().name + QStringLiteral(" does not answer; still asking"));
+    mUnit.services().host().UpdateGLListItem(mUnit);
 }
 
 void GlintarStateMachine::expectCachedMenu()
@@ -497,17 +530,19 @@ void GlintarStateMachine::valueListItemStored(qint64 count)
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
     ++mConnection.waitCycleCount;
-    if (mConnection.waitCycleCount > mConnection.waitCycleTimeOut) {
-        mUnit.link().logNoise(UnitNoise::TimeOut, VorloCore::kError, [state] {
-            return QStringLiteral("Timed out while waiting on CCS: ") + stateText(state);
-        });
-        ++mConnection.waitCycleTimeOutCount;
-        GoToState(state);
-        // The lost reply will not come: without this the link's read/write counters stay
-        // apart for good and discovery, which waits for them to meet, never runs again.
-        if (mUnit.link().myHID())
-            mUnit.link().myHID()->writeOffOutstandingReplies();
-    }
+    if (mConnection.waitCycleCount <= waitLimit())
+        return;
+    mUnit.link().logNoise(UnitNoise::TimeOut, VorloCore::kError, [state] {
+        return QStringLiteral("Timed out while waiting on CCS: ") + stateText(state);
+    });
+    ++mConnection.waitCycleTimeOutCount;
+    GoToState(state);
+    // The lost reply will not come: without this the link's read/write counters stay
+    // apart for good and discovery, which waits for them to meet, never runs again.
+    if (mUnit.link().myHID())
+        mUnit.link().myHID()->writeOffOutstandingReplies();
+    if (mWait.timedOut())
+        standingChanged();
 }
 
 void GlintarStateMachine::GLCommControl()

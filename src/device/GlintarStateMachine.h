@@ -9,10 +9,12 @@
 // in order).
 
 #include "device/CommState.h"
+#include "device/ReplyWait.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <utility>
 
 class Glintar;
 namespace GlintarTest {
@@ -94,6 +96,24 @@ public:
         return awaitsControl(control) && item == mDownload.controlValListItemReqNum;
     }
 
+    // A refusal (not acknowledged, unsupported) carries no numbers: true when it answers the
+    // request in flight, false while a reply of a request asked before it may still come.
+    [[nodiscard]] bool placesRefusal() const { return mWait.placesRefusal(); }
+    // False from a run of time-outs with no frame from the unit until its next frame: the unit's
+    // row says that it does not answer.
+    [[nodiscard]] bool answering() const { return mWait.standing() == ReplyWait::Standing::Answering; }
+    // The steps the wait in progress lasts: the base time-out, grown while the unit answers late.
+    [[nodiscard]] qint64 waitLimit() const { return mWait.limit(mConnection.waitCycleTimeOut); }
+    // The control that the refresh poll in flight asks for; -1 when no poll is in flight.
+    [[nodiscard]] qint64 polledControl() const;
+    // A control block that is none of the table came: true for the first of a run of them, which
+    // alone is logged. A block of the table ends the run.
+    [[nodiscard]] bool blockOutsideTable() { return !std::exchange(mBlocksOutsideTable, true); }
+    void blockOfTable() { mBlocksOutsideTable = false; }
+    // A request state has queued `request` (type and payload; empty for a change, which is never
+    // the one before asked again): its wait starts.
+    void requestSent(const QByteArray &request);
+
     // What a reply does to the counters, as the reply parser applies it.
     // A reply has answered the request in flight: the next wait starts from nothing.
     void restartWait() { mConnection.waitCycleCount = 0; }
@@ -132,8 +152,13 @@ private:
     void setConnection(const Connection &connection) { mConnection = connection; }
     void setDownload(const Download &download) { mDownload = download; }
 
+    void standingChanged();
+
     Glintar &mUnit;
     CommState mCommControlState = CommState::Inactive;
     Connection mConnection;
     Download mDownload;
+    ReplyWait mWait;
+    QByteArray mInFlight; // the request the wait in progress is for
+    bool mBlocksOutsideTable = false;
 };

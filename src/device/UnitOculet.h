@@ -20,7 +20,8 @@ public:
 class UnitOculet {
 public:
     virtual ~UnitOculet() = default;
-    // block: one control block, its checksum already tested by the caller.
+    // block: one whole control block of the table (ControlBlock::examine), as the reply parser
+    // hands every block a unit sends on.
     virtual void ReceiveControlBlock(const QByteArray &block) = 0;
     // Redraws the screen-selection indicator registered with the link
     // (Oculet.myControlScreenSelectionInd) from the link's last report; nothing when no

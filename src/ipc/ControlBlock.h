@@ -7,7 +7,9 @@
 //
 // L counts the whole block, itself and the checksum included; the checksum brings the byte sum
 // of all L bytes to 0 modulo 256. 16-bit arguments are signed, high byte first; single bytes are
-// unsigned. Both programs build and read blocks only through this header.
+// unsigned. Both programs build and read blocks only through this header: the IPC links on
+// both sides, and the device layer, which builds its selection request here and takes every
+// block a unit sends through examine().
 //
 // Command table (argument offsets count from the block's first byte):
 //   0x00 selection         left@4 right@6 top@8 bottom@10 (int16), aspect@12           L 14

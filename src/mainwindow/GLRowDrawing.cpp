@@ -59,6 +59,9 @@ int ProgressFill(const Glintar &unit, int barWidth)
 
 namespace {
 
+// Shown in place of the unit's progress or serial number while it does not answer.
+const QString kNotAnswering = QStringLiteral("Not answering");
+
 void nameLine(RowCanvas &canvas, QRgb color, const QString &name, int baseline, int w)
 {
     canvas.setFont(kFontName, 14, true, false);
@@ -72,9 +75,11 @@ void fullLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w)
     canvas.setFont(kFontName, 11, false, false);
     canvas.setColor(color);
     canvas.drawText(unit.identity().modelName, 57, 31, w - 72, true);
-    const QString third = unit.variant().simulated ? unit.identity().modelNumber
-                                                   : unit.identity().modelNumber + QStringLiteral(" - ") +
-                                                         unit.identity().serialNumber;
+    QString third = unit.variant().simulated
+                        ? unit.identity().modelNumber
+                        : unit.identity().modelNumber + QStringLiteral(" - ") + unit.identity().serialNumber;
+    if (!unit.stateMachine().answering())
+        third = kNotAnswering;
     canvas.drawText(third, 57, 44, w - 72, true);
 }
 
@@ -103,6 +108,11 @@ void loadingLayout(RowCanvas &canvas, QRgb color, const Glintar &unit, int w, in
     }
     canvas.setColor(color);
     canvas.drawText(unit.identity().name, 57, 18, w - 72, true);
+    if (!unit.stateMachine().answering()) {
+        canvas.setFont(kFontName, 11, false, false);
+        canvas.drawText(kNotAnswering, 57, 37, w - 72, true);
+        return;
+    }
     canvas.setColor(color);
     canvas.drawRoundRect(58, 27, barW + 4, 12, 12, 12);
     const int p = ProgressFill(unit, barW);

@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             bounded(d->text);
     if (const auto d = decodeKernelHeader(frame))
         bounded(d->kernelVersion + d->hwVersion + d->serialNumber);
+    // The block's bytes lie inside the frame, between its type and its checksum.
     if (const auto d = decodeControlBlock(frame)) {
-        if (d->block.size() != d->length || (d->checksumGood && d->length < 2))
+        if (d->payload.isEmpty() || d->payload.size() > 61)
             std::abort();
     }
     // The module's three slots sit at fixed places; a text without its 0x00 runs on into the

@@ -182,6 +182,12 @@ private slots:
 
         QVERIFY(drawRow(*kboot, false, step).save(out.filePath(QStringLiteral("row-bootloader.png"))));
         QVERIFY(drawRow(*full, true, step).save(out.filePath(QStringLiteral("row-full-selected.png"))));
+        // The same unit once it stops answering.
+        for (const auto &emulated : w.fx.hid->units())
+            if (emulated->description().name == "Studio A")
+                emulated->injectFault(GlintarTest::Fault::NoAnswer, std::nullopt, GlintarTest::always);
+        QVERIFY(w.tickUntil([&] { return !full->stateMachine().answering(); }, 100000));
+        QVERIFY(drawRow(*full, false, step).save(out.filePath(QStringLiteral("row-full-not-answering.png"))));
         QVERIFY(
             drawRow(*simulated, false, step).save(out.filePath(QStringLiteral("row-full-simulated.png"))));
         GlintarTest::setUp(*starting, [&](GlintarStateMachine::Connection &connection) {

@@ -146,6 +146,17 @@ private slots:
             << "kboot"
             << QStringList{QStringLiteral("text \"Kinetis\" 57,31 max 180 cut 0x000000 ") + bold,
                            u"picture KBOOT_List_Icon 4,4"_s};
+        QTest::newRow("full, not answering: said in place of the serial number")
+            << "real silent"
+            << QStringList{QStringLiteral("text \"Studio A\" 57,18 max 180 cut 0x000000 ") + bold,
+                           QStringLiteral("text \"Converter\" 57,31 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("text \"Not answering\" 57,44 max 180 cut 0x000000 ") + plain,
+                           QStringLiteral("picture Glintar_List_Icon 4,4")};
+        QTest::newRow("loading, not answering: said in place of the bar")
+            << "loading silent"
+            << QStringList{QStringLiteral("text \"Loading\u2026\" 57,18 max 180 cut 0x000000 ") + bold,
+                           QStringLiteral("text \"Not answering\" 57,37 max 180 cut 0x000000 ") + plain,
+                           u"picture Glintar_List_Icon 4,4"_s};
         QTest::newRow("loading, nothing announced: empty bar")
             << "loading"
             << QStringList{QStringLiteral("text \"Loading\u2026\" 57,18 max 180 cut 0x000000 ") + bold,
@@ -161,6 +172,12 @@ private slots:
             identity.modelNumber = QStringLiteral("X-2");
             identity.serialNumber = QStringLiteral("A17");
         });
+        if (kind.endsWith(QStringLiteral(" silent"))) {
+            // A run of time-outs with nothing from the unit (no link here: each wait ends at once).
+            for (int i = 0; i < 3; ++i)
+                unit->stateMachine().WaitUntilTryingTo(CommState::RequestHeader);
+            kind.chop(7);
+        }
         if (kind == QStringLiteral("real")) {
             GlintarTest::setUp(
                 *unit, [&](GlintarStateMachine::Connection &connection) { connection.interfaceStatus = 1; });

@@ -710,10 +710,13 @@ std::optional<QByteArray> UnitEmulator::hostRead(int maxLength)
         return std::nullopt;
     }
     ++mReads;
+    if (mReadsPerReport > 0 && mReads - mLastReportRead < mReadsPerReport)
+        return QByteArray();
     for (auto it = mOutQueue.begin(); it != mOutQueue.end(); ++it) {
         if (it->dueAtRead <= mReads) {
             QByteArray report = it->report.left(std::max(0, maxLength));
             mOutQueue.erase(it);
+            mLastReportRead = mReads;
             return report;
         }
     }

@@ -86,6 +86,8 @@
 //                                            says (L - 1 bytes delivered, no fill)
 //   delayReply(reads, key)                   reply held back for `reads` reads, delivered on the
 //                                            read after them
+//   answerEvery(reads)                       a slow unit: at most one report per `reads` reads,
+//                                            the queued ones in order (a backlog builds up)
 //   failWrites(afterWrites)                  after that many more accepted writes, write() -> -1
 //   setErrorText(text, afterWrites)          error text turns to `text` (not "Success")
 //   failOpen(), setOpenErrorText(text)       openPath() -> nullptr / open "succeeds" with an error
@@ -99,6 +101,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -282,6 +285,7 @@ public:
     // --- faults ---
     void injectFault(Fault fault, std::optional<int> key = std::nullopt, int times = 1);
     void delayReply(int reads, std::optional<int> key = std::nullopt, int times = 1);
+    void answerEvery(int reads) { mReadsPerReport = std::max(0, reads); }
     void failWrites(int afterWrites = 0);
     void setErrorText(const QString &text, int afterWrites = 0);
     void clearErrorText();
@@ -346,6 +350,8 @@ private:
     QList<QByteArray> mFrames;
     QList<QByteArray> mBlocks;
     int mReads = 0;
+    int mReadsPerReport = 0; // 0: no pace
+    int mLastReportRead = 0;
     int mWrites = 0;
     int mOpens = 0;
     int mCloses = 0;

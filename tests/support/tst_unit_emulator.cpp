@@ -65,6 +65,7 @@ private slots:
     void faults_data();
     void faults();
     void delayedReplyOvertakenByRetry();
+    void slowUnitAnswersInOrderAtItsPace();
     void writeErrorTextAndUnplug();
     void descriptionJsonRoundTrip();
 };
@@ -274,6 +275,20 @@ void UnitEmulatorTest::delayedReplyOvertakenByRetry()
     QCOMPARE(f.device->read(64).value(), QByteArray());
     QCOMPARE(frameOf(f.device->read(64).value()), makeFrame(0x19, hex("00000a")));
     QCOMPARE(f.unit->pendingReports(), 0);
+}
+
+// A slow unit: one report per three reads, the requests answered in the order they came.
+void UnitEmulatorTest::slowUnitAnswersInOrderAtItsPace()
+{
+    Fixture f;
+    f.unit->answerEvery(3);
+    for (const char *request : {"00", "01"})
+        QVERIFY(f.device->write(reportFor(makeFrame(0x18, hex(request)))) > 0);
+    QStringList reads;
+    for (int i = 0; i < 7; ++i)
+        reads << QString::fromLatin1(frameOf(f.device->read(64).value()).left(3).toHex());
+    QCOMPARE(reads, (QStringList{QString(), QString(), QStringLiteral("061900"), QString(), QString(),
+                                 QStringLiteral("061901"), QString()}));
 }
 
 void UnitEmulatorTest::writeErrorTextAndUnplug()

@@ -5,6 +5,7 @@
 #include "device/GLFrame.h"
 #include "device/GLReply.h"
 #include "device/GLRequest.h"
+#include "ipc/ControlBlock.h"
 
 #include <QTest>
 #include <functional>
@@ -168,13 +169,11 @@ QList<Kind> kinds()
          frameOf(msg({0x5B}, text("K1") + text("H") + "S"))},
         {"control block",
          [](const QByteArray &f) {
-             return describeWith(decodeControlBlock(f), [](auto d) {
-                 return QString::number(d.length) + QLatin1Char('|') + QString::fromLatin1(d.block.toHex()) +
-                        QLatin1Char('|') + (d.checksumGood ? QStringLiteral("good") : QStringLiteral("bad"));
-             });
+             return describeWith(decodeControlBlock(f),
+                                 [](auto d) { return QString::fromLatin1(d.payload.toHex()); });
          },
          block,
-         QStringLiteral("5|05010102f7|good"),
+         QStringLiteral("05010102f7"),
          msg({0x07, 0x41}),
          {}},
         {"module sub-code",
@@ -252,7 +251,8 @@ private slots:
     {
         const auto d = GLReply::decodeControlBlock(frameOf(msg({0x41, 0x01})));
         QVERIFY(d);
-        QVERIFY(!d->checksumGood);
+        QCOMPARE(d->payload, QByteArray(1, '\x01'));
+        QVERIFY(!ControlBlock::checksumOk(ControlBlock::cut(d->payload)));
     }
 
     void encodesRequests()

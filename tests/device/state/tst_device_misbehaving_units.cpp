@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 using namespace StateTest;
 using GlintarTest::always;
+using GlintarTest::Fault;
 using GlintarTest::sampleUnit;
 using GlintarTest::UnitDescription;
 using GlintarTest::UnitEmulator;
@@ -48,6 +49,11 @@ void expectSampleDownload(const Glintar &unit)
     QCOMPARE(unit.GLControls()[0]->controlValueCurrent, qint16(10));
     QCOMPARE(unit.GLControls()[1]->controlValueCurrent, qint16(1));
 }
+
+// The requests of sampleUnit()'s identification (module, system information, header, selection
+// probe, version) and of its download.
+constexpr int identificationLength = 5;
+constexpr int kSampleDownloadLength = 22;
 
 } // namespace
 
@@ -85,12 +91,95 @@ private slots:
         emu->delayReply(int(timeOut * percent / 100), std::nullopt, always);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
         expectSampleDownload(*unit);
+        // The unit's "unsupported" answer to the module request, late, is not taken for the
+        // answer to the system information request that follows it.
+        QCOMPARE(unit->variant().protocolVersion, quint8(2));
 
         std::shared_ptr<UnitEmulator> second;
         auto cached = f.plugIn(d, &second);
         QVERIFY(StateFixture::stepUntilState(*cached, CommState::Refresh) > 0);
         QVERIFY(cached->stateMachine().download().cachedMenu);
         expectSampleMenus(*cached);
+    }
+
+    // A refusal is the unit's answer: the download goes on without what was refused, with one
+    // line, and the refused request is not asked again.
+    void refusalsAreAnswers_data()
+    {
+        QTest::addColumn<int>("refusedKey"); // the request refused once; 0: control 7 has no descriptor
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("definition of a control without one")
+            << 0 << u"1407"_s << u"_ERR: Control 7 refused its definition; left out of the panel"_s;
+        QTest::newRow("menu header") << 0x12 << u"1200"_s << u"_ERR: Menu 0 refused its header; left empty"_s;
+        QTest::newRow("text") << 0x1B << u"1b02"_s << u"_ERR: Control 2 refused its text"_s;
+        QTest::newRow("value") << 0x18 << u"1800"_s << u"_ERR: Control 0 refused its value"_s;
+        QTest::newRow("value-list item")
+            << 0x16 << u"160100"_s << u"_ERR: Control 1 refused its list item 0"_s;
+    }
+    void refusalsAreAnswers()
+    {
+        QFETCH(int, refusedKey);
+        QFETCH(QString, refused);
+        QFETCH(QString, line);
+        StateFixture f;
+        UnitDescription d = sampleUnit();
+        d.menus[1].entries = {4, 7, 5};
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(d, &emu);
+        if (refusedKey != 0)
+            emu->injectFault(Fault::NotAcknowledged, refusedKey);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, 20000) > 0);
+        QCOMPARE(f.panel.builds, 1);
+        QCOMPARE(f.count(line), 1);
+        QCOMPARE(wire(*emu).count(refused), 1);
+        QVERIFY(!f.loggedStart(u"_ERR: Timed out"_s));
+        QVERIFY(!unit->GLControls()[7]);
+        QCOMPARE(unit->GLMenus().at(1)->controlNumbers, (QList<qint64>{4, 7, 5}));
+        QVERIFY(unit->GLControls()[5] && unit->GLControls()[5]->controlName == u"Mute"_s);
+    }
+
+    // A unit that stops answering is asked again without end, and its row says that it does not
+    // answer from a run of time-outs on until it answers again.
+    void silentUnitIsToldAndStillAsked()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(unit->stateMachine().answering());
+        emu->injectFault(Fault::NoAnswer, std::nullopt, always);
+        f.host.calls.clear();
+        QVERIFY(StateFixture::stepUntil(
+                    *unit, [&] { return !unit->stateMachine().answering(); }, 20000) > 0);
+        QCOMPARE(f.host.calls.count(u"UpdateGLListItem"_s), 1);
+        emu->clearLogs();
+        QVERIFY(StateFixture::stepUntil(
+                    *unit, [&] { return emu->frameLog().size() >= 3; }, 50000) > 0);
+        QVERIFY(!unit->stateMachine().answering());
+        QCOMPARE(f.count(u"_ERR: Unit 1 does not answer; still asking"_s), 1);
+
+        emu->clearFaults();
+        QVERIFY(StateFixture::stepUntil(
+                    *unit, [&] { return unit->stateMachine().answering(); }, 50000) > 0);
+        QCOMPARE(f.host.calls.count(u"UpdateGLListItem"_s), 2);
+        QVERIFY(f.logged(u"INFO: Unit 1 answers again"_s));
+    }
+
+    // A unit that sends one report in the time of four waits, answering every request it got in
+    // order, builds a backlog of requests asked again: the wait grows until its answers keep up,
+    // and the unit gets its panel.
+    void slowUnitGetsItsPanel()
+    {
+        StateFixture f;
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        const int pace = int(unit->stateMachine().connection().waitCycleTimeOut) * 4;
+        emu->answerEvery(pace);
+        const int requests = int(identificationLength + kSampleDownloadLength);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, pace * requests * 3) > 0);
+        expectSampleDownload(*unit);
+        QVERIFY2(emu->frameLog().size() < requests * 2, qPrintable(wire(*emu).join(u' ')));
     }
 };
 

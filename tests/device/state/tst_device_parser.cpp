@@ -4,6 +4,7 @@
 
 #include "device/GLFrame.h"
 #include "device/GLProtocol.h"
+#include "ipc/ControlBlock.h"
 #include "support/StateFixture.h"
 #include "support/UnitEmulator.h"
 #include "support/UnitSetup.h"
@@ -808,8 +809,9 @@ private slots:
         QVERIFY(!menu->dirty);
     }
 
-    // The control block of an accepted probe reaches the new link; short selection reports are
-    // never handed on.
+    // The control block of an accepted probe reaches the new link; a block that is none of the
+    // table (a short selection report, another protocol) is never handed on, with one line for a
+    // run of them.
     void controlBlocksReachTheLink()
     {
         StateFixture f;
@@ -824,7 +826,19 @@ private slots:
         unit->link().ReceiveData(report(makeFrame(0x41, shortReport)));
         QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 1);
-        QVERIFY(f.logged(QStringLiteral("_ERR: Short selection report ignored, length: 8")));
+        const QString dropped =
+            u"_ERR: Control block outside the table dropped (and any that follow until a good one): "_s;
+        QVERIFY(f.logged(dropped + QString::fromLatin1(shortReport.toHex())));
+
+        // Protocol 7 after first contact, a whole 20-byte report otherwise: not handed on, and
+        // no second line in the run.
+        QByteArray otherProtocol = selectionReport().chopped(1);
+        otherProtocol[1] = char(7);
+        otherProtocol = ControlBlock::build(otherProtocol.mid(1));
+        GlintarTest::setUp(*unit, CommState::AwaitSelection);
+        unit->link().ReceiveData(report(makeFrame(0x41, otherProtocol)));
+        QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 1);
+        QCOMPARE(f.log.filter(dropped).size(), 1);
 
         GlintarTest::setUp(*unit, CommState::AwaitUserChange);
         GlintarTest::setUp(
@@ -832,6 +846,12 @@ private slots:
         unit->link().ReceiveData(report(makeFrame(0x41, selectionReport())));
         QCOMPARE(unit->stateMachine().commControlState(), CommState::Refresh);
         QCOMPARE(unit->stateMachine().connection().waitCycleCount, qint64(0));
+        QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 2);
+
+        // A good block ended the run: the next bad one is told again.
+        GlintarTest::setUp(*unit, CommState::AwaitSelection);
+        unit->link().ReceiveData(report(makeFrame(0x41, otherProtocol)));
+        QCOMPARE(f.log.filter(dropped).size(), 2);
         QCOMPARE(f.companion.oculets.at(0)->blocks.size(), 2);
     }
 
