@@ -350,7 +350,7 @@ private slots:
             connection.commEnabled = false;
         }); // no steps: the queues stay as set here
         QVERIFY(!mApp->CheckPendingComms());
-        unit->link().queueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
+        QVERIFY(unit->link().queueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4)));
         QVERIFY(!mApp->CheckPendingComms());
         unit->link().SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(mApp->CheckPendingComms());
