@@ -31,13 +31,17 @@ void PollingTick::USBCommManager(PollingTickUnits &units)
         units.removeDueUnits();
     }
 
-    if (CheckPendingComms(units))
-        return;
-
-    if (units.detectionEnabled() && mDiscoveryCountdown <= 0) {
+    // The countdown counts every tick, so discovery runs about once a second however busy the
+    // links are. A due pass waits for a tick with no traffic, but at most half a second; a pass
+    // that could wait no longer leaves the next one half a second to find such a tick.
+    const int period = units.periodMs();
+    const qint64 ticksPerSecond = period > 0 ? 1000 / period : 500;
+    const qint64 mostDelay = ticksPerSecond / 2;
+    const bool due = mDiscoveryCountdown <= 0;
+    const bool overdue = mDiscoveryCountdown <= -mostDelay;
+    if (units.detectionEnabled() && due && (overdue || !CheckPendingComms(units))) {
         units.discover();
-        const int period = units.periodMs();
-        mDiscoveryCountdown = period > 0 ? 1000 / period : 500;
+        mDiscoveryCountdown = overdue ? ticksPerSecond - mostDelay : ticksPerSecond;
     }
     --mDiscoveryCountdown;
 }

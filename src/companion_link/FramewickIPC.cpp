@@ -749,9 +749,10 @@ void FramewickIPC::dispatch(const QByteArray &frame)
     case CB::kFullScreen:
     case CB::kRegisterSet:
     case CB::kRegisterRecall:
-        // Exactly the validated frame goes to the unit, and only at its command's length.
+        // Exactly the validated frame goes to the unit, and only at its command's length. A full
+        // queue refuses it and logs that; the unit's next report shows Framewick what it has.
         if (mLinkedDevice)
-            mLinkedDevice->sendControlBlock(frame);
+            (void)mLinkedDevice->sendControlBlock(frame);
         setStatus(0);
         return;
     case CB::kRequestNow:

@@ -74,6 +74,6 @@ void Oculet::SendSelection(qint64 left, qint64 right, qint64 top, qint64 bottom,
     const std::shared_ptr<Glintar> unit = mOwner.lock();
     if (!unit)
         return;
-    unit->sendControlBlock(CB::selection(left, right, top, bottom, selectionAspect));
-    VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
+    if (unit->sendControlBlock(CB::selection(left, right, top, bottom, selectionAspect)))
+        VorloCore::Log(VorloCore::kDebug, QStringLiteral("Put in queue."));
 }

@@ -97,10 +97,11 @@ public:
     void SendOculetSelectionReq();
     // What the widgets and the screen-selection link send, onto the user-change queue as GLRequest
     // builds it: a control block (sent whole), a do-it press, and a set value in the widgets'
-    // 5-byte form (SetControl queues the 40-byte one).
-    void sendControlBlock(const QByteArray &block);
-    void sendDoIt(int controlNumber);
-    void sendValue(int controlNumber, qint64 value, int flag);
+    // 5-byte form (SetControl queues the 40-byte one). False when the full queue refused it (the
+    // queue logs that).
+    [[nodiscard]] bool sendControlBlock(const QByteArray &block);
+    [[nodiscard]] bool sendDoIt(int controlNumber);
+    [[nodiscard]] bool sendValue(int controlNumber, qint64 value, int flag);
     // Drops the 5-byte set values still queued that `drop` picks.
     void dropQueuedValues(const std::function<bool(const GLRequest::ShortSetValue &)> &drop);
     // Firmware hand-over.

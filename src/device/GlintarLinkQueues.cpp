@@ -213,14 +213,25 @@ bool GlintarLinkQueues::queueUserSetControl(const QByteArray &entry)
                                        .arg(mUserSetControlQueue.size()));
         return false;
     }
+    endRefusals();
+    mUserSetControlQueue.append(entry);
+    return true;
+}
+
+void GlintarLinkQueues::ClearUserSetCntlQueue()
+{
+    mUserSetControlQueue.clear();
+    endRefusals();
+}
+
+void GlintarLinkQueues::endRefusals()
+{
     if (mRefusedChanges > 1)
         Log(VorloCore::kError,
             QStringLiteral("%1 user changes for %2 were not queued while the queue was full.")
                 .arg(mRefusedChanges)
                 .arg(mUnit.identity().name));
     mRefusedChanges = 0;
-    mUserSetControlQueue.append(entry);
-    return true;
 }
 
 bool GlintarLinkQueues::PopUserSetCntlQueue()

@@ -80,12 +80,13 @@ public:
     {
         return kMaxUserSetControls - mUserSetControlQueue.size();
     }
-    // Appends a change; a full queue refuses it. Of a run of refused changes the first is logged,
-    // and the run's count once the queue takes a change again.
-    bool queueUserSetControl(const QByteArray &entry);
+    // Appends a change; a full queue refuses it (false). Of a run of refused changes the first is
+    // logged, and the run's count once the queue takes a change again or is cleared.
+    [[nodiscard]] bool queueUserSetControl(const QByteArray &entry);
     // Hands the oldest user change to SendGLMsg; false when there is none.
     [[nodiscard]] bool PopUserSetCntlQueue();
-    void ClearUserSetCntlQueue() { mUserSetControlQueue.clear(); }
+    // Drops every change that waits; a run of refused changes ends with its count.
+    void ClearUserSetCntlQueue();
     void removeUserSetControls(const std::function<bool(const QByteArray &)> &drop)
     {
         mUserSetControlQueue.removeIf(drop);
@@ -113,6 +114,8 @@ public:
 
 private:
     void logBadPacket(const QByteArray &packet);
+    // Logs the count of a run of refused changes (its first is logged as it starts) and ends it.
+    void endRefusals();
 
     Glintar &mUnit;
     std::shared_ptr<GLHID> mHID;

@@ -35,13 +35,14 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
     if (value.isValid()) {
-        mLink.queueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
+        // A refusal is logged by the queue; the settings load checks the room first.
+        (void)mLink.queueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }
     if (valueString.isValid()) {
         const QByteArray text =
             utf8Within(valueString.toString(), GLProtocol::kSetStringMaxText, QStringLiteral("SetControl()"));
-        mLink.queueUserSetControl(GLRequest::setStringBody(controlNumber, text));
+        (void)mLink.queueUserSetControl(GLRequest::setStringBody(controlNumber, text));
         return;
     }
     Log(VorloCore::kError, QStringLiteral("SetControl() No valid value or valueString."));
@@ -102,19 +103,19 @@ void Glintar::SendOculetSelectionReq()
     mLink.SendGLMsg(0, GLRequest::controlBlockBody(ControlBlock::build(ControlBlock::kSelectionRequest)));
 }
 
-void Glintar::sendControlBlock(const QByteArray &block)
+bool Glintar::sendControlBlock(const QByteArray &block)
 {
-    mLink.queueUserSetControl(GLRequest::controlBlockBody(block));
+    return mLink.queueUserSetControl(GLRequest::controlBlockBody(block));
 }
 
-void Glintar::sendDoIt(int controlNumber)
+bool Glintar::sendDoIt(int controlNumber)
 {
-    mLink.queueUserSetControl(GLRequest::doItBody(controlNumber));
+    return mLink.queueUserSetControl(GLRequest::doItBody(controlNumber));
 }
 
-void Glintar::sendValue(int controlNumber, qint64 value, int flag)
+bool Glintar::sendValue(int controlNumber, qint64 value, int flag)
 {
-    mLink.queueUserSetControl(GLRequest::shortSetValueBody(controlNumber, value, flag));
+    return mLink.queueUserSetControl(GLRequest::shortSetValueBody(controlNumber, value, flag));
 }
 
 void Glintar::dropQueuedValues(const std::function<bool(const GLRequest::ShortSetValue &)> &drop)

@@ -315,6 +315,32 @@ private slots:
         QVERIFY(runTime >= 0.0 && runTime < 60.0); // seconds, not milliseconds
     }
 
+    // Discovery runs about once a second however busy the links are: a unit plugged beside
+    // seven polling ones gets its first request within 2 s (1000 ticks of 2 ms).
+    void aUnitPluggedBesideSevenPollingOnesIsFoundWithinTwoSeconds()
+    {
+        for (int i = 0; i < 7; ++i)
+            mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
+        mApp->FindUnconnectedGlintars();
+        QCOMPARE(mApp->connectedGlintars().size(), 7u);
+        const auto allPolling = [this] {
+            for (const auto &unit : mApp->connectedGlintars()) {
+                const CommState state = unit->stateMachine().commControlState();
+                if (state != CommState::Refresh && state != CommState::AwaitRefresh)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(tickUntil(allPolling, 50000));
+        for (int plug = 0; plug < 3; ++plug) {
+            const auto unit = mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
+            QVERIFY(tickUntil([&] { return !unit->requestLog().isEmpty(); }, 1000));
+            mFx->hid->unplug(unit);
+            QVERIFY(tickUntil([&] { return mApp->connectedGlintars().size() == 7u; }, 2000));
+            (void)tickUntil([] { return false; }, 137 * plug); // another place in the discovery cycle
+        }
+    }
+
     void onlySendQueueAndOutstandingReplyHoldDiscovery()
     {
         mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
@@ -324,7 +350,7 @@ private slots:
             connection.commEnabled = false;
         }); // no steps: the queues stay as set here
         QVERIFY(!mApp->CheckPendingComms());
-        unit->link().queueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4));
+        QVERIFY(unit->link().queueUserSetControl(QByteArray("\x1a\x01\x00\x05", 4)));
         QVERIFY(!mApp->CheckPendingComms());
         unit->link().SendGLMsg(0, QByteArray("\x01", 1));
         QVERIFY(mApp->CheckPendingComms());

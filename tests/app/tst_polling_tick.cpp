@@ -131,6 +131,8 @@ private slots:
         QCOMPARE(tick.rotationIndex(), 0); // untouched with an empty registry
     }
 
+    // Traffic holds a due pass back by half a second at most: the countdown counts on, so the
+    // passes keep to about one a second.
     void pendingCommsHoldDiscoveryAndCountdown()
     {
         CountingUnits units(2);
@@ -139,14 +141,32 @@ private slots:
         QCOMPARE(units.discoveries, 1);
         const qint64 countdown = tick.discoveryCountdown();
         units.units[1].pending = true;
-        units.run(tick, 2000);
-        QCOMPARE(units.discoveries, 1);
-        QCOMPARE(tick.discoveryCountdown(), countdown);
-        units.units[1].pending = false;
         units.run(tick, 499);
         QCOMPARE(units.discoveries, 1);
+        QCOMPARE(tick.discoveryCountdown(), countdown - 499);
+        units.run(tick, 2000); // due on tick 501, held to tick 751, then every 500 ticks
+        QCOMPARE(units.discoveryTicks, (std::vector<int>{1, 751, 1251, 1751, 2251}));
+        units.units[1].pending = false;
+        units.run(tick, 1); // due again, and the tick is idle
+        QCOMPARE(units.discoveryTicks.back(), 2501);
+        units.run(tick, 499);
+        QCOMPARE(units.discoveries, 6);
         units.run(tick, 1); // the 500th idle tick after the pass
-        QCOMPARE(units.discoveries, 2);
+        QCOMPARE(units.discoveryTicks.back(), 3001);
+    }
+
+    // A pass falling due during traffic runs on the first idle tick before its half period is up.
+    void aDuePassTakesTheFirstIdleTick()
+    {
+        CountingUnits units(1);
+        PollingTick tick;
+        units.run(tick, 1);
+        units.units[0].pending = true;
+        units.run(tick, 600);
+        QCOMPARE(units.discoveries, 1);
+        units.units[0].pending = false;
+        units.run(tick, 1);
+        QCOMPARE(units.discoveryTicks, (std::vector<int>{1, 602}));
     }
 
     void selectedStepEmptyingRegistryEndsTick()

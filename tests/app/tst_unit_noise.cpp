@@ -142,7 +142,7 @@ private slots:
         };
         ticks(200);
         const qsizetype setsBefore = received(*flooder, 0x1A);
-        flooding->sendValue(0, 42, 0);
+        QVERIFY(flooding->sendValue(0, 42, 0));
         const int took = tickUntil([&] { return received(*flooder, 0x1A) > setsBefore; }, 2 * window);
         QVERIFY2(took >= 0, "the change never reached the flooding unit");
         QVERIFY2(took <= 500, qPrintable(QStringLiteral("the change took %1 ticks").arg(took)));

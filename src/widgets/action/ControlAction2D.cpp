@@ -143,7 +143,7 @@ void ControlAction2D::UpdateDisplay()
 void ControlAction2D::send(qint64 code, qint64 count)
 {
     if (const std::shared_ptr<Glintar> unit = owner())
-        unit->sendValue(controlNumber, padValue(code, count), kPadFlag);
+        (void)unit->sendValue(controlNumber, padValue(code, count), kPadFlag); // a refusal is logged there
 }
 
 void ControlAction2D::dropOwnRepeats()

@@ -44,7 +44,8 @@ void ControlDoIt::DoItAction(const GLControlContainer &widget)
     const std::shared_ptr<Glintar> unit = widget.owner();
     if (!unit)
         return;
-    unit->sendDoIt(widget.controlNumber);
+    // A press shows nothing to undo when it is refused; the queue logs the refusal.
+    (void)unit->sendDoIt(widget.controlNumber);
 }
 
 void ControlDoIt::Event_Open()

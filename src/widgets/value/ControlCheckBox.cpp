@@ -110,5 +110,7 @@ void ControlCheckBox::CheckBox_MouseUp(int, int)
     const std::shared_ptr<Glintar> unit = owner();
     if (!unit)
         return;
-    unit->sendValue(controlNumber, mCheckBox->isChecked() ? 0 : 1, 0);
+    // The box shows the unit's value only, so a refused click has nothing to undo; the queue
+    // logs the refusal.
+    (void)unit->sendValue(controlNumber, mCheckBox->isChecked() ? 0 : 1, 0);
 }

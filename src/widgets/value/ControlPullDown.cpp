@@ -87,9 +87,12 @@ void ControlPullDown::PopupMenu_Change()
     const int row = mPopupMenu->currentIndex();
     if (!unit || row < 0)
         return;
-    unit->sendValue(controlNumber, quint8(row), 0);
+    const bool queued = unit->sendValue(controlNumber, quint8(row), 0);
     userInput = false;
     mPickMayFollow = false;
+    // A refused pick never reaches the unit, and no answer would bring the row back.
+    if (!queued)
+        UpdateDisplay();
 }
 
 void ControlPullDown::PopupMenu_Closed()

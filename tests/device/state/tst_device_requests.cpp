@@ -91,7 +91,8 @@ private slots:
         QVERIFY(!unit->link().PopUserSetCntlQueue());
         unit->SetControl(1, 10, QVariant(), 0);
         unit->SetControl(1, 11, QVariant(), 0);
-        unit->link().queueUserSetControl(QByteArray::fromHex("1A01000B00")); // a widget's 5-byte form
+        QVERIFY(
+            unit->link().queueUserSetControl(QByteArray::fromHex("1A01000B00"))); // a widget's 5-byte form
         QVERIFY(unit->link().PopUserSetCntlQueue());
         QCOMPARE(unit->link().messageQueue().size(), 1);
         QCOMPARE(unit->link().messageQueue().first().left(4), QByteArray::fromHex("1A01000A"));
@@ -125,6 +126,31 @@ private slots:
         QCOMPARE(f.log.size(), 1);
         QVERIFY2(f.log.first().contains(QStringLiteral("5000 user changes for ")), qPrintable(f.log.first()));
         QCOMPARE(link.userSetControlQueue().last(), QByteArray::fromHex("1A03000100"));
+        // A clear ends a run of refusals with its count too.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!link.queueUserSetControl(QByteArray::fromHex("1A04000100")));
+        f.log.clear();
+        link.ClearUserSetCntlQueue();
+        QCOMPARE(f.log.size(), 1);
+        QVERIFY2(f.log.first().contains(QStringLiteral("3 user changes for ")), qPrintable(f.log.first()));
+        QVERIFY(link.queueUserSetControl(QByteArray::fromHex("1A05000100")));
+        QCOMPARE(f.log.size(), 1);
+    }
+
+    // The send verbs say whether the change was queued: true while there is room, false once the
+    // queue is full.
+    void sendVerbsSayWhetherTheChangeWasQueued()
+    {
+        StateFixture f;
+        auto unit = f.bareUnit();
+        const auto verbs = [&unit] {
+            return QList<bool>{unit->sendValue(1, 5, 0), unit->sendDoIt(2),
+                               unit->sendControlBlock(QByteArray::fromHex("050101F00A"))};
+        };
+        QCOMPARE(verbs(), (QList<bool>{true, true, true}));
+        while (unit->link().userSetControlRoom() > 0)
+            QVERIFY(unit->sendDoIt(3));
+        QCOMPARE(verbs(), (QList<bool>{false, false, false}));
     }
 
     void setAllToDefault()

@@ -159,11 +159,11 @@ void tst_ActionPad::releaseDropsOnlyOwnRepeats()
     const QByteArray otherPad = QByteArray::fromHex("1a09080308");
     const QByteArray ownLeft = QByteArray::fromHex("1ac8020208");
     for (const QByteArray &entry : {slider, otherPad, ownLeft})
-        rig.unit->link().queueUserSetControl(entry);
+        QVERIFY(rig.unit->link().queueUserSetControl(entry));
     PictureButton *up = rig.padWidget->Action2D(ControlAction2D::kUp);
     rig.press(up);
     rig.timers.advance(600);
-    rig.unit->link().queueUserSetControl(doIt);
+    QVERIFY(rig.unit->link().queueUserSetControl(doIt));
     rig.timers.advance(100);
     rig.release(up);
     QCOMPARE(queued(*rig.unit), (QStringList{u"1a07002a00"_s, u"1a09080308"_s, u"1ac8020208"_s,
@@ -219,7 +219,7 @@ void tst_ActionPad::abandonedPressRunsTheRelease()
 void tst_ActionPad::limitButtonsAndDefault()
 {
     PadRig rig;
-    rig.unit->link().queueUserSetControl(QByteArray::fromHex("1a07002a00"));
+    QVERIFY(rig.unit->link().queueUserSetControl(QByteArray::fromHex("1a07002a00")));
     for (const int code : {16, 17, 18, 19}) {
         PictureButton *b = rig.padWidget->ExtraAction2D(code);
         rig.press(b);

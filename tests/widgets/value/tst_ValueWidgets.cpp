@@ -73,6 +73,7 @@ private slots:
     void checkBoxFollowsOnlyTheUnit();
 
     void pullDownRowsAndPick();
+    void pullDownRefusedPickShowsTheUnitsRow();
     void pullDownLongAndEmptyLists();
     void pullDownSendsOnlyAfterAPress();
     void pullDownDismissedListFollowsTheUnitAgain();
@@ -194,6 +195,24 @@ void tst_ValueWidgets::pullDownRowsAndPick()
     QCOMPARE(p->currentIndex(), -1);
     QVERIFY(!w->ControlBox()->isEnabled());
     QCOMPARE(u.unit->link().userSetControlQueue().size(), 1);
+}
+
+// A pick the full queue refuses never reaches the unit: the box shows the unit's row again.
+void tst_ValueWidgets::pullDownRefusedPickShowsTheUnitsRow()
+{
+    ValueRig::BareUnit u;
+    GLControl &c = u.addControl(17, 3);
+    c.controlValueList = {QStringLiteral("HDMI"), QStringLiteral("SDI"), QStringLiteral("VGA")};
+    c.controlValueListCount = 3;
+    c.controlValueCurrent = 2;
+    auto *w = u.place<ControlPullDown>(17);
+    while (u.unit->link().userSetControlRoom() > 0)
+        QVERIFY(u.unit->sendDoIt(3));
+    QVERIFY(!w->PopupMenu_MouseDown(3, 3));
+    w->PopupMenu()->setCurrentIndex(0);
+    w->PopupMenu()->hidePopup();
+    QCOMPARE(w->PopupMenu()->currentIndex(), 2);
+    QVERIFY(!w->userInput);
 }
 
 void tst_ValueWidgets::pullDownLongAndEmptyLists()
