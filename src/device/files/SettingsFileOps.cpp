@@ -275,6 +275,17 @@ bool goneDuringDialog(const Glintar &unit)
            unit.stateMachine().connection().glintarStatus == 2;
 }
 
+void showNotice(const Glintar &unit, const QString &text)
+{
+    if (unit.menuContainer())
+        unit.menuContainer()->showNotice(text);
+}
+
+QString replayProgress(const SettingsReplay &replay)
+{
+    return QStringLiteral("Loading settings: %1 of %2 changes sent").arg(replay.sent()).arg(replay.total());
+}
+
 // How a settings load ends: the replay runs, or the unit goes back to what it did.
 enum class LoadEnd { Replaying, Resume };
 
@@ -374,7 +385,41 @@ void GlintarFiles::SettingsLoad()
     if (!dialogs)
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
     const LoadEnd end = dialogs ? loadSettings(mUnit, *dialogs) : LoadEnd::Resume;
+    if (end == LoadEnd::Replaying) {
+        mReplay.start(mUnit.link().userSetControlQueue().size(),
+                      mUnit.stateMachine().connection().waitCycleTimeOutCount);
+        showNotice(mUnit, replayProgress(mReplay));
+    }
     // A unit closed, or gone into the firmware update, during a dialog is left as it now is.
     if (end == LoadEnd::Resume && !goneDuringDialog(mUnit))
         mUnit.ResumeOperation();
+}
+
+void GlintarFiles::ReplayNext()
+{
+    if (mReplay.state() != SettingsReplay::State::Running)
+        return;
+    switch (mReplay.next(mUnit.link().userSetControlQueue().size(),
+                         mUnit.stateMachine().connection().waitCycleTimeOutCount)) {
+    case SettingsReplay::State::Running:
+        showNotice(mUnit, replayProgress(mReplay));
+        return;
+    case SettingsReplay::State::Ended:
+    case SettingsReplay::State::Idle:
+        showNotice(mUnit, QString());
+        return;
+    case SettingsReplay::State::Stopped:
+        break;
+    }
+    mUnit.link().ClearUserSetCntlQueue();
+    // Nothing more comes of the replay: the pages show what the unit last said.
+    for (const GLMenuPtr &menu : mUnit.GLMenus())
+        if (menu)
+            menu->CleanMenu();
+    const QString why = mUnit.identity().name +
+                        QStringLiteral(" stopped answering: the settings load ended after %1 of %2 changes.")
+                            .arg(mReplay.sent())
+                            .arg(mReplay.total());
+    VorloCore::Log(VorloCore::kError, why);
+    showNotice(mUnit, why);
 }
