@@ -278,6 +278,9 @@ void refresh(const Step &s)
 // as after its last answered change.
 template <CommState Await> void sendChange(const Step &s)
 {
+    // A settings replay hears of each change's end, answered or timed out, before the next.
+    if constexpr (Await == CommState::AwaitQueuedChange)
+        s.unit.files().ReplayNext();
     if (s.unit.link().PopUserSetCntlQueue()) {
         // Each change is a request of its own, never the one before asked again.
         s.machine.requestSent({});

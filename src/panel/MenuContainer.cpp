@@ -1,6 +1,7 @@
 #include "panel/MenuContainer.h"
 
 #include "core/gui/DesignFont.h"
+#include "core/gui/PlainText.h"
 #include "core/gui/VorloCoreGUI.h"
 #include "device/Glintar.h"
 #include "panel/GlintarPanelBuilder.h"
@@ -20,6 +21,9 @@ constexpr int kTabLeft = 218;
 constexpr int kTabTop = 10;
 constexpr int kTabWidth = 602;
 constexpr int kTabHeight = 490;
+// The notice line sits right below the content page (top 10, 415 high, on its page).
+constexpr int kNoticeTop = kTabTop + 10 + 415 + 8;
+constexpr int kNoticeHeight = 24;
 
 // Row text: x 57, baseline 31; icon at (4, 4).
 constexpr int kTextLeft = 57;
@@ -147,6 +151,10 @@ MenuContainer::MenuContainer(QWidget *parent) : QWidget(parent)
     mMenuListBox->setGeometry(0, 0, kListWidth, kHeight);
     // The page panel comes first in tab order, the list second.
     setTabOrder(mMenuTabPanel, mMenuListBox);
+    mNotice = new QLabel(this);
+    mNotice->setObjectName(QStringLiteral("Notice"));
+    mNotice->setGeometry(kTabLeft, kNoticeTop, kTabWidth, kNoticeHeight);
+    mNotice->setVisible(false);
 
     connect(mMenuListBox, &QListWidget::itemSelectionChanged, this, &MenuContainer::MenuListBox_Change);
     connect(mMenuTabPanel, &QStackedWidget::currentChanged, this, &MenuContainer::MenuTabPanel_Change);
@@ -204,6 +212,13 @@ void MenuContainer::UpdateDisplay()
             }
         }
     }
+}
+
+void MenuContainer::showNotice(const QString &text)
+{
+    PlainText::setLabel(mNotice, text);
+    mNotice->setVisible(!text.isEmpty());
+    mNotice->raise();
 }
 
 void MenuContainer::SelectMenu(qint64 menuNumber)
@@ -284,6 +299,12 @@ void MenuContainerPanel::setEnabled(bool enabled)
 {
     if (mView)
         mView->setEnabled(enabled);
+}
+
+void MenuContainerPanel::showNotice(const QString &text)
+{
+    if (mView)
+        mView->showNotice(text);
 }
 
 bool MenuContainerPanel::menuTabPanelVisible() const

@@ -7,6 +7,7 @@
 #include "device/UnitPanel.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
@@ -59,6 +60,9 @@ public:
     void UpdateDisplay();
     // Selects the row of that menu; nothing when no row has it (hidden or unknown).
     void SelectMenu(qint64 menuNumber);
+    // A line along the foot of the page panel, over the pages; an empty text hides it.
+    void showNotice(const QString &text);
+    [[nodiscard]] QLabel *Notice() const { return mNotice; }
 
     // Handlers of the list and the page panel.
     void MenuTabPanel_Change();
@@ -88,6 +92,7 @@ private:
     std::weak_ptr<Glintar> mOwner;
     ::MenuListBox *mMenuListBox = nullptr;
     QStackedWidget *mMenuTabPanel = nullptr;
+    QLabel *mNotice = nullptr;
 };
 
 // What the unit holds as its menuContainer: a handle on the view. The view itself belongs to
@@ -102,6 +107,7 @@ public:
     void setVisible(bool visible) override;
     void setEnabled(bool enabled) override;
     [[nodiscard]] bool menuTabPanelVisible() const override;
+    void showNotice(const QString &text) override;
 
     [[nodiscard]] MenuContainer *view() const { return mView.data(); }
 

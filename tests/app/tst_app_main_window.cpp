@@ -193,6 +193,13 @@ void TestAppMainWindow::screenshots()
             }
         }
         qInfo("%d panel pages saved", pages);
+        // A panel with its notice line, as a settings replay shows it.
+        const auto &last = app.connectedGlintars().back();
+        MenuContainer::of(*last)->showNotice(
+            last->identity().name + QStringLiteral(" stopped answering: the settings load ended after 5 of "
+                                                   "1000 changes."));
+        QTest::qWait(50);
+        QVERIFY(window->grab().save(QDir(shots).filePath(QStringLiteral("panel-notice.png"))));
         app.Quit();
     }
 }

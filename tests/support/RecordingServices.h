@@ -103,10 +103,12 @@ public:
     bool visible = true;
     bool enabled = false;
     bool tabsVisible = false; // what menuTabPanelVisible answers
+    QStringList notices;      // every notice shown, in order; an empty one took it away
     void close() override { ++closes; }
     void setVisible(bool v) override { visible = v; }
     void setEnabled(bool on) override { enabled = on; }
     bool menuTabPanelVisible() const override { return tabsVisible; }
+    void showNotice(const QString &text) override { notices << text; }
 };
 
 // Makes and builds no panel: a unit without one.

@@ -66,6 +66,7 @@ public:
     void setVisible(bool) override {}
     void setEnabled(bool) override {}
     bool menuTabPanelVisible() const override { return true; }
+    void showNotice(const QString &) override {}
 };
 
 // Builds the page: one widget per control of the unit for which the test registered a factory

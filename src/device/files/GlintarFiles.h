@@ -1,8 +1,10 @@
 #pragma once
 // A unit's files: its device description as JSON (the content of the menu cache and of the
 // simulated-unit files), the menu cache, the simulated-unit files and the settings files. The
-// unit owns it and keeps no file state: every method reads and writes the unit it belongs to.
-// Everything runs on the GUI thread.
+// unit owns it; it keeps no file state, only how far a settings replay has come: every method
+// reads and writes the unit it belongs to. Everything runs on the GUI thread.
+
+#include "device/files/SettingsReplay.h"
 
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
@@ -38,6 +40,12 @@ public:
     // The settings commands: ask for a file, then save, or check and replay through state 49.
     void SettingsLoad();
     void SettingsSave();
+    // Called by the replay states before each queued change goes out: shows the replay's
+    // progress on the unit's panel and, once the unit has left SettingsReplay::kSilentInARow
+    // changes in a row unanswered, ends the replay (the changes left are dropped), brings the
+    // panel's pages back and says so on the panel and in the log.
+    void ReplayNext();
+    [[nodiscard]] const SettingsReplay &replay() const { return mReplay; }
     // Fills a new unit from a simulated-unit file (JSON or the older text form; a text-form file
     // also gets its JSON copy "<name>.json.sim" beside it). Returns false, with the reason in
     // `reason` when given, when the file cannot be read or is broken; what was loaded before the
@@ -52,4 +60,5 @@ private:
     [[nodiscard]] bool loadDescription(const nlohmann::json &description);
 
     Glintar &mUnit;
+    SettingsReplay mReplay;
 };

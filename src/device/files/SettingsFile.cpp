@@ -39,7 +39,7 @@ QByteArray compose(const QStringList &lines)
     return DeviceFileText::encodeForSettings(text);
 }
 
-ControlLine parseControlLine(const QString &line)
+ControlLine parseControlLine(QStringView line)
 {
     ControlLine out;
     const auto skipped = [&out](ControlLine::Fault fault, const QString &reason) {
@@ -52,17 +52,17 @@ ControlLine parseControlLine(const QString &line)
     const qsizetype comma = line.indexOf(QLatin1Char(','));
     if (comma < 0)
         return skipped(ControlLine::Fault::NoComma, QStringLiteral("no \",\" in line"));
-    const std::int64_t n = DeviceFileText::leadingInteger(QStringView(line).left(comma));
+    const std::int64_t n = DeviceFileText::leadingInteger(line.left(comma));
     if (n < 0 || n > 255)
         return skipped(ControlLine::Fault::NumberOutOfRange, QStringLiteral("control number out of range"));
     out.number = static_cast<int>(n);
-    const qsizetype str = line.indexOf(QStringLiteral(",str:"), 0, Qt::CaseInsensitive);
+    const qsizetype str = line.indexOf(QLatin1StringView(",str:"), 0, Qt::CaseInsensitive);
     if (str >= 0) {
         out.kind = ControlLine::Kind::Text;
-        out.text = line.mid(str + 5);
+        out.text = line.mid(str + 5).toString();
     } else {
         out.kind = ControlLine::Kind::Value;
-        out.value = DeviceFileText::toInt16(DeviceFileText::leadingInteger(QStringView(line).mid(comma + 1)));
+        out.value = DeviceFileText::toInt16(DeviceFileText::leadingInteger(line.mid(comma + 1)));
     }
     return out;
 }

@@ -54,7 +54,7 @@ struct ControlLine {
 
 // Reads "n,value" / "n,str:text". Skipped, with a reason: an empty line, a line without ",",
 // a control number outside 0..255. Numbers are truncated toward zero.
-ControlLine parseControlLine(const QString &line);
+ControlLine parseControlLine(QStringView line);
 
 // A decoded file: its lines and the identity lines. A file shorter than four lines reads the
 // missing identity lines as empty texts.

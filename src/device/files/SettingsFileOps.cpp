@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -119,38 +120,68 @@ QString withinSetString(const QString &text, LinesByKind &logged)
     return within;
 }
 
-// What one control line does to the unit: nothing (no control of its number, or a line that
-// cannot be read), or it marks the control and, unless it is a do-it button's value, which
-// would press the button, queues a change.
-struct LineEffect {
-    SettingsFile::ControlLine entry;
-    GLControlPtr control;
-    bool queuesChange = false;
+// What a file's control lines do to the unit, read in one pass before anything changes: the
+// changes they queue, in file order, the controls they name, and what they give to log. A do-it
+// button's value would press the button: it names its control and queues nothing.
+struct Replay {
+    struct Change {
+        int number = 0;
+        bool isText = false;
+        qint16 value = 0;
+        QString text;
+    };
+    // Kept while they fit the room the pass was given; counted all the same.
+    std::vector<Change> changes;
+    qsizetype count = 0;
+    std::bitset<256> named;
+    LinesByKind logged;
 };
 
-LineEffect effectOf(const Glintar &unit, const QString &line)
+Replay replayOf(const Glintar &unit, const DeviceFileText::Lines &lines, qsizetype room)
 {
-    LineEffect effect{SettingsFile::parseControlLine(line), nullptr, false};
-    if (effect.entry.kind == SettingsFile::ControlLine::Kind::Skip)
-        return effect;
-    effect.control = unit.GLControls()[static_cast<std::size_t>(effect.entry.number)];
-    effect.queuesChange = effect.control && (effect.entry.kind == SettingsFile::ControlLine::Kind::Text ||
-                                             effect.control->controlPUI != 9);
-    return effect;
+    using SettingsFile::ControlLine;
+    Replay replay;
+    const QString skipped = QStringLiteral("Settings line skipped, ");
+    for (auto at = lines.begin(); at != lines.end(); ++at) {
+        // Read in place: a file of millions of lines makes no string for each.
+        const QStringView line = at.view();
+        if (line.isEmpty()) {
+            // The most common line of a padded file, told apart before any parse.
+            replay.logged.add(
+                LinesByKind::Kind::EmptyLine, [&] { return skipped + QStringLiteral("empty line"); }, line);
+            continue;
+        }
+        const ControlLine entry = SettingsFile::parseControlLine(line);
+        if (entry.kind == ControlLine::Kind::Skip) {
+            const bool empty = entry.fault == ControlLine::Fault::EmptyLine;
+            replay.logged.add(
+                LinesByKind::kindOf(entry.fault),
+                [&] { return skipped + entry.skipReason + (empty ? QString() : QStringLiteral(": ")); },
+                line);
+            continue;
+        }
+        const GLControlPtr &control = unit.GLControls()[static_cast<std::size_t>(entry.number)];
+        if (!control) {
+            replay.logged.add(
+                LinesByKind::Kind::NoControl,
+                [&] { return skipped + QStringLiteral("no control %1: ").arg(entry.number); }, line);
+            continue;
+        }
+        replay.named.set(static_cast<std::size_t>(entry.number));
+        const bool isText = entry.kind == ControlLine::Kind::Text;
+        if (!isText && control->controlPUI == 9)
+            continue;
+        if (++replay.count > room)
+            continue;
+        replay.changes.push_back({entry.number, isText, entry.value,
+                                  isText ? withinSetString(entry.text, replay.logged) : QString()});
+    }
+    return replay;
 }
 
-// How many changes the file's control lines queue.
-qsizetype changesIn(const Glintar &unit, const SettingsFile::Contents &file)
-{
-    qsizetype changes = 0;
-    for (const QString &line : file.controlLines)
-        changes += effectOf(unit, line).queuesChange ? 1 : 0;
-    return changes;
-}
-
-// The file's control lines queued as changes, with every menu's page parked until the unit has
-// answered. Lines that cannot be applied are skipped; what the lines give to log is logged by kind.
-void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
+// The replay's changes queued, with every menu's page parked and every named control marked
+// until the unit has answered; what the lines gave to log is logged by kind.
+void queueSettings(Glintar &unit, const Replay &replay)
 {
     for (const GLMenuPtr &menu : unit.GLMenus()) {
         if (!menu)
@@ -158,32 +189,16 @@ void queueSettings(Glintar &unit, const SettingsFile::Contents &file)
         menu->setContentTop(GLMenu::kPageTopParked);
         menu->dirty = true;
     }
-    LinesByKind logged;
-    const QString skipped = QStringLiteral("Settings line skipped, ");
-    for (const QString &line : file.controlLines) {
-        const LineEffect effect = effectOf(unit, line);
-        const SettingsFile::ControlLine &entry = effect.entry;
-        if (entry.kind == SettingsFile::ControlLine::Kind::Skip) {
-            const bool empty = entry.fault == SettingsFile::ControlLine::Fault::EmptyLine;
-            logged.add(
-                LinesByKind::kindOf(entry.fault),
-                [&] { return skipped + entry.skipReason + (empty ? QString() : QStringLiteral(": ")); },
-                line);
-            continue;
-        }
-        if (!effect.control) {
-            logged.add(
-                LinesByKind::Kind::NoControl,
-                [&] { return skipped + QStringLiteral("no control %1: ").arg(entry.number); }, line);
-            continue;
-        }
-        if (effect.queuesChange && entry.kind == SettingsFile::ControlLine::Kind::Text)
-            unit.SetControl(entry.number, QVariant(), QVariant(withinSetString(entry.text, logged)), 0);
-        else if (effect.queuesChange)
-            unit.SetControl(entry.number, QVariant(int(entry.value)), QVariant(), 0);
-        effect.control->dirty = true;
+    for (const Replay::Change &change : replay.changes) {
+        if (change.isText)
+            unit.SetControl(change.number, QVariant(), QVariant(change.text), 0);
+        else
+            unit.SetControl(change.number, QVariant(int(change.value)), QVariant(), 0);
     }
-    logged.log();
+    for (std::size_t n = 0; n < replay.named.size(); ++n)
+        if (replay.named.test(n))
+            unit.GLControls()[n]->dirty = true;
+    replay.logged.log();
 }
 
 // Why a settings file cannot be loaded into a unit of modelNumber, as the warning says it; empty
@@ -249,6 +264,112 @@ void GlintarFiles::SettingsSave()
     }
 }
 
+namespace {
+
+// The polling tick runs on inside modal dialogs: the unit may have been closed, or gone into the
+// firmware update, by the time one returns.
+bool goneDuringDialog(const Glintar &unit)
+{
+    return unit.stateMachine().commControlState() == CommState::Closed ||
+           unit.stateMachine().commControlState() == CommState::Firmware ||
+           unit.stateMachine().connection().glintarStatus == 2;
+}
+
+void showNotice(const Glintar &unit, const QString &text)
+{
+    if (unit.menuContainer())
+        unit.menuContainer()->showNotice(text);
+}
+
+QString replayProgress(const SettingsReplay &replay)
+{
+    return QStringLiteral("Loading settings: %1 of %2 changes sent").arg(replay.sent()).arg(replay.total());
+}
+
+// How a settings load ends: the replay runs, or the unit goes back to what it did.
+enum class LoadEnd { Replaying, Resume };
+
+// The file's contents, or nothing once the user has been told why it cannot be loaded.
+std::optional<SettingsFile::Contents> contentsFor(const Glintar &unit, DeviceFileDialogs &dialogs,
+                                                  const QString &path)
+{
+    QString readError;
+    const std::optional<QByteArray> bytes = readSettingsFile(path, readError);
+    if (!bytes) {
+        VorloCore::Log(VorloCore::kError, QStringLiteral("Could not read settings file ") + path +
+                                              QStringLiteral(": ") + readError);
+        dialogs.warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
+        return std::nullopt;
+    }
+    SettingsFile::Contents file = SettingsFile::read(*bytes);
+    if (const QString refusal = refusalOf(file, unit.identity().modelNumber, path); !refusal.isEmpty()) {
+        dialogs.warn(refusal);
+        return std::nullopt;
+    }
+    return file;
+}
+
+// A file saved with other software than the unit runs is loaded only when the user agrees.
+bool versionAgreed(const Glintar &unit, DeviceFileDialogs &dialogs, const SettingsFile::Contents &file,
+                   const QString &path)
+{
+    if (file.savedSwVersion.compare(unit.identity().swVersion, Qt::CaseInsensitive) == 0)
+        return true;
+    return dialogs.askYesNo(
+        QStringLiteral("The file ") + quoted(path) +
+        QStringLiteral(" has a different software version than the selected Glintar. Loading these settings "
+                       "could have unexpected results. Do you want to proceed?"));
+}
+
+// The replay starts on the whole file or not at all: a file of more changes than the unit's queue
+// has room for now is refused, with the room it has, before anything changes.
+bool fitsTheQueue(const Glintar &unit, DeviceFileDialogs &dialogs, const Replay &replay, const QString &path)
+{
+    const qsizetype room = unit.link().userSetControlRoom();
+    if (replay.count <= room)
+        return true;
+    VorloCore::Log(VorloCore::kError, QStringLiteral("Could not load settings file %1: it holds %2 changes, "
+                                                     "the unit's queue has room for %3.")
+                                          .arg(path)
+                                          .arg(replay.count)
+                                          .arg(room));
+    const qsizetype waiting = GlintarLinkQueues::kMaxUserSetControls - room;
+    const QString holds = QStringLiteral("The file ") + quoted(path) + QStringLiteral(" holds ") +
+                          QString::number(replay.count) + QStringLiteral(" settings, ");
+    dialogs.warn(waiting == 0 ? holds + QStringLiteral("more than a Glintar can take at once (%1).")
+                                            .arg(GlintarLinkQueues::kMaxUserSetControls)
+                              : holds + QStringLiteral("more than the Glintar can take now: %1 earlier "
+                                                       "changes still wait to be sent, which leaves room "
+                                                       "for %2.")
+                                            .arg(waiting)
+                                            .arg(room));
+    return false;
+}
+
+LoadEnd loadSettings(Glintar &unit, DeviceFileDialogs &dialogs)
+{
+    const QString path =
+        dialogs.openFile(QStringLiteral("Load a Glintar Settings File\u2026"), kSettingsFileType);
+    if (path.isEmpty() || goneDuringDialog(unit))
+        return LoadEnd::Resume;
+    const std::optional<SettingsFile::Contents> file = contentsFor(unit, dialogs, path);
+    if (!file || !versionAgreed(unit, dialogs, *file, path) || goneDuringDialog(unit))
+        return LoadEnd::Resume;
+    const Replay replay = replayOf(unit, file->controlLines, unit.link().userSetControlRoom());
+    if (!fitsTheQueue(unit, dialogs, replay, path))
+        return LoadEnd::Resume;
+
+    // No polling and no user change goes out while the queue is filled.
+    unit.stateMachine().GoToState(CommState::Idle);
+    if (file->savedName.compare(unit.identity().name, Qt::CaseInsensitive) != 0)
+        unit.Rename(file->savedName);
+    queueSettings(unit, replay);
+    unit.stateMachine().GoToState(CommState::SendQueuedChange);
+    return LoadEnd::Replaying;
+}
+
+} // namespace
+
 void GlintarFiles::SettingsLoad()
 {
     // A unit that is still downloading, or is in the firmware update, has no settings to
@@ -261,84 +382,44 @@ void GlintarFiles::SettingsLoad()
         return;
     }
     DeviceFileDialogs *dialogs = mUnit.services().fileDialogs();
-    if (!dialogs) {
+    if (!dialogs)
         VorloCore::Log(VorloCore::kError, QStringLiteral("SettingsLoad() No file dialog available."));
+    const LoadEnd end = dialogs ? loadSettings(mUnit, *dialogs) : LoadEnd::Resume;
+    if (end == LoadEnd::Replaying) {
+        mReplay.start(mUnit.link().userSetControlQueue().size(),
+                      mUnit.stateMachine().connection().waitCycleTimeOutCount);
+        showNotice(mUnit, replayProgress(mReplay));
+    }
+    // A unit closed, or gone into the firmware update, during a dialog is left as it now is.
+    if (end == LoadEnd::Resume && !goneDuringDialog(mUnit))
         mUnit.ResumeOperation();
-        return;
-    }
-    // The polling tick runs on inside modal dialogs: the unit may have been closed, or gone
-    // into the firmware update, by the time one returns.
-    const auto goneDuringDialog = [this] {
-        return mUnit.stateMachine().commControlState() == CommState::Closed ||
-               mUnit.stateMachine().commControlState() == CommState::Firmware ||
-               mUnit.stateMachine().connection().glintarStatus == 2;
-    };
+}
 
-    const QString path =
-        dialogs->openFile(QStringLiteral("Load a Glintar Settings File\u2026"), kSettingsFileType);
-    if (goneDuringDialog())
+void GlintarFiles::ReplayNext()
+{
+    if (mReplay.state() != SettingsReplay::State::Running)
         return;
-    if (path.isEmpty()) {
-        mUnit.ResumeOperation();
+    switch (mReplay.next(mUnit.link().userSetControlQueue().size(),
+                         mUnit.stateMachine().connection().waitCycleTimeOutCount)) {
+    case SettingsReplay::State::Running:
+        showNotice(mUnit, replayProgress(mReplay));
         return;
-    }
-
-    QString readError;
-    const std::optional<QByteArray> bytes = readSettingsFile(path, readError);
-    if (!bytes) {
-        VorloCore::Log(VorloCore::kError, QStringLiteral("Could not read settings file ") + path +
-                                              QStringLiteral(": ") + readError);
-        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" could not be read."));
-        if (!goneDuringDialog())
-            mUnit.ResumeOperation();
+    case SettingsReplay::State::Ended:
+    case SettingsReplay::State::Idle:
+        showNotice(mUnit, QString());
         return;
+    case SettingsReplay::State::Stopped:
+        break;
     }
-
-    const SettingsFile::Contents file = SettingsFile::read(*bytes);
-    if (const QString refusal = refusalOf(file, mUnit.identity().modelNumber, path); !refusal.isEmpty()) {
-        dialogs->warn(refusal);
-        if (!goneDuringDialog())
-            mUnit.ResumeOperation();
-        return;
-    }
-    if (file.savedSwVersion.compare(mUnit.identity().swVersion, Qt::CaseInsensitive) != 0) {
-        const bool proceed = dialogs->askYesNo(
-            QStringLiteral("The file ") + quoted(path) +
-            QStringLiteral(
-                " has a different software version than the selected Glintar. Loading these settings "
-                "could have unexpected results. Do you want to proceed?"));
-        if (goneDuringDialog())
-            return;
-        if (!proceed) {
-            mUnit.ResumeOperation();
-            return;
-        }
-    }
-
-    // The replay starts on the whole file or not at all: a file of more changes than the unit's
-    // queue has room for is refused before anything changes.
-    const qsizetype changes = changesIn(mUnit, file);
-    if (const qsizetype room = mUnit.link().userSetControlRoom(); changes > room) {
-        VorloCore::Log(VorloCore::kError,
-                       QStringLiteral("Could not load settings file %1: it holds %2 changes, "
-                                      "the unit's queue has room for %3.")
-                           .arg(path)
-                           .arg(changes)
-                           .arg(room));
-        dialogs->warn(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" holds ") +
-                      QString::number(changes) +
-                      QStringLiteral(" settings, more than a Glintar can take at once (%1).")
-                          .arg(GlintarLinkQueues::kMaxUserSetControls));
-        if (!goneDuringDialog())
-            mUnit.ResumeOperation();
-        return;
-    }
-
-    // No polling and no user change goes out while the queue is filled.
-    mUnit.stateMachine().GoToState(CommState::Idle);
-    if (file.savedName.compare(mUnit.identity().name, Qt::CaseInsensitive) != 0)
-        mUnit.Rename(file.savedName);
-
-    queueSettings(mUnit, file);
-    mUnit.stateMachine().GoToState(CommState::SendQueuedChange);
+    mUnit.link().ClearUserSetCntlQueue();
+    // Nothing more comes of the replay: the pages show what the unit last said.
+    for (const GLMenuPtr &menu : mUnit.GLMenus())
+        if (menu)
+            menu->CleanMenu();
+    const QString why = mUnit.identity().name +
+                        QStringLiteral(" stopped answering: the settings load ended after %1 of %2 changes.")
+                            .arg(mReplay.sent())
+                            .arg(mReplay.total());
+    VorloCore::Log(VorloCore::kError, why);
+    showNotice(mUnit, why);
 }

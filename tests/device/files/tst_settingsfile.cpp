@@ -279,6 +279,7 @@ void TestSettingsFile::loadsAsManyChangesAsTheQueueTakes_data()
     QTest::newRow("and do-it button lines besides") << 0 << room << 5000 << true;
     QTest::newRow("one more") << 0 << room + 1 << 0 << false;
     QTest::newRow("a change waits already") << 1 << room << 0 << false;
+    QTest::newRow("most of the queue waits") << 1000 << 25 << 0 << false;
     QTest::newRow("a file of small lines to its bound") << 0 << 830000 << 0 << false;
 }
 
@@ -312,11 +313,16 @@ void TestSettingsFile::loadsAsManyChangesAsTheQueueTakes()
     }
     QCOMPARE(dialogs.shown.size(), 2);
     QCOMPARE(dialogs.shown.at(1).kind, QStringLiteral("warn"));
-    QCOMPARE(
-        dialogs.shown.at(1).text,
-        QStringLiteral("The file \"s.glm\" holds %1 settings, more than a Glintar can take at once (%2).")
-            .arg(valueLines)
-            .arg(GlintarLinkQueues::kMaxUserSetControls));
+    // The message names the room there is: the whole queue, or what earlier changes leave of it.
+    const QString holds = QStringLiteral("The file \"s.glm\" holds %1 settings, ").arg(valueLines);
+    QCOMPARE(dialogs.shown.at(1).text,
+             waiting == 0
+                 ? holds + QStringLiteral("more than a Glintar can take at once (%1).")
+                               .arg(GlintarLinkQueues::kMaxUserSetControls)
+                 : holds + QStringLiteral("more than the Glintar can take now: %1 earlier changes still "
+                                          "wait to be sent, which leaves room for %2.")
+                               .arg(waiting)
+                               .arg(GlintarLinkQueues::kMaxUserSetControls - waiting));
     QVERIFY(log.hasStart(QStringLiteral("_ERR: Could not load settings file ")));
     QCOMPARE(u.unit->link().userSetControlQueue().size(), waiting);
     QCOMPARE(u.unit->stateMachine().commControlState(), CommState::Refresh);
