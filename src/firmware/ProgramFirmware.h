@@ -151,6 +151,8 @@ private:
     void dropUnit(Glintar &unit, const QString &logText);
     void defer(int ms, std::function<void()> fn);
     void rejectFormat();
+    // Refuses the file for the bound it went past, saying which, in the log and in a box.
+    void rejectTooLarge(SoftwareFile::Bound bound);
     // Takes the reading and check of softwareFile: logs and shows a refusal, or keeps its
     // script; the bytes are kept either way.
     [[nodiscard]] bool takeCheckedFile(CheckedFile file);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <optional>
 
 using namespace SoftwareFile;
@@ -39,6 +40,35 @@ bool moduleSectionsGood(ModuleSections module)
         return false;
     }
     return false;
+}
+
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
+
+// What a file past the bound holds more of, in the words of the file's parts.
+QString pastBoundText(Bound bound)
+{
+    switch (bound) {
+    case Bound::FileBytes:
+        return QStringLiteral("it holds more than %1 bytes").arg(number(SoftwareLineStream::maxBytes));
+    case Bound::ScriptSteps:
+        return QStringLiteral("its programming script holds more than %1 steps")
+            .arg(number(ScriptReader::kMaxSteps));
+    case Bound::BlockChars:
+        return QStringLiteral("its compatibility block holds more than %1 characters")
+            .arg(number(ScriptReader::kMaxBlockChars));
+    case Bound::FirmwareLines:
+        return QStringLiteral("its firmware section holds more than %1 lines")
+            .arg(number(FirmwareSectionReader::kMaxLines));
+    case Bound::ModuleHeaderChars:
+        return QStringLiteral("its module header holds more than %1 characters")
+            .arg(number(ModuleReader::kMaxHeaderChars));
+    case Bound::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -74,6 +104,8 @@ ProgramFirmware::CheckedFile ProgramFirmware::readAndCheck(const QString &path, 
     if (path.isEmpty())
         return file;
     BoundedFile::Result read = BoundedFile::read(path, SoftwareLineStream::maxBytes);
+    if (read.failure == BoundedFile::Failure::TooLarge)
+        file.check.pastBound = Bound::FileBytes;
     if (!read)
         return file;
     file.read = true;
@@ -136,6 +168,17 @@ QString ProgramFirmware::ReadUntil(SoftwareLineStream &stream, const QString &ma
     return {};
 }
 
+void ProgramFirmware::rejectTooLarge(Bound bound)
+{
+    Script.clear();
+    const QString why =
+        QStringLiteral(" is too large for Glintar Control: ") + pastBoundText(bound) + QLatin1Char('.');
+    Log(VorloCore::kError, QStringLiteral("File: ") + softwareFileName() + why);
+    if (mEnv.ask)
+        mEnv.ask->showMessage(AskUser::Icon::Stop,
+                              QStringLiteral("The software file ") + softwareFileName() + why);
+}
+
 void ProgramFirmware::rejectFormat()
 {
     Script.clear();
@@ -154,6 +197,10 @@ bool ProgramFirmware::takeCheckedFile(CheckedFile file)
 {
     Script.clear();
     mFileAsRead = {};
+    if (!softwareFile.isEmpty() && file.check.pastBound == Bound::FileBytes) {
+        rejectTooLarge(Bound::FileBytes);
+        return false;
+    }
     if (softwareFile.isEmpty() || !file.read) {
         const QString name = softwareFileName();
         Log(VorloCore::kError, QStringLiteral("File: ") + name + QStringLiteral(" could not be read."));
@@ -170,6 +217,11 @@ bool ProgramFirmware::takeCheckedFile(CheckedFile file)
 bool ProgramFirmware::takeCheck(SoftwareFile::Check found)
 {
     const QString name = softwareFileName();
+    // Past a bound nothing more can be said of the file: that is what the user is told.
+    if (found.pastBound != Bound::None) {
+        rejectTooLarge(found.pastBound);
+        return false;
+    }
     switch (found.verdict) {
     case Verdict::DamagedScript:
     case Verdict::LineNotAStep:

@@ -22,7 +22,7 @@ Verdict ScriptReader::verdict(const QString &hwVersion, bool hasWrenlet) const
             verdict = Verdict::NoModuleSupport;
     }
     // Past a bound the script or the block was not read whole: nothing can be said of it.
-    if (mOverlong)
+    if (mPastBound != Bound::None)
         verdict = Verdict::DamagedScript;
     return verdict;
 }
@@ -66,6 +66,10 @@ Check check(const QByteArray &bytes, const QString &hwVersion, bool hasWrenlet)
     found.verdict = script.verdict(hwVersion, hasWrenlet);
     found.firmwareSectionGood = hex.good();
     found.module = moduleSections(module);
+    for (const Bound bound : {script.pastBound(), hex.pastBound(), module.pastBound()}) {
+        if (found.pastBound == Bound::None)
+            found.pastBound = bound;
+    }
     return found;
 }
 

@@ -26,6 +26,17 @@ enum class Verdict {
     LineNotAStep = 5, // a script line that is no step
 };
 
+// The bound of the program a file went past: whatever else it holds, it is too large to be
+// checked or used (a bound keeps what the readers build small whatever the file holds).
+enum class Bound {
+    None,
+    FileBytes,         // the file: SoftwareLineStream::maxBytes
+    ScriptSteps,       // the script: ScriptReader::kMaxSteps
+    BlockChars,        // the compatibility block: ScriptReader::kMaxBlockChars
+    FirmwareLines,     // the firmware section: FirmwareSectionReader::kMaxLines
+    ModuleHeaderChars, // the module header: ModuleReader::kMaxHeaderChars
+};
+
 // The longest S-record line a firmware message holds (type byte, line, zero byte in 60).
 inline constexpr int kMaxHexLineLength = 58;
 
@@ -161,9 +172,11 @@ private:
 
 // The script and the compatibility block, from the first line of the file: the script up to
 // and including "endscript", the line "vstart" right after it, and the block up to "end". The
-// verdict says what it found (Verdict); each later finding overrides the earlier ones. What it builds stays
-// small whatever the file holds: a script of more than kMaxSteps steps, or a block of more than
-// kMaxBlockChars characters, is damaged, and what lies past those bounds is looked at, not kept.
+// verdict says what it found (Verdict); each later finding overrides the earlier ones. What it
+// builds stays small whatever the file holds: a script of more than kMaxSteps steps, or a block
+// of more than kMaxBlockChars characters as it is kept (its lines with a CR between two, however
+// it is split), is past its bound and damaged, and what lies past those bounds is looked at, not
+// kept.
 class ScriptReader {
 public:
     // A script is a handful of steps; the bound keeps a file of millions of them a few MiB.
@@ -180,7 +193,7 @@ public:
             if (mSteps < kMaxSteps)
                 takeStep(line);
             else
-                mOverlong = true;
+                mPastBound = Bound::ScriptSteps;
             if (line.is(kEndscript))
                 mPart = Part::Vstart;
             break;
@@ -193,10 +206,10 @@ public:
                 mPart = Part::Done;
                 break;
             }
-            if (mOverlong || mCompatibility.size() + line.bytes().size() >= kMaxBlockChars) {
-                mOverlong = true;
+            if (mPastBound == Bound::None && !blockTakes(line))
+                mPastBound = Bound::BlockChars;
+            if (mPastBound != Bound::None)
                 break;
-            }
             if (!mCompatibility.isEmpty())
                 mCompatibility += QChar(13);
             mCompatibility += line.text();
@@ -208,9 +221,22 @@ public:
     // The verdict on the script and the block, for a unit of hardware version hwVersion, with
     // the module or without.
     [[nodiscard]] Verdict verdict(const QString &hwVersion, bool hasWrenlet) const;
+    // The bound the script or the block went past, if any.
+    [[nodiscard]] Bound pastBound() const { return mPastBound; }
 
 private:
     enum class Part { Script, Vstart, Block, Done };
+
+    // Whether the block, with the line and the CR before it, stays within kMaxBlockChars. Every
+    // byte gives at most one UTF-16 unit, so a line's text is made only when its bytes could not
+    // fit.
+    [[nodiscard]] bool blockTakes(const FileLine &line) const
+    {
+        const qsizetype room = kMaxBlockChars - mCompatibility.size() - (mCompatibility.isEmpty() ? 0 : 1);
+        if (line.bytes().size() <= room)
+            return true;
+        return !line.ascii() && line.text().size() <= room;
+    }
 
     // A line is split by the rule of ProgramStep::stringToStep, as bytes when it is plain ASCII.
     // Once a line is no step the script is refused whatever follows, so the steps after it are
@@ -249,8 +275,8 @@ private:
 
     QList<ProgramStep> &mScript;
     Part mPart = Part::Script;
-    bool mOverlong = false; // the script or the block went past its bound
-    bool mStepless = false; // a script line was no step
+    Bound mPastBound = Bound::None; // the script or the block went past its bound
+    bool mStepless = false;         // a script line was no step
     qsizetype mSteps = 0;
     bool mVstart = false;
     QString mCompatibility; // the block's lines with a CR between two
@@ -297,6 +323,7 @@ public:
         }
     }
     [[nodiscard]] bool good() const { return mPart == Part::Done && mLines >= 2 && mFits; }
+    [[nodiscard]] Bound pastBound() const { return mLines > kMaxLines ? Bound::FirmwareLines : Bound::None; }
 
 private:
     enum class Part { Seek, Lines, Done };
@@ -364,6 +391,7 @@ public:
     [[nodiscard]] std::optional<QString> version() const;
     // A closed module image of at least one line.
     [[nodiscard]] bool imageWhole() const { return mPart == Part::Done && mImageLines > 0; }
+    [[nodiscard]] Bound pastBound() const { return mHeaderOverlong ? Bound::ModuleHeaderChars : Bound::None; }
 
 private:
     enum class Part { SeekHeader, Header, SeekImage, Image, Done };
@@ -385,9 +413,11 @@ enum class ModuleSections {
 [[nodiscard]] ModuleSections moduleSections(const ModuleReader &module);
 
 // The whole check of a file's bytes for a unit: the verdict with the script's steps (kept only
-// while no line was refused), whether the firmware section "hex" is whole, and the module sections.
+// while no line was refused), whether the firmware section "hex" is whole, the module sections,
+// and the first bound of the program the file went past (the file is then refused for that alone).
 struct Check {
     Verdict verdict = Verdict::DamagedScript;
+    Bound pastBound = Bound::None;
     QList<ProgramStep> script;
     bool firmwareSectionGood = false;
     ModuleSections module = ModuleSections::Absent;

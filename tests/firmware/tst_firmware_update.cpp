@@ -582,7 +582,8 @@ void TestFirmwareUpdate::aLargeFileHoldsNoWindow()
     QVERIFY2(wait <= 10 * reference, qPrintable(QString::number(wait) + QStringLiteral(" ms")));
     QCOMPARE(up.ask->messages,
              QStringList{QStringLiteral(
-                 "The programming script of the software file Large Update.gls appears to be damaged.")});
+                 "The software file Large Update.gls is too large for Glintar Control: its programming "
+                 "script holds more than 4,096 steps.")});
     QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
 }
 

@@ -93,6 +93,8 @@ private slots:
     void moduleImageWrittenWithCrLf();
     void readersAtEndOfFile();
     void sizeBound();
+    void pastABound_data();
+    void pastABound();
     void largeFilesStayWithinTheBound_data();
     void largeFilesStayWithinTheBound();
     void privateFolder();
@@ -774,6 +776,80 @@ void TestSoftwareFile::sizeBound()
             QVERIFY(stream.atEnd());
         }
     }
+}
+
+// A file past one of the program's bounds is refused as too large, naming the bound, in the log
+// and in the box; one at the bound is taken. The compatibility block has one bound however its
+// lines split it (a CR between two lines counts, as it is kept).
+void TestSoftwareFile::pastABound_data()
+{
+    using SoftwareFile::ScriptReader;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why"); // empty: accepted
+
+    const qsizetype blockBound = ScriptReader::kMaxBlockChars;
+    const QByteArray head = file(kScript, "HW 12\n", "");
+    const auto block = [](const QByteArray &lines) { return file(kScript, lines); };
+    const QString blockPast = u"its compatibility block holds more than 1,048,576 characters"_s;
+    QTest::newRow("block at its bound on one line")
+        << block("12" + QByteArray(blockBound - 2, 'x') + "\n") << QString();
+    QTest::newRow("block past its bound on one line")
+        << block("12" + QByteArray(blockBound - 1, 'x') + "\n") << blockPast;
+    QTest::newRow("block at its bound over two lines")
+        << block("12" + QByteArray(blockBound / 2 - 3, 'x') + "\n" + QByteArray(blockBound / 2, 'x') + "\n")
+        << QString();
+    QTest::newRow("block past its bound over two lines")
+        << block("12" + QByteArray(blockBound / 2 - 2, 'x') + "\n" + QByteArray(blockBound / 2, 'x') + "\n")
+        << blockPast;
+    QTest::newRow("block at its bound in lines of one character")
+        << block("12\n" + QByteArray("x\n").repeated((blockBound - 2) / 2)) << QString();
+    QTest::newRow("block past its bound in lines of one character")
+        << block("12\n" + QByteArray("x\n").repeated((blockBound - 2) / 2 + 1)) << blockPast;
+    QTest::newRow("block at its bound in letters of two bytes")
+        << block("12" + QByteArray("\xC3\xA9").repeated(blockBound - 2) + "\n") << QString();
+    QTest::newRow("block past its bound in letters of two bytes")
+        << block("12" + QByteArray("\xC3\xA9").repeated(blockBound - 1) + "\n") << blockPast;
+    QTest::newRow("script past its bound")
+        << file(QByteArray("pause 5\n").repeated(ScriptReader::kMaxSteps) + "endscript\n", "12\n")
+        << u"its programming script holds more than 4,096 steps"_s;
+    QTest::newRow("firmware section at its bound")
+        << head + "start hex\n" + QByteArray("0\n").repeated(200000) + "end\n"
+        << QString();
+    QTest::newRow("firmware section past its bound")
+        << head + "start hex\n" + QByteArray("0\n").repeated(250000) + "end\n"
+        << u"its firmware section holds more than 200,000 lines"_s;
+    const QByteArray version = "{\"version\": \"2\", \"x\": \"";
+    const qsizetype headerBound = SoftwareFile::ModuleReader::kMaxHeaderChars;
+    const auto header = [&](qsizetype chars) {
+        // One line and its CR LF: chars characters in all.
+        return head + kHex + "startWrenletHeader\n" + version + QByteArray(chars - version.size() - 4, 'x') +
+               "\"}\nendWrenletHeader\nstartWrenletHex\nS0\nendWrenletHex\n";
+    };
+    QTest::newRow("module header at its bound") << header(headerBound) << QString();
+    QTest::newRow("module header past its bound")
+        << header(headerBound + 1) << u"its module header holds more than 65,536 characters"_s;
+    QTest::newRow("file past its size bound") << head + kHex + QByteArray(SoftwareLineStream::maxBytes, '\n')
+                                              << u"it holds more than 16,777,216 bytes"_s;
+}
+
+void TestSoftwareFile::pastABound()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    Fixture fx;
+    fx.firmware->targetHWVersion = QStringLiteral("12");
+    fx.firmware->targetHasWrenlet = false;
+    fx.choose(bytes);
+    fx.log.clear();
+    QCOMPARE(fx.firmware->ParseSoftwareFile(), why.isEmpty());
+    if (why.isEmpty()) {
+        QCOMPARE(fx.ask->messages, QStringList{});
+        return;
+    }
+    const QString told = u" is too large for Glintar Control: "_s + why + u'.';
+    QCOMPARE(fx.ask->messages, QStringList{u"The software file update.gls"_s + told});
+    QCOMPARE(fx.log, QStringList{u"_ERR: File: update.gls"_s + told});
+    QVERIFY(fx.firmware->Script.isEmpty());
 }
 
 // Files at the size bound made of the smallest pieces each reader builds something from: what
