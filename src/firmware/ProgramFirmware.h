@@ -14,7 +14,7 @@
 #include "device/FirmwareHost.h"
 #include "firmware/FirmwareServices.h"
 #include "firmware/ProgramStep.h"
-#include "firmware/SoftwareFileReaders.h"
+#include "firmware/SoftwareFileCheck.h"
 
 #include <QList>
 #include <QString>

@@ -5,6 +5,7 @@
 // section readers again over the very bytes the check read, keeping what it sends and writes.
 
 #include "firmware/ProgramStep.h"
+#include "firmware/SoftwareFileCheck.h"
 #include "firmware/SoftwareLineStream.h"
 
 #include <QByteArray>
@@ -13,63 +14,14 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <type_traits>
 
 namespace SoftwareFile {
-
-// The check's verdict on the script and the compatibility block.
-enum class Verdict {
-    Usable = 1,
-    NoModuleSupport = 2,   // a unit with the module and a file without module support
-    HardwareNotListed = 3, // the unit's hardware version is not in the block
-    DamagedScript = 4,
-    LineNotAStep = 5, // a script line that is no step
-};
-
-// The bound of the program a file went past: whatever else it holds, it is too large to be
-// checked or used (a bound keeps what the readers build small whatever the file holds).
-enum class Bound {
-    None,
-    FileBytes,         // the file: SoftwareLineStream::maxBytes
-    ScriptSteps,       // the script: ScriptReader::kMaxSteps
-    BlockChars,        // the compatibility block: ScriptReader::kMaxBlockChars
-    FirmwareLines,     // the firmware section: FirmwareSectionReader::kMaxLines
-    ModuleHeaderChars, // the module header: ModuleReader::kMaxHeaderChars
-};
-
-// The longest S-record line a firmware message holds (type byte, line, zero byte in 60).
-inline constexpr int kMaxHexLineLength = 58;
-
-template <typename Chars> bool isAscii(const Chars &chars)
-{
-    unsigned any = 0;
-    for (const auto c : chars) {
-        if constexpr (std::is_same_v<std::remove_cv_t<decltype(c)>, QChar>)
-            any |= c.unicode();
-        else
-            any |= static_cast<unsigned char>(c);
-    }
-    return any < 0x80;
-}
-
-inline unsigned char lowerAscii(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-}
 
 // A keyword of the file: a line that is the keyword alone, letters compared without regard to
 // case. A plain ASCII keyword keeps its letters folded, for comparing plain ASCII lines as bytes.
 class Keyword {
 public:
-    explicit Keyword(QString text) : mText(std::move(text)), mAscii(isAscii(mText))
-    {
-        if (mAscii) {
-            mFolded = mText.toLatin1();
-            for (char &c : mFolded)
-                c = static_cast<char>(lowerAscii(c));
-        }
-    }
+    explicit Keyword(QString text);
     [[nodiscard]] const QString &text() const { return mText; }
     [[nodiscard]] bool ascii() const { return mAscii; }
     [[nodiscard]] QByteArrayView folded() const { return mFolded; }
@@ -80,58 +32,30 @@ private:
     QByteArray mFolded;
 };
 
-inline const Keyword kEndscript(QStringLiteral("endscript"));
-inline const Keyword kVstart(QStringLiteral("vstart"));
-inline const Keyword kEnd(QStringLiteral("end"));
-inline const Keyword kModuleHeaderStart(QStringLiteral("startWrenletHeader"));
-inline const Keyword kModuleHeaderEnd(QStringLiteral("endWrenletHeader"));
-inline const Keyword kModuleImageStart(QStringLiteral("startWrenletHex"));
-inline const Keyword kModuleImageEnd(QStringLiteral("endWrenletHex"));
+extern const Keyword kEndscript;
+extern const Keyword kVstart;
+extern const Keyword kEnd;
+extern const Keyword kModuleHeaderStart;
+extern const Keyword kModuleHeaderEnd;
+extern const Keyword kModuleImageStart;
+extern const Keyword kModuleImageEnd;
 
 // One line of the file: its bytes, and its text (UTF-8) made once, when it is first needed. A
 // line of plain ASCII is compared and split as bytes; any other line as text, as the framework
 // compares texts.
 class FileLine {
 public:
-    explicit FileLine(QByteArrayView bytes) : mBytes(bytes), mAscii(isAscii(bytes)) {}
+    explicit FileLine(QByteArrayView bytes);
 
     [[nodiscard]] QByteArrayView bytes() const { return mBytes; }
     [[nodiscard]] bool ascii() const { return mAscii; }
-    [[nodiscard]] const QString &text() const
-    {
-        if (!mHasText) {
-            mText = QString::fromUtf8(mBytes.data(), mBytes.size());
-            mHasText = true;
-        }
-        return mText;
-    }
-    [[nodiscard]] bool is(const Keyword &keyword) const
-    {
-        if (mAscii && keyword.ascii()) {
-            const QByteArrayView folded = keyword.folded();
-            if (mBytes.size() != folded.size())
-                return false;
-            for (qsizetype i = 0; i < mBytes.size(); ++i) {
-                if (lowerAscii(mBytes[i]) != static_cast<unsigned char>(folded[i]))
-                    return false;
-            }
-            return true;
-        }
-        // Every byte gives at most one UTF-16 unit: a line of fewer bytes cannot be the keyword.
-        if (mBytes.size() < keyword.text().size())
-            return false;
-        return text().compare(keyword.text(), Qt::CaseInsensitive) == 0;
-    }
+    [[nodiscard]] const QString &text() const;
+    // Whether the line is the keyword alone, letters compared without regard to case.
+    [[nodiscard]] bool is(const Keyword &keyword) const;
     // The length of the line as UTF-8 text, as a firmware message carries it.
-    [[nodiscard]] qsizetype utf8Size() const { return mAscii ? mBytes.size() : text().toUtf8().size(); }
+    [[nodiscard]] qsizetype utf8Size() const;
     // Appends the line as UTF-8 text (its bytes, unless they are no valid UTF-8).
-    void appendUtf8To(QByteArray &out) const
-    {
-        if (mAscii)
-            out += mBytes;
-        else
-            out += text().toUtf8();
-    }
+    void appendUtf8To(QByteArray &out) const;
 
 private:
     QByteArrayView mBytes;
@@ -154,15 +78,7 @@ template <typename... Readers> void readLines(SoftwareLineStream &stream, Reader
 // is kept once and shared.
 class SharedText {
 public:
-    const QString &operator()(QByteArrayView latin1)
-    {
-        if (!mHas || latin1 != mBytes) {
-            mBytes = latin1;
-            mText = QString::fromLatin1(latin1.data(), latin1.size());
-            mHas = true;
-        }
-        return mText;
-    }
+    const QString &operator()(QByteArrayView latin1);
 
 private:
     bool mHas = false;
@@ -186,38 +102,7 @@ public:
     explicit ScriptReader(QList<ProgramStep> &script) : mScript(script) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    Q_ALWAYS_INLINE void take(const FileLine &line)
-    {
-        switch (mPart) {
-        case Part::Script:
-            if (mSteps < kMaxSteps)
-                takeStep(line);
-            else
-                mPastBound = Bound::ScriptSteps;
-            if (line.is(kEndscript))
-                mPart = Part::Vstart;
-            break;
-        case Part::Vstart:
-            mVstart = line.is(kVstart);
-            mPart = Part::Block;
-            break;
-        case Part::Block:
-            if (line.is(kEnd)) {
-                mPart = Part::Done;
-                break;
-            }
-            if (mPastBound == Bound::None && !blockTakes(line))
-                mPastBound = Bound::BlockChars;
-            if (mPastBound != Bound::None)
-                break;
-            if (!mCompatibility.isEmpty())
-                mCompatibility += QChar(13);
-            mCompatibility += line.text();
-            break;
-        case Part::Done:
-            break;
-        }
-    }
+    void take(const FileLine &line);
     // The verdict on the script and the block, for a unit of hardware version hwVersion, with
     // the module or without.
     [[nodiscard]] Verdict verdict(const QString &hwVersion, bool hasWrenlet) const;
@@ -227,51 +112,13 @@ public:
 private:
     enum class Part { Script, Vstart, Block, Done };
 
-    // Whether the block, with the line and the CR before it, stays within kMaxBlockChars. Every
-    // byte gives at most one UTF-16 unit, so a line's text is made only when its bytes could not
-    // fit.
-    [[nodiscard]] bool blockTakes(const FileLine &line) const
-    {
-        const qsizetype room = kMaxBlockChars - mCompatibility.size() - (mCompatibility.isEmpty() ? 0 : 1);
-        if (line.bytes().size() <= room)
-            return true;
-        return !line.ascii() && line.text().size() <= room;
-    }
-
+    void takeBlockLine(const FileLine &line);
+    // Whether the block, with the line and the CR before it, stays within kMaxBlockChars.
+    [[nodiscard]] bool blockTakes(const FileLine &line) const;
     // A line is split by the rule of ProgramStep::stringToStep, as bytes when it is plain ASCII.
     // Once a line is no step the script is refused whatever follows, so the steps after it are
     // counted, not kept.
-    void takeStep(const FileLine &line)
-    {
-        if (!line.ascii()) {
-            ProgramStep step;
-            if (!step.stringToStep(line.text())) {
-                mStepless = true;
-                return;
-            }
-            ++mSteps;
-            if (!mStepless)
-                mScript.append(std::move(step));
-            return;
-        }
-        const QByteArrayView bytes = line.bytes();
-        const std::optional<qsizetype> blank = ProgramStep::splitAt(bytes, ' ');
-        if (!blank) {
-            mStepless = true;
-            return;
-        }
-        ++mSteps;
-        if (mStepless)
-            return;
-        ProgramStep step;
-        if (*blank < 0) {
-            step.command = mCommands(bytes);
-        } else {
-            step.command = mCommands(bytes.first(*blank));
-            step.argument = mArguments(bytes.sliced(*blank + 1));
-        }
-        mScript.append(std::move(step));
-    }
+    void takeStep(const FileLine &line);
 
     QList<ProgramStep> &mScript;
     Part mPart = Part::Script;
@@ -294,34 +141,10 @@ public:
     // lines cost at most 168 bytes each as texts in a list.
     static constexpr qsizetype kMaxLines = 200000;
 
-    FirmwareSectionReader(const QString &name, QStringList *keep)
-        : mStart(QStringLiteral("start ") + name), mKeep(keep)
-    {
-    }
+    // keep, when set, receives the section's lines (up to the bound).
+    FirmwareSectionReader(const QString &name, QStringList *keep);
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    Q_ALWAYS_INLINE void take(const FileLine &line)
-    {
-        switch (mPart) {
-        case Part::Seek:
-            if (line.is(mStart))
-                mPart = Part::Lines;
-            break;
-        case Part::Lines:
-            if (line.is(kEnd)) {
-                mPart = Part::Done;
-                break;
-            }
-            if (++mLines > kMaxLines)
-                mFits = false;
-            if (mFits && line.utf8Size() > kMaxHexLineLength)
-                mFits = false;
-            if (mKeep && mLines <= kMaxLines)
-                mKeep->append(line.text());
-            break;
-        case Part::Done:
-            break;
-        }
-    }
+    void take(const FileLine &line);
     [[nodiscard]] bool good() const { return mPart == Part::Done && mLines >= 2 && mFits; }
     [[nodiscard]] Bound pastBound() const { return mLines > kMaxLines ? Bound::FirmwareLines : Bound::None; }
 
@@ -343,48 +166,11 @@ class ModuleReader {
 public:
     static constexpr qsizetype kMaxHeaderChars = 64 * 1024;
 
+    // keepImage, when set, receives the image's lines, each followed by CR LF.
     explicit ModuleReader(QByteArray *keepImage = nullptr) : mKeepImage(keepImage) {}
 
     [[nodiscard]] bool done() const { return mPart == Part::Done; }
-    Q_ALWAYS_INLINE void take(const FileLine &line)
-    {
-        switch (mPart) {
-        case Part::SeekHeader:
-            if (line.is(kModuleHeaderStart))
-                mPart = Part::Header;
-            break;
-        case Part::Header:
-            if (line.is(kModuleHeaderEnd)) {
-                mHeaderClosed = true;
-                mPart = Part::SeekImage;
-                break;
-            }
-            if (mHeaderOverlong || mHeader.size() + line.bytes().size() + 2 > kMaxHeaderChars) {
-                mHeaderOverlong = true;
-                break;
-            }
-            mHeader += line.text();
-            mHeader += QLatin1StringView("\r\n");
-            break;
-        case Part::SeekImage:
-            if (line.is(kModuleImageStart))
-                mPart = Part::Image;
-            break;
-        case Part::Image:
-            if (line.is(kModuleImageEnd)) {
-                mPart = Part::Done;
-                break;
-            }
-            ++mImageLines;
-            if (mKeepImage) {
-                line.appendUtf8To(*mKeepImage);
-                *mKeepImage += "\r\n";
-            }
-            break;
-        case Part::Done:
-            break;
-        }
-    }
+    void take(const FileLine &line);
     [[nodiscard]] bool hasHeader() const { return mPart != Part::SeekHeader; }
     // The module software version of the image: the header's "version", a text or a number, when
     // the header is closed and a JSON object; nothing otherwise.
@@ -395,6 +181,8 @@ public:
 
 private:
     enum class Part { SeekHeader, Header, SeekImage, Image, Done };
+    void takeHeaderLine(const FileLine &line);
+
     QByteArray *mKeepImage;
     Part mPart = Part::SeekHeader;
     QString mHeader; // its lines, each followed by CR LF
@@ -403,25 +191,7 @@ private:
     qsizetype mImageLines = 0;
 };
 
-// What the module sections say, when the file has them.
-enum class ModuleSections {
-    Absent, // no module header: nothing to check
-    Good,   // a header with a version, followed by a closed image of at least one line
-    NoVersion,
-    NoImage,
-};
+// What the module sections of the reader say.
 [[nodiscard]] ModuleSections moduleSections(const ModuleReader &module);
-
-// The whole check of a file's bytes for a unit: the verdict with the script's steps (kept only
-// while no line was refused), whether the firmware section "hex" is whole, the module sections,
-// and the first bound of the program the file went past (the file is then refused for that alone).
-struct Check {
-    Verdict verdict = Verdict::DamagedScript;
-    Bound pastBound = Bound::None;
-    QList<ProgramStep> script;
-    bool firmwareSectionGood = false;
-    ModuleSections module = ModuleSections::Absent;
-};
-[[nodiscard]] Check check(const QByteArray &bytes, const QString &hwVersion, bool hasWrenlet);
 
 } // namespace SoftwareFile
