@@ -146,7 +146,11 @@ void BugReporter::SetDetails(const CaughtException *exception)
 
     const QString custom = mSvc.customData ? mSvc.customData() : QString();
     if (!custom.isEmpty()) {
-        add(custom);
+        // Its lines are joined with CR (its outside texts made one line each): the debug log
+        // gets them a line each, the report the custom data as it is.
+        for (const QString &line : custom.split(QChar(13)))
+            (void)log(line);
+        lines << custom;
         add(QString());
     }
 

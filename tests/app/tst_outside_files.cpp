@@ -276,12 +276,16 @@ private slots:
                 line =
                     QStringLiteral("_ERR: Could not read settings file ") + path + QStringLiteral(": ") + why;
                 break;
-            case Reader::SoftwareFile:
+            case Reader::SoftwareFile: {
+                // A file past the size bound is too large for the program, and says so.
+                const QString told = tooLarge ? QStringLiteral(" is too large for Glintar Control: it holds "
+                                                               "more than 16,777,216 bytes.")
+                                              : QStringLiteral(" could not be read.");
                 refused = !rig.firmware->ParseSoftwareFile() &&
-                          rig.ask->messages.contains(
-                              QStringLiteral("The software file update.gls could not be read."));
-                line = QStringLiteral("File: update.gls could not be read.");
+                          rig.ask->messages.contains(QStringLiteral("The software file update.gls") + told);
+                line = QStringLiteral("File: update.gls") + told;
                 break;
+            }
             case Reader::MenuIconMap:
                 MenuIcons::InitFrom(rig.folder);
                 refused = MenuIcons::GetProperName(QStringLiteral("X")) == QStringLiteral("X");
