@@ -693,6 +693,23 @@ QList<Break> breaksOf(QStringView line, qsizetype limit)
     return breaks;
 }
 
+QString withMarksBounded(QStringView text, qsizetype most)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        marks = QChar::isMark(c) ? marks + 1 : 0;
+        if (marks <= most)
+            out += text.sliced(i, length);
+        i += length;
+    }
+    return out;
+}
+
 QString breakLongLines(QStringView text, qsizetype limit)
 {
     QString out;

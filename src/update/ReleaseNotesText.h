@@ -79,6 +79,9 @@ struct Break {
 // into pieces of at most limit; none for a line of at most limit.
 [[nodiscard]] QList<Break> breaksOf(QStringView line, qsizetype limit);
 
+// The text with at most most combining marks after each character; those past it are left out.
+[[nodiscard]] QString withMarksBounded(QStringView text, qsizetype most);
+
 // The text with every line longer than limit broken by breakPoint into lines of at most limit.
 [[nodiscard]] QString breakLongLines(QStringView text, qsizetype limit);
 

@@ -35,6 +35,7 @@ private slots:
     void endNotes_data();
     void endNotes();
     void aViewMayAskForAPageFromWhatItIsHanded();
+    void aSlowViewGetsSmallerChunks();
 
 private:
     // Shows page in the view and waits for its last chunk.
@@ -152,6 +153,40 @@ void TestReleaseNotesView::aViewMayAskForAPageFromWhatItIsHanded()
     QCOMPARE(taken, (QList<QString>{QStringLiteral("first"), QStringLiteral("second")}));
     preparer.cancel(&owner);
     QTRY_COMPARE_WITH_TIMEOUT(preparer.finishedCount(), quint64(2), kWaitMs);
+}
+
+// A view that takes ten times what a chunk's layout took on the preparer's thread is handed
+// chunks that it appends within the budget, after the first few that show it so.
+void TestReleaseNotesView::aSlowViewGetsSmallerChunks()
+{
+    constexpr double kTimes = 10;
+    ReleaseNotesPreparer &preparer = *mPreparer;
+    ReleaseNotesDocument::Layout layout;
+    layout.width = 540;
+    int owner = 0;
+    QList<double> appendsMs;
+    bool ended = false;
+    QByteArray page = "<h1>BEGIN</h1>";
+    while (page.size() < 256 * 1024)
+        page += "<p>Faster start-up and a <b>safer</b> update.</p><ul><li>one</li><li>two</li></ul>";
+    ReleaseNotesPreparer::Job job{page, layout, &owner, {}};
+    job.take = [&](quint64, ReleaseNotesDocument::Chunk &&chunk) {
+        const double from = ReleaseNotesDocument::threadMs();
+        while (ReleaseNotesDocument::threadMs() - from < kTimes * chunk.measuredMs) {
+        }
+        appendsMs << ReleaseNotesDocument::threadMs() - from;
+        ended = chunk.endsPage;
+    };
+    preparer.start(job);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, kWaitMs);
+    QVERIFY(appendsMs.size() > 4);
+    QVERIFY2(preparer.viewFactor() > kTimes / 2, qPrintable(QString::number(preparer.viewFactor())));
+    // Processor time, so a busy machine does not count; twice the budget for what noise the
+    // measure here has.
+    const QList<double> after = appendsMs.mid(2);
+    const double longest = *std::max_element(after.begin(), after.end());
+    QVERIFY2(longest <= 2 * ReleaseNotesDocument::kChunkBudgetMs,
+             qPrintable(QStringLiteral("an append took %1 ms").arg(longest)));
 }
 
 GLINTAR_TEST_MAIN(TestReleaseNotesView)

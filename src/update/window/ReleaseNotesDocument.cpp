@@ -14,15 +14,6 @@
 
 namespace {
 
-// This thread's processor time, in milliseconds: the work itself, whatever else the machine
-// runs.
-double threadMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 enum class Outcome { Delivered, Stopped, OverBudget };
 
 // What a paragraph laid out holds (its block, its layout and their formats), each of its lines,
@@ -30,119 +21,221 @@ enum class Outcome { Delivered, Stopped, OverBudget };
 constexpr qsizetype kParagraphBytes = 700;
 constexpr qsizetype kLineBytes = 100;
 constexpr qsizetype kCharacterBytes = 4;
+// The characters of a page's first chunk, at most.
+constexpr int kFirstChunkChars = 4 * 1024;
 
-// Where a chunk may end: after each paragraph of the top level, but within no list (a list cut in
-// two would be two lists), and at the document's end.
-QList<int> chunkEnds(QTextDocument &document)
+// Where a chunk may end: the last position of a piece of the page.
+struct Piece {
+    int end = 0;
+};
+
+// Whether a chunk may end between two paragraphs of the top level: not within a numbered list,
+// whose second half would be numbered from one again. A list of bullets cut in two is two lists
+// that look as one.
+bool mayEndBetween(const QTextBlock &previous, const QTextBlock &next)
 {
-    QList<int> ends;
+    QTextList *list = previous.textList();
+    if (!list || list != next.textList())
+        return true;
+    const QTextListFormat::Style style = list->format().style();
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+           style == QTextListFormat::ListSquare;
+}
+
+// The pieces of a page: its paragraphs of the top level and its tables, and its numbered lists
+// whole.
+QList<Piece> piecesOf(QTextDocument &document)
+{
+    QList<Piece> pieces;
     QTextBlock previous;
     for (QTextFrame::iterator it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
         const QTextBlock block = it.currentBlock();
         if (!block.isValid())
             continue;
-        if (previous.isValid() && !(previous.textList() && previous.textList() == block.textList()))
-            ends.append(previous.position() + previous.length() - 1);
+        if (previous.isValid() && mayEndBetween(previous, block))
+            pieces.append({previous.position() + previous.length() - 1});
         previous = block;
     }
-    ends.append(document.characterCount() - 1);
-    return ends;
+    pieces.append({document.characterCount() - 1});
+    return pieces;
 }
 
-Outcome deliverInChunks(QTextDocument &page, bool asText, const ReleaseNotesDocument::Layout &layout,
-                        const std::function<bool()> &cancelled,
-                        const std::function<bool(ReleaseNotesDocument::Chunk &&)> &deliver)
-{
-    ReleaseNotesDocument trial;
-    trial.setUndoRedoEnabled(false);
-    trial.setDefaultFont(layout.font);
-    trial.setDefaultTextOption(layout.option);
-    trial.setPageSize(QSizeF(layout.width, -1));
-    (void)trial.documentLayout();
+// The view's append of a chunk, made here: into a document laid out at the view's width, in the
+// view's font, what it took of this thread's processor time and what the view holds of it.
+class TrialAppend {
+public:
+    struct Cost {
+        double ms = 0;
+        qsizetype bytes = 0;
+    };
 
-    const QList<int> ends = chunkEnds(page);
-    const QTextBlock first = page.firstBlock();
-    qsizetype held = 0; // what the chunks delivered hold in the view
-    int start = 0;
-    qsizetype next = 0; // the first end not yet delivered
-    int target = ReleaseNotesDocument::kChunkChars;
-    while (next < ends.size()) {
-        if (cancelled())
-            return Outcome::Stopped;
-        qsizetype last = next;
-        while (last + 1 < ends.size() && ends[last + 1] - start <= target)
-            ++last;
-        QTextCursor range(&page);
-        range.setPosition(start == 0 ? 0 : start - 1);
-        range.setPosition(ends[last], QTextCursor::KeepAnchor);
-        ReleaseNotesDocument::Chunk chunk;
-        chunk.fragment = QTextDocumentFragment(range);
-        chunk.width = layout.width;
-        chunk.startsPage = start == 0;
-        chunk.endsPage = last + 1 == ends.size();
-        chunk.asText = asText;
-        if (chunk.startsPage) {
-            chunk.firstBlockFormat = first.blockFormat();
-            chunk.firstCharFormat = first.charFormat();
-        }
+    explicit TrialAppend(const ReleaseNotesDocument::Layout &layout)
+    {
+        mTrial.setUndoRedoEnabled(false);
+        mTrial.setDefaultFont(layout.font);
+        mTrial.setDefaultTextOption(layout.option);
+        mTrial.setPageSize(QSizeF(layout.width, -1));
+        (void)mTrial.documentLayout();
+    }
 
-        // The view's append, here: the fragment copied in and laid out.
-        trial.clear();
-        QTextCursor end(&trial);
+    [[nodiscard]] Cost of(const ReleaseNotesDocument::Chunk &chunk)
+    {
+        mTrial.clear();
+        QTextCursor end(&mTrial);
         if (chunk.startsPage) {
             end.setBlockFormat(chunk.firstBlockFormat);
             end.setBlockCharFormat(chunk.firstCharFormat);
         }
-        const double before = threadMs();
+        const double before = ReleaseNotesDocument::threadMs();
         end.insertFragment(chunk.fragment);
-        (void)trial.documentLayout()->blockBoundingRect(trial.lastBlock());
-        const double took = threadMs() - before;
-        const qsizetype bytes = ReleaseNotesDocument::layoutBytes(trial);
-        if (held + bytes > ReleaseNotesDocument::kMostLayoutBytes) {
-            if (last > next) {
-                target = std::max(1, (ends[last] - start) / 2);
-                continue;
-            }
-            // The view keeps no more of the page: it ends before this piece.
-            ReleaseNotesDocument::Chunk shortOfTheEnd;
-            shortOfTheEnd.width = layout.width;
-            shortOfTheEnd.startsPage = chunk.startsPage;
-            shortOfTheEnd.endsPage = true;
-            shortOfTheEnd.asText = asText;
-            shortOfTheEnd.cut = true;
-            shortOfTheEnd.firstBlockFormat = chunk.firstBlockFormat;
-            shortOfTheEnd.firstCharFormat = chunk.firstCharFormat;
-            return deliver(std::move(shortOfTheEnd)) ? Outcome::Delivered : Outcome::Stopped;
-        }
-        if (took > ReleaseNotesDocument::kChunkBudgetMs) {
-            if (last > next) {
-                target = std::max(1, (ends[last] - start) / 2);
-                continue;
-            }
-            // One piece of the page over the budget: rich text costs the view too much. Plain
-            // text is delivered whatever its pieces take, each at most one paragraph.
-            if (!asText)
-                return Outcome::OverBudget;
-        } else if (took < ReleaseNotesDocument::kChunkBudgetMs / 4) {
-            target = std::min(ReleaseNotesDocument::kChunkChars, target * 2);
-        }
-        if (!deliver(std::move(chunk)))
-            return Outcome::Stopped;
-        held += bytes;
-        start = ends[last] + 1;
-        next = last + 1;
+        (void)mTrial.documentLayout()->blockBoundingRect(mTrial.lastBlock());
+        Cost cost{ReleaseNotesDocument::threadMs() - before, 0};
+        for (QTextBlock block = mTrial.begin(); block.isValid(); block = block.next())
+            cost.bytes += ReleaseNotesDocument::layoutBytes(block);
+        return cost;
     }
-    return Outcome::Delivered;
-}
+
+private:
+    ReleaseNotesDocument mTrial;
+};
+
+// How many characters the next chunk may hold: it shrinks to half a chunk the view would take too
+// long over, as measured here times what the view was seen to take over that, and grows while
+// chunks cost the view little. It starts small, so that the page's start is shown soon.
+class ChunkSizer {
+public:
+    explicit ChunkSizer(const std::function<double()> &viewFactor) : mViewFactor(viewFactor) {}
+
+    [[nodiscard]] int target() const { return mTarget; }
+    // Whether a chunk of chars characters that measured ms here fits; shrinks or grows the next.
+    [[nodiscard]] bool fits(double ms, int chars)
+    {
+        const double factor =
+            std::max(1.0, mViewFactor ? mViewFactor() : ReleaseNotesDocument::kFirstViewFactor);
+        const double viewMs = ms * factor;
+        if (viewMs > ReleaseNotesDocument::kChunkBudgetMs) {
+            mTarget = std::max(1, chars / 2);
+            return false;
+        }
+        if (viewMs < ReleaseNotesDocument::kChunkBudgetMs / 4)
+            mTarget = std::min(ReleaseNotesDocument::kChunkChars, std::max(mTarget, chars) * 2);
+        return true;
+    }
+    // A chunk would take the view past what it holds of a page.
+    void shrink(int chars) { mTarget = std::max(1, chars / 2); }
+
+private:
+    const std::function<double()> &mViewFactor;
+    int mTarget = kFirstChunkChars;
+};
+
+// Hands the page over in chunks of pieces.
+class ChunkDealer {
+public:
+    ChunkDealer(QTextDocument &page, bool asText, const ReleaseNotesDocument::Layout &layout,
+                const std::function<double()> &viewFactor)
+        : mPage(page), mAsText(asText), mWidth(layout.width), mPieces(piecesOf(page)), mTrial(layout),
+          mSizer(viewFactor)
+    {
+    }
+
+    [[nodiscard]] Outcome run(const std::function<bool()> &cancelled,
+                              const std::function<bool(ReleaseNotesDocument::Chunk &&)> &deliver)
+    {
+        while (mNext < mPieces.size()) {
+            if (cancelled())
+                return Outcome::Stopped;
+            const qsizetype last = lastPieceWithin(mSizer.target());
+            ReleaseNotesDocument::Chunk next = chunk(last);
+            const TrialAppend::Cost cost = mTrial.of(next);
+            const int chars = mPieces.at(last).end - mStart;
+            if (mHeld + cost.bytes > ReleaseNotesDocument::kMostLayoutBytes) {
+                if (last > mNext) {
+                    mSizer.shrink(chars);
+                    continue;
+                }
+                // The view keeps no more of the page: it ends before this piece.
+                return deliver(cutShort()) ? Outcome::Delivered : Outcome::Stopped;
+            }
+            if (!mSizer.fits(cost.ms, chars)) {
+                if (last > mNext)
+                    continue;
+                // One piece of the page over the budget: rich text costs the view too much. Plain
+                // text is delivered whatever its pieces take, each one short paragraph.
+                if (!mAsText)
+                    return Outcome::OverBudget;
+            }
+            next.measuredMs = cost.ms;
+            if (!deliver(std::move(next)))
+                return Outcome::Stopped;
+            mHeld += cost.bytes;
+            mStart = mPieces.at(last).end + 1;
+            mNext = last + 1;
+        }
+        return Outcome::Delivered;
+    }
+
+private:
+    // The last piece of a chunk of at most target characters, and of one piece at least.
+    [[nodiscard]] qsizetype lastPieceWithin(int target) const
+    {
+        qsizetype last = mNext;
+        while (last + 1 < mPieces.size() && mPieces.at(last + 1).end - mStart <= target)
+            ++last;
+        return last;
+    }
+    [[nodiscard]] ReleaseNotesDocument::Chunk emptyChunk() const
+    {
+        ReleaseNotesDocument::Chunk chunk;
+        chunk.width = mWidth;
+        chunk.startsPage = mStart == 0;
+        chunk.asText = mAsText;
+        if (chunk.startsPage) {
+            chunk.firstBlockFormat = mPage.firstBlock().blockFormat();
+            chunk.firstCharFormat = mPage.firstBlock().charFormat();
+        }
+        return chunk;
+    }
+    // The chunk from the first piece not delivered to piece last.
+    [[nodiscard]] ReleaseNotesDocument::Chunk chunk(qsizetype last) const
+    {
+        ReleaseNotesDocument::Chunk chunk = emptyChunk();
+        chunk.endsPage = last + 1 == mPieces.size();
+        QTextCursor range(&mPage);
+        range.setPosition(mStart == 0 ? 0 : mStart - 1);
+        range.setPosition(mPieces.at(last).end, QTextCursor::KeepAnchor);
+        chunk.fragment = QTextDocumentFragment(range);
+        return chunk;
+    }
+    // The page's end, short of its end.
+    [[nodiscard]] ReleaseNotesDocument::Chunk cutShort() const
+    {
+        ReleaseNotesDocument::Chunk chunk = emptyChunk();
+        chunk.endsPage = true;
+        chunk.cut = true;
+        return chunk;
+    }
+
+    QTextDocument &mPage;
+    const bool mAsText;
+    const int mWidth;
+    const QList<Piece> mPieces;
+    TrialAppend mTrial;
+    ChunkSizer mSizer;
+    qsizetype mHeld = 0; // what the chunks delivered hold in the view
+    int mStart = 0;      // where the text not delivered starts
+    qsizetype mNext = 0; // the first piece not delivered
+};
 
 QString boundedText(QString html)
 {
     // A paragraph of the view for every line would make hundreds of thousands of them: lines
-    // are kept apart by line separators in paragraphs of at most kMaxParagraph.
-    QString text = ReleaseNotesText::toText(html);
+    // are kept apart by line separators in paragraphs of at most kMaxTextParagraph.
+    QString text =
+        ReleaseNotesText::withMarksBounded(ReleaseNotesText::toText(html), ReleaseNotesDocument::kMostMarks);
     html = QString();
     text.replace(u'\n', QChar(QChar::LineSeparator));
-    return ReleaseNotesText::breakLongLines(text, ReleaseNotesDocument::kMaxParagraph);
+    return ReleaseNotesText::breakLongLines(text, ReleaseNotesDocument::kMaxTextParagraph);
 }
 
 // The page's bytes, decoded as the page declares, else as UTF-8.
@@ -158,6 +251,7 @@ QString decoded(const QByteArray &page)
 
 bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
                                    const std::function<bool()> &cancelled,
+                                   const std::function<double()> &viewFactor,
                                    const std::function<bool(Chunk &&)> &deliver)
 {
     QString html = decoded(page);
@@ -179,7 +273,7 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
         html = QString();
         if (!document.breakLongParagraphs(cancelled))
             return false;
-        switch (deliverInChunks(document, false, layout, cancelled, deliver)) {
+        switch (ChunkDealer(document, false, layout, viewFactor).run(cancelled, deliver)) {
         case Outcome::Delivered:
             return true;
         case Outcome::Stopped:
@@ -194,18 +288,21 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(layout.font);
     document.setPlainText(boundedText(html.isNull() ? decoded(page) : std::move(html)));
-    return deliverInChunks(document, true, layout, cancelled, deliver) == Outcome::Delivered;
+    return ChunkDealer(document, true, layout, viewFactor).run(cancelled, deliver) == Outcome::Delivered;
 }
 
-qsizetype ReleaseNotesDocument::layoutBytes(const QTextDocument &document)
+qsizetype ReleaseNotesDocument::layoutBytes(const QTextBlock &block)
 {
-    qsizetype bytes = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *laidOut = block.layout();
-        bytes += kParagraphBytes + kCharacterBytes * block.length() +
-                 kLineBytes * (laidOut ? laidOut->lineCount() : 0);
-    }
-    return bytes;
+    const QTextLayout *laidOut = block.layout();
+    return kParagraphBytes + kCharacterBytes * block.length() +
+           kLineBytes * (laidOut ? laidOut->lineCount() : 0);
+}
+
+double ReleaseNotesDocument::threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 QVariant ReleaseNotesDocument::loadResource(int type, const QUrl &name)
