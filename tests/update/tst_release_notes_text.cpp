@@ -20,6 +20,7 @@ private slots:
     void toText();
     void breakLongLines_data();
     void breakLongLines();
+    void withMarksBounded();
     void lastWordEnd_data();
     void lastWordEnd();
     void withoutLayoutStyle_data();
@@ -156,6 +157,18 @@ void TestReleaseNotesText::breakLongLines()
     QCOMPARE(got, broken);
     for (const QString &line : got.split(u'\n'))
         QVERIFY(line.size() <= 8);
+}
+
+// Letters keep up to the bound of combining marks, in either plane, each letter its own.
+void TestReleaseNotesText::withMarksBounded()
+{
+    const QString acute = QStringLiteral("\u0301");
+    const QString tag = QString::fromUcs4(U"\U000E0101"); // a mark beyond the first plane
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"a"_s + acute.repeated(5) + u"b"_s + acute.repeated(2), 3),
+             u"a"_s + acute.repeated(3) + u"b"_s + acute.repeated(2));
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"x"_s + tag.repeated(4) + u" y"_s, 2),
+             u"x"_s + tag.repeated(2) + u" y"_s);
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"plain text", 0), QStringLiteral("plain text"));
 }
 
 void TestReleaseNotesText::lastWordEnd_data()

@@ -4,13 +4,14 @@
 // spacing left out (ReleaseNotesText::withoutLayoutStyle), when its structure is one the viewer
 // lays out in pieces (no deep nesting, no tables too large or too deep to lay out at once, few
 // images) and its elements few enough for the importer's memory, with every paragraph longer than
-// kMaxParagraph broken into several. The page is laid out here, piece by piece, at the view's
-// width and in the view's font, and cut into chunks the view appends one at a time: as many pieces
-// as the view appends within its budget, as measured here and scaled by what the view was seen to
-// take over that. A single piece over the budget turns the whole page to plain text
+// kMaxParagraph broken into several. The document is then cut into chunks the view appends one at
+// a time (at paragraphs of the top level, tables and numbered lists whole), and each chunk is first
+// appended here to a document laid out at the view's width, in the view's font: a chunk holds what
+// the view appends within its budget, as that append measured here times what the view was seen to
+// take over it. A single piece of the page over the budget turns the whole page to plain text
 // (ReleaseNotesText::toText), in paragraphs of at most kMaxTextParagraph whose lines are kept apart
 // by line separators, with at most kMostMarks combining marks on a letter. What the view holds of
-// a page laid out is kept within kMostLayoutBytes, as estimated from each piece laid out here: the
+// a page laid out is kept within kMostLayoutBytes, as estimated from each chunk laid out here: the
 // page is cut before the chunk that would pass it, as the transfer cuts a page at its bound.
 // Nothing a page refers to is loaded.
 
