@@ -452,57 +452,151 @@ Shape measure(QStringView html)
     return meter.finish();
 }
 
-QString toText(QStringView html)
+namespace {
+
+// The blocks a page's second part may start with: paragraphs whose format is theirs alone (an item
+// of a list or a cell would be in a list or a table of the part's own).
+constexpr std::array kPartStarts = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "hr"};
+
+// What a page sets before a block that starts its second part, and where that block starts.
+class TopLevelSplit {
+public:
+    TopLevelSplit(QStringView html, qsizetype from) : mHtml(html), mFrom(from) {}
+
+    // Whether the page's second part starts at this token.
+    [[nodiscard]] bool startsRest(const Token &token)
+    {
+        const bool block = token.kind == Token::Kind::Start && oneOf(token.text, kPartStarts) && atTopLevel();
+        if (block && mBlocks > 0 && token.from - mBodyEnd >= mFrom && mHtml.size() - token.from >= mFrom)
+            return true;
+        mBlocks += block;
+        take(token);
+        return false;
+    }
+    [[nodiscard]] QString header() const { return mBodyEnd > 0 ? mHtml.first(mBodyEnd).toString() : mStyles; }
+
+private:
+    [[nodiscard]] bool atTopLevel() const
+    {
+        return std::all_of(mOpen.begin(), mOpen.end(),
+                           [](QStringView name) { return named(name, "html") || named(name, "body"); });
+    }
+    void take(const Token &token)
+    {
+        if (token.kind == Token::Kind::Text || oneOf(token.text, kVoid) || oneOf(token.text, kSelfEnding))
+            return;
+        if (token.kind == Token::Kind::End) {
+            if (!mOpen.isEmpty())
+                mOpen.removeLast();
+            return;
+        }
+        if (named(token.text, "style")) {
+            mStyles += mHtml.sliced(token.from, token.to - token.from + token.raw.size());
+            mStyles += u"</style>";
+        } else if (named(token.text, "body")) {
+            mBodyEnd = token.to;
+        }
+        if (!token.selfClosed)
+            mOpen.append(token.text);
+    }
+
+    QStringView mHtml;
+    qsizetype mFrom;
+    QList<QStringView> mOpen; // the elements open that must be closed
+    qsizetype mBodyEnd = 0;
+    QString mStyles;
+    qsizetype mBlocks = 0; // of the top level, before
+};
+
+} // namespace
+
+Parts splitAtTopLevel(QStringView html, qsizetype from)
 {
-    QString out;
-    out.reserve(html.size());
+    TopLevelSplit split(html, from);
     Scanner scanner(html);
-    int pre = 0;
-    int head = 0;
-    bool space = false; // white space seen since the last character written
     Token token;
     while (scanner.next(token)) {
-        const QStringView name = token.text;
-        if (token.kind != Token::Kind::Text) {
-            const bool start = token.kind == Token::Kind::Start;
-            if (name.compare(QLatin1StringView("pre"), Qt::CaseInsensitive) == 0 && !token.selfClosed)
-                pre = std::max(0, pre + (start ? 1 : -1));
-            if ((name.compare(QLatin1StringView("head"), Qt::CaseInsensitive) == 0 ||
-                 name.compare(QLatin1StringView("title"), Qt::CaseInsensitive) == 0) &&
-                !token.selfClosed)
-                head = std::max(0, head + (start ? 1 : -1));
-            if (oneOf(name, kBlock)) {
-                if (!out.isEmpty() && !out.endsWith(u'\n'))
-                    out += u'\n';
-                space = false;
-            } else if (start && oneOf(name, std::array{"td", "th"})) {
-                if (!out.isEmpty() && !out.endsWith(u'\n'))
-                    out += u'\t';
-                space = false;
-            }
-            continue;
-        }
-        if (head > 0)
-            continue;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const QChar c = name[i];
-            if (pre == 0 && isSpace(c)) {
-                space = true;
-                continue;
-            }
-            if (space && !out.isEmpty() && !out.endsWith(u'\n') && !out.endsWith(u'\t'))
-                out += u' ';
-            space = false;
-            if (c == u'&') {
-                if (const qsizetype read = readReference(name, i, out)) {
-                    i += read - 1;
-                    continue;
-                }
-            }
-            out += c;
+        if (split.startsRest(token)) {
+            QString rest = split.header();
+            rest += html.sliced(token.from);
+            return {html.first(token.from).toString(), rest};
         }
     }
-    return out;
+    return {html.toString(), {}};
+}
+
+namespace {
+
+// Writes a page's text as its tokens come: tags end lines and cells, runs of text are written with
+// their white space run together (kept inside <pre>) and their references read.
+class TextWriter {
+public:
+    explicit TextWriter(qsizetype size) { mOut.reserve(size); }
+
+    void tag(const Token &token)
+    {
+        const QStringView name = token.text;
+        const int step = token.kind == Token::Kind::Start ? 1 : -1;
+        if (!token.selfClosed && named(name, "pre"))
+            mPre = std::max(0, mPre + step);
+        if (!token.selfClosed && (named(name, "head") || named(name, "title")))
+            mHead = std::max(0, mHead + step);
+        if (oneOf(name, kBlock))
+            endWith(u'\n');
+        else if (token.kind == Token::Kind::Start && oneOf(name, std::array{"td", "th"}))
+            endWith(u'\t');
+    }
+    void text(QStringView run)
+    {
+        if (mHead > 0)
+            return;
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QChar c = run[i];
+            if (mPre == 0 && isSpace(c)) {
+                mSpace = true;
+                continue;
+            }
+            if (mSpace && !mOut.isEmpty() && !mOut.endsWith(u'\n') && !mOut.endsWith(u'\t'))
+                mOut += u' ';
+            mSpace = false;
+            const qsizetype read = c == u'&' ? readReference(run, i, mOut) : 0;
+            if (read > 0)
+                i += read - 1;
+            else
+                mOut += c;
+        }
+    }
+    [[nodiscard]] QString take() { return std::move(mOut); }
+
+private:
+    // A line's or a cell's end, unless the text ends one already.
+    void endWith(QChar end)
+    {
+        if (!mOut.isEmpty() && !mOut.endsWith(u'\n'))
+            mOut += end;
+        mSpace = false;
+    }
+
+    QString mOut;
+    int mPre = 0;
+    int mHead = 0;
+    bool mSpace = false; // white space seen since the last character written
+};
+
+} // namespace
+
+QString toText(QStringView html)
+{
+    TextWriter writer(html.size());
+    Scanner scanner(html);
+    Token token;
+    while (scanner.next(token)) {
+        if (token.kind == Token::Kind::Text)
+            writer.text(token.text);
+        else
+            writer.tag(token);
+    }
+    return writer.take();
 }
 
 namespace {
@@ -691,6 +785,23 @@ QList<Break> breaksOf(QStringView line, qsizetype limit)
         offset += skip;
     }
     return breaks;
+}
+
+QString withMarksBounded(QStringView text, qsizetype most)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        marks = QChar::isMark(c) ? marks + 1 : 0;
+        if (marks <= most)
+            out += text.sliced(i, length);
+        i += length;
+    }
+    return out;
 }
 
 QString breakLongLines(QStringView text, qsizetype limit)

@@ -261,7 +261,7 @@ void TestReleaseNotesShapes::everyShape_data()
     QTest::newRow("5,000 lines of ordinary notes")
         << notesPage(5000 * 46 + 40, "<h1>BEGIN</h1><ul>", "<li>Faster start-up, <b>safer</b> update</li>\n",
                      "</ul><p>END</p>")
-        << Ends::Whole << Formatting::ByCost;
+        << Ends::Whole << Formatting::Kept;
     QTest::newRow("one line of text, 6 MiB") << notesPage(6 * 1024 * 1024, "BEGIN ", "word ", " END")
                                              << Ends::CutByTheTransfer << Formatting::Kept;
     QTest::newRow("nested lists, 4 MiB, more than the view keeps")

@@ -16,10 +16,13 @@ private slots:
     void measure();
     void gridCells_data();
     void gridCells();
+    void splitAtTopLevel_data();
+    void splitAtTopLevel();
     void toText_data();
     void toText();
     void breakLongLines_data();
     void breakLongLines();
+    void withMarksBounded();
     void lastWordEnd_data();
     void lastWordEnd();
     void withoutLayoutStyle_data();
@@ -99,6 +102,40 @@ void TestReleaseNotesText::gridCells()
     QCOMPARE(ReleaseNotesText::measure(html).gridCells, gridCells);
 }
 
+void TestReleaseNotesText::splitAtTopLevel_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("at the first block after the start")
+        << u"<p>aaaa</p><p>bbbbbb</p><p>cccccc</p>"_s << u"<p>aaaa</p>"_s << u"<p>bbbbbb</p><p>cccccc</p>"_s;
+    QTest::newRow("never within an element, nor at a list")
+        << u"<p>a<div>aaaa<p>bbbbbb</div><ul><li>cc<li>dddddd</ul><h1>eeeeeeeeee</h1>"_s
+        << u"<p>a<div>aaaa<p>bbbbbb</div><ul><li>cc<li>dddddd</ul>"_s << u"<h1>eeeeeeeeee</h1>"_s;
+    QTest::newRow("the head and body go with the rest")
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>aaaaaaa<p>bbbbbbbbbb"_s
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>aaaaaaa"_s
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>bbbbbbbbbb"_s;
+    QTest::newRow("style sheets without a body go with the rest")
+        << u"<style>b{}</style><p>aaaa<p>bbbbbbbbbb"_s << u"<style>b{}</style><p>aaaa"_s
+        << u"<style>b{}</style><p>bbbbbbbbbb"_s;
+    QTest::newRow("not where too little follows")
+        << u"<p>aaaa</p><p>b</p>"_s << u"<p>aaaa</p><p>b</p>"_s << QString();
+    QTest::newRow("no block") << u"aaaaaaaaaaa<b>bbbbbbbbbbbb</b>"_s << u"aaaaaaaaaaa<b>bbbbbbbbbbbb</b>"_s
+                              << QString();
+}
+
+// A page read in two parts from 10 characters on.
+void TestReleaseNotesText::splitAtTopLevel()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, first);
+    QFETCH(QString, rest);
+    const ReleaseNotesText::Parts parts = ReleaseNotesText::splitAtTopLevel(html, 10);
+    QCOMPARE(parts.first, first);
+    QCOMPARE(parts.rest, rest);
+}
+
 void TestReleaseNotesText::toText_data()
 {
     QTest::addColumn<QString>("html");
@@ -156,6 +193,18 @@ void TestReleaseNotesText::breakLongLines()
     QCOMPARE(got, broken);
     for (const QString &line : got.split(u'\n'))
         QVERIFY(line.size() <= 8);
+}
+
+// Letters keep up to the bound of combining marks, in either plane, each letter its own.
+void TestReleaseNotesText::withMarksBounded()
+{
+    const QString acute = QStringLiteral("\u0301");
+    const QString tag = QString::fromUcs4(U"\U000E0101"); // a mark beyond the first plane
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"a"_s + acute.repeated(5) + u"b"_s + acute.repeated(2), 3),
+             u"a"_s + acute.repeated(3) + u"b"_s + acute.repeated(2));
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"x"_s + tag.repeated(4) + u" y"_s, 2),
+             u"x"_s + tag.repeated(2) + u" y"_s);
+    QCOMPARE(ReleaseNotesText::withMarksBounded(u"plain text", 0), QStringLiteral("plain text"));
 }
 
 void TestReleaseNotesText::lastWordEnd_data()

@@ -32,9 +32,11 @@ private slots:
     void init();
     void cleanup();
     void tablesKeepTheirGrid();
+    void aLongPageReadsAsItIsWritten();
     void endNotes_data();
     void endNotes();
     void aViewMayAskForAPageFromWhatItIsHanded();
+    void aSlowViewGetsSmallerChunks();
 
 private:
     // Shows page in the view and waits for its last chunk.
@@ -83,6 +85,28 @@ void TestReleaseNotesView::tablesKeepTheirGrid()
     QCOMPARE(table->format().border(), 1.0);
     QVERIFY(table->format().cellPadding() < 40);
     QVERIFY(table->format().width().rawValue() < 9000);
+}
+
+// A long page, whose start the view reads and shows before the rest: its paragraphs, lists and
+// their formats as the page has them, the two parts joined where the page put them.
+void TestReleaseNotesView::aLongPageReadsAsItIsWritten()
+{
+    QByteArray page = "<html><head><style>h2 { color: #123456 }</style></head><body><h1>BEGIN</h1>";
+    for (int version = 1; page.size() < 96 * 1024; ++version)
+        page += "<h2>Version " + QByteArray::number(version) +
+                "</h2><p>Faster start-up and a <b>safer</b> update.</p><ul><li>one</li><li>two</li></ul>";
+    page += "<p>END</p></body></html>";
+    show(page);
+    QTextDocument direct;
+    direct.setHtml(QString::fromUtf8(page));
+    QCOMPARE(mView->document()->blockCount(), direct.blockCount());
+    QCOMPARE(mView->toPlainText(), direct.toPlainText());
+    // The style sheet holds in the rest as at the start.
+    const QTextBlock last =
+        mView->document()->findBlock(mView->document()->find(QStringLiteral("Version 300")).position());
+    QVERIFY(last.isValid());
+    QCOMPARE(last.begin().fragment().charFormat().foreground().color(), QColor(0x12, 0x34, 0x56));
+    QVERIFY(last.next().next().textList());
 }
 
 void TestReleaseNotesView::endNotes_data()
@@ -152,6 +176,40 @@ void TestReleaseNotesView::aViewMayAskForAPageFromWhatItIsHanded()
     QCOMPARE(taken, (QList<QString>{QStringLiteral("first"), QStringLiteral("second")}));
     preparer.cancel(&owner);
     QTRY_COMPARE_WITH_TIMEOUT(preparer.finishedCount(), quint64(2), kWaitMs);
+}
+
+// A view that takes ten times what a chunk's layout took on the preparer's thread is handed
+// chunks that it appends within the budget, after the first few that show it so.
+void TestReleaseNotesView::aSlowViewGetsSmallerChunks()
+{
+    constexpr double kTimes = 10;
+    ReleaseNotesPreparer &preparer = *mPreparer;
+    ReleaseNotesDocument::Layout layout;
+    layout.width = 540;
+    int owner = 0;
+    QList<double> appendsMs;
+    bool ended = false;
+    QByteArray page = "<h1>BEGIN</h1>";
+    while (page.size() < 256 * 1024)
+        page += "<p>Faster start-up and a <b>safer</b> update.</p><ul><li>one</li><li>two</li></ul>";
+    ReleaseNotesPreparer::Job job{page, layout, &owner, {}};
+    job.take = [&](quint64, ReleaseNotesDocument::Chunk &&chunk) {
+        const double from = ReleaseNotesDocument::threadMs();
+        while (ReleaseNotesDocument::threadMs() - from < kTimes * chunk.measuredMs) {
+        }
+        appendsMs << ReleaseNotesDocument::threadMs() - from;
+        ended = chunk.endsPage;
+    };
+    preparer.start(job);
+    QTRY_VERIFY_WITH_TIMEOUT(ended, kWaitMs);
+    QVERIFY(appendsMs.size() > 4);
+    QVERIFY2(preparer.viewFactor() > kTimes / 2, qPrintable(QString::number(preparer.viewFactor())));
+    // Processor time, so a busy machine does not count; twice the budget for what noise the
+    // measure here has.
+    const QList<double> after = appendsMs.mid(2);
+    const double longest = *std::max_element(after.begin(), after.end());
+    QVERIFY2(longest <= 2 * ReleaseNotesDocument::kChunkBudgetMs,
+             qPrintable(QStringLiteral("an append took %1 ms").arg(longest)));
 }
 
 GLINTAR_TEST_MAIN(TestReleaseNotesView)

@@ -420,6 +420,21 @@ void TestUpdateWindow::screenshots()
     w.web->verticalScrollBar()->setValue(w.web->verticalScrollBar()->maximum());
     QTest::qWait(100);
     QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-notes-cut.png"))));
+    // Notes cut by their transfer in the middle of a word, at the end of what the view shows.
+    QByteArray cut = "<h3>Changes</h3><ul>";
+    for (int line = 1; cut.size() < 64 * 1024; ++line)
+        cut += "<li>Line " + QByteArray::number(line) + " of a very long changelog</li>";
+    w.web->showPage(cut.first(cut.size() - 9), ReleaseNotesView::Received::Cut);
+    QTRY_COMPARE(shown.size(), 4);
+    w.web->verticalScrollBar()->setValue(w.web->verticalScrollBar()->maximum());
+    QTest::qWait(100);
+    QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-notes-cut-by-transfer.png"))));
+    // Notes too deep to lay out as written, shown as plain text.
+    w.web->showPage(QByteArray("<div>").repeated(300) +
+                    "<h3>Glintar Control 3.3</h3><p>Faster device discovery.</p>");
+    QTRY_COMPARE(shown.size(), 5);
+    QTest::qWait(100);
+    QVERIFY(w.grab().save(out.filePath(QStringLiteral("update-offer-notes-as-text.png"))));
     w.DownloadURL = QStringLiteral("https://localhost:1/setup.exe"); // refused at once: nothing leaves
     w.InstallButton_Action(w.InstallButton);
     w.bar->setValue(40);

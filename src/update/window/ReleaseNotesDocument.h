@@ -4,14 +4,16 @@
 // spacing left out (ReleaseNotesText::withoutLayoutStyle), when its structure is one the viewer
 // lays out in pieces (no deep nesting, no tables too large or too deep to lay out at once, few
 // images) and its elements few enough for the importer's memory, with every paragraph longer than
-// kMaxParagraph broken into several. The document is then cut into chunks the view appends one at a time, and
-// each chunk is first appended here to a document laid out at the view's width, in the view's font: what that
-// costs on this thread is what the view's append costs on the GUI thread. A chunk over the budget is halved;
-// a single piece of the page over it turns the whole page to plain text (ReleaseNotesText::toText), in
-// paragraphs of at most kMaxParagraph whose lines are kept apart by line separators. What the view
-// holds of a page laid out is kept within kMostLayoutBytes, as estimated from each chunk laid out
-// here: the page is cut before the chunk that would pass it, as the transfer cuts a page at its
-// bound. Nothing a page refers to is loaded.
+// kMaxParagraph broken into several. The document is then cut into chunks the view appends one at
+// a time (at paragraphs of the top level, tables and numbered lists whole), and each chunk is first
+// appended here to a document laid out at the view's width, in the view's font: a chunk holds what
+// the view appends within its budget, as that append measured here times what the view was seen to
+// take over it. A single piece of the page over the budget turns the whole page to plain text
+// (ReleaseNotesText::toText), in paragraphs of at most kMaxTextParagraph whose lines are kept apart
+// by line separators, with at most kMostMarks combining marks on a letter. What the view holds of
+// a page laid out is kept within kMostLayoutBytes, as estimated from each chunk laid out here: the
+// page is cut before the chunk that would pass it, as the transfer cuts a page at its bound.
+// Nothing a page refers to is loaded.
 
 #include <QFont>
 #include <QTextBlockFormat>
@@ -38,23 +40,33 @@ public:
         QTextDocumentFragment fragment;
         int width = 0;           // the text's width it was measured at
         bool startsPage = false; // the view empties itself first (also when a page turns to text)
+        bool startsPart = false; // a paragraph of its own: the page was read in parts
         bool endsPage = false;
         bool asText = false;
         bool cut = false; // the page ends here, short of its end: the rest is not shown
-        // The formats of the page's first paragraph, which no fragment carries.
+        // The processor time its layout took here.
+        double measuredMs = 0;
+        // The formats of the page's (or the part's) first paragraph, which no fragment carries.
         QTextBlockFormat firstBlockFormat;
         QTextCharFormat firstCharFormat;
     };
 
     // Makes the chunks of a page (its bytes, decoded as the page declares, else as UTF-8) and
     // hands them to deliver in order; deliver answers false to stop. cancelled is asked between
-    // pieces of the work. Runs on any thread but the GUI thread; the documents it makes belong
-    // to it. True when the page was delivered to its end.
+    // pieces of the work; viewFactor, before each chunk, how many times what a chunk's layout took
+    // here the view took to append one (empty: kFirstViewFactor). Runs on any thread but the GUI
+    // thread; the documents it makes belong to it. True when the page was delivered to its end.
     static bool prepare(const QByteArray &page, const Layout &layout, const std::function<bool()> &cancelled,
+                        const std::function<double()> &viewFactor,
                         const std::function<bool(Chunk &&)> &deliver);
 
-    // The longest paragraph laid out at once, in characters.
+    // The longest paragraph laid out at once, in characters, and in a page made plain text (lines
+    // kept apart by line separators, so that a break at a line's end looks like any other).
     static constexpr qsizetype kMaxParagraph = 4000;
+    static constexpr qsizetype kMaxTextParagraph = 1000;
+    // The combining marks a letter carries in a page made plain text, at most: the Unicode
+    // stream-safe form's bound, which no script's text needs more than.
+    static constexpr qsizetype kMostMarks = 30;
     // The shape up to which a page is read as rich text.
     static constexpr int kMaxDepth = 256;
     static constexpr qsizetype kMaxCells = 3000;
@@ -68,16 +80,22 @@ public:
     // The processor time one append may take, and the most characters a chunk holds.
     static constexpr double kChunkBudgetMs = 20;
     static constexpr int kChunkChars = 32 * 1024;
+    // What the view's append of a chunk takes over this thread's layout of it, before the view
+    // says.
+    static constexpr double kFirstViewFactor = 2;
 
-    // What a document laid out holds, estimated from its paragraphs, their lines and their
-    // characters.
-    [[nodiscard]] static qsizetype layoutBytes(const QTextDocument &document);
+    // Breaks every paragraph longer than kMaxParagraph into several (ReleaseNotesText::breaksOf);
+    // false when cancelled said to stop.
+    [[nodiscard]] bool breakLongParagraphs(const std::function<bool()> &cancelled);
+    // What a paragraph laid out holds, estimated from its lines and its characters.
+    [[nodiscard]] static qsizetype layoutBytes(const QTextBlock &block);
+    // This thread's processor time, in milliseconds: the work itself, whatever else the machine
+    // runs.
+    [[nodiscard]] static double threadMs();
 
 protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from
     // anywhere else.
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
 
-private:
-    [[nodiscard]] bool breakLongParagraphs(const std::function<bool()> &cancelled);
 };

@@ -6,6 +6,9 @@
 namespace {
 // The chunks handed over that the view has not taken yet, at most.
 constexpr int kMostInFlight = 2;
+// A chunk's layout measured as less than this is taken as this: the view's own work on a chunk
+// (its turn of the event loop, its scroll bars) says nothing of what its text costs.
+constexpr double kLeastMeasuredMs = 1;
 } // namespace
 
 ReleaseNotesPreparer::ReleaseNotesPreparer() : mCourier(std::make_unique<QObject>())
@@ -56,6 +59,12 @@ quint64 ReleaseNotesPreparer::finishedCount()
     return mFinished;
 }
 
+double ReleaseNotesPreparer::viewFactor()
+{
+    std::lock_guard lock(mMutex);
+    return mViewFactor;
+}
+
 bool ReleaseNotesPreparer::stopped(quint64 generation) const
 {
     return mStop || mGeneration != generation;
@@ -87,8 +96,14 @@ void ReleaseNotesPreparer::handOver(quint64 generation, ReleaseNotesDocument::Ch
     // The generation changes on this thread alone: the page is still wanted while take runs. A
     // copy, for take may ask for another page.
     const Take take = mTake;
+    const double measuredMs = std::max(chunk.measuredMs, kLeastMeasuredMs);
+    const double before = ReleaseNotesDocument::threadMs();
     take(generation, std::move(chunk));
+    // What the view took is what bounds the chunks: a view seen to take more shrinks them at
+    // once, one seen to take less grows them a step at a time.
+    const double seen = (ReleaseNotesDocument::threadMs() - before) / measuredMs;
     std::lock_guard lock(mMutex);
+    mViewFactor = std::max({1.0, seen, (3 * mViewFactor + seen) / 4});
     if (generation != mGeneration)
         return;
     mInFlight = std::max(0, mInFlight - 1);
@@ -131,7 +146,8 @@ void ReleaseNotesPreparer::run()
             std::lock_guard lock(mMutex);
             return stopped(generation);
         };
-        ReleaseNotesDocument::prepare(job.page, job.layout, cancelled,
+        const auto factor = [this] { return viewFactor(); };
+        ReleaseNotesDocument::prepare(job.page, job.layout, cancelled, factor,
                                       [this, generation](ReleaseNotesDocument::Chunk &&chunk) {
                                           return deliver(generation, std::move(chunk));
                                       });

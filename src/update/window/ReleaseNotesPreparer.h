@@ -44,6 +44,8 @@ public:
     void cancel(const void *owner);
     // How many pages were made to their end or stopped since the start, for tests.
     [[nodiscard]] quint64 finishedCount();
+    // How many times a chunk's layout on the preparer's thread its view's append was seen to take.
+    [[nodiscard]] double viewFactor();
 
     // Stops the thread and waits for it; no page is made after. What the quit does.
     void shutDown();
@@ -63,6 +65,7 @@ private:
     bool mStop = false;
     int mInFlight = 0; // chunks handed over that the view has not taken
     quint64 mFinished = 0;
+    double mViewFactor = ReleaseNotesDocument::kFirstViewFactor;
     QThread *mThread = nullptr;
     // The take of the page asked for last; the GUI thread's alone.
     Take mTake;

@@ -4,9 +4,11 @@
 #include "update/ReleaseNotesText.h"
 #include "update/window/ReleaseNotesPreparer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace {
@@ -127,12 +129,22 @@ void ReleaseNotesView::take(quint64 generation, const ReleaseNotesDocument::Chun
         start.setBlockFormat(chunk.firstBlockFormat);
         start.setBlockCharFormat(chunk.firstCharFormat);
     }
+    append(chunk);
+    if (chunk.endsPage)
+        endPage(chunk);
+}
+
+void ReleaseNotesView::append(const ReleaseNotesDocument::Chunk &chunk)
+{
     // Appended away from the view's own cursor, which stays where the reader left it.
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    if (chunk.startsPart)
+        end.insertBlock(chunk.firstBlockFormat, chunk.firstCharFormat);
     end.insertFragment(chunk.fragment);
-    if (chunk.endsPage)
-        endPage(chunk);
+    // The chunk is laid out here, in its turn, not left to the steps of a lazy layout that no
+    // budget bounds.
+    (void)document()->documentLayout()->blockBoundingRect(document()->lastBlock());
 }
 
 void ReleaseNotesView::endPage(const ReleaseNotesDocument::Chunk &last)

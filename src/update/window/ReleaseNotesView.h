@@ -59,6 +59,7 @@ private:
     void prepare();
     [[nodiscard]] int textWidth() const;
     void take(quint64 generation, const ReleaseNotesDocument::Chunk &chunk);
+    void append(const ReleaseNotesDocument::Chunk &chunk);
     void endPage(const ReleaseNotesDocument::Chunk &last);
     // Appends the lines that say what of the page is not shown as written.
     void appendEndNotes();
