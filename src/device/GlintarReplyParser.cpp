@@ -693,11 +693,12 @@ void refused(Reply &r)
         menuRefused(r);
     } else if (r.state == CommState::AwaitRefresh || r.state == CommState::AwaitUserChange ||
                r.state == CommState::AwaitQueuedChange) {
-        Log(VorloCore::kError,
-            QStringLiteral("The unit refused ") +
-                (r.state == CommState::AwaitRefresh
-                     ? QStringLiteral("a poll of control ") + decimal(r.machine.polledControl())
-                     : QStringLiteral("a change")));
+        // A poll goes out again every round of the menu: its refusal is no news worth an error.
+        if (r.state == CommState::AwaitRefresh)
+            Log(VorloCore::kDebug,
+                QStringLiteral("The unit refused a poll of control ") + decimal(r.machine.polledControl()));
+        else
+            Log(VorloCore::kError, QStringLiteral("The unit refused a change"));
         echoEnds(r);
     } else {
         controlRefused(r);

@@ -603,7 +603,7 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
     // apart for good and discovery, which waits for them to meet, never runs again.
     if (mUnit.link().myHID())
         mUnit.link().myHID()->writeOffOutstandingReplies();
-    if (mWait.timedOut())
+    if (mWait.timedOut(mConnection.waitCycleCount))
         standingChanged();
 }
 

@@ -52,8 +52,9 @@ void expectSampleDownload(const Glintar &unit)
 
 // The requests of sampleUnit()'s identification (module, system information, header, selection
 // probe, version) and of its download.
-constexpr int identificationLength = 5;
+constexpr int kIdentificationLength = 5;
 constexpr int kSampleDownloadLength = 22;
+constexpr int kMenuCheckLength = 3; // the count and two headers, asked again before caching
 
 } // namespace
 
@@ -94,6 +95,11 @@ private slots:
         // The unit's "unsupported" answer to the module request, late, is not taken for the
         // answer to the system information request that follows it.
         QCOMPARE(unit->variant().protocolVersion, quint8(2));
+        // The wait grew past the unit's delay after its first time-out: hardly a request goes
+        // out twice.
+        QVERIFY2(emu->frameLog().size() <=
+                     kIdentificationLength + kSampleDownloadLength + kMenuCheckLength + 2,
+                 qPrintable(wire(*emu).join(u' ')));
 
         std::shared_ptr<UnitEmulator> second;
         auto cached = f.plugIn(d, &second);
@@ -176,7 +182,7 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         const int pace = int(unit->stateMachine().connection().waitCycleTimeOut) * 4;
         emu->answerEvery(pace);
-        const int requests = int(identificationLength + kSampleDownloadLength);
+        const int requests = int(kIdentificationLength + kSampleDownloadLength);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, pace * requests * 3) > 0);
         expectSampleDownload(*unit);
         QVERIFY2(emu->frameLog().size() < requests * 2, qPrintable(wire(*emu).join(u' ')));
