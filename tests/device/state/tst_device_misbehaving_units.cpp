@@ -56,6 +56,20 @@ constexpr int kIdentificationLength = 5;
 constexpr int kSampleDownloadLength = 22;
 constexpr int kMenuCheckLength = 3; // the count and two headers, asked again before caching
 
+// Steps the unit until its panel is built and the refresh polls it (a reply and the next poll
+// may come in one step, so the refresh state alone may never be seen between steps).
+bool polling(Glintar &unit, int maxSteps = 200000)
+{
+    return StateFixture::stepUntil(
+               unit,
+               [&] {
+                   const CommState state = unit.stateMachine().commControlState();
+                   return unit.stateMachine().connection().interfaceStatus == 1 &&
+                          (state == CommState::Refresh || state == CommState::AwaitRefresh);
+               },
+               maxSteps) > 0;
+}
+
 } // namespace
 
 class TestDeviceMisbehavingUnits : public QObject {
@@ -90,7 +104,7 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         const qint64 timeOut = unit->stateMachine().connection().waitCycleTimeOut;
         emu->delayReply(int(timeOut * percent / 100), std::nullopt, always);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(polling(*unit));
         expectSampleDownload(*unit);
         // The unit's "unsupported" answer to the module request, late, is not taken for the
         // answer to the system information request that follows it.
@@ -103,7 +117,7 @@ private slots:
 
         std::shared_ptr<UnitEmulator> second;
         auto cached = f.plugIn(d, &second);
-        QVERIFY(StateFixture::stepUntilState(*cached, CommState::Refresh) > 0);
+        QVERIFY(polling(*cached));
         QVERIFY(cached->stateMachine().download().cachedMenu);
         expectSampleMenus(*cached);
     }
@@ -135,7 +149,7 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         if (refusedKey != 0)
             emu->injectFault(Fault::NotAcknowledged, refusedKey);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, 20000) > 0);
+        QVERIFY(polling(*unit, 20000));
         QCOMPARE(f.panel.builds, 1);
         QCOMPARE(f.count(line), 1);
         QCOMPARE(wire(*emu).count(refused), 1);
@@ -152,7 +166,7 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(polling(*unit));
         QVERIFY(unit->stateMachine().answering());
         emu->injectFault(Fault::NoAnswer, std::nullopt, always);
         f.host.calls.clear();
@@ -183,7 +197,7 @@ private slots:
         const int pace = int(unit->stateMachine().connection().waitCycleTimeOut) * 4;
         emu->answerEvery(pace);
         const int requests = int(kIdentificationLength + kSampleDownloadLength);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, pace * requests * 3) > 0);
+        QVERIFY(polling(*unit, pace * requests * 3));
         expectSampleDownload(*unit);
         QVERIFY2(emu->frameLog().size() < requests * 2, qPrintable(wire(*emu).join(u' ')));
     }
@@ -213,7 +227,7 @@ private slots:
         f.host.cache = dir.path();
         const QString cacheFile = dir.filePath(u"GL100_1.0_3.cached.json"_s);
         auto first = f.plugIn(sampleUnit());
-        QVERIFY(StateFixture::stepUntilState(*first, CommState::Refresh) > 0);
+        QVERIFY(polling(*first));
         QVERIFY(QFile::exists(cacheFile));
 
         UnitDescription d = sampleUnit();
@@ -234,7 +248,7 @@ private slots:
                     *unit, [&] { return f.logged(line); }, 50000) > 0);
         QVERIFY(!unit->stateMachine().download().cachedMenu);
         QVERIFY(QFile::exists(cacheFile + u".bad"_s));
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, 50000) > 0);
+        QVERIFY(polling(*unit, 50000));
         QCOMPARE(unit->GLMenus().size(), qsizetype(d.menus.size()));
         for (std::size_t m = 0; m < d.menus.size(); ++m)
             QCOMPARE(unit->GLMenus().at(qsizetype(m))->controlNumbers,
@@ -248,7 +262,7 @@ private slots:
         // The new entry holds the unit's own menus: a third such unit uses it as it is.
         std::shared_ptr<UnitEmulator> third;
         auto again = f.plugIn(d, &third);
-        QVERIFY(StateFixture::stepUntilState(*again, CommState::Refresh, 50000) > 0);
+        QVERIFY(polling(*again, 50000));
         QVERIFY(again->stateMachine().download().cachedMenu);
         QVERIFY(!wire(*third).contains(u"1400"_s));
         QCOMPARE(again->GLMenus().size(), qsizetype(d.menus.size()));
@@ -267,14 +281,14 @@ private slots:
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitControlDef) > 0);
         emu->description().menus[0].name = "Picture";
         emu->description().menus[1].entries = {5, 4};
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, 50000) > 0);
+        QVERIFY(polling(*unit, 50000));
         QCOMPARE(unit->GLMenus().at(0)->menuName, u"Picture"_s);
         QCOMPARE(unit->GLMenus().at(1)->controlNumbers, (QList<qint64>{5, 4}));
         QVERIFY(f.logged(u"_ERR: Unit 1: menu 0 is not the one held; downloading the menus afresh"_s));
 
         std::shared_ptr<UnitEmulator> second;
         auto cached = f.plugIn(emu->description(), &second);
-        QVERIFY(StateFixture::stepUntilState(*cached, CommState::Refresh, 50000) > 0);
+        QVERIFY(polling(*cached, 50000));
         QVERIFY(cached->stateMachine().download().cachedMenu);
         QCOMPARE(cached->GLMenus().at(0)->menuName, u"Picture"_s);
         QCOMPARE(cached->GLMenus().at(1)->controlNumbers, (QList<qint64>{5, 4}));
