@@ -45,6 +45,12 @@ enum class CommState : int {
     AwaitQueuedChange = 50,
     Closed = 51,
     Firmware = 52, // the firmware updater drives the unit
+    // The menu count and headers asked for again and compared with the menus held, before the
+    // menus of the cache are used and before a download is written to the cache.
+    RequestCheckMenuCount = 53,
+    AwaitCheckMenuCount = 54,
+    RequestCheckMenuHeader = 55,
+    AwaitCheckMenuHeader = 56,
 };
 
 // The state's number, as the log lines show it.

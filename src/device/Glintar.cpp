@@ -197,6 +197,15 @@ void Glintar::Close(bool remove)
     }
 }
 
+void Glintar::ReplacePanel()
+{
+    if (mMenuContainer)
+        mMenuContainer->close();
+    mMenuContainer = services().panel().CreateMenuContainer(*this);
+    if (mMenuContainer)
+        mMenuContainer->setVisible(false);
+}
+
 void Glintar::BuildInterface()
 {
     services().panel().BuildInterface(*this);

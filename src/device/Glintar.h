@@ -160,6 +160,9 @@ public:
     [[nodiscard]] const std::shared_ptr<UnitConsole> &myConsoleWindow() const { return mMyConsoleWindow; }
     [[nodiscard]] const std::shared_ptr<UnitOculet> &myOculet() const { return mMyOculet; }
     void setMenuContainer(std::shared_ptr<UnitPanel> panel) { mMenuContainer = std::move(panel); }
+    // The panel is closed and a new, empty one made in its place, hidden (the menus it showed
+    // are downloaded afresh).
+    void ReplacePanel();
     void setGetInfoWindow(std::shared_ptr<UnitWindow> window) { mGetInfoWindow = std::move(window); }
     void setMyConsoleWindow(std::shared_ptr<UnitConsole> window) { mMyConsoleWindow = std::move(window); }
     void setMyOculet(std::shared_ptr<UnitOculet> oculet) { mMyOculet = std::move(oculet); }

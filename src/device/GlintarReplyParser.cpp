@@ -235,8 +235,46 @@ bool version(Reply &r, const QByteArray &packet)
     return true;
 }
 
+// The count asked for again (state 54): the menus held are the unit's only if it has as many.
+bool checkedMenuCount(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeMenuCount(packet);
+    if (!d)
+        return false;
+    const qsizetype held = r.unit.GLMenus().size();
+    if (d->count != held)
+        r.machine.downloadAfresh(QStringLiteral("the unit has ") + decimal(d->count) +
+                                 QStringLiteral(" menus, not ") + decimal(held));
+    else
+        r.machine.checkMenuHeaders();
+    return true;
+}
+
+// A header asked for again (state 56): the menu held must list the same entries under the same
+// name.
+bool checkedMenuHeader(Reply &r, const QByteArray &packet)
+{
+    const auto d = GLReply::decodeMenuHeader(packet);
+    if (!d)
+        return false;
+    if (!r.machine.awaitsMenu(d->menuNumber)) {
+        r.stale(QStringLiteral("menu header ") + decimal(d->menuNumber));
+        return true;
+    }
+    const qint64 index = r.download().menuReqNumber;
+    const GLMenuPtr menu = index < r.unit.GLMenus().size() ? r.unit.GLMenus().at(index) : GLMenuPtr();
+    if (!menu || menu->controlNumbers != d->entries || menu->menuName != d->menuName)
+        r.machine.downloadAfresh(QStringLiteral("menu ") + decimal(index) +
+                                 QStringLiteral(" is not the one held"));
+    else
+        r.machine.menuHeaderChecked();
+    return true;
+}
+
 bool menuCountReply(Reply &r, const QByteArray &packet)
 {
+    if (r.state == CommState::AwaitCheckMenuCount)
+        return checkedMenuCount(r, packet);
     if (r.state != CommState::AwaitMenuCount) {
         r.unexpected("GL Unexpected Menu Count Response, current CCS:");
         return true;
@@ -257,6 +295,8 @@ bool menuCountReply(Reply &r, const QByteArray &packet)
 
 bool menuHeader(Reply &r, const QByteArray &packet)
 {
+    if (r.state == CommState::AwaitCheckMenuHeader)
+        return checkedMenuHeader(r, packet);
     if (r.state != CommState::AwaitMenuHeader) {
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
         return true;
@@ -638,21 +678,29 @@ void refused(Reply &r)
     case CommState::AwaitRefresh:
     case CommState::AwaitUserChange:
     case CommState::AwaitQueuedChange:
+    case CommState::AwaitCheckMenuCount:
+    case CommState::AwaitCheckMenuHeader:
         break;
     default:
         return;
     }
     if (!refusalPlaced(r, "not acknowledged"))
         return;
-    if (r.state == CommState::AwaitMenuHeader) {
+    if (r.state == CommState::AwaitCheckMenuCount || r.state == CommState::AwaitCheckMenuHeader) {
+        r.machine.downloadAfresh(QStringLiteral("the unit refused a menu it was checked for"));
+    } else if (r.state == CommState::AwaitRefresh && r.download().cachedMenu) {
+        r.machine.downloadAfresh(QStringLiteral("control ") + decimal(r.machine.polledControl()) +
+                                 QStringLiteral(" of the menu cache refused its poll"));
+    } else if (r.state == CommState::AwaitMenuHeader) {
         menuRefused(r);
     } else if (r.state == CommState::AwaitRefresh || r.state == CommState::AwaitUserChange ||
                r.state == CommState::AwaitQueuedChange) {
-        Log(VorloCore::kError,
-            QStringLiteral("The unit refused ") +
-                (r.state == CommState::AwaitRefresh
-                     ? QStringLiteral("a poll of control ") + decimal(r.machine.polledControl())
-                     : QStringLiteral("a change")));
+        // A poll goes out again every round of the menu: its refusal is no news worth an error.
+        if (r.state == CommState::AwaitRefresh)
+            Log(VorloCore::kDebug,
+                QStringLiteral("The unit refused a poll of control ") + decimal(r.machine.polledControl()));
+        else
+            Log(VorloCore::kError, QStringLiteral("The unit refused a change"));
         echoEnds(r);
     } else {
         controlRefused(r);

@@ -90,6 +90,10 @@ constexpr Request kInitialValueRequest{"Requesting Control Val #: ", true, GLPro
 constexpr Request kValueListItemRequest{"Requesting Val List, Control #: ", true,
                                         GLProtocol::kValueListItemRequest, Payload::ControlAndItem,
                                         CommState::AwaitValueListItem};
+constexpr Request kCheckMenuCountRequest{"Checking the menu count", false, GLProtocol::kMenuCountRequest,
+                                         Payload::None, CommState::AwaitCheckMenuCount};
+constexpr Request kCheckMenuHeaderRequest{"Checking Menu #: ", true, GLProtocol::kMenuHeaderRequest,
+                                          Payload::Menu, CommState::AwaitCheckMenuHeader};
 constexpr Request kRenameHeaderRequest{"Rename Header Req", false, GLProtocol::kHeaderRequest, Payload::None,
                                        CommState::AwaitRenameHeader};
 
@@ -183,7 +187,8 @@ void awaitMenuHeader(const Step &s)
     s.machine.WaitUntilTryingTo(CommState::RequestMenuHeader);
 }
 
-// The next listed control to download, or the end of the download: cache, panel, refresh.
+// The next listed control to download, or the end of the download: the menus checked again
+// before they are cached, then the panel and the refresh.
 void nextControlDef(const Step &s)
 {
     Glintar &u = s.unit;
@@ -195,13 +200,10 @@ void nextControlDef(const Step &s)
                                   QStringLiteral(" - All Control Defs received. Wait Timeouts: ") +
                                   num(c.waitCycleTimeOutCount) + QStringLiteral("in: ") +
                                   num(u.currentTicks() - c.loadTimeStartTicks) + QStringLiteral("ticks"));
-        const QString cacheFile = s.machine.menuCacheFile();
-        // Without a cache file the next start downloads again; the failure has been logged.
-        if (!cacheFile.isEmpty())
-            (void)u.files().MenuCacheWrite(cacheFile);
-        u.BuildInterface();
-        u.services().host().UpdateGLListItem(u);
-        s.machine.GoToState(CommState::Refresh);
+        if (s.machine.menuCacheFile().isEmpty())
+            s.machine.menusChecked();
+        else
+            s.machine.GoToState(CommState::RequestCheckMenuCount);
     } else if (s.machine.GetNextCntlNum(static_cast<int>(d.controlDefReqNum))) {
         Log(VorloCore::kDebug, QStringLiteral("Requesting Next Control #: ") + num(d.controlDefReqNum));
         s.machine.GoToState(CommState::RequestControlDef);
@@ -228,9 +230,9 @@ void loadCache(const Step &s)
         s.machine.GoToState(CommState::RequestMenuCount);
         return;
     }
-    u.BuildInterface();
-    s.machine.GoToState(CommState::Refresh);
     c.glintarStatus = 0;
+    // A unit under the same identity may hold other menus than the cache: they are compared first.
+    s.machine.GoToState(CommState::RequestCheckMenuCount);
 }
 
 // Asks for the next control of the selected menu that has a record, if any.
@@ -377,6 +379,14 @@ constexpr StepFn stepOf(CommState state)
         return await<CommState::RequestRenameHeader>;
     case CommState::Firmware:
         return firmware;
+    case CommState::RequestCheckMenuCount:
+        return request<kCheckMenuCountRequest>;
+    case CommState::AwaitCheckMenuCount:
+        return await<CommState::RequestCheckMenuCount>;
+    case CommState::RequestCheckMenuHeader:
+        return request<kCheckMenuHeaderRequest>;
+    case CommState::AwaitCheckMenuHeader:
+        return await<CommState::RequestCheckMenuHeader>;
     }
     return nullptr; // a number that names no state
 }
@@ -530,6 +540,60 @@ void GlintarStateMachine::valueListItemStored(qint64 count)
                                                          : CommState::NextControlDef);
 }
 
+void GlintarStateMachine::checkMenuHeaders()
+{
+    mDownload.menuReqNumber = 0;
+    if (mUnit.GLMenus().isEmpty())
+        menusChecked();
+    else
+        GoToState(CommState::RequestCheckMenuHeader);
+}
+
+void GlintarStateMachine::menuHeaderChecked()
+{
+    if (mDownload.menuReqNumber + 1 >= mUnit.GLMenus().size()) {
+        menusChecked();
+        return;
+    }
+    ++mDownload.menuReqNumber;
+    GoToState(CommState::RequestCheckMenuHeader);
+}
+
+void GlintarStateMachine::menusChecked()
+{
+    if (!mDownload.cachedMenu) {
+        const QString cacheFile = menuCacheFile();
+        // Without a cache file the next start downloads again; the failure has been logged.
+        if (!cacheFile.isEmpty())
+            (void)mUnit.files().MenuCacheWrite(cacheFile);
+    }
+    mUnit.BuildInterface();
+    mUnit.services().host().UpdateGLListItem(mUnit);
+    GoToState(CommState::Refresh);
+}
+
+void GlintarStateMachine::downloadAfresh(const QString &why)
+{
+    Log(VorloCore::kError, mUnit.identity().name + QStringLiteral(": ") + why +
+                               QStringLiteral("; downloading the menus afresh"));
+    if (mDownload.cachedMenu) {
+        // The entry is not trusted any more: set aside, so no later start uses it either.
+        mUnit.files().MenuCacheReject(menuCacheFile());
+        mDownload.cachedMenu = false;
+    }
+    if (mConnection.interfaceStatus == 1) {
+        // The panel built from the menus goes with them; the download builds a new one.
+        mUnit.ReplacePanel();
+        mConnection.interfaceStatus = 0;
+    }
+    mUnit.ClearGLMenus();
+    mUnit.ClearGLControls();
+    mDownload.menuCount = 0;
+    mDownload.menuRefreshControlIndex = 0;
+    mUnit.services().host().UpdateGLListItem(mUnit);
+    GoToState(CommState::RequestMenuCount);
+}
+
 void GlintarStateMachine::WaitUntilTryingTo(CommState state)
 {
     ++mConnection.waitCycleCount;
@@ -544,7 +608,7 @@ void GlintarStateMachine::WaitUntilTryingTo(CommState state)
     // apart for good and discovery, which waits for them to meet, never runs again.
     if (mUnit.link().myHID())
         mUnit.link().myHID()->writeOffOutstandingReplies();
-    if (mWait.timedOut())
+    if (mWait.timedOut(mConnection.waitCycleCount))
         standingChanged();
 }
 

@@ -130,6 +130,15 @@ public:
     // The awaited value-list item is stored: the next, or after the control's `count` the next
     // control.
     void valueListItemStored(qint64 count);
+    // The check of the menus held (a download, or the cache's) against the unit: the count
+    // matched, the headers are compared from the first; one more header matched; all matched: the
+    // download is cached, the panel built and the refresh starts.
+    void checkMenuHeaders();
+    void menuHeaderChecked();
+    void menusChecked();
+    // The menus held are not the unit's (`why` says how it showed): a cache entry is set aside,
+    // a panel built from them goes, and the menus are downloaded afresh.
+    void downloadAfresh(const QString &why);
     // The module has started: a firmware update counts its progress from 0.
     void moduleStarted() { mConnection.bootProgress = 0; }
 

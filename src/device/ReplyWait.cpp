@@ -11,13 +11,15 @@ void ReplyWait::asked(bool again)
             mRefusalsMayCome += mAskedInFlight;
         mAskedInFlight = 0;
         mInFlightAnswer = Answer::None;
+        mWaitsRunOut = 0;
     }
     ++mAskedInFlight;
     mHeardSinceAsked = false;
 }
 
-bool ReplyWait::timedOut()
+bool ReplyWait::timedOut(qint64 waited)
 {
+    mWaitsRunOut += waited;
     mScale = std::min(mScale * 2, kMaxScale);
     if (mHeardSinceAsked)
         return false;
@@ -45,7 +47,7 @@ void ReplyWait::answered(qint64 waited, qint64 limit, bool refusal)
     mRefusalsMayCome = 0;
     mAskedInFlight = std::max(mAskedInFlight - 1, 0);
     mInFlightAnswer = refusal ? Answer::Refusal : Answer::Reply;
-    if (mScale > 1 && waited * 4 <= limit)
+    if (mScale > 1 && (mWaitsRunOut + waited) * 4 <= limit)
         mScale /= 2;
 }
 

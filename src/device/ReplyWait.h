@@ -2,7 +2,8 @@
 // How a unit's wait states wait for their replies, and what the unit's answers say of it:
 // - how long a wait lasts: the base time-out (200 / period steps) doubles with every time-out, up
 //   to kMaxScale times, so that a unit that answers slowly gets the time it needs instead of a
-//   backlog of requests asked again; an answer within a quarter of the wait halves it again;
+//   backlog of requests asked again; an answer within a quarter of the wait, counted from the
+//   request's first send, halves it again;
 // - whether the unit answers: a run of kSilentAfter time-outs with no frame from the unit between
 //   them makes it Silent, the next frame makes it Answering again. The requests go on being
 //   asked again without limit either way;
@@ -27,12 +28,12 @@ public:
 
     // A request went out: `again` when it is the request in flight asked once more.
     void asked(bool again);
-    // The wait ran out. True when this made the unit Silent.
-    [[nodiscard]] bool timedOut();
+    // The wait ran out after `waited` steps. True when this made the unit Silent.
+    [[nodiscard]] bool timedOut(qint64 waited);
     // A frame came from the unit. True when this ended its silence.
     [[nodiscard]] bool heard();
     // The request in flight was answered (by a refusal when `refusal`) after `waited` steps of a
-    // wait of `limit` steps.
+    // wait of `limit` steps (and the waits before it that ran out).
     void answered(qint64 waited, qint64 limit, bool refusal);
     // A refusal that answers no request in flight came and was dropped: one fewer may come.
     void lateRefusalCame();
@@ -45,7 +46,8 @@ private:
     int mScale = 1;
     int mQuietTimeOuts = 0; // time-outs in a row with no frame from the unit
     bool mHeardSinceAsked = false;
-    int mAskedInFlight = 0; // sends of the request in flight not answered yet
+    qint64 mWaitsRunOut = 0; // steps of the waits that ran out since the request's first send
+    int mAskedInFlight = 0;  // sends of the request in flight not answered yet
     Answer mInFlightAnswer = Answer::None;
     int mRefusalsMayCome = 0; // late refusals of earlier requests that may still come
     Standing mStanding = Standing::Answering;

@@ -17,11 +17,12 @@ using GlintarTest::UnitEmulator;
 
 namespace {
 
-// Requests of the menu download: menu count, menu header, control definition, value-list item.
+// Requests only the menu download makes: control definition, value-list item. (The menu count
+// and headers are also asked for to check a cache entry before it is used.)
 bool askedForMenus(const UnitEmulator &emu)
 {
     const QList<int> log = emu.requestLog();
-    return log.contains(0x10) || log.contains(0x12) || log.contains(0x14) || log.contains(0x16);
+    return log.contains(0x14) || log.contains(0x16);
 }
 
 struct Connection {

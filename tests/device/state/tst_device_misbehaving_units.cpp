@@ -52,8 +52,23 @@ void expectSampleDownload(const Glintar &unit)
 
 // The requests of sampleUnit()'s identification (module, system information, header, selection
 // probe, version) and of its download.
-constexpr int identificationLength = 5;
+constexpr int kIdentificationLength = 5;
 constexpr int kSampleDownloadLength = 22;
+constexpr int kMenuCheckLength = 3; // the count and two headers, asked again before caching
+
+// Steps the unit until its panel is built and the refresh polls it (a reply and the next poll
+// may come in one step, so the refresh state alone may never be seen between steps).
+bool polling(Glintar &unit, int maxSteps = 200000)
+{
+    return StateFixture::stepUntil(
+               unit,
+               [&] {
+                   const CommState state = unit.stateMachine().commControlState();
+                   return unit.stateMachine().connection().interfaceStatus == 1 &&
+                          (state == CommState::Refresh || state == CommState::AwaitRefresh);
+               },
+               maxSteps) > 0;
+}
 
 } // namespace
 
@@ -89,15 +104,20 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         const qint64 timeOut = unit->stateMachine().connection().waitCycleTimeOut;
         emu->delayReply(int(timeOut * percent / 100), std::nullopt, always);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(polling(*unit));
         expectSampleDownload(*unit);
         // The unit's "unsupported" answer to the module request, late, is not taken for the
         // answer to the system information request that follows it.
         QCOMPARE(unit->variant().protocolVersion, quint8(2));
+        // The wait grew past the unit's delay after its first time-out: hardly a request goes
+        // out twice.
+        QVERIFY2(emu->frameLog().size() <=
+                     kIdentificationLength + kSampleDownloadLength + kMenuCheckLength + 2,
+                 qPrintable(wire(*emu).join(u' ')));
 
         std::shared_ptr<UnitEmulator> second;
         auto cached = f.plugIn(d, &second);
-        QVERIFY(StateFixture::stepUntilState(*cached, CommState::Refresh) > 0);
+        QVERIFY(polling(*cached));
         QVERIFY(cached->stateMachine().download().cachedMenu);
         expectSampleMenus(*cached);
     }
@@ -129,7 +149,7 @@ private slots:
         auto unit = f.plugIn(d, &emu);
         if (refusedKey != 0)
             emu->injectFault(Fault::NotAcknowledged, refusedKey);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, 20000) > 0);
+        QVERIFY(polling(*unit, 20000));
         QCOMPARE(f.panel.builds, 1);
         QCOMPARE(f.count(line), 1);
         QCOMPARE(wire(*emu).count(refused), 1);
@@ -146,7 +166,7 @@ private slots:
         StateFixture f;
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
+        QVERIFY(polling(*unit));
         QVERIFY(unit->stateMachine().answering());
         emu->injectFault(Fault::NoAnswer, std::nullopt, always);
         f.host.calls.clear();
@@ -176,10 +196,102 @@ private slots:
         auto unit = f.plugIn(sampleUnit(), &emu);
         const int pace = int(unit->stateMachine().connection().waitCycleTimeOut) * 4;
         emu->answerEvery(pace);
-        const int requests = int(identificationLength + kSampleDownloadLength);
-        QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh, pace * requests * 3) > 0);
+        const int requests = int(kIdentificationLength + kSampleDownloadLength);
+        QVERIFY(polling(*unit, pace * requests * 3));
         expectSampleDownload(*unit);
         QVERIFY2(emu->frameLog().size() < requests * 2, qPrintable(wire(*emu).join(u' ')));
+    }
+
+    // The menu cache is kept under the unit's model and versions, and trusted only while the
+    // unit bears it out: other menus under the same identity (a replugged unit), a refused poll
+    // of a cached control, or menus that change during a download set it aside, and the unit's
+    // own menus are downloaded afresh and cached.
+    void menuCacheStandsOnEvidence_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("other menus under the same identity")
+            << "other menus" << u"_ERR: Unit 1: menu 1 is not the one held; downloading the menus afresh"_s;
+        QTest::newRow("a menu more")
+            << "a menu more" << u"_ERR: Unit 1: the unit has 3 menus, not 2; downloading the menus afresh"_s;
+        QTest::newRow("a cached control refused")
+            << "control gone"
+            << u"_ERR: Unit 1: control 4 of the menu cache refused its poll; downloading the menus afresh"_s;
+    }
+    void menuCacheStandsOnEvidence()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, line);
+        StateFixture f;
+        QTemporaryDir dir;
+        f.host.cache = dir.path();
+        const QString cacheFile = dir.filePath(u"GL100_1.0_3.cached.json"_s);
+        auto first = f.plugIn(sampleUnit());
+        QVERIFY(polling(*first));
+        QVERIFY(QFile::exists(cacheFile));
+
+        UnitDescription d = sampleUnit();
+        if (change == u"other menus"_s) {
+            d.menus[1].entries = {4};
+        } else if (change == u"a menu more"_s) {
+            d.menus.push_back({2, "Extra", {5}});
+        } else {
+            // The same menus, but control 4 is gone: its poll is refused.
+            d.controls.erase(d.controls.begin() + 4);
+        }
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(d, &emu);
+        const std::shared_ptr<GlintarTest::RecordingPanelView> firstPanel = f.panel.last;
+        // The second unit's panel is shown, so its refresh polls the Audio menu.
+        GlintarTest::setUp(*unit, [](GlintarStateMachine::Download &download) { download.menuSelected = 1; });
+        QVERIFY(StateFixture::stepUntil(
+                    *unit, [&] { return f.logged(line); }, 50000) > 0);
+        QVERIFY(!unit->stateMachine().download().cachedMenu);
+        QVERIFY(QFile::exists(cacheFile + u".bad"_s));
+        QVERIFY(polling(*unit, 50000));
+        QCOMPARE(unit->GLMenus().size(), qsizetype(d.menus.size()));
+        for (std::size_t m = 0; m < d.menus.size(); ++m)
+            QCOMPARE(unit->GLMenus().at(qsizetype(m))->controlNumbers,
+                     QList<qint64>(d.menus[m].entries.begin(), d.menus[m].entries.end()));
+        QCOMPARE(bool(unit->GLControls()[4]), change != u"control gone"_s);
+        QVERIFY(wire(*emu).contains(u"1400"_s)); // downloaded afresh
+        // A panel built from the cache went with it; the unit's panel is a new one.
+        QCOMPARE(firstPanel->closes, change == u"control gone"_s ? 1 : 0);
+        QCOMPARE(unit->menuContainer() == firstPanel, change != u"control gone"_s);
+
+        // The new entry holds the unit's own menus: a third such unit uses it as it is.
+        std::shared_ptr<UnitEmulator> third;
+        auto again = f.plugIn(d, &third);
+        QVERIFY(polling(*again, 50000));
+        QVERIFY(again->stateMachine().download().cachedMenu);
+        QVERIFY(!wire(*third).contains(u"1400"_s));
+        QCOMPARE(again->GLMenus().size(), qsizetype(d.menus.size()));
+    }
+
+    // Menus that change while they download (a reset, other software loaded) are found when
+    // they are checked before caching: the download starts afresh, and neither the panel nor
+    // the cache mixes the two.
+    void menusChangingDuringTheDownloadAreNotMixed()
+    {
+        StateFixture f;
+        QTemporaryDir dir;
+        f.host.cache = dir.path();
+        std::shared_ptr<UnitEmulator> emu;
+        auto unit = f.plugIn(sampleUnit(), &emu);
+        QVERIFY(StateFixture::stepUntilState(*unit, CommState::AwaitControlDef) > 0);
+        emu->description().menus[0].name = "Picture";
+        emu->description().menus[1].entries = {5, 4};
+        QVERIFY(polling(*unit, 50000));
+        QCOMPARE(unit->GLMenus().at(0)->menuName, u"Picture"_s);
+        QCOMPARE(unit->GLMenus().at(1)->controlNumbers, (QList<qint64>{5, 4}));
+        QVERIFY(f.logged(u"_ERR: Unit 1: menu 0 is not the one held; downloading the menus afresh"_s));
+
+        std::shared_ptr<UnitEmulator> second;
+        auto cached = f.plugIn(emu->description(), &second);
+        QVERIFY(polling(*cached, 50000));
+        QVERIFY(cached->stateMachine().download().cachedMenu);
+        QCOMPARE(cached->GLMenus().at(0)->menuName, u"Picture"_s);
+        QCOMPARE(cached->GLMenus().at(1)->controlNumbers, (QList<qint64>{5, 4}));
     }
 };
 

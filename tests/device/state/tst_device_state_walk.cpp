@@ -34,6 +34,8 @@ const QStringList kSampleDownload{
     u"1404"_s, u"1b04"_s, u"1804"_s,                             // 4 text indicator
     u"1405"_s, u"1805"_s, u"160500"_s, u"160501"_s,              // 5 check box, two items
 };
+// The check of sampleUnit()'s menus before they are cached or used from the cache.
+const QStringList kMenuCheck{u"10"_s, u"1200"_s, u"1201"_s};
 const QString kProbe = QStringLiteral("4005010101f8");
 
 QStringList identification(bool probe = true)
@@ -126,8 +128,9 @@ private slots:
                  qPrintable(f.log.filter(QStringLiteral("_ERR: ")).join(QLatin1Char('\n'))));
     }
 
-    // A second unit of the same model and versions finds the cache the first one wrote: no menu
-    // request at all, ten steps in the cache state, the panel built from the file.
+    // A second unit of the same model and versions finds the cache the first one wrote: ten steps
+    // in the cache state, the menu count and headers compared with the file's, no other menu
+    // request, the panel built from the file.
     void cacheHit()
     {
         StateFixture f;
@@ -147,10 +150,12 @@ private slots:
                     ++inCache;
                     return b->stateMachine().commControlState() != CommState::LoadCache;
                 }) > 0);
-        QCOMPARE(b->stateMachine().commControlState(), CommState::Refresh);
+        QCOMPARE(b->stateMachine().commControlState(), CommState::RequestCheckMenuCount);
         QCOMPARE(inCache, 11);
         QCOMPARE(b->stateMachine().connection().glintarStatus, qint64(0));
-        QCOMPARE(wire(*emu), identification());
+        QCOMPARE(f.panel.builds, 1);
+        QVERIFY(StateFixture::stepUntilState(*b, CommState::Refresh) > 0);
+        QCOMPARE(wire(*emu), identification() + kMenuCheck);
         QCOMPARE(f.panel.builds, 2);
         QCOMPARE(b->GLMenus().size(), 2);
         QVERIFY(b->GLControls()[2] && b->GLControls()[2]->controlPUI == 10);
@@ -172,7 +177,8 @@ private slots:
         std::shared_ptr<UnitEmulator> emu;
         auto unit = f.plugIn(sampleUnit(), &emu);
         QVERIFY(StateFixture::stepUntilState(*unit, CommState::Refresh) > 0);
-        QCOMPARE(wire(*emu), identification() + kSampleDownload);
+        // The menus are asked for again before they are cached.
+        QCOMPARE(wire(*emu), identification() + kSampleDownload + kMenuCheck);
         QVERIFY(!unit->stateMachine().download().cachedMenu);
         QCOMPARE(unit->GLMenus().size(), 2);
     }
