@@ -39,6 +39,9 @@ public:
     // openFailureLevel()) when it cannot be opened or its error text is not "Success". owner is
     // not used.
     [[nodiscard]] bool openConnection(Glintar *owner = nullptr);
+    // Why the last openConnection() failed: the backend's reason when it found no device,
+    // Failed when the device opened with an error; None after an open that worked.
+    [[nodiscard]] Hid::OpenFailure openFailure() const { return mOpenFailure; }
     // The log level of the lines an open failure writes, here and in Glintar::Startup: 3 unless
     // the discovery that made the link lowers it for a path that has failed before, so that a
     // device that will not open is reported once and not on every retry.
@@ -83,6 +86,7 @@ public:
 private:
     std::shared_ptr<Hid::HidBackend> mBackend;
     int mOpenFailureLevel = 3;
+    Hid::OpenFailure mOpenFailure = Hid::OpenFailure::None;
     qint64 mCountReads = 0;
     qint64 mCountWrites = 0;
 };
