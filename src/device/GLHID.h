@@ -71,7 +71,8 @@ public:
     // A reply is outstanding: fewer reads returned data than writes were handed to the device.
     [[nodiscard]] bool inReadWait() const { return mCountReads < mCountWrites; }
     // No reply still outstanding is waited for any more (it timed out, or the unit went idle): the
-    // reads count as caught up with the writes, since discovery waits for the two to meet.
+    // reads count as caught up with the writes, since a step reads one report only while they
+    // are apart, and discovery prefers a tick where they meet.
     void writeOffOutstandingReplies() { mCountReads = mCountWrites; }
     // Reads that returned data, and write calls handed to the device (failed ones included).
     [[nodiscard]] qint64 countReads() const { return mCountReads; }
