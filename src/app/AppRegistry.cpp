@@ -11,12 +11,37 @@
 
 namespace {
 // A device whose link would not open (typically no permission on its hidraw node) is tried
-// again no sooner than this.
+// again no sooner than this, for as long as it is enumerated.
 constexpr qint64 kOpenRetryMs = 10000;
 
 bool sameId(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// What the log says of a device whose link would not open, by the reason. A device that is
+// gone is not retried: it has left the enumeration by the next pass.
+QString openFailureLine(const QString &path, Hid::OpenFailure failure)
+{
+    const QString unit = QStringLiteral("The Glintar at ") + path;
+    const QString retry = QStringLiteral(" Retrying every 10 s while it is plugged in.");
+    switch (failure) {
+    case Hid::OpenFailure::NoPermission:
+        return QStringLiteral("Cannot open the Glintar at ") + path +
+               QStringLiteral(" (no permission on its hidraw node? See the udev rule in the README).") +
+               retry;
+    case Hid::OpenFailure::Gone:
+        return unit + QStringLiteral(" was gone before it could be opened (unplugged?).");
+    case Hid::OpenFailure::NotHid:
+        return unit +
+               QStringLiteral(" opens, but its node refuses the HID requests (not a hidraw node, or "
+                              "the device is failing).") +
+               retry;
+    case Hid::OpenFailure::None:
+    case Hid::OpenFailure::Failed:
+        break;
+    }
+    return unit + QStringLiteral(" did not open.") + retry;
 }
 
 bool isAcceptedProduct(const QString &product)
@@ -182,11 +207,7 @@ void App::FindUnconnectedGlintars()
             mOpenFailures.remove(device.path);
         } else {
             if (!mOpenFailures.contains(device.path))
-                VorloCore::Log(VorloCore::kError,
-                               QStringLiteral("Cannot open the Glintar at ") + device.path +
-                                   QStringLiteral(" (no permission on its hidraw node? See the "
-                                                  "udev rule in the README). Retrying every "
-                                                  "10 s."));
+                VorloCore::Log(VorloCore::kError, openFailureLine(device.path, link->openFailure()));
             mOpenFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
         }
     }

@@ -33,10 +33,10 @@ public:
 // The two counters that persist from tick to tick, and the tick itself.
 class PollingTick {
 public:
-    // One tick: the selected unit's step, one unit in rotation, then the discovery countdown;
-    // a pass that is due runs on a tick with no traffic, or once it is half a second late. A tick started
-    // from inside a tick (a modal dialog opened by a step runs the event loop, and the timer with it) returns
-    // at once: the units' steps must not nest.
+    // One tick: the selected unit's step, one unit in rotation, then the discovery countdown; a
+    // pass that is due runs on a tick with no traffic, or once it is half a second late. A tick
+    // started from inside a tick (a modal dialog opened by a step runs the event loop, and the
+    // timer with it) returns at once: the units' steps must not nest.
     void USBCommManager(PollingTickUnits &units);
     // True for the first unit with a queued message or a reply outstanding.
     [[nodiscard]] static bool CheckPendingComms(const PollingTickUnits &units);

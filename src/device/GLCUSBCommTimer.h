@@ -14,7 +14,7 @@ public:
     // period: milliseconds (the application passes 2). action: the polling tick.
     GLCUSBCommTimer(int period, std::function<void()> action, QObject *parent = nullptr);
 
-    // The period in milliseconds (discovery runs every 1000 / period idle ticks).
+    // The period in milliseconds (discovery runs about every 1000 / period ticks).
     [[nodiscard]] int period() const { return mTimer.interval(); }
     [[nodiscard]] Qt::TimerType timerType() const { return mTimer.timerType(); }
     [[nodiscard]] bool isActive() const { return mTimer.isActive(); }

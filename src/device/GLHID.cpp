@@ -22,14 +22,17 @@ bool GLHID::openConnection(Glintar *owner)
         return false;
     hid = mBackend ? mBackend->openPath(hidInfo->path) : nullptr;
     if (!hid) {
+        mOpenFailure = mBackend ? mBackend->lastOpenFailure() : Hid::OpenFailure::Failed;
         VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection, Self.hid == Nil."));
         return false;
     }
     const QString error = hid->errorText();
     if (error != kSuccess) {
+        mOpenFailure = Hid::OpenFailure::Failed;
         VorloCore::Log(mOpenFailureLevel, QStringLiteral("openConnection failed: ") + error);
         return false;
     }
+    mOpenFailure = Hid::OpenFailure::None;
     hid->setNonBlocking(true);
     return true;
 }

@@ -39,6 +39,9 @@ public:
     // openFailureLevel()) when it cannot be opened or its error text is not "Success". owner is
     // not used.
     [[nodiscard]] bool openConnection(Glintar *owner = nullptr);
+    // Why the last openConnection() failed: the backend's reason when it found no device,
+    // Failed when the device opened with an error; None after an open that worked.
+    [[nodiscard]] Hid::OpenFailure openFailure() const { return mOpenFailure; }
     // The log level of the lines an open failure writes, here and in Glintar::Startup: 3 unless
     // the discovery that made the link lowers it for a path that has failed before, so that a
     // device that will not open is reported once and not on every retry.
@@ -68,7 +71,8 @@ public:
     // A reply is outstanding: fewer reads returned data than writes were handed to the device.
     [[nodiscard]] bool inReadWait() const { return mCountReads < mCountWrites; }
     // No reply still outstanding is waited for any more (it timed out, or the unit went idle): the
-    // reads count as caught up with the writes, since discovery waits for the two to meet.
+    // reads count as caught up with the writes, since a step reads one report only while they
+    // are apart, and discovery prefers a tick where they meet.
     void writeOffOutstandingReplies() { mCountReads = mCountWrites; }
     // Reads that returned data, and write calls handed to the device (failed ones included).
     [[nodiscard]] qint64 countReads() const { return mCountReads; }
@@ -83,6 +87,7 @@ public:
 private:
     std::shared_ptr<Hid::HidBackend> mBackend;
     int mOpenFailureLevel = 3;
+    Hid::OpenFailure mOpenFailure = Hid::OpenFailure::None;
     qint64 mCountReads = 0;
     qint64 mCountWrites = 0;
 };

@@ -16,12 +16,13 @@ class Glintar;
 
 // The kinds of log line that a unit can make repeat without bound.
 enum class UnitNoise : int {
-    BogusLength,  // a report whose length byte frames nothing
-    BadChecksum,  // a report whose checksum fails
-    BadPacket,    // the bytes of a report dropped
-    UnaskedValue, // a value that no request asked for
-    TimeOut,      // a request that had no answer
-    InvalidValue, // a value outside its control's list
+    BogusLength,   // a report whose length byte frames nothing
+    BadChecksum,   // a report whose checksum fails
+    BadPacket,     // the bytes of a report dropped
+    UnaskedValue,  // a value that no request asked for
+    TimeOut,       // a request that had no answer
+    InvalidValue,  // a value outside its control's list
+    InvertedRange, // a control whose minimum lies above its maximum, at each widget made for it
     Kinds
 };
 

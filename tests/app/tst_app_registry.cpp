@@ -191,6 +191,39 @@ private slots:
                              QStringLiteral(" opened after failing before.")});
     }
 
+    // What the log says of a device that did not open is what happened to it.
+    void openFailuresSayWhatHappened_data()
+    {
+        using F = Hid::OpenFailure;
+        QTest::addColumn<F>("failure");
+        QTest::addColumn<QString>("told"); // behind "<path>"
+        QTest::newRow("no permission")
+            << F::NoPermission
+            << " (no permission on its hidraw node? See the udev rule in the README). Retrying every 10 s "
+               "while it is plugged in.";
+        QTest::newRow("pulled while it was opened")
+            << F::Gone << " was gone before it could be opened (unplugged?).";
+        QTest::newRow("refuses the HID requests")
+            << F::NotHid
+            << " opens, but its node refuses the HID requests (not a hidraw node, or the device is failing). "
+               "Retrying every 10 s while it is plugged in.";
+    }
+    void openFailuresSayWhatHappened()
+    {
+        QFETCH(Hid::OpenFailure, failure);
+        QFETCH(QString, told);
+        auto unit = mFx->hid->addUnit(unitNamed(QStringLiteral("Glintar")));
+        unit->failOpen(true, failure);
+        mApp->FindUnconnectedGlintars();
+        QVERIFY(mApp->connectedGlintars().empty());
+        const QStringList lines = mFx->logLines(QStringLiteral("The Glintar at ")) +
+                                  mFx->logLines(QStringLiteral("Cannot open the Glintar at "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.front().startsWith(QStringLiteral("_ERR: ")) &&
+                     lines.front().endsWith(unit->path() + told),
+                 qPrintable(lines.front()));
+    }
+
     void plugAndUnplugMakeUnitsAppearAndDisappear()
     {
         auto unit = mFx->hid->addUnit(GlintarTest::sampleUnit());

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class HidapiOpenTest : public QObject {
     Q_OBJECT
@@ -30,19 +31,33 @@ void HidapiOpenTest::refusesWhatIsNotHid_data()
     const QString fifo = mDir.filePath(QStringLiteral("fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
+    const QString locked = mDir.filePath(QStringLiteral("locked"));
+    QFile l(locked);
+    QVERIFY(l.open(QIODevice::WriteOnly));
+    l.close();
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+
+    // Why each is refused, as the log tells the user.
+    using F = Hid::OpenFailure;
     QTest::addColumn<QString>("path");
-    QTest::newRow("character device that is not hidraw") << QStringLiteral("/dev/null");
-    QTest::newRow("regular file") << file;
-    QTest::newRow("named pipe") << fifo; // a non-blocking look: no writer needed
-    QTest::newRow("folder") << mDir.path();
-    QTest::newRow("missing path") << mDir.filePath(QStringLiteral("missing"));
+    QTest::addColumn<F>("failure");
+    QTest::newRow("character device that is not hidraw") << QStringLiteral("/dev/null") << F::NotHid;
+    QTest::newRow("regular file") << file << F::NotHid;
+    QTest::newRow("named pipe") << fifo << F::NotHid; // a non-blocking look: no writer needed
+    QTest::newRow("folder") << mDir.path() << F::Failed;
+    QTest::newRow("missing path") << mDir.filePath(QStringLiteral("missing")) << F::Gone;
+    QTest::newRow("a node this user may not open") << locked << F::NoPermission;
 }
 
 void HidapiOpenTest::refusesWhatIsNotHid()
 {
     QFETCH(QString, path);
+    QFETCH(Hid::OpenFailure, failure);
+    if (failure == Hid::OpenFailure::NoPermission && ::geteuid() == 0)
+        QSKIP("root may open every file");
     Hid::HidapiBackend backend;
     QVERIFY(!backend.openPath(path));
+    QCOMPARE(backend.lastOpenFailure(), failure);
 }
 
 QTEST_GUILESS_MAIN(HidapiOpenTest)

@@ -175,8 +175,10 @@ std::vector<Hid::DeviceInfo> EmulatedHidBackend::enumerate()
 std::unique_ptr<Hid::HidDevice> EmulatedHidBackend::openPath(const QString &path)
 {
     auto u = unit(path);
-    if (!u || !u->hostOpen())
+    if (!u || !u->hostOpen()) {
+        mLastOpenFailure = u && u->pluggedIn() ? u->openFailure() : Hid::OpenFailure::Gone;
         return nullptr;
+    }
     return std::make_unique<EmulatedDevice>(u);
 }
 

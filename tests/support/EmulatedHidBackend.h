@@ -39,6 +39,8 @@ public:
     // A device on the unit with that path; nullptr for an unknown or unplugged path, or when the
     // unit's failOpen() knob is on.
     [[nodiscard]] std::unique_ptr<Hid::HidDevice> openPath(const QString &path) override;
+    // Gone for an unknown or unplugged path, else the unit's failOpen() reason.
+    [[nodiscard]] Hid::OpenFailure lastOpenFailure() const override { return mLastOpenFailure; }
     [[nodiscard]] int enumerateCount() const { return mEnumerations; }
 
     // Turns the mode changes on; clockMs gives the time in milliseconds.
@@ -68,6 +70,7 @@ private:
 
     std::vector<std::shared_ptr<UnitEmulator>> mPlugged;
     int mNextId = 0;
+    Hid::OpenFailure mLastOpenFailure = Hid::OpenFailure::None;
     int mEnumerations = 0;
 };
 

@@ -573,7 +573,7 @@ void UnitEmulator::clearFaults()
     mRules.clear();
     mWritesBeforeFailure = -1;
     clearErrorText();
-    mOpenFails = false;
+    mOpenFailure = Hid::OpenFailure::None;
     mOpenError.clear();
 }
 
@@ -725,7 +725,7 @@ std::optional<QByteArray> UnitEmulator::hostRead(int maxLength)
 
 bool UnitEmulator::hostOpen()
 {
-    if (mUnplugged || mOpenFails)
+    if (mUnplugged || mOpenFailure != Hid::OpenFailure::None)
         return false;
     ++mOpens;
     if (!mOpenError.isEmpty())

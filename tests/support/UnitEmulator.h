@@ -90,11 +90,14 @@
 //                                            the queued ones in order (a backlog builds up)
 //   failWrites(afterWrites)                  after that many more accepted writes, write() -> -1
 //   setErrorText(text, afterWrites)          error text turns to `text` (not "Success")
-//   failOpen(), setOpenErrorText(text)       openPath() -> nullptr / open "succeeds" with an error
+//   failOpen(on, why), setOpenErrorText(text) openPath() -> nullptr for the reason why (no
+//                                            permission by default) / open "succeeds" with an error
 // Unplug (EmulatedHidBackend::unplug) removes the unit from enumeration and drops its queued
 // replies; on every device opened on it write() returns -1 and read() std::nullopt, and from the
 // first such failure on the error text reads "No such device" (like hidapi, the text changes only
 // when a call fails).
+
+#include "platform/hid/HidBackend.h"
 
 #include <QByteArray>
 #include <QList>
@@ -289,7 +292,12 @@ public:
     void failWrites(int afterWrites = 0);
     void setErrorText(const QString &text, int afterWrites = 0);
     void clearErrorText();
-    void failOpen(bool on = true) { mOpenFails = on; }
+    void failOpen(bool on = true, Hid::OpenFailure why = Hid::OpenFailure::NoPermission)
+    {
+        mOpenFailure = on ? why : Hid::OpenFailure::None;
+    }
+    // Why an open of the plugged-in unit fails, None while it opens.
+    [[nodiscard]] Hid::OpenFailure openFailure() const { return mOpenFailure; }
     void setOpenErrorText(const QString &text) { mOpenError = text; }
     void clearFaults(); // every fault rule and write/error knob, not the reply table
 
@@ -359,7 +367,7 @@ private:
     int mWritesBeforeErrorText = -1;
     QString mPendingErrorText;
     QString mErrorText = QStringLiteral("Success");
-    bool mOpenFails = false;
+    Hid::OpenFailure mOpenFailure = Hid::OpenFailure::None;
     QString mOpenError;
     bool mUnplugged = false;
     ModeChange mModeChange = ModeChange::None;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +40,15 @@ public:
     virtual void close() = 0;
 };
 
+// Why an open found no device.
+enum class OpenFailure : quint8 {
+    None,
+    NoPermission, // the node is there, but this user may not open it
+    Gone,         // no device at the path any more (pulled while it was being opened)
+    NotHid,       // the node opens but refuses the HID requests (its report descriptor)
+    Failed,       // any other reason
+};
+
 // Enumeration and open. The real backend is hidapi's; tests install an emulator.
 class HidBackend {
 public:
@@ -46,6 +56,8 @@ public:
     [[nodiscard]] virtual std::vector<DeviceInfo> enumerate() = 0;
     // Opens a device by its enumeration path; nullptr when it cannot be opened.
     [[nodiscard]] virtual std::unique_ptr<HidDevice> openPath(const QString &path) = 0;
+    // Why the last openPath() that returned nullptr failed (None before any failed).
+    [[nodiscard]] virtual OpenFailure lastOpenFailure() const = 0;
 };
 
 } // namespace Hid

@@ -4,6 +4,7 @@
 
 #include <hidapi.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,22 @@
 namespace Hid {
 
 namespace {
+
+// The failure that the error of a system call on a device node means; otherwise for the rest.
+OpenFailure failureOf(int error, OpenFailure otherwise)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return OpenFailure::NoPermission;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return OpenFailure::Gone;
+    default:
+        return otherwise;
+    }
+}
 
 QString fromWide(const wchar_t *text)
 {
@@ -109,17 +126,18 @@ private:
 
 } // namespace
 
-std::optional<int> inputReportLengthOfHidraw(const QString &path)
+HidrawProbe probeHidraw(const QString &path)
 {
     const QByteArray native = path.toLocal8Bit();
     // Non-blocking: whatever stands at the path, looking at it must not wait (a pipe, a tty).
     const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return {std::nullopt, failureOf(errno, OpenFailure::Failed)};
     int size = 0;
     if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) != 0) {
+        const int error = errno;
         ::close(fd);
-        return std::nullopt;
+        return {std::nullopt, failureOf(error, OpenFailure::NotHid)};
     }
     int length = 0;
     if (size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
@@ -130,7 +148,7 @@ std::optional<int> inputReportLengthOfHidraw(const QString &path)
                 std::span<const std::uint8_t>(descriptor.value, static_cast<std::size_t>(size)));
     }
     ::close(fd);
-    return length > 0 ? length : fallbackInputReportLength;
+    return {length > 0 ? length : fallbackInputReportLength, OpenFailure::None};
 }
 
 HidapiBackend::HidapiBackend()
@@ -163,14 +181,19 @@ std::unique_ptr<HidDevice> HidapiBackend::openPath(const QString &path)
 {
     // hidapi up to 0.13 frees its device when the node refuses HIDIOCGRDESCSIZE and then writes
     // its error text into the freed block: such a node never reaches hid_open_path.
-    const std::optional<int> inputLength = inputReportLengthOfHidraw(path);
-    if (!inputLength)
+    const HidrawProbe probe = probeHidraw(path);
+    if (!probe.inputLength) {
+        mLastFailure = probe.failure;
         return nullptr;
+    }
     const QByteArray native = path.toLocal8Bit();
+    errno = 0;
     hid_device *device = hid_open_path(native.constData());
-    if (!device)
+    if (!device) {
+        mLastFailure = failureOf(errno, OpenFailure::Failed);
         return nullptr;
-    return std::make_unique<HidapiDevice>(device, *inputLength);
+    }
+    return std::make_unique<HidapiDevice>(device, *probe.inputLength);
 }
 
 } // namespace Hid

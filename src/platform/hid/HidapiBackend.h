@@ -18,12 +18,22 @@ public:
     // report descriptor before hidapi opens it (fallbackInputReportLength when that fails); a
     // node that does not answer for its descriptor size is refused, as a failed open.
     [[nodiscard]] std::unique_ptr<HidDevice> openPath(const QString &path) override;
+    // From the error of the failed system call: a refused open is NoPermission, a path with no
+    // device Gone, a node that refuses HIDIOCGRDESCSIZE NotHid.
+    [[nodiscard]] OpenFailure lastOpenFailure() const override { return mLastFailure; }
+
+private:
+    OpenFailure mLastFailure = OpenFailure::None;
 };
 
-// The input report length of a hidraw node: HIDIOCGRDESCSIZE/HIDIOCGRDESC on the path, summed up
-// by inputReportLengthFromDescriptor; fallbackInputReportLength when the descriptor cannot be
-// read or declares no input report. Nothing when the path cannot be opened or does not answer
-// HIDIOCGRDESCSIZE: it is not a hidraw node.
-[[nodiscard]] std::optional<int> inputReportLengthOfHidraw(const QString &path);
+// What looking at a hidraw node finds: its input report length (HIDIOCGRDESCSIZE/HIDIOCGRDESC
+// on the path, summed up by inputReportLengthFromDescriptor; fallbackInputReportLength when the
+// descriptor cannot be read or declares no input report), or, when the path cannot be opened
+// or does not answer HIDIOCGRDESCSIZE (it is not a hidraw node), none and why.
+struct HidrawProbe {
+    std::optional<int> inputLength;
+    OpenFailure failure = OpenFailure::None;
+};
+[[nodiscard]] HidrawProbe probeHidraw(const QString &path);
 
 } // namespace Hid

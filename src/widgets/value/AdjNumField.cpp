@@ -8,6 +8,7 @@
 #include "widgets/blocks/MyUpDown.h"
 #include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
+#include "widgets/value/ValueRange.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -63,6 +64,7 @@ void AdjNumField::Event_Open()
     mControlBox->setTitle(PlainText::caption(record->controlName));
     PlainText::setLabel(mUnitLabel, record->controlUnitName);
     mUpDown->repeatRate = mRepeatRate;
+    ValueWidgets::NoteRange(*owner(), *record);
     UpdateDisplay();
 }
 

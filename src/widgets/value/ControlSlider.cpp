@@ -10,6 +10,7 @@
 #include "widgets/blocks/UltimateSlider.h"
 #include "widgets/blocks/ValueFieldSteps.h"
 #include "widgets/blocks/ValueTextField.h"
+#include "widgets/value/ValueRange.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -124,6 +125,8 @@ void ControlSlider::Event_Open()
     mSlider->setMaximum(myControl->controlValueMax);
     mSlider->setMinimum(myControl->controlValueMin);
     PlainText::setLabel(mUnitLabel, myControl->controlUnitName);
+    if (const std::shared_ptr<Glintar> unit = owner())
+        ValueWidgets::NoteRange(*unit, *myControl);
     UpdateDisplay();
 }
 

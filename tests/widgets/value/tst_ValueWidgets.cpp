@@ -1,6 +1,7 @@
 // The check box, pull-down, number display, adjustable number fields and text entry on a real
 // (link-less) unit: what each shows, and the exact entries the user's actions queue.
 
+#include "support/LogCapture.h"
 #include "support/UnitSetup.h"
 #include "support/ValueTextCases.h"
 #include "support/ValueWidgetRig.h"
@@ -86,6 +87,7 @@ private slots:
     void adjTypedTexts_data();
     void adjTypedTexts();
     void adjReturnSendsOnce();
+    void adjInvertedRangeIsToldOnce();
     void adjFocusLoss();
     void adjArrows_data();
     void adjArrows();
@@ -375,6 +377,27 @@ void tst_ValueWidgets::adjTypedTexts()
         QCOMPARE(queued(*r.unit), QStringList{setValue(5, int(raw))});
         QCOMPARE(r.w->ValueField()->text(), shown);
     }
+}
+
+// A unit that gives a minimum above its maximum: the values are clamped as given, and the log
+// says once that the range is wrong, however many widgets show the control.
+void tst_ValueWidgets::adjInvertedRangeIsToldOnce()
+{
+    QStringList lines;
+    GlintarTest::LogCapture capture(lines);
+    AdjRig r(false, 0, 50, 20, 30);
+    (void)r.place<ControlMedAdjNumField>(5, QPoint(0, 80));
+    const QStringList told = lines.filter(QStringLiteral("range is wrong"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.front().startsWith(QStringLiteral("WARN: ")) &&
+                 told.front().contains(
+                     QStringLiteral("control 5 (Delay) a minimum of 50 above its maximum of 20")),
+             qPrintable(told.front()));
+    r.type(QStringLiteral("30"));
+    QTest::keyClick(r.w->ValueField(), Qt::Key_Return);
+    r.type(QStringLiteral("10"));
+    QTest::keyClick(r.w->ValueField(), Qt::Key_Return);
+    QCOMPARE(queued(*r.unit), (QStringList{setValue(5, 20), setValue(5, 50)}));
 }
 
 void tst_ValueWidgets::adjReturnSendsOnce()
