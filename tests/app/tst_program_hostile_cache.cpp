@@ -10,6 +10,7 @@
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
 #include "support/ProgramRuns.h"
+#include "support/Sanitizers.h"
 #include "support/UnitDescriptionJson.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,9 @@ private slots:
                       cache));
         mLog.clear();
         const qint64 allowed = usual + 2 * cache.size() + 32 * kMiB;
+        // A sanitizer build keeps freed memory resident a while: its figure bounds nothing there,
+        // and only a runaway stops it.
+        const qint64 cap = allowed + GlintarTest::kHeldFreedBytes;
         bool plugged = false;
         const qint64 peak = runUntil(
             {},
@@ -125,7 +129,7 @@ private slots:
                                [](const QByteArray &f) { return f.size() > 1 && quint8(f.at(1)) == 0x18; });
                        });
             },
-            allowed);
+            cap);
         const QString figures = QStringLiteral("%1 MiB peak for a %2 KiB cache, %3 MiB usual, %4 MiB allowed")
                                     .arg(double(peak) / kMiB, 0, 'f', 1)
                                     .arg(cache.size() / 1024)
@@ -133,7 +137,7 @@ private slots:
                                     .arg(double(allowed) / kMiB, 0, 'f', 1);
         qInfo("%s", qPrintable(figures));
         QVERIFY2(plugged, mLog.constData());
-        QVERIFY2(peak > 0 && peak <= allowed, qPrintable(figures));
+        QVERIFY2(peak > 0 && peak <= (GlintarTest::kMemoryFiguresHold ? allowed : cap), qPrintable(figures));
         QVERIFY2(mLog.contains("_ERR: glJSON() 99942 menu entries left out"), mLog.constData());
     }
 };
