@@ -7,6 +7,7 @@
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
 #include "support/ProgramRuns.h"
+#include "support/Sanitizers.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -173,15 +174,19 @@ private slots:
         QVERIFY(writeFile(file, bytes));
 
         const qint64 allowed = mUsualPeak + 2 * bytes.size() + 32 * kMiB;
+        // A sanitizer build keeps freed memory resident a while: its figure bounds nothing there,
+        // and only a runaway stops it.
+        const qint64 cap = allowed + GlintarTest::kHeldFreedBytes;
         // The build tells what it left out once the shown page is made.
-        const Start started = startWith(file, "_ERR: BuildInterface() ", allowed);
+        const Start started = startWith(file, "_ERR: BuildInterface() ", cap);
         const QString figures = QStringLiteral("%1 MiB peak for a %2 KiB file, %3 MiB usual, %4 MiB allowed")
                                     .arg(double(started.peakMemory) / kMiB, 0, 'f', 1)
                                     .arg(bytes.size() / 1024)
                                     .arg(double(mUsualPeak) / kMiB, 0, 'f', 1)
                                     .arg(double(allowed) / kMiB, 0, 'f', 1);
         qInfo("%s", qPrintable(figures));
-        QVERIFY2(started.peakMemory <= allowed, qPrintable(figures));
+        QVERIFY2(started.peakMemory <= (GlintarTest::kMemoryFiguresHold ? allowed : cap),
+                 qPrintable(figures));
         QVERIFY2(started.windowShown, started.log.constData());
         QVERIFY2(started.logged, started.log.constData());
         QVERIFY2(started.log.contains(cut), started.log.constData());

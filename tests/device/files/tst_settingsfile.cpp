@@ -9,6 +9,7 @@
 #include "support/UnitSetup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,7 @@ private slots:
     void loadsAsManyChangesAsTheQueueTakes();
     void skippedLinesAreLoggedOncePerKind_data();
     void skippedLinesAreLoggedOncePerKind();
+    void blankLinesCostAPlainPass();
 };
 
 void TestSettingsFile::parsesControlLines_data()
@@ -504,6 +506,42 @@ void TestSettingsFile::notReadyUnitIsLeftAlone()
     u.unit->files().SettingsLoad();
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(u.unit->stateMachine().commControlState(), CommState(state));
+}
+
+// A file of blank lines loads in about the time one plain pass over it takes (read, decode, walk
+// the lines): measured side by side, alternating, the median of each. The load used to take four
+// times as long, in two passes of a string per line; the bound leaves a busy machine room.
+void TestSettingsFile::blankLinesCostAPlainPass()
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    dialogs.openPath = dir.filePath(QStringLiteral("blank.glm"));
+    QByteArray bytes =
+        settingsFile({kHeader, QStringLiteral("Studio A"), QStringLiteral("GL-100"), QStringLiteral("1.4")});
+    bytes += QByteArray(4 * 1024 * 1024 - 1024 - bytes.size(), '\n');
+    QVERIFY(writeAll(dialogs.openPath, bytes));
+    std::vector<qint64> load, plain;
+    for (int run = 0; run < 7; ++run) {
+        LoadedUnit u;
+        QElapsedTimer t;
+        t.start();
+        u.unit->files().SettingsLoad();
+        load.push_back(t.nsecsElapsed());
+        QCOMPARE(u.unit->stateMachine().commControlState(), CommState::SendQueuedChange);
+        t.restart();
+        const SettingsFile::Contents file = SettingsFile::read(readAll(dialogs.openPath));
+        qsizetype lines = 0;
+        for (const QString &line : file.controlLines)
+            lines += line.isEmpty() ? 1 : 0;
+        plain.push_back(t.nsecsElapsed());
+        QVERIFY(lines > 4000000);
+    }
+    std::sort(load.begin(), load.end());
+    std::sort(plain.begin(), plain.end());
+    const double ratio = double(load[3]) / double(plain[3]);
+    QVERIFY2(ratio < 2.5, qPrintable(QStringLiteral("load %1 ms, plain pass %2 ms")
+                                         .arg(double(load[3]) / 1e6)
+                                         .arg(double(plain[3]) / 1e6)));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
