@@ -4,6 +4,7 @@
 #include "app/FileTypes.h"
 #include "bugreport/BugReporterConfiguration.h"
 #include "bugreport/BugReporterCrashHandler.h"
+#include "core/PrefManager.h"
 #include "core/VorloCore.h"
 #include "mainwindow/AppDesktopQt.h"
 #include "mainwindow/GlintarApplication.h"
@@ -12,6 +13,7 @@
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
 #include "platform/crash/CaughtException.h"
+#include "platform/crash/TerminationSignal.h"
 #include "platform/folders/UserFolders.h"
 #include "update/UpdaterEngine.h"
 #include "update/window/ReleaseNotesPreparer.h"
@@ -144,6 +146,12 @@ int runGlintarControl(int argc, char *argv[])
 
     GlintarControl control(GlintarControlEnvironment::forThisMachine(runtime));
     qtApp.setApp(&control.app());
+    // What waits for the disk is written before SIGTERM ends the program.
+    if (!TerminationSignal::endThroughTheEventLoop([] { PrefManager::WritePending(); }))
+        VorloCore::Log(
+            VorloCore::kError,
+            QStringLiteral(
+                "SIGTERM could not be hooked: it ends the program before its preferences are written."));
     // The documents the shell hands over are the positional arguments.
     QStringList documents = QCoreApplication::arguments();
     documents.removeFirst();

@@ -3,6 +3,7 @@
 #include "bugreport/BugReporter.h"
 
 #include "bugreport/BugReporterConfiguration.h"
+#include "core/PrefManager.h"
 #include "core/VorloCore.h"
 #include "core/gui/PlainText.h"
 #include "platform/crash/CrashExit.h"
@@ -47,6 +48,8 @@ void enterReport()
             QStringLiteral("A further failure while a bug report was under way: ending."));
         CrashExit::exitProcess(1);
     }
+    // The report ends the program: what waits for the disk goes first.
+    PrefManager::WritePending();
 }
 
 // Hands the report to the GUI thread and waits there for good: after the window has closed the

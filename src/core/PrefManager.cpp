@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,17 @@ using Entries = QList<std::pair<QString, QString>>; // kept in the order first s
 QString prefFileName;
 std::optional<Entries> prefDict; // absent until the first request of the run
 QString prefFile;
+
+// The file behind the store.
+enum class FileState {
+    Current,     // holds what the store holds, as far as this run has changed it
+    Due,         // changes wait for the end of the event loop's turn
+    Held,        // writes are held; nothing waits
+    HeldChanged, // writes are held; changes wait
+};
+FileState fileState = FileState::Current;
+// The application object whose quit and end write what waits.
+QPointer<QCoreApplication> hookedApplication;
 // A preferences file holds a few dozen short pairs; one far larger is not read into memory.
 constexpr qint64 kMaxPrefFile = 4 * 1024 * 1024;
 
@@ -70,15 +82,67 @@ bool locateFile()
     return !prefFile.isEmpty();
 }
 
+// Written where the store was read from (located afresh only where that failed): a change goes
+// to the file it was made for, whatever the environment says by the time it is written.
 bool WritePrefFile()
 {
-    if (!locateFile())
+    if (prefFile.isEmpty() && !locateFile())
         return false;
     QByteArray text = QCoreApplication::applicationVersion().toUtf8() + '\n';
     for (const auto &[key, value] : *prefDict)
         text += key.toUtf8() + '\n' + value.toUtf8() + '\n';
     // Whole or not at all: a failed write leaves the previous file as it was.
     return bool(WholeFile::write(prefFile, text));
+}
+
+void writeNow()
+{
+    if (!WritePrefFile())
+        logFailure(QStringLiteral("Failed to write pref file."));
+}
+
+void writeAtEndOfTurn()
+{
+    if (fileState != FileState::Due)
+        return; // written meanwhile, or held
+    fileState = FileState::Current;
+    writeNow();
+}
+
+// Asks the application's event loop to write once the events that wait now are handled (the end
+// of its turn); false without an application object.
+bool scheduleAtEndOfTurn()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (hookedApplication != app) {
+        hookedApplication = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &WritePending);
+        // Run as the application object goes, after every object made after it.
+        qAddPostRoutine(&WritePending);
+    }
+    QMetaObject::invokeMethod(app, &writeAtEndOfTurn, Qt::QueuedConnection);
+    return true;
+}
+
+// The store changed: the file is to follow.
+void changed()
+{
+    switch (fileState) {
+    case FileState::Current:
+        if (scheduleAtEndOfTurn())
+            fileState = FileState::Due;
+        else
+            writeNow();
+        break;
+    case FileState::Held:
+        fileState = FileState::HeldChanged;
+        break;
+    case FileState::Due:
+    case FileState::HeldChanged:
+        break;
+    }
 }
 
 // Each call returns the next line without its line end; at the end of the text it returns
@@ -113,8 +177,10 @@ bool ReadPrefFile()
 {
     if (!locateFile())
         return false;
-    if (!QFileInfo::exists(prefFile))
-        return WritePrefFile(); // first start: a file that holds only line 1
+    if (!QFileInfo::exists(prefFile)) {
+        changed(); // first start: a file that holds only line 1
+        return true;
+    }
     const BoundedFile::Result read = BoundedFile::read(prefFile, kMaxPrefFile);
     if (!read && read.failure != BoundedFile::Failure::CannotRead)
         return false;
@@ -168,9 +234,11 @@ int savedNumber(const QString &key)
 
 void InitPrefs(const QString &fileName)
 {
+    WritePending(); // the earlier run's last changes
     prefFileName = fileName;
     prefDict.reset();
     prefFile.clear();
+    fileState = FileState::Current;
 }
 
 QString GetPref(const QString &key)
@@ -189,8 +257,35 @@ void SetPref(const QString &key, const QString &value)
         return;
     }
     store(key, value);
-    if (!WritePrefFile())
-        logFailure(QStringLiteral("Failed to write pref file."));
+    changed();
+}
+
+void WritePending()
+{
+    if (fileState == FileState::Due)
+        fileState = FileState::Current;
+    else if (fileState == FileState::HeldChanged)
+        fileState = FileState::Held;
+    else
+        return;
+    writeNow();
+}
+
+void HoldWrites()
+{
+    if (fileState == FileState::Current)
+        fileState = FileState::Held;
+    else if (fileState == FileState::Due)
+        fileState = FileState::HeldChanged;
+}
+
+void ReleaseWrites()
+{
+    const bool waiting = fileState == FileState::HeldChanged;
+    if (waiting || fileState == FileState::Held)
+        fileState = FileState::Current;
+    if (waiting)
+        changed();
 }
 
 bool GetPrefBoolean(const QString &key, bool defaultValue)

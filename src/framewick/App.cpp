@@ -53,6 +53,9 @@ void App::Event_Open()
     // Development, alpha and beta builds log from level 1, a final build from level 3.
     VorloCore::logLevel = GlintarVersion::kIsRelease ? VorloCore::kError : VorloCore::kInfo;
     PrefManager::InitPrefs(mEnv.prefsName);
+    // The disk waits until the first band is on the screen (a first start's file, a sync, can
+    // take a good part of a second); the program's end writes what waits all the same.
+    PrefManager::HoldWrites();
     ReadPrefs();
     SelectionReport none;
     none.aspect = -1;
@@ -153,6 +156,7 @@ void App::frameOnScreen()
 {
     if (mFirstBand == FirstBand::Awaited) {
         mFirstBand = FirstBand::OnScreen;
+        PrefManager::ReleaseWrites();
         if (myFramewick) {
             myFramewick->DrawFrame();
             myFramewick->Update();

@@ -1,8 +1,11 @@
 #include "framewick/FramewickMain.h"
 
 #include "GlintarVersion.h"
+#include "core/PrefManager.h"
+#include "core/VorloCore.h"
 #include "framewick/App.h"
 #include "framewick/LoggingFramewickIPC.h"
+#include "platform/crash/TerminationSignal.h"
 #include "platform/folders/UserFolders.h"
 #include "platform/overlay/QtInputState.h"
 
@@ -53,6 +56,13 @@ int runFramewick(int argc, char *argv[], FramewickIPC *ipc, const std::function<
     QtInputState input;
     App app(FramewickEnvironment::forThisMachine(ipc ? ipc : &noLink, &input));
     app.Event_Open();
+    // What waits for the disk is written before SIGTERM ends the program (Glintar Control's way
+    // of ending a Framewick that does not quit when asked).
+    if (!TerminationSignal::endThroughTheEventLoop([] { PrefManager::WritePending(); }))
+        VorloCore::Log(
+            VorloCore::kError,
+            QStringLiteral(
+                "SIGTERM could not be hooked: it ends the program before its preferences are written."));
     if (started)
         started(app);
     return qtApp.exec();

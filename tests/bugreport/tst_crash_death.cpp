@@ -7,6 +7,7 @@
 // the window showed.
 #include "bugreport/BugReporter.h"
 #include "bugreport/BugReporterCrashHandler.h"
+#include "core/PrefManager.h"
 #include "mainwindow/GlintarApplication.h"
 #include "support/AppFixture.h"
 #include "support/BugReporterFakes.h"
@@ -32,6 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kChildTimeLimitMs = 30000;
+const QString kPrefsName = QStringLiteral("crash-death-prefs");
 
 // Starts a child whose temporary folders lie in <folder>, which the parent removes: a child that
 // dies by a signal, or leaves through the crash handler's exit, never removes its own.
@@ -40,6 +42,7 @@ void startWithTemporaryFolder(QProcess &child, const QTemporaryDir &folder, cons
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     child.setProcessEnvironment(environment);
     child.start(program, arguments);
 }
@@ -85,6 +88,11 @@ int runChild(int argc, char *argv[], const QString &caseName)
     qtApp.setApp(&app);
     if (!app.Event_Open())
         return 70;
+    // A change that waits for the disk when the failure comes (held, so that no end of a turn
+    // writes it first): the report writes it before the program ends.
+    PrefManager::InitPrefs(kPrefsName);
+    PrefManager::HoldWrites();
+    PrefManager::SetPref(QStringLiteral("changed-before-the-failure"), QStringLiteral("yes"));
     say(QStringLiteral("RESERVE:%1").arg(BugReporter::reserveSize()));
 
     int windowsSeen = 0;
@@ -230,6 +238,10 @@ private slots:
         QVERIFY2((child.exitStatus() == QProcess::CrashExit) == bySignal, qPrintable(context));
         QVERIFY2(child.exitCode() == code,
                  qPrintable(QStringLiteral("exit %1\n").arg(child.exitCode()) + context));
+        QFile prefs(childTemporary.filePath(QStringLiteral("config/") + kPrefsName));
+        QVERIFY2(prefs.open(QIODevice::ReadOnly) &&
+                     prefs.readAll().contains("\nchanged-before-the-failure\nyes\n"),
+                 qPrintable(context));
         // The process never got back to the end of its event loop.
         QVERIFY2(!out.contains(QStringLiteral("LOOP-ENDED")), qPrintable(context));
         qsizetype from = 0;

@@ -2,13 +2,16 @@
 #include "core/VorloCore.h"
 #include "support/CannotRun.h"
 #include "support/ForeignLinks.h"
+#include "support/ReplacementCount.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -20,6 +23,14 @@ const QString kNoFolder =
     QStringLiteral("_ERR: The user preferences folder doesn't exist and could not be created.");
 const QString kReadFailed = QStringLiteral("_ERR: Failed to read pref file.");
 const QString kWriteFailed = QStringLiteral("_ERR: Failed to write pref file.");
+
+// One turn of an event loop to its end, where the changes of the turn are written.
+void endTurn()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -106,6 +117,7 @@ private slots:
     }
     void cleanup()
     {
+        PrefManager::WritePending(); // into this test's folder, not the next one's
         VorloCore::setDebugLogSink({});
         qputenv("HOME", mSavedHome);
     }
@@ -115,6 +127,8 @@ private slots:
         QVERIFY(!QFile::exists(prefPath()));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("LoadSimulatedOnOpen")), QStringLiteral("null"));
         QCOMPARE(PrefManager::PrefFilePath(), prefPath());
+        QVERIFY(!QFile::exists(prefPath())); // written when the turn ends
+        endTurn();
         QCOMPARE(readAll(prefPath()), QByteArray("3.2.2 (873) release\n"));
         QVERIFY(mDebugLines.isEmpty());
     }
@@ -126,6 +140,7 @@ private slots:
         PrefManager::SetPrefBoolean(QStringLiteral("LoadSimulatedOnOpen"), true);
         PrefManager::SetPref(QStringLiteral("frameColor"), QStringLiteral("&h000000FF"));
         PrefManager::SetPref(QString::fromUtf8("Gerät-win-top"), QStringLiteral("12"));
+        endTurn();
         QCOMPARE(readAll(prefPath()), QString::fromUtf8("3.2.2 (873) release\n"
                                                         "frameColor\n&h000000FF\n"
                                                         "GLListSortOrder\n-5\n"
@@ -179,6 +194,7 @@ private slots:
         QCOMPARE(PrefManager::GetPref(QStringLiteral("absent")), QStringLiteral("null"));
         QCOMPARE(readAll(prefPath()), file); // reading never rewrites
         PrefManager::SetPref(QStringLiteral("z"), QStringLiteral("1"));
+        endTurn();
         QCOMPARE(readAll(prefPath()), rewritten);
         QVERIFY(mDebugLines.isEmpty());
     }
@@ -211,6 +227,47 @@ private slots:
                  stored.isEmpty() ? QStringLiteral("null") : QString::fromUtf8(stored));
     }
 
+    // Ten changes in one turn of the event loop are one write, when the turn ends; held writes
+    // wait for their release, or for the program's end (WritePending, a new run of the store).
+    void writtenOnceForABurst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the turn ends") << "turn";
+        QTest::newRow("held, then released") << "release";
+        QTest::newRow("held, then the program ends") << "pending";
+        QTest::newRow("a new run of the store") << "init";
+    }
+    void writtenOnceForABurst()
+    {
+        QFETCH(QString, how);
+        QVERIFY(writeAll(prefPath(), "v\nkept\n1\n"));
+        GlintarTest::ReplacementCount writes(configDir(), kFileName);
+        QVERIFY(writes.active());
+        if (how == QLatin1String("release") || how == QLatin1String("pending"))
+            PrefManager::HoldWrites();
+        for (int i = 0; i < 10; ++i)
+            PrefManager::SetPrefInteger(QStringLiteral("n"), i);
+        QCOMPARE(writes.count(), 0);
+        if (how == QLatin1String("init")) {
+            PrefManager::InitPrefs(kFileName);
+        } else {
+            endTurn();
+            QCOMPARE(writes.count(), how == QLatin1String("turn") ? 1 : 0);
+        }
+        if (how == QLatin1String("release")) {
+            PrefManager::ReleaseWrites();
+            QCOMPARE(writes.count(), 0);
+            endTurn();
+        }
+        if (how == QLatin1String("pending"))
+            PrefManager::WritePending();
+        endTurn();
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(readAll(prefPath()), QByteArray("3.2.2 (873) release\nkept\n1\nn\n9\n"));
+        PrefManager::WritePending(); // nothing waits
+        QCOMPARE(writes.count(), 1);
+    }
+
     // A fresh account has no ~/.config yet: the platform's folder is made (owner-only) and the
     // file written on the first request, as the platform's own programs do.
     void freshAccountCreatesTheFolder_data()
@@ -234,6 +291,7 @@ private slots:
 
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        endTurn();
         QCOMPARE(mDebugLines, QStringList());
         QCOMPARE(QFile::permissions(folder) & 0x0777,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -270,6 +328,7 @@ private slots:
         mDebugLines.clear();
 
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        endTurn();
         QCOMPARE(logged(), (QStringList{kNoFolder, kWriteFailed}));
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("v"));
         // A bug report carries them too.
@@ -327,6 +386,7 @@ private slots:
 
         QCOMPARE(PrefManager::GetPref(QStringLiteral("k")), QStringLiteral("null"));
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("v"));
+        endTurn();
         QVERIFY(QDir::setCurrent(savedCwd));
         messages.replaceInStrings(QStringLiteral("@home"), absoluteHome);
         QCOMPARE(logged(), messages);
@@ -359,6 +419,7 @@ private slots:
         PrefManager::InitPrefs(kFileName); // read again, through the link
 
         PrefManager::SetPref(QStringLiteral("k"), QStringLiteral("new"));
+        endTurn();
         QVERIFY(QFileInfo(prefPath()).isSymLink());
         if (own) {
             QCOMPARE(readAll(kept), QByteArray("3.2.2 (873) release\nk\nnew\n"));
@@ -372,12 +433,14 @@ private slots:
     void failedWriteLeavesOldFile()
     {
         PrefManager::SetPref(QStringLiteral("active-screen"), QStringLiteral("1"));
+        endTurn();
         const QByteArray before = readAll(prefPath());
         {
             FileSizeLimit limit(16);
             if (!limit.active())
                 GLINTAR_CANNOT_RUN("cannot limit the file size here (setrlimit RLIMIT_FSIZE refused)");
             PrefManager::SetPref(QStringLiteral("frameColor"), QString(200, u'F'));
+            endTurn();
         }
         QCOMPARE(logged(), QStringList{kWriteFailed});
         QCOMPARE(readAll(prefPath()), before);
@@ -422,6 +485,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         PrefManager::SetPref(QStringLiteral("before"), QStringLiteral("1"));
+        endTurn();
         const QByteArray file = readAll(prefPath());
         PrefManager::SetPref(key, value);
         QCOMPARE(logged().size(), 1);

@@ -13,7 +13,10 @@
 #include "support/framewick/FramewickFixture.h"
 #include "support/framewick/OverlayMouse.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <optional>
 
 using namespace fw;
 using namespace FramewickTest;
@@ -245,6 +248,25 @@ private slots:
         QVERIFY(!app.outputControlWin); // not even built: building it would hold the band back too
         QVERIFY(QTest::qWaitFor([&] { return app.outputControlWin && app.outputControlWin->isVisible(); }));
         QVERIFY(mF->frame().onScreen());
+    }
+
+    // Nothing goes to the disk before the first band is on the screen (a first start's
+    // preferences file and its sync took a good part of the band's time); the file follows once
+    // it is there.
+    void noPreferencesWriteBeforeTheFirstBand()
+    {
+        const QString prefs = mF->home.filePath(QStringLiteral("com.vorlo.framewick"));
+        mF->open();
+        mF->report(100, 500, 100, 400, 1); // the first frame reads the preferences: a first start
+        QVERIFY(mF->frame().firstPaintPending());
+        std::optional<bool> writtenBeforeTheBand;
+        connect(&mF->frame(), &OverlayWindow::shownOnScreen, this, [&] {
+            if (!writtenBeforeTheBand)
+                writtenBeforeTheBand = QFile::exists(prefs);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return writtenBeforeTheBand.has_value(); }));
+        QVERIFY(!*writtenBeforeTheBand);
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(prefs); }));
     }
 
     // A dropped frame can stay on the screen until its replacement has painted: a press on it then
