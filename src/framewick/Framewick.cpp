@@ -238,6 +238,62 @@ Qt::CursorShape cursorFor(int zone)
     }
 }
 
+// The edges a corner drag moves: the left or the right, the top or the bottom.
+struct Corner {
+    bool left = false;
+    bool top = false;
+};
+
+// Holds the dragged vertical edge at least the minimum width from the other.
+void holdMinimumWidth(SelectionReport &s, Corner corner)
+{
+    if (corner.left) {
+        if (s.cropRight < s.cropLeft + kMinimumWidth)
+            s.cropLeft = s.cropRight - kMinimumWidth;
+    } else if (s.cropRight - kMinimumWidth < s.cropLeft) {
+        s.cropRight = s.cropLeft + kMinimumWidth;
+    }
+}
+
+// Sets the dragged horizontal edge width * ratio from the other.
+void heightFromWidth(SelectionReport &s, Corner corner, double width, double ratio)
+{
+    if (corner.top)
+        s.cropTop = toEdge(static_cast<double>(s.cropBottom) - width * ratio);
+    else
+        s.cropBottom = toEdge(static_cast<double>(s.cropTop) + width * ratio);
+}
+
+// A fixed aspect holds the width to its minimum before the height is derived from it, so it
+// keeps its ratio and the frame never turns inside out. h is the aspect's minimum height.
+void fixedAspectHeight(SelectionReport &s, Corner corner, double ratio, int h)
+{
+    holdMinimumWidth(s, corner);
+    const qint64 width = s.cropRight - s.cropLeft;
+    if (width != kMinimumWidth) {
+        heightFromWidth(s, corner, static_cast<double>(width), ratio);
+        return;
+    }
+    // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56, at
+    // every corner: truncating the top edge would round 56.25 up to 57 at the top.
+    if (corner.top)
+        s.cropTop = s.cropBottom - h;
+    else
+        s.cropBottom = s.cropTop + h;
+}
+
+// Holds the dragged horizontal edge at least h from the other: in Manual at every corner, and at
+// the bottom-right corner (bottomRight) whatever the aspect.
+void holdMinimumHeight(SelectionReport &s, Corner corner, bool bottomRight, int h)
+{
+    if (corner.top) {
+        if (s.aspect == 1 && s.cropBottom < s.cropTop + h)
+            s.cropTop = s.cropBottom - h;
+    } else if ((bottomRight || s.aspect == 1) && s.cropBottom - h < s.cropTop) {
+        s.cropBottom = s.cropTop + h;
+    }
+}
+
 } // namespace
 
 Framewick::Framewick(App &app) : MyOverlay(0, 0, 0, 0, true, true), mApp(app) {}
@@ -613,77 +669,43 @@ void Framewick::Refresh()
     SmartUpdate(x, y, false);
 }
 
+std::optional<double> Framewick::cornerRatio(qint64 aspect) const
+{
+    if (aspect == 0)
+        return 0.75;
+    if (aspect == 2)
+        return 0.5625;
+    if (aspect == 1 && mApp.input().shiftKey() && previousCropRight != previousCropLeft)
+        return static_cast<double>(previousCropBottom - previousCropTop) /
+               static_cast<double>(previousCropRight - previousCropLeft);
+    return std::nullopt;
+}
+
 SelectionReport Framewick::dragCorner(SelectionReport s, qint64 dx, qint64 dy) const
 {
-    const int zone = activeHandle;
-    const bool leftCorner = zone == 1 || zone == 6;
-    const bool topCorner = zone == 1 || zone == 3;
+    const Corner corner{activeHandle == 1 || activeHandle == 6, activeHandle == 1 || activeHandle == 3};
     const int h = minimumHeight(s.aspect);
-
-    if (leftCorner)
+    if (corner.left)
         s.cropLeft = previousCropLeft - dx;
     else
         s.cropRight = previousCropRight - dx;
 
-    std::optional<double> ratio;
-    if (s.aspect == 0)
-        ratio = 0.75;
-    else if (s.aspect == 2)
-        ratio = 0.5625;
-    else if (s.aspect == 1 && mApp.input().shiftKey() && previousCropRight != previousCropLeft)
-        ratio = static_cast<double>(previousCropBottom - previousCropTop) /
-                static_cast<double>(previousCropRight - previousCropLeft);
-
-    auto minimumWidth = [&] {
-        if (leftCorner) {
-            if (s.cropRight < s.cropLeft + kMinimumWidth)
-                s.cropLeft = s.cropRight - kMinimumWidth;
-        } else if (s.cropRight - kMinimumWidth < s.cropLeft) {
-            s.cropRight = s.cropLeft + kMinimumWidth;
-        }
-    };
-
+    const std::optional<double> ratio = cornerRatio(s.aspect);
     if (ratio && s.aspect != 1) {
-        // A fixed aspect holds the width to its minimum before the height is derived from it, so
-        // it keeps its ratio and the frame never turns inside out.
-        minimumWidth();
-        const qint64 width = s.cropRight - s.cropLeft;
-        if (width == kMinimumWidth) {
-            // At the minimum width a fixed aspect ends at its minimum size, 100 x 75 or 100 x 56,
-            // at every corner: truncating the top edge would round 56.25 up to 57 at the top.
-            if (topCorner)
-                s.cropTop = s.cropBottom - h;
-            else
-                s.cropBottom = s.cropTop + h;
-        } else if (topCorner) {
-            s.cropTop = toEdge(static_cast<double>(s.cropBottom) - static_cast<double>(width) * *ratio);
-        } else {
-            s.cropBottom = toEdge(static_cast<double>(s.cropTop) + static_cast<double>(width) * *ratio);
-        }
+        fixedAspectHeight(s, corner, *ratio, h);
     } else {
         // Manual and no aspect yet: the horizontal edge is set first, with Shift from the dragged
         // width and the mouse-down ratio, else from the pointer; only then does the minimum width
         // hold the dragged edge.
-        if (ratio) {
-            const double width = static_cast<double>(s.cropRight - s.cropLeft);
-            if (topCorner)
-                s.cropTop = toEdge(static_cast<double>(s.cropBottom) - width * *ratio);
-            else
-                s.cropBottom = toEdge(static_cast<double>(s.cropTop) + width * *ratio);
-        } else if (topCorner) {
+        if (ratio)
+            heightFromWidth(s, corner, static_cast<double>(s.cropRight - s.cropLeft), *ratio);
+        else if (corner.top)
             s.cropTop = previousCropTop - dy;
-        } else {
+        else
             s.cropBottom = previousCropBottom - dy;
-        }
-        minimumWidth();
+        holdMinimumWidth(s, corner);
     }
-
-    if (topCorner) {
-        if (s.aspect == 1 && s.cropBottom < s.cropTop + h)
-            s.cropTop = s.cropBottom - h;
-    } else if ((zone == 8 || s.aspect == 1) && s.cropBottom - h < s.cropTop) {
-        s.cropBottom = s.cropTop + h;
-    }
+    holdMinimumHeight(s, corner, activeHandle == 8, h);
     return s;
 }
 

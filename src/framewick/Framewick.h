@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QtGlobal>
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -153,6 +154,9 @@ private:
     // Shift holds the move to one axis: x or y is set back to the press's. The moved frame keeps
     // its size and stays inside the unit's raster (screenWidth x screenHeight), not the screen.
     [[nodiscard]] SelectionReport dragWhole(SelectionReport s, qint64 &x, qint64 &y);
+    // The ratio of height to width that a corner drag's height follows in this aspect (Manual:
+    // the press's, with Shift, when the frame had a width), or none when it follows the pointer.
+    [[nodiscard]] std::optional<double> cornerRatio(qint64 aspect) const;
 
     App &mApp;
 };

@@ -237,6 +237,12 @@ private slots:
         QTest::newRow("none yet: bottom-right keeps 100 high")
             << qint64(-1) << usual << QPoint(500, 400) << 0 << false << QPoint(550, 150)
             << L{100, 550, 100, 200};
+        QTest::newRow("none yet: no minimum height at the bottom-left")
+            << qint64(-1) << usual << QPoint(100, 400) << 0 << false << QPoint(150, 150)
+            << L{150, 500, 100, 150};
+        QTest::newRow("Manual bottom-left minimum height")
+            << qint64(1) << usual << QPoint(100, 400) << 0 << false << QPoint(150, 150)
+            << L{150, 500, 100, 200};
         QTest::newRow("Manual top edge stops 100 above the bottom")
             << qint64(1) << usual << QPoint(300, 100) << 2 << false << QPoint(300, 390)
             << L{100, 500, 300, 400};

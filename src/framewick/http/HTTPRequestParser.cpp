@@ -15,6 +15,72 @@ bool digitsOnly(const QByteArray &text)
     return true;
 }
 
+// The blanks of \s other than the line ends, which never occur inside a line.
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// The last space in data's [from, to), or -1.
+qsizetype lastSpace(const char *data, qsizetype from, qsizetype to)
+{
+    for (qsizetype k = to - 1; k >= from; --k) {
+        if (data[k] == ' ')
+            return k;
+    }
+    return -1;
+}
+
+// Where a request line's target, [rest, end) of data up to the version, divides: the first "?"
+// (end when none), the path's end and the query's end (-1 when the line has no such part).
+struct TargetEnds {
+    qsizetype mark = -1;
+    qsizetype pathEnd = -1;
+    qsizetype queryEnd = -1;
+};
+
+TargetEnds targetEnds(const char *data, qsizetype rest, qsizetype end)
+{
+    TargetEnds t;
+    t.mark = rest;
+    while (t.mark < end && data[t.mark] != '?')
+        ++t.mark;
+    if (t.mark == end) {
+        if (end - rest >= 3)
+            t.pathEnd = lastSpace(data, rest + 1, end - 1);
+        return t;
+    }
+    // A query of one byte or more, a space, a version of one byte or more.
+    const qsizetype afterQuery = lastSpace(data, t.mark + 2, end - 1);
+    if (t.mark > rest && afterQuery >= 0) {
+        t.pathEnd = t.mark;
+        t.queryEnd = afterQuery;
+    } else if (t.mark > rest + 1) {
+        // The path ends at a space before the "?", the "?" is part of the version.
+        t.pathEnd = lastSpace(data, rest + 1, t.mark);
+    }
+    return t;
+}
+
+// Reads the line [start, end) of data, which ended with CR; false when it has not the form.
+bool matchLine(const char *data, qsizetype start, qsizetype end, QByteArray &method, QByteArray &path,
+               QByteArray &query)
+{
+    qsizetype space = start;
+    while (space < end && !blank(data[space]))
+        ++space;
+    if (space == start || space == end || data[space] != ' ')
+        return false;
+    const qsizetype rest = space + 1;
+    const TargetEnds t = targetEnds(data, rest, end);
+    if (t.pathEnd < 0)
+        return false;
+    method = QByteArray(data + start, space - start);
+    path = QByteArray(data + rest, t.pathEnd - rest);
+    query = t.queryEnd >= 0 ? QByteArray(data + t.mark + 1, t.queryEnd - t.mark - 1) : QByteArray();
+    return true;
+}
+
 } // namespace
 
 // The request line's form, read by hand rather than by a regular expression (the one below, in
@@ -30,61 +96,15 @@ bool HTTPRequestParser::matchRequestLine(const QByteArray &headerBlock, QByteArr
 {
     const char *const data = headerBlock.constData();
     const qsizetype size = headerBlock.size();
-    // The blanks of \s other than the line ends, which never occur inside a line.
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    // The last space in [from, to), or -1.
-    const auto lastSpace = [data](qsizetype from, qsizetype to) {
-        for (qsizetype k = to - 1; k >= from; --k) {
-            if (data[k] == ' ')
-                return k;
-        }
-        return qsizetype(-1);
-    };
     // A line starts at 0 and after every CR and every LF (between the two of a CR LF as well,
     // where the line is empty and cannot match).
     for (qsizetype start = 0; start < size;) {
         qsizetype end = start;
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        const qsizetype next = end + 1;
-        if (end == size || data[end] != '\r') {
-            start = next;
-            continue;
-        }
-        qsizetype space = start;
-        while (space < end && !blank(data[space]))
-            ++space;
-        if (space == start || space == end || data[space] != ' ') {
-            start = next;
-            continue;
-        }
-        const qsizetype rest = space + 1;
-        qsizetype mark = rest;
-        while (mark < end && data[mark] != '?')
-            ++mark;
-        qsizetype pathEnd = -1;
-        qsizetype queryEnd = -1;
-        if (mark < end) {
-            // A query of one byte or more, a space, a version of one byte or more.
-            const qsizetype afterQuery = lastSpace(mark + 2, end - 1);
-            if (mark > rest && afterQuery >= 0) {
-                pathEnd = mark;
-                queryEnd = afterQuery;
-            } else if (mark > rest + 1) {
-                // The path ends at a space before the "?", the "?" is part of the version.
-                pathEnd = lastSpace(rest + 1, mark);
-            }
-        } else if (end - rest >= 3) {
-            pathEnd = lastSpace(rest + 1, end - 1);
-        }
-        if (pathEnd < 0) {
-            start = next;
-            continue;
-        }
-        method = QByteArray(data + start, space - start);
-        path = QByteArray(data + rest, pathEnd - rest);
-        query = queryEnd >= 0 ? QByteArray(data + mark + 1, queryEnd - mark - 1) : QByteArray();
-        return true;
+        if (end < size && data[end] == '\r' && matchLine(data, start, end, method, path, query))
+            return true;
+        start = end + 1;
     }
     return false;
 }

@@ -250,46 +250,47 @@ void HTTPServerSocket::RemoveURL(const QString &path)
     mURLs.remove(path.toLower());
 }
 
+QString HTTPServerSocket::keyFor(const QString &written) const
+{
+    if (!written.endsWith(QLatin1Char('/')))
+        return written;
+    for (const QString &name : IndexFiles) {
+        if (mURLs.contains((written + name).toLower()))
+            return written + name;
+    }
+    return {};
+}
+
+void HTTPServerSocket::serveFile(const QString &key, const QString &file, HTTPRequestContext &context) const
+{
+    // Only what was registered is ever read: the request's text names a table entry, never a
+    // file. It is read whole, within the bound, and never waits (a FIFO, a device).
+    BoundedFile::Result read = BoundedFile::read(file, maxFileBytes);
+    if (!read) {
+        // A folder answers 500 as the table says; a file past the bound or one that is not a
+        // file at all is a mistake in what was registered, and says so.
+        if (read.failure == BoundedFile::Failure::TooLarge ||
+            (read.failure == BoundedFile::Failure::NotRegularFile && !QFileInfo(file).isDir()))
+            VorloCore::Log(VorloCore::kWarning, QStringLiteral("HTTP server: the file registered under ") +
+                                                    key + QStringLiteral(" is not served: ") + read.error);
+        throw std::runtime_error("registered file cannot be read");
+    }
+    context.Buffer = std::move(read.bytes);
+    context.StatusCode = 200;
+}
+
 void HTTPServerSocket::ForwardContext(const QByteArray &path, HTTPRequestContext &context)
 {
     try {
-        const QString written = QString::fromLatin1(path);
-        QString key;
-        if (written.endsWith(QLatin1Char('/'))) {
-            for (const QString &name : IndexFiles) {
-                if (mURLs.contains((written + name).toLower())) {
-                    key = written + name;
-                    break;
-                }
-            }
-        } else {
-            key = written;
-        }
+        const QString key = keyFor(QString::fromLatin1(path));
         const auto found = mURLs.constFind(key.toLower());
         if (key.isEmpty() || found == mURLs.constEnd())
             return;
         const Target &target = found.value();
-        if (target.handler) {
+        if (target.handler)
             target.handler->HandleRequest(context);
-            return;
-        }
-        if (target.file.isEmpty())
-            return;
-        // Only what was registered is ever read: the request's text names a table entry, never
-        // a file. It is read whole, within the bound, and never waits (a FIFO, a device).
-        BoundedFile::Result read = BoundedFile::read(target.file, maxFileBytes);
-        if (!read) {
-            // A folder answers 500 as the table says; a file past the bound or one that is not
-            // a file at all is a mistake in what was registered, and says so.
-            if (read.failure == BoundedFile::Failure::TooLarge ||
-                (read.failure == BoundedFile::Failure::NotRegularFile && !QFileInfo(target.file).isDir()))
-                VorloCore::Log(VorloCore::kWarning,
-                               QStringLiteral("HTTP server: the file registered under ") + key +
-                                   QStringLiteral(" is not served: ") + read.error);
-            throw std::runtime_error("registered file cannot be read");
-        }
-        context.Buffer = std::move(read.bytes);
-        context.StatusCode = 200;
+        else if (!target.file.isEmpty())
+            serveFile(key, target.file, context);
     } catch (...) {
         context.Buffer = kServerErrorPage;
         context.StatusCode = 500;

@@ -105,6 +105,12 @@ private:
         QString file; // a file or folder path when handler is null
     };
     using Pool = QList<QPointer<HTTPClientHandler>>;
+    // The table's key that a path as written names: the path itself, or under a folder's path the
+    // first of IndexFiles registered there; empty when none is.
+    [[nodiscard]] QString keyFor(const QString &written) const;
+    // Answers with the file registered under key, read whole within maxFileBytes; throws when it
+    // cannot be read.
+    void serveFile(const QString &key, const QString &file, HTTPRequestContext &context) const;
     // A connection accepted by a listener: it takes a free place, or waits.
     void accept(std::unique_ptr<Stream::Connection> connection);
     // Gives places to waiting connections: first to those holding a whole request, making room

@@ -4,6 +4,7 @@
 #include "framewick/http/HTTPRequestContext.h"
 #include "framewick/http/OculetPageHost.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -26,41 +27,55 @@ qint64 fromScreenLeft(qint64 left, qint64 number)
     return a > b ? a - b : b - a;
 }
 
-} // namespace
-
-qint64 OculetHTTP::Val(const QByteArray &text)
+bool isSign(char c)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == ' ' || text.at(i) == '\t'))
-        ++i;
-    // The leading number only: sign, digits, fraction, exponent; no "nan", "inf" or hex.
-    qsizetype j = i;
-    if (j < text.size() && (text.at(j) == '+' || text.at(j) == '-'))
-        ++j;
-    const qsizetype digitsStart = j;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text.at(j))))
-        ++j;
-    qsizetype mantissaDigits = j - digitsStart;
-    if (j < text.size() && text.at(j) == '.') {
-        const qsizetype fractionStart = ++j;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text.at(j))))
-            ++j;
-        mantissaDigits += j - fractionStart;
+    return c == '+' || c == '-';
+}
+
+// Where the run of digits from at ends.
+qsizetype afterDigits(const QByteArray &text, qsizetype at)
+{
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text.at(at))))
+        ++at;
+    return at;
+}
+
+// Where an exponent that begins at at ends ("e" or "E", a sign, one digit or more), or at when
+// none begins there: a bare "e" is not part of the number.
+qsizetype exponentEnd(const QByteArray &text, qsizetype at)
+{
+    if (at >= text.size() || (text.at(at) != 'e' && text.at(at) != 'E'))
+        return at;
+    qsizetype digits = at + 1;
+    if (digits < text.size() && isSign(text.at(digits)))
+        ++digits;
+    const qsizetype end = afterDigits(text, digits);
+    return end > digits ? end : at;
+}
+
+// Where the number that begins at start ends (sign, digits, fraction, exponent; no "nan", "inf"
+// or hex), or start when none begins there: a mantissa needs a digit before or after its point.
+qsizetype numberEnd(const QByteArray &text, qsizetype start)
+{
+    qsizetype at = start;
+    if (at < text.size() && isSign(text.at(at)))
+        ++at;
+    const qsizetype wholeEnd = afterDigits(text, at);
+    qsizetype digits = wholeEnd - at;
+    at = wholeEnd;
+    if (at < text.size() && text.at(at) == '.') {
+        const qsizetype fractionEnd = afterDigits(text, at + 1);
+        digits += fractionEnd - (at + 1);
+        at = fractionEnd;
     }
-    if (mantissaDigits == 0)
-        return 0;
-    if (j < text.size() && (text.at(j) == 'e' || text.at(j) == 'E')) {
-        qsizetype k = j + 1;
-        if (k < text.size() && (text.at(k) == '+' || text.at(k) == '-'))
-            ++k;
-        if (k < text.size() && std::isdigit(static_cast<unsigned char>(text.at(k)))) {
-            while (k < text.size() && std::isdigit(static_cast<unsigned char>(text.at(k))))
-                ++k;
-            j = k;
-        }
-    }
-    const QByteArray number = text.mid(i, j - i);
-    const double value = std::strtod(number.constData(), nullptr);
+    if (digits == 0)
+        return start;
+    return exponentEnd(text, at);
+}
+
+// The value truncated toward zero and held to ±INT64_MAX.
+qint64 heldWhole(double value)
+{
     if (!std::isfinite(value))
         return value > 0 ? kMax : -kMax;
     const double truncated = std::trunc(value);
@@ -70,6 +85,19 @@ qint64 OculetHTTP::Val(const QByteArray &text)
     if (truncated <= -9223372036854775808.0)
         return -kMax;
     return static_cast<qint64>(truncated);
+}
+
+} // namespace
+
+qint64 OculetHTTP::Val(const QByteArray &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text.at(start) == ' ' || text.at(start) == '\t'))
+        ++start;
+    const qsizetype end = numberEnd(text, start);
+    if (end == start)
+        return 0;
+    return heldWhole(std::strtod(text.mid(start, end - start).constData(), nullptr));
 }
 
 void OculetHTTP::HandleRequest(HTTPRequestContext &context)

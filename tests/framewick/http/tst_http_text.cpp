@@ -114,6 +114,13 @@ private slots:
         QTest::newRow("plus") << QByteArray("+4") << qint64(4);
         QTest::newRow("exponent") << QByteArray("1e3") << qint64(1000);
         QTest::newRow("bare exponent mark") << QByteArray("7e") << qint64(7);
+        QTest::newRow("signed exponent") << QByteArray("2.5e+2") << qint64(250);
+        QTest::newRow("negative exponent") << QByteArray("15e-1") << qint64(1);
+        QTest::newRow("exponent sign without digits") << QByteArray("7e-") << qint64(7);
+        QTest::newRow("trailing point") << QByteArray("5.x") << qint64(5);
+        QTest::newRow("sign alone") << QByteArray("-x") << qint64(0);
+        QTest::newRow("point alone") << QByteArray(".e5") << qint64(0);
+        QTest::newRow("tab first") << QByteArray("\t9") << qint64(9);
         QTest::newRow("leading point") << QByteArray(".5") << qint64(0);
         QTest::newRow("nan") << QByteArray("nan") << qint64(0);
         QTest::newRow("inf") << QByteArray("inf") << qint64(0);
