@@ -1,7 +1,8 @@
 // Sending a report to a loopback HTTPS service with a throwaway certificate authority: the form
 // arrives decoded exactly as composed, an "OK" reply closes the window, and a service whose
 // certificate the client cannot verify (another authority, another host name) receives nothing.
-// A reply that never ends is read to its bound and no further.
+// A reply that never ends is read to its bound and no further, its body or its headers; an
+// exchange that never ends ends at its time limit.
 #include "bugreport/BugReporter.h"
 #include "bugreport/HttpsReportTransport.h"
 #include "support/BugReporterFakes.h"
@@ -120,6 +121,49 @@ private slots:
         const QByteArray body = pages.first().at(3).toByteArray();
         QCOMPARE(body.size(), HttpsReportTransport::kMaxReplyBytes);
         QVERIFY(body.startsWith("OKxxx"));
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientClosed, 10000);
+    }
+
+    // Headers without end: the transport stops reading at their bound, closes the connection and
+    // reports a failure the window shows; what it read stays far below what the service sent.
+    void endlessHeadersAreReadToTheirBound()
+    {
+        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
+                             "", TlsTestServer::Reply::EndlessHeaders);
+        QVERIFY(server.listening);
+        HttpsReportTransport transport({mCerts.ca(QStringLiteral("good"))});
+        QSignalSpy errors(&transport, &ReportTransport::error);
+        QSignalSpy pages(&transport, &ReportTransport::pageReceived);
+        transport.post(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/report/glintar-control.php").arg(server.port())),
+            "text=t&reason=r");
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toInt(),
+                 HttpsReportTransport::errorCode(QNetworkReply::ProtocolFailure));
+        QCOMPARE(pages.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientClosed, 10000);
+        // The bound and what the two sockets keep queued between them.
+        QVERIFY2(server.bodyBytesSent < 4 * 1024 * 1024, qPrintable(QString::number(server.bodyBytesSent)));
+    }
+
+    // A service that takes the request and never answers: the exchange ends at its time limit
+    // with the time-out's code, and the connection is closed.
+    void silentServiceEndsAtTheTimeLimit()
+    {
+        TlsTestServer server(mCerts.server(QStringLiteral("good")), mCerts.serverKey(QStringLiteral("good")),
+                             "", TlsTestServer::Reply::Silent);
+        QVERIFY(server.listening);
+        HttpsReportTransport transport({mCerts.ca(QStringLiteral("good"))}, std::chrono::milliseconds(300));
+        QSignalSpy errors(&transport, &ReportTransport::error);
+        QSignalSpy connected(&transport, &ReportTransport::connected);
+        transport.post(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/report/glintar-control.php").arg(server.port())),
+            "text=t&reason=r");
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toInt(),
+                 HttpsReportTransport::errorCode(QNetworkReply::TimeoutError));
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(server.requests, 1);
         QTRY_VERIFY_WITH_TIMEOUT(server.clientClosed, 10000);
     }
 

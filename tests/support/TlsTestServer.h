@@ -2,8 +2,8 @@
 // A one-request HTTPS service on 127.0.0.1 for tests, with a throwaway certificate authority
 // and server certificates made by the openssl tool in a temporary folder. It reads one HTTP
 // request (headers and a Content-Length body), records it and answers with the reply body
-// given, or with a body that begins with it and never ends. Nothing leaves the loopback
-// interface.
+// given, or with a body that begins with it and never ends, or with headers that never end, or
+// not at all. Nothing leaves the loopback interface.
 
 #include <QByteArray>
 #include <QDir>
@@ -107,8 +107,10 @@ private:
 class TlsTestServer {
 public:
     enum class Reply {
-        Whole,   // the reply body, with its Content-Length
-        Endless, // the reply body, then filler for as long as the client reads
+        Whole,          // the reply body, with its Content-Length
+        Endless,        // the reply body, then filler for as long as the client reads
+        EndlessHeaders, // a status line, then header lines for as long as the client reads
+        Silent,         // nothing: the connection stays open and quiet
     };
 
     TlsTestServer(const QSslCertificate &certificate, const QSslKey &key, QByteArray replyBody,
@@ -141,8 +143,8 @@ public:
     int requests = 0;
     QByteArray requestHead; // request line and headers
     QByteArray requestBody;
-    // Endless replies: the body bytes written so far, and whether the client closed the
-    // connection.
+    // Endless replies: the body (or header) bytes written so far, and whether the client closed
+    // the connection.
     qint64 bodyBytesSent = 0;
     bool clientClosed = false;
 
@@ -169,8 +171,19 @@ private:
         requestHead = head;
         requestBody = mBuffer.mid(end + 4, length);
         mBuffer.clear();
+        QObject::connect(socket, &QTcpSocket::disconnected, [this] { clientClosed = true; });
+        if (mShape == Reply::Silent)
+            return;
         if (mShape == Reply::Endless) {
-            sendEndless(socket);
+            bodyBytesSent += mReply.size();
+            sendEndless(socket,
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + mReply,
+                        QByteArray(64 * 1024, 'x'));
+            return;
+        }
+        if (mShape == Reply::EndlessHeaders) {
+            sendEndless(socket, "HTTP/1.1 200 OK\r\n",
+                        QByteArray("X-Filler: ").append(1000, 'x').append("\r\n").repeated(64));
             return;
         }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
@@ -178,14 +191,12 @@ private:
         socket->disconnectFromHost();
     }
 
-    // No length: the body runs until the connection closes, which only the client does. A
-    // little is kept queued ahead, so the body comes as fast as the client takes it.
-    void sendEndless(QTcpSocket *socket)
+    // The start, then the filler until the connection closes, which only the client does. A
+    // little is kept queued ahead, so the filler comes as fast as the client takes it.
+    void sendEndless(QTcpSocket *socket, const QByteArray &start, const QByteArray &filler)
     {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + mReply);
-        bodyBytesSent += mReply.size();
+        socket->write(start);
         auto *tls = qobject_cast<QSslSocket *>(socket);
-        const QByteArray filler(64 * 1024, 'x');
         // The TLS socket encrypts as it is written to: what waits is its encrypted bytes.
         const auto topUp = [this, tls, filler] {
             while (tls->state() == QAbstractSocket::ConnectedState &&
@@ -195,7 +206,6 @@ private:
             }
         };
         QObject::connect(tls, &QSslSocket::encryptedBytesWritten, topUp);
-        QObject::connect(socket, &QTcpSocket::disconnected, [this] { clientClosed = true; });
         topUp();
     }
 
