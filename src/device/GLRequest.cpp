@@ -67,4 +67,25 @@ std::optional<ShortSetValue> readShortSetValue(const QByteArray &body)
     return v;
 }
 
+QByteArray consoleCommandBody(const QString &command)
+{
+    QByteArray body = typeOnlyBody(GLProtocol::kConsole);
+    if (command.isEmpty())
+        return body;
+    for (const QChar c : command)
+        body.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
+    body.append('\0');
+    return body;
+}
+
+QByteArray typeOnlyBody(quint8 type)
+{
+    return QByteArray(1, static_cast<char>(type));
+}
+
+QByteArray moduleBody(quint8 subCode)
+{
+    return typeOnlyBody(GLProtocol::kModule) + typeOnlyBody(subCode);
+}
+
 } // namespace GLRequest

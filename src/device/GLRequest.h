@@ -1,10 +1,11 @@
 #pragma once
 // Encoders of the request bodies the program builds from user input (type byte + payload, no
 // frame): set value (the 40-byte form and the widgets' 5-byte one), a do-it press, set string,
-// rename and a control block; and the reader of a queued 5-byte set value. Texts arrive already
-// cut to what the unit can hold.
+// rename and a control block, and the device console's messages; and the reader of a queued
+// 5-byte set value. Texts arrive already cut to what the unit can hold.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -34,5 +35,15 @@ struct ShortSetValue {
 };
 // The 5-byte set value `body` is; nothing for any other body (the 40-byte set value included).
 [[nodiscard]] std::optional<ShortSetValue> readShortSetValue(const QByteArray &body);
+
+// --- the device console's requests ---------------------------------------------------------------
+
+// [0x62][command][0x00], or [0x62] alone for an empty command: each character one byte, one
+// outside ASCII sent as "?".
+[[nodiscard]] QByteArray consoleCommandBody(const QString &command);
+// [type]: a message of its type byte alone (the reset, or any type the user types).
+[[nodiscard]] QByteArray typeOnlyBody(quint8 type);
+// [0x80][subCode]: a message to the USB enhancement module.
+[[nodiscard]] QByteArray moduleBody(quint8 subCode);
 
 } // namespace GLRequest

@@ -103,6 +103,15 @@ public:
     void sendValue(int controlNumber, qint64 value, int flag);
     // Drops the 5-byte set values still queued that `drop` picks.
     void dropQueuedValues(const std::function<bool(const GLRequest::ShortSetValue &)> &drop);
+    // The device console's requests, sent at once ahead of the queued changes. A command's text
+    // arrives cut to what the console takes. The module's reset and the console's go-kernel
+    // through the module restart the unit, which leaves the registry once the request is written.
+    void sendConsoleLine(const QString &command);
+    void sendTypeOnly(quint8 type);
+    void sendReset();
+    void sendModuleToBootloader();
+    void sendModuleReset();
+    void sendConsoleGoKernel();
     // Firmware hand-over.
     void GoToKernel();
     [[nodiscard]] bool KernelVersionGood();

@@ -3,6 +3,7 @@
 
 #include "core/VorloCore.h"
 #include "device/GLProtocol.h"
+#include "device/GLRequest.h"
 #include "device/Glintar.h"
 
 using VorloCore::Log;
@@ -16,14 +17,8 @@ void Glintar::GoToKernel()
 {
     Log(VorloCore::kInfo, QStringLiteral("GL.GoToKernel() ") + mIdentity.name);
     // A unit with the USB enhancement module is sent to its kernel through the module.
-    QByteArray message;
-    if (mVariant.hasWrenlet) {
-        message.append(static_cast<char>(GLProtocol::kModule));
-        message.append(static_cast<char>(GLProtocol::kModuleGoKernel));
-    } else {
-        message.append(static_cast<char>(GLProtocol::kGoKernel));
-    }
-    mLink.SendGLMsg(0, message);
+    mLink.SendGLMsg(0, mVariant.hasWrenlet ? GLRequest::moduleBody(GLProtocol::kModuleGoKernel)
+                                           : GLRequest::typeOnlyBody(GLProtocol::kGoKernel));
 }
 
 bool Glintar::KernelVersionGood()

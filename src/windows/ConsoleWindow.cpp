@@ -145,14 +145,8 @@ void ConsoleWindow::SendConsoleCommand()
         mReceived.clear();
         return;
     }
-    QByteArray body(1, static_cast<char>(0x62));
-    if (!text.isEmpty()) {
-        // Characters, not bytes: each becomes one byte; one outside ASCII is sent as "?".
-        for (const QChar c : text.left(kMaxCommandChars))
-            body.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
-        body.append('\0');
-    }
-    send(body);
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->sendConsoleLine(text.left(kMaxCommandChars));
     CommandText->clear();
 }
 
@@ -172,46 +166,32 @@ void ConsoleWindow::SendRawCommand()
             break;
         value = value * 16 + static_cast<quint64>(digit);
     }
-    send(QByteArray(1, static_cast<char>(value & 0xFF)));
-}
-
-void ConsoleWindow::send(const QByteArray &body)
-{
     if (const std::shared_ptr<Glintar> unit = Owner())
-        unit->link().SendGLMsg(0, body);
+        unit->sendTypeOnly(static_cast<quint8>(value & 0xFF));
 }
 
 void ConsoleWindow::BootloaderButton_Action()
 {
-    send(QByteArray::fromHex("80F0"));
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->sendModuleToBootloader();
 }
 
 void ConsoleWindow::BootloaderButton1_Action()
 {
-    const std::shared_ptr<Glintar> unit = Owner();
-    if (!unit)
-        return;
-    unit->link().SendGLMsg(0, QByteArray::fromHex("80F2"));
-    // The module restarts: the unit leaves the registry once the request has been written.
-    unit->link().requestRemovalWhenSent();
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->sendModuleReset();
 }
 
 void ConsoleWindow::ResetButton_Action()
 {
-    send(QByteArray(1, static_cast<char>(0x58)));
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->sendReset();
 }
 
 void ConsoleWindow::GoKernelButton_Action()
 {
-    const std::shared_ptr<Glintar> unit = Owner();
-    if (!unit)
-        return;
-    if (unit->variant().hasWrenlet) {
-        unit->link().SendGLMsg(0, QByteArray::fromHex("8010"));
-        unit->link().requestRemovalWhenSent();
-    } else {
-        unit->link().SendGLMsg(0, QByteArray(1, static_cast<char>(0x56)));
-    }
+    if (const std::shared_ptr<Glintar> unit = Owner())
+        unit->sendConsoleGoKernel();
 }
 
 void ConsoleWindow::ReceiveData(const QByteArray &packet)

@@ -56,7 +56,6 @@ protected:
 private:
     void SendConsoleCommand();
     void SendRawCommand();
-    void send(const QByteArray &body);
     void scrollToEnd();
 
     std::weak_ptr<Glintar> mOwner;

@@ -47,7 +47,7 @@ public:
     [[nodiscard]] ClaimedCheckBox *CheckBox() const { return mCheckBox; }
 
     bool CheckBox_MouseDown(int x, int y);
-    // Queues [0x1A][controlNumber][0][1 when shown unticked, else 0][0].
+    // Queues the control's new value: 1 when it was shown unticked, 0 when ticked.
     void CheckBox_MouseUp(int x, int y);
 
 private:

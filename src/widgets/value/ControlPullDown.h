@@ -54,7 +54,7 @@ public:
     [[nodiscard]] QGroupBox *ControlBox() const { return mControlBox; }
     [[nodiscard]] PullDownMenu *PopupMenu() const { return mPopupMenu; }
 
-    // Queues [0x1A][controlNumber][0][row][0] for a change that followed a press.
+    // Queues the picked row as the control's new value, for a change that followed a press.
     void PopupMenu_Change();
     bool PopupMenu_MouseDown(int x, int y);
     // The list closed: an edit that picked nothing new ends here.
