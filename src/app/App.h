@@ -117,6 +117,8 @@ public:
     [[nodiscard]] GlintarPtr GetGLByID(const QString &id) const;
     void DestroyGLList();
     void RebuildList();
+    // For bug reports: each unit's model number and software version, followed by a CR; a line
+    // break of their own is shown as text, so that the CRs are the list's alone.
     [[nodiscard]] QString glListString() const;
     [[nodiscard]] double GetApplicationRunTime() const;
     [[nodiscard]] const std::vector<GlintarPtr> &connectedGlintars() const { return mConnected; }

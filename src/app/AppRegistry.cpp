@@ -103,7 +103,9 @@ QString App::glListString() const
 {
     QString text;
     for (const GlintarPtr &unit : mConnected)
-        text += unit->identity().modelNumber + QLatin1Char(' ') + unit->identity().swVersion + QChar(13);
+        text += VorloCore::asOneLine(unit->identity().modelNumber + QLatin1Char(' ') +
+                                     unit->identity().swVersion) +
+                QChar(13);
     return text;
 }
 

@@ -67,9 +67,13 @@ QString GetCustomData(const App *app)
     const QChar cr(13);
     const double runTime = app ? app->GetApplicationRunTime() : 0.0;
     const QString units = app ? app->glListString() : QString();
+    // The recent log as GetRecentLog joins it, each entry made one line: the CRs of the custom
+    // data are then its own joins alone, and the report's debug-log copy can show it a line each.
+    QString recent;
+    for (const QString &entry : std::as_const(VorloCore::recentLog))
+        recent += cr + VorloCore::asOneLine(entry);
     return QStringLiteral("Run Time: ") + QString::number(runTime) + cr +
-           QStringLiteral(" Connected Glintars:") + cr + units + cr + QStringLiteral("Recent Log:") +
-           VorloCore::GetRecentLog();
+           QStringLiteral(" Connected Glintars:") + cr + units + cr + QStringLiteral("Recent Log:") + recent;
 }
 
 } // namespace BugReporterConfiguration

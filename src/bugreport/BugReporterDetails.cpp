@@ -2,6 +2,8 @@
 // exception with its stack, the open windows and the program's own data.
 #include "bugreport/BugReporter.h"
 
+#include "core/VorloCore.h"
+
 #include <GlintarVersion.h>
 
 #include <QApplication>
@@ -31,6 +33,13 @@ bool isReportableWindow(const QWidget *widget)
     default:
         return false;
     }
+}
+
+// Writes the text to the debug log a line each, split at its CRs.
+void logEachLine(const QString &text)
+{
+    for (const QString &line : text.split(QChar(13)))
+        VorloCore::writeDebugLog(line);
 }
 } // namespace
 
@@ -146,7 +155,10 @@ void BugReporter::SetDetails(const CaughtException *exception)
 
     const QString custom = mSvc.customData ? mSvc.customData() : QString();
     if (!custom.isEmpty()) {
-        add(custom);
+        // Its lines are joined with CR (its outside texts made one line each): the debug log
+        // gets them a line each, the report the custom data as it is.
+        logEachLine(custom);
+        lines << custom;
         add(QString());
     }
 

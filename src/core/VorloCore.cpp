@@ -52,9 +52,6 @@ void setDebugLogSink(DebugLogSink sink)
     sinkRef() = std::move(sink);
 }
 
-namespace {
-// The text as one debug-log line: a line break inside it is written as the two characters "\n"
-// or "\r", so that a text from a unit or a file can never forge a line. Built in one pass.
 QString asOneLine(const QString &text)
 {
     if (!text.contains(u'\n') && !text.contains(u'\r'))
@@ -72,6 +69,7 @@ QString asOneLine(const QString &text)
     return line;
 }
 
+namespace {
 // Writes a line whose addresses are redacted already.
 void emitDebugLine(const QString &redacted)
 {

@@ -41,6 +41,9 @@ void setDebugLogSink(DebugLogSink sink);
 // two characters "\n" / "\r", so that a text from a unit or a file can never forge a line, and the
 // user information of any address in it is redacted.
 void writeDebugLog(const QString &line);
+// The text as one debug-log line: a line break inside it is written as the two characters "\n"
+// or "\r", so that a text from a unit or a file can never forge a line. Built in one pass.
+[[nodiscard]] QString asOneLine(const QString &text);
 
 // --- Small utilities ---
 

@@ -156,10 +156,12 @@ private slots:
             u""_s,
         };
         QCOMPARE(window.details().split(QLatin1Char('\n')), expected);
-        // One debug-log entry per line, in order (the custom data's CRs written escaped).
-        QCOMPARE(logged.size(), expected.size());
-        QCOMPARE(logged.first(), expected.first());
-        QCOMPARE(logged.at(30), expected.at(30));
+        // One debug-log entry per line, in order: the custom data's own lines each as one, with
+        // no line end shown as text.
+        QStringList expectedLog = expected.first(expected.size() - 2);
+        expectedLog << fx.customData.split(QChar(13)) << QString();
+        QCOMPARE(logged, expectedLog);
+        QCOMPARE(expectedLog.at(expectedLog.size() - 2), u"Recent Log:"_s);
     }
 
     void heavyMemoryWarningOnlyAboveOneGiB_data()
@@ -244,6 +246,21 @@ private slots:
         VorloCore::Log(VorloCore::kError, QStringLiteral("first"));
         const QString custom = BugReporterConfiguration::GetCustomData(nullptr);
         QCOMPARE(custom, QStringLiteral("Run Time: 0\r Connected Glintars:\r\rRecent Log:\r_ERR: first"));
+    }
+
+    // A logged text with line breaks of its own stays one line of the custom data: its CRs are
+    // the joins alone.
+    void customDataLinesAreItsOwn()
+    {
+        QStringList lines;
+        GlintarTest::LogCapture capture(lines);
+        VorloCore::recentLog.clear();
+        VorloCore::Log(VorloCore::kError, QStringLiteral("unit said \rINFO: forged\nline"));
+        VorloCore::Log(VorloCore::kInfo, QStringLiteral("second"));
+        const QString custom = BugReporterConfiguration::GetCustomData(nullptr);
+        QCOMPARE(custom.split(QChar(13)),
+                 (QStringList{u"Run Time: 0"_s, u" Connected Glintars:"_s, u""_s, u"Recent Log:"_s,
+                              u"_ERR: unit said \\rINFO: forged\\nline"_s, u"INFO: second"_s}));
     }
 
     void procFiguresFromFixtureFiles()

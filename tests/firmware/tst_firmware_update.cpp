@@ -295,6 +295,11 @@ void TestFirmwareUpdate::unitWithoutModule()
     QVERIFY(!up.wf.window->isVisible());
     QCOMPARE(up.window->windowTitle(), QStringLiteral("Update Software for Studio A"));
     QCOMPARE(up.window->SoftwareFileField->text(), QStringLiteral("Studio Update.gls"));
+    QStringList prompts;
+    for (const QLabel *label : up.window->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Choose a")))
+            prompts << label->text();
+    QCOMPARE(prompts, QStringList{QStringLiteral("Choose a module software file (.gls) to load.")});
 
     QVERIFY(up.tick([&] { return up.done(); }));
     QCOMPARE(up.windowLog(), kDoneLog);

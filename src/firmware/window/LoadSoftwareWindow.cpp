@@ -73,7 +73,7 @@ LoadSoftwareWindow::LoadSoftwareWindow(ProgramFirmware &program, QWidget *parent
     SWVersionField = makeField(this, "SWVersionField", {358, 72, 112, 22});
     makeSeparator(this, {-33, 106, 531, 2});
     makeLabel(this, QStringLiteral("New Software"), {10, 111, 121, 20}, Qt::AlignLeft, 0, true);
-    makeLabel(this, QStringLiteral("Choose a module software file (.gls) file to load."), {10, 130, 460, 20},
+    makeLabel(this, QStringLiteral("Choose a module software file (.gls) to load."), {10, 130, 460, 20},
               Qt::AlignLeft, 11, false, true);
     auto *icon = new QLabel(this);
     icon->setGeometry(10, 156, 32, 32);
