@@ -2,6 +2,8 @@
 // exception with its stack, the open windows and the program's own data.
 #include "bugreport/BugReporter.h"
 
+#include "core/VorloCore.h"
+
 #include <GlintarVersion.h>
 
 #include <QApplication>
@@ -31,6 +33,13 @@ bool isReportableWindow(const QWidget *widget)
     default:
         return false;
     }
+}
+
+// Writes the text to the debug log a line each, split at its CRs.
+void logEachLine(const QString &text)
+{
+    for (const QString &line : text.split(QChar(13)))
+        VorloCore::writeDebugLog(line);
 }
 } // namespace
 
@@ -148,8 +157,7 @@ void BugReporter::SetDetails(const CaughtException *exception)
     if (!custom.isEmpty()) {
         // Its lines are joined with CR (its outside texts made one line each): the debug log
         // gets them a line each, the report the custom data as it is.
-        for (const QString &line : custom.split(QChar(13)))
-            (void)log(line);
+        logEachLine(custom);
         lines << custom;
         add(QString());
     }

@@ -60,46 +60,54 @@ void HttpReplyReader::takeHead(QByteArrayView bytes)
 
 void HttpReplyReader::startBody(QByteArrayView head)
 {
-    const QList<QByteArrayView> lines = [&head] {
-        QList<QByteArrayView> list;
-        for (qsizetype at = 0; at <= head.size();) {
-            qsizetype end = head.indexOf("\r\n", at);
-            if (end < 0)
-                end = head.size();
-            list.append(head.sliced(at, end - at));
-            at = end + 2;
-        }
-        return list;
-    }();
-    // "HTTP/1.1 200 OK": a version, a three-digit code, a reason that may be empty.
-    const QByteArrayView statusLine = lines.first();
-    bool number = false;
-    mStatus = statusLine.size() >= 12 && statusLine.startsWith("HTTP/1.") && statusLine.at(8) == ' '
-                  ? statusLine.sliced(9, 3).toInt(&number)
-                  : 0;
-    if (!number || mStatus < 100) {
-        refuse(QStringLiteral("it is no HTTP reply"));
-        return;
+    QList<QByteArrayView> lines;
+    for (qsizetype at = 0; at <= head.size();) {
+        const qsizetype found = head.indexOf("\r\n", at);
+        const qsizetype end = found < 0 ? head.size() : found;
+        lines.append(head.sliced(at, end - at));
+        at = end + 2;
     }
+    if (!readStatusLine(lines.first()))
+        return;
     mFraming = Framing::ToClose;
     for (const QByteArrayView line : lines.sliced(1)) {
         mHeaders += line;
         mHeaders += "\r\n";
-        if (headerIs(line, "transfer-encoding") && headerValue(line).contains("chunked")) {
-            mFraming = Framing::Chunked;
-        } else if (headerIs(line, "content-length") && mFraming != Framing::Chunked) {
-            bool ok = false;
-            mLeft = headerValue(line).toLongLong(&ok);
-            if (!ok || mLeft < 0) {
-                refuse(QStringLiteral("its Content-Length is no length"));
-                return;
-            }
-            mFraming = Framing::Length;
-        }
+        if (!readFraming(line))
+            return;
     }
     // These carry no body whatever their headers say.
     const bool bodiless = mStatus < 200 || mStatus == 204 || mStatus == 304;
     mState = bodiless || (mFraming == Framing::Length && mLeft == 0) ? State::Whole : State::Body;
+}
+
+bool HttpReplyReader::readStatusLine(QByteArrayView line)
+{
+    // "HTTP/1.1 200 OK": a version, a three-digit code, a reason that may be empty.
+    bool number = false;
+    if (line.size() >= 12 && line.startsWith("HTTP/1.") && line.at(8) == ' ')
+        mStatus = line.sliced(9, 3).toInt(&number);
+    if (number && mStatus >= 100)
+        return true;
+    mStatus = 0;
+    refuse(QStringLiteral("it is no HTTP reply"));
+    return false;
+}
+
+bool HttpReplyReader::readFraming(QByteArrayView line)
+{
+    if (headerIs(line, "transfer-encoding") && headerValue(line).contains("chunked")) {
+        mFraming = Framing::Chunked;
+    } else if (headerIs(line, "content-length") && mFraming != Framing::Chunked) {
+        bool ok = false;
+        mLeft = headerValue(line).toLongLong(&ok);
+        if (!ok || mLeft < 0) {
+            refuse(QStringLiteral("its Content-Length is no length"));
+            return false;
+        }
+        mFraming = Framing::Length;
+    }
+    return true;
 }
 
 void HttpReplyReader::takeBody(QByteArrayView bytes)
@@ -126,22 +134,10 @@ void HttpReplyReader::takeChunked(QByteArrayView bytes)
 {
     while (mState == State::Body && !bytes.isEmpty()) {
         switch (mChunk) {
-        case Chunk::Size: {
-            if (!takeLine(bytes))
-                break;
-            bool ok = false;
-            const qsizetype extension = mLine.indexOf(';');
-            mLeft = QByteArrayView(mLine)
-                        .first(extension < 0 ? mLine.size() : extension)
-                        .trimmed()
-                        .toLongLong(&ok, 16);
-            if (!ok || mLeft < 0) {
-                refuse(QStringLiteral("a chunk of its body has no size"));
-                break;
-            }
-            mChunk = mLeft == 0 ? Chunk::Trailer : Chunk::Data;
+        case Chunk::Size:
+            if (takeLine(bytes))
+                startChunk();
             break;
-        }
         case Chunk::Data: {
             const QByteArrayView part = bytes.first(std::min<qint64>(bytes.size(), mLeft));
             bytes = bytes.sliced(part.size());
@@ -163,6 +159,20 @@ void HttpReplyReader::takeChunked(QByteArrayView bytes)
             break;
         }
     }
+}
+
+void HttpReplyReader::startChunk()
+{
+    // "1A" or "1a;name=value": the size in hexadecimal, perhaps an extension.
+    const qsizetype extension = mLine.indexOf(';');
+    bool ok = false;
+    mLeft =
+        QByteArrayView(mLine).first(extension < 0 ? mLine.size() : extension).trimmed().toLongLong(&ok, 16);
+    if (!ok || mLeft < 0) {
+        refuse(QStringLiteral("a chunk of its body has no size"));
+        return;
+    }
+    mChunk = mLeft == 0 ? Chunk::Trailer : Chunk::Data;
 }
 
 bool HttpReplyReader::takeLine(QByteArrayView &bytes)

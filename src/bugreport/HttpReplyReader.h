@@ -44,8 +44,14 @@ private:
 
     void takeHead(QByteArrayView bytes);
     void startBody(QByteArrayView head);
+    // The status line: false (refused) when it is none.
+    bool readStatusLine(QByteArrayView line);
+    // A header line, for how the body is framed: false (refused) for a length that is none.
+    bool readFraming(QByteArrayView line);
     void takeBody(QByteArrayView bytes);
     void takeChunked(QByteArrayView bytes);
+    // Reads the chunk-size line in mLine.
+    void startChunk();
     // Takes a line of the chunked framing (size, data end or trailer) from bytes into mLine; true
     // with the line whole in mLine. bytes is advanced past what was taken.
     bool takeLine(QByteArrayView &bytes);
