@@ -286,8 +286,7 @@ private slots:
     void initTestCase()
     {
         mFailed = true; // until it is done
-        if (anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
         QVERIFY(mBed.active());
         QVERIFY(mHome.isValid());
         mCompositor = std::make_unique<NestedCompositor>(gCompositor, qEnvironmentVariable("DISPLAY"),
@@ -329,9 +328,7 @@ private slots:
         env.insert(QStringLiteral("GLINTAR_IPC_DIR"), ipc);
         env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(mPort));
         mRunning.setProcessEnvironment(env);
-        if (anotherGlintarControlRuns()) // started since: a second copy would refuse to run
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
-        mRunning.start(gProgram, {});
+        startInOwnPidNamespace(mRunning, gProgram);
         QVERIFY2(mRunning.waitForStarted(10000), qPrintable(mRunning.errorString()));
         QCOMPARE(mBed.plug(selectionUnit()), std::string());
         // The whole description went over the wire and the unit is polled: its value requests.
@@ -383,7 +380,7 @@ private slots:
     void cleanupTestCase()
     {
         if (mRunning.state() != QProcess::NotRunning) {
-            const qint64 framewick = childNamed(mRunning.processId(), "Framewick");
+            const qint64 framewick = childNamed(namespacedPid(mRunning), "Framewick");
             mRunning.kill();
             mRunning.waitForFinished(5000);
             if (framewick)
@@ -410,7 +407,7 @@ private slots:
                          QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                          QStringLiteral("Return")}));
         QVERIFY2(
-            QTest::qWaitFor([&] { return (mFramewick = childNamed(mRunning.processId(), "Framewick")) != 0; },
+            QTest::qWaitFor([&] { return (mFramewick = childNamed(namespacedPid(mRunning), "Framewick")) != 0; },
                             20000),
             qPrintable(log()));
         const EmulatedSelection s = unitSelection();

@@ -67,7 +67,7 @@ class TestProgramHostileCache : public QObject {
         QProcessEnvironment env = freshAccountEnvironment(mHome.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         mRunning.setProcessEnvironment(env);
-        mRunning.start(gProgram, args);
+        startInOwnPidNamespace(mRunning, gProgram, args);
         if (!mRunning.waitForStarted(10000))
             return -1;
         qint64 peak = -1;
@@ -75,11 +75,11 @@ class TestProgramHostileCache : public QObject {
         while (!deadline.hasExpired() && mRunning.state() == QProcess::Running) {
             mRunning.waitForReadyRead(100); // a poll of the child that does not busy-wait
             mLog += mRunning.readAllStandardError();
-            peak = std::max(peak, statusBytes(mRunning.processId(), "VmHWM"));
+            peak = std::max(peak, statusBytes(namespacedPid(mRunning), "VmHWM"));
             if (peak > memoryCap || done())
                 break;
         }
-        peak = std::max(peak, statusBytes(mRunning.processId(), "VmHWM"));
+        peak = std::max(peak, statusBytes(namespacedPid(mRunning), "VmHWM"));
         mRunning.kill();
         mRunning.waitForFinished(5000);
         return peak;
@@ -88,8 +88,7 @@ class TestProgramHostileCache : public QObject {
 private slots:
     void initTestCase()
     {
-        if (anotherGlintarControlRuns())
-            GLINTAR_CANNOT_RUN("another Glintar Control runs on this machine; a second copy is refused");
+        GLINTAR_NEEDS_OWN_PID_NAMESPACE();
         QVERIFY(mBed.active());
         QVERIFY(mHome.isValid());
     }
