@@ -407,8 +407,8 @@ private slots:
                          QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                          QStringLiteral("Return")}));
         QVERIFY2(
-            QTest::qWaitFor([&] { return (mFramewick = childNamed(namespacedPid(mRunning), "Framewick")) != 0; },
-                            20000),
+            QTest::qWaitFor(
+                [&] { return (mFramewick = childNamed(namespacedPid(mRunning), "Framewick")) != 0; }, 20000),
             qPrintable(log()));
         const EmulatedSelection s = unitSelection();
         mSelection = QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom));
