@@ -154,16 +154,19 @@ bool GlintarLinkQueues::HIDManager()
     return true;
 }
 
-bool GlintarLinkQueues::readWaitingReports()
+GlintarLinkQueues::AfterReads GlintarLinkQueues::readWaitingReports()
 {
     mNoise.settle();
     const auto open = [this] { return mUnit.stateMachine().connection().commEnabled; };
+    const auto goesOn = [&open](bool on) {
+        return on && open() ? AfterReads::StepGoesOn : AfterReads::StepEnds;
+    };
     if (mHID && mHID->inReadWait())
-        return !HIDManager() && open();
+        return goesOn(!HIDManager());
     for (int read = 0; read < kMaxReadsPerStep && open(); ++read)
         if (!HIDManager())
             break;
-    return open();
+    return goesOn(true);
 }
 
 void GlintarLinkQueues::ReceiveData(const QByteArray &packet)

@@ -47,11 +47,12 @@ public:
     // removed the unit.
     [[nodiscard]] bool HIDManager();
     // The step's reads. While a reply is outstanding, one report is read and, when one came, the
-    // step ends with it (false), as the state machine acts on a reply in the next step. Else what
-    // waits is unasked: up to kMaxReadsPerStep reports are read and the step goes on to send and
-    // poll (true), so a unit that sends on its own cannot hold back what is sent to it. False as
-    // well once the unit is closed (a read failure, or a report that closed it).
-    [[nodiscard]] bool readWaitingReports();
+    // step ends with it, as the state machine acts on a reply in the next step. Else what waits
+    // is unasked: up to kMaxReadsPerStep reports are read and the step goes on to send and poll,
+    // so a unit that sends on its own cannot hold back what is sent to it. The step ends as well
+    // once the unit is closed (a read failure, or a report that closed it).
+    enum class AfterReads { StepGoesOn, StepEnds };
+    [[nodiscard]] AfterReads readWaitingReports();
     // What a hidraw node holds queued for its reader.
     static constexpr int kMaxReadsPerStep = 64;
     // Tests a received report's length and checksum and hands a good frame to the reply parser.

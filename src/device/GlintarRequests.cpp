@@ -35,7 +35,7 @@ QByteArray utf8Within(const QString &text, int maxBytes, const QString &what)
 void Glintar::SetControl(int controlNumber, const QVariant &value, const QVariant &valueString, int flag)
 {
     if (value.isValid()) {
-        // A refusal is logged by the queue; the settings load checks the room first.
+        // A refusal is logged by the queue (the settings load checks the room before it starts).
         (void)mLink.queueUserSetControl(GLRequest::setValueBody(controlNumber, value.toLongLong(), flag));
         return;
     }

@@ -631,7 +631,8 @@ void GlintarStateMachine::GLCommControl()
     // Period 4 acts on every second call only.
     if (mConnection.commPeriod > 2)
         mUnit.link().skipSteps(static_cast<qint64>((mConnection.commPeriod - 2) / 2.0));
-    if (!mUnit.variant().simulated && !mUnit.link().readWaitingReports())
+    if (!mUnit.variant().simulated &&
+        mUnit.link().readWaitingReports() == GlintarLinkQueues::AfterReads::StepEnds)
         return;
     if (mUnit.link().PopMsgQueue())
         return;
