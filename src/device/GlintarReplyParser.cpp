@@ -623,6 +623,7 @@ void controlRefused(const Reply &r)
     const qint64 n = r.download().controlDefReqNum;
     const GLControlPtr c = controlAt(u, n);
     const QString control = QStringLiteral("Control ") + decimal(n);
+    r.machine.downloadRefused();
     switch (r.state) {
     case CommState::AwaitControlDef:
         Log(VorloCore::kError, control + QStringLiteral(" refused its definition; left out of the panel"));
@@ -661,6 +662,7 @@ void menuRefused(const Reply &r)
     }
     Log(VorloCore::kError,
         QStringLiteral("Menu ") + decimal(index) + QStringLiteral(" refused its header; left empty"));
+    r.machine.downloadRefused();
     r.machine.menuHeaderStored();
 }
 

@@ -508,6 +508,7 @@ void GlintarStateMachine::menusCounted(quint8 count)
 {
     mDownload.menuCount = count;
     mDownload.menuReqNumber = 0;
+    mDownload.refusals = 0;
     GoToState(CommState::RequestMenuHeader);
 }
 
@@ -561,12 +562,14 @@ void GlintarStateMachine::menuHeaderChecked()
 
 void GlintarStateMachine::menusChecked()
 {
-    if (!mDownload.cachedMenu) {
-        const QString cacheFile = menuCacheFile();
-        // Without a cache file the next start downloads again; the failure has been logged.
-        if (!cacheFile.isEmpty())
-            (void)mUnit.files().MenuCacheWrite(cacheFile);
-    }
+    const QString cacheFile = mDownload.cachedMenu ? QString() : menuCacheFile();
+    if (!cacheFile.isEmpty() && mDownload.refusals > 0)
+        Log(VorloCore::kWarning, mUnit.identity().name + QStringLiteral(": the unit refused ") +
+                                     QString::number(mDownload.refusals) +
+                                     QStringLiteral(" of its download's requests; its menus are not cached"));
+    // Without a cache file the next start downloads again; the failure has been logged.
+    else if (!cacheFile.isEmpty())
+        (void)mUnit.files().MenuCacheWrite(cacheFile);
     mUnit.BuildInterface();
     mUnit.services().host().UpdateGLListItem(mUnit);
     GoToState(CommState::Refresh);

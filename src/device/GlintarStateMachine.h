@@ -45,6 +45,9 @@ public:
         bool cachedMenu = false;
         qint64 menuRefreshControlIndex = 0;
         qint64 menuSelected = 0;
+        // What the unit refused during the download (headers, definitions, texts, values,
+        // items): a download with a gap is shown but not cached.
+        qint64 refusals = 0;
     };
 
     // owner: the unit, which outlives this part.
@@ -139,6 +142,8 @@ public:
     // The menus held are not the unit's (`why` says how it showed): a cache entry is set aside,
     // a panel built from them goes, and the menus are downloaded afresh.
     void downloadAfresh(const QString &why);
+    // The unit refused a request of the download: the download goes on, but is not cached.
+    void downloadRefused() { ++mDownload.refusals; }
     // The module has started: a firmware update counts its progress from 0.
     void moduleStarted() { mConnection.bootProgress = 0; }
 

@@ -290,7 +290,7 @@ void UnitEmulator::installDefaultReplies()
         if (!c)
             return one(makeFrame(msgNotAcknowledged));
         QByteArray payload;
-        payload.append(byteOf(c->number)); // bytes 2 and 3: not read by the host
+        payload.append(byteOf(c->number)); // byte 2: the control described, byte 3 unused
         payload.append('\0');
         payload.append(textField(c->name));
         payload.append(beShort(c->minimum));

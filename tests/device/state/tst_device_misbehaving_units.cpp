@@ -7,6 +7,7 @@
 #include "support/UnitEmulator.h"
 #include "support/UnitSetup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,8 +156,29 @@ private slots:
         QCOMPARE(wire(*emu).count(refused), 1);
         QVERIFY(!f.loggedStart(u"_ERR: Timed out"_s));
         QVERIFY(!unit->GLControls()[7]);
-        QCOMPARE(unit->GLMenus().at(1)->controlNumbers, (QList<qint64>{4, 7, 5}));
         QVERIFY(unit->GLControls()[5] && unit->GLControls()[5]->controlName == u"Mute"_s);
+        QCOMPARE(unit->GLMenus().at(1)->controlNumbers, (QList<qint64>{4, 7, 5}));
+    }
+
+    // A download with a gap (here a control without a definition) is shown but never cached:
+    // every start asks the unit again.
+    void downloadWithAGapIsNotCached()
+    {
+        StateFixture f;
+        QTemporaryDir dir;
+        f.host.cache = dir.path();
+        UnitDescription d = sampleUnit();
+        d.menus[1].entries = {4, 7, 5};
+        auto unit = f.plugIn(d);
+        QVERIFY(polling(*unit, 20000));
+        QVERIFY(f.logged(
+            u"WARN: Unit 1: the unit refused 1 of its download's requests; its menus are not cached"_s));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        std::shared_ptr<UnitEmulator> emu;
+        auto next = f.plugIn(d, &emu);
+        QVERIFY(polling(*next, 20000));
+        QVERIFY(!next->stateMachine().download().cachedMenu);
+        QCOMPARE(wire(*emu).count(u"1407"_s), 1);
     }
 
     // A unit that stops answering is asked again without end, and its row says that it does not
@@ -259,12 +281,14 @@ private slots:
         QCOMPARE(firstPanel->closes, change == u"control gone"_s ? 1 : 0);
         QCOMPARE(unit->menuContainer() == firstPanel, change != u"control gone"_s);
 
-        // The new entry holds the unit's own menus: a third such unit uses it as it is.
+        // The new entry holds the unit's own menus: a third such unit uses it as it is. A
+        // download with a refused definition has a gap and is not cached: that unit downloads.
+        const bool cached = change != u"control gone"_s;
         std::shared_ptr<UnitEmulator> third;
         auto again = f.plugIn(d, &third);
         QVERIFY(polling(*again, 50000));
-        QVERIFY(again->stateMachine().download().cachedMenu);
-        QVERIFY(!wire(*third).contains(u"1400"_s));
+        QCOMPARE(again->stateMachine().download().cachedMenu, cached);
+        QCOMPARE(wire(*third).contains(u"1400"_s), !cached);
         QCOMPARE(again->GLMenus().size(), qsizetype(d.menus.size()));
     }
 
