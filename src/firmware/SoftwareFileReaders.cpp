@@ -26,8 +26,9 @@ unsigned char lowerAscii(char c)
 }
 } // namespace
 
-// The readers' per-line steps are inlined where the check feeds them, in this file: a file of
-// 16 MiB may hold millions of lines.
+// The readers' per-line steps are inlined where the check feeds them, in this file (a file of
+// 16 MiB may hold millions of lines), and defined for the other callers as any function is: the
+// attribute does not make them inline.
 
 // --- keywords and lines -------------------------------------------------------------------------
 
@@ -48,7 +49,7 @@ const Keyword kModuleHeaderEnd(QStringLiteral("endWrenletHeader"));
 const Keyword kModuleImageStart(QStringLiteral("startWrenletHex"));
 const Keyword kModuleImageEnd(QStringLiteral("endWrenletHex"));
 
-Q_ALWAYS_INLINE FileLine::FileLine(QByteArrayView bytes) : mBytes(bytes), mAscii(isAscii(bytes)) {}
+[[gnu::always_inline]] FileLine::FileLine(QByteArrayView bytes) : mBytes(bytes), mAscii(isAscii(bytes)) {}
 
 const QString &FileLine::text() const
 {
@@ -59,7 +60,7 @@ const QString &FileLine::text() const
     return mText;
 }
 
-Q_ALWAYS_INLINE bool FileLine::is(const Keyword &keyword) const
+[[gnu::always_inline]] bool FileLine::is(const Keyword &keyword) const
 {
     if (mAscii && keyword.ascii()) {
         const QByteArrayView folded = keyword.folded();
@@ -102,7 +103,7 @@ const QString &SharedText::operator()(QByteArrayView latin1)
 
 // --- the script and the compatibility block ------------------------------------------------------
 
-Q_ALWAYS_INLINE void ScriptReader::take(const FileLine &line)
+[[gnu::always_inline]] void ScriptReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::Script:
@@ -210,7 +211,7 @@ FirmwareSectionReader::FirmwareSectionReader(const QString &name, QStringList *k
 {
 }
 
-Q_ALWAYS_INLINE void FirmwareSectionReader::take(const FileLine &line)
+[[gnu::always_inline]] void FirmwareSectionReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::Seek:
@@ -236,7 +237,7 @@ Q_ALWAYS_INLINE void FirmwareSectionReader::take(const FileLine &line)
 
 // --- the module sections --------------------------------------------------------------------------
 
-Q_ALWAYS_INLINE void ModuleReader::take(const FileLine &line)
+[[gnu::always_inline]] void ModuleReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::SeekHeader:
