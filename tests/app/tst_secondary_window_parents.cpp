@@ -129,6 +129,11 @@ private slots:
             const auto programmer = kbootWindow::make(*tool);
             programmer->showModal();
             QTRY_VERIFY(!QApplication::activeModalWidget());
+            // The About window goes on its close, as the user's would.
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->inherits("AboutWindow"))
+                    window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             app.Quit();
         }
         qApp->removeEventFilter(&shown);
