@@ -2,7 +2,8 @@
 //
 // The unit has 16 menus and 200 controls covering every presentation code the builder knows
 // (and one it does not), laid out in rows as units describe them. Two figures:
-//   - BuildInterface: pages, widgets, registration and the menu list (reference: < 50 ms);
+//   - BuildInterface and every page shown once: pages, widgets, registration and the menu list
+//     (reference: < 50 ms);
 //   - a full UpdateDisplay sweep after every control's value changed (reference: < 5 ms).
 // Each is the median of several runs on fresh units.
 //
@@ -197,6 +198,10 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         unit->BuildInterface();
+        // Every page shown once: a page's widgets are made on its first show.
+        QStackedWidget *pages = MenuContainer::of(*unit)->MenuTabPanel();
+        for (int p = 0; p < pages->count(); ++p)
+            pages->setCurrentIndex(p);
         build.push_back(t.nsecsElapsed() / 1e6);
 
         widgets = 0;
@@ -218,7 +223,7 @@ int main(int argc, char *argv[])
 
     std::printf("panel_build: %d menus, %d controls, %d widgets, median of %d runs\n", kMenus, kControls,
                 widgets, kRuns);
-    std::printf("  BuildInterface          %8.3f ms   (reference < 50 ms)\n", median(build));
+    std::printf("  BuildInterface, all shown %6.3f ms   (reference < 50 ms)\n", median(build));
     std::printf("  UpdateDisplay sweep     %8.3f ms   (reference < 5 ms)\n", median(sweep));
 
     std::printf("largest units (window waits < 250 ms, quit < 1 s):\n");

@@ -99,6 +99,15 @@ private:
     DeviceFileText::Lines::const_iterator mEnd;
 };
 
+// Lists a block's number in its menu, up to what a unit lists in one menu; counts the rest.
+void listBlock(Unit &unit, Menu &menu, int number)
+{
+    if (menu.controlNumbers.size() < GLMenu::kMaxEntries)
+        menu.controlNumbers.append(number);
+    else
+        ++unit.entriesLeftOut;
+}
+
 } // namespace
 
 bool isJsonForm(const QByteArray &bytes)
@@ -162,10 +171,7 @@ Unit parse(QByteArray bytes)
                              QStringLiteral(" outside 0 to 255 in menu ") + QString::number(k);
                 return unit;
             }
-            if (menu.controlNumbers.size() < GLMenu::kMaxEntries)
-                menu.controlNumbers.append(static_cast<int>(number));
-            else
-                ++unit.entriesLeftOut;
+            listBlock(unit, menu, static_cast<int>(number));
             Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
             c.number = static_cast<int>(number);
             c.enabled = !in.flag(); // "1" or " 1" disables
