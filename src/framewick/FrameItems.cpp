@@ -115,6 +115,56 @@ QRegion bridged(const QRegion &area, int gap)
     return result;
 }
 
+// Paints a primitive item on the picture inside clip.
+void paintShape(const Item &item, QImage &picture, const QRect &clip)
+{
+    switch (item.kind) {
+    case Kind::Fill:
+        FramePainter::fill(picture, clip, item.x, item.y, item.w, item.h, item.color);
+        break;
+    case Kind::Outline:
+        FramePainter::outline(picture, clip, item.x, item.y, item.w, item.h, item.color);
+        break;
+    case Kind::Oval:
+        FramePainter::oval(picture, clip, item.x, item.y, item.w, item.h, item.color);
+        break;
+    case Kind::Line:
+        FramePainter::line(picture, clip, item.x, item.y, item.w, item.h, item.color);
+        break;
+    case Kind::Text:
+        break;
+    }
+}
+
+// Paints a text item on the picture inside part, laid out once for these rows, not once for each
+// rectangle.
+void paintText(const Item &item, QImage &picture, const QRegion &part)
+{
+    const QRegion clip = part & item.textBounds;
+    if (clip.isEmpty())
+        return;
+    QPainter painter(&picture);
+    painter.setClipRegion(clip);
+    painter.setFont(item.font);
+    painter.setPen(QColor::fromRgb(item.color));
+    painter.drawText(
+        QPoint(static_cast<int>(FramePainter::snap(item.x)), static_cast<int>(FramePainter::snap(item.y))),
+        item.text);
+}
+
+// Paints the item on the picture inside part; box bounds the pixels it covers.
+void paintItem(const Item &item, const QRect &box, QImage &picture, const QRegion &part)
+{
+    if (item.kind == Kind::Text) {
+        paintText(item, picture, part);
+        return;
+    }
+    for (const QRect &clip : part) {
+        if (box.intersects(clip))
+            paintShape(item, picture, clip);
+    }
+}
+
 } // namespace
 
 QRegion footprint(const std::vector<Item> &items, const QRect &pictures)
@@ -176,43 +226,8 @@ void paint(const std::vector<Item> &items, QImage &content, QImage &mask, const 
         const QRegion part = area & QRect(reach.left(), top, reach.width(), kRows);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item &item = items[i];
-            if (!item.shown || !boxes[i].intersects(part.boundingRect()))
-                continue;
-            QImage &picture = item.picture == Picture::Content ? content : mask;
-            if (item.kind == Kind::Text) {
-                // Laid out once for these rows, not once for each rectangle.
-                const QRegion clip = part & item.textBounds;
-                if (clip.isEmpty())
-                    continue;
-                QPainter painter(&picture);
-                painter.setClipRegion(clip);
-                painter.setFont(item.font);
-                painter.setPen(QColor::fromRgb(item.color));
-                painter.drawText(QPoint(static_cast<int>(FramePainter::snap(item.x)),
-                                        static_cast<int>(FramePainter::snap(item.y))),
-                                 item.text);
-                continue;
-            }
-            for (const QRect &clip : part) {
-                if (!boxes[i].intersects(clip))
-                    continue;
-                switch (item.kind) {
-                case Kind::Fill:
-                    FramePainter::fill(picture, clip, item.x, item.y, item.w, item.h, item.color);
-                    break;
-                case Kind::Outline:
-                    FramePainter::outline(picture, clip, item.x, item.y, item.w, item.h, item.color);
-                    break;
-                case Kind::Oval:
-                    FramePainter::oval(picture, clip, item.x, item.y, item.w, item.h, item.color);
-                    break;
-                case Kind::Line:
-                    FramePainter::line(picture, clip, item.x, item.y, item.w, item.h, item.color);
-                    break;
-                case Kind::Text:
-                    break;
-                }
-            }
+            if (item.shown && boxes[i].intersects(part.boundingRect()))
+                paintItem(item, boxes[i], item.picture == Picture::Content ? content : mask, part);
         }
     }
 }
