@@ -452,6 +452,79 @@ Shape measure(QStringView html)
     return meter.finish();
 }
 
+namespace {
+
+// The blocks a page's second part may start with: paragraphs whose format is theirs alone (an item
+// of a list or a cell would be in a list or a table of the part's own).
+constexpr std::array kPartStarts = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "hr"};
+
+// What a page sets before a block that starts its second part, and where that block starts.
+class TopLevelSplit {
+public:
+    TopLevelSplit(QStringView html, qsizetype from) : mHtml(html), mFrom(from) {}
+
+    // Whether the page's second part starts at this token.
+    [[nodiscard]] bool startsRest(const Token &token)
+    {
+        const bool block = token.kind == Token::Kind::Start && oneOf(token.text, kPartStarts) && atTopLevel();
+        if (block && mBlocks > 0 && token.from - mBodyEnd >= mFrom && mHtml.size() - token.from >= mFrom)
+            return true;
+        mBlocks += block;
+        take(token);
+        return false;
+    }
+    [[nodiscard]] QString header() const { return mBodyEnd > 0 ? mHtml.first(mBodyEnd).toString() : mStyles; }
+
+private:
+    [[nodiscard]] bool atTopLevel() const
+    {
+        return std::all_of(mOpen.begin(), mOpen.end(),
+                           [](QStringView name) { return named(name, "html") || named(name, "body"); });
+    }
+    void take(const Token &token)
+    {
+        if (token.kind == Token::Kind::Text || oneOf(token.text, kVoid) || oneOf(token.text, kSelfEnding))
+            return;
+        if (token.kind == Token::Kind::End) {
+            if (!mOpen.isEmpty())
+                mOpen.removeLast();
+            return;
+        }
+        if (named(token.text, "style")) {
+            mStyles += mHtml.sliced(token.from, token.to - token.from + token.raw.size());
+            mStyles += u"</style>";
+        } else if (named(token.text, "body")) {
+            mBodyEnd = token.to;
+        }
+        if (!token.selfClosed)
+            mOpen.append(token.text);
+    }
+
+    QStringView mHtml;
+    qsizetype mFrom;
+    QList<QStringView> mOpen; // the elements open that must be closed
+    qsizetype mBodyEnd = 0;
+    QString mStyles;
+    qsizetype mBlocks = 0; // of the top level, before
+};
+
+} // namespace
+
+Parts splitAtTopLevel(QStringView html, qsizetype from)
+{
+    TopLevelSplit split(html, from);
+    Scanner scanner(html);
+    Token token;
+    while (scanner.next(token)) {
+        if (split.startsRest(token)) {
+            QString rest = split.header();
+            rest += html.sliced(token.from);
+            return {html.first(token.from).toString(), rest};
+        }
+    }
+    return {html.toString(), {}};
+}
+
 QString toText(QStringView html)
 {
     QString out;

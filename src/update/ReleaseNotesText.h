@@ -52,6 +52,17 @@ inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;
 // rows) and a table's border (at most 4 pixels wide). The rest of the page is as written.
 [[nodiscard]] QString withoutLayoutStyle(QStringView html);
 
+// A page read in two parts, its start first: the first part up to a paragraph, heading, <pre> or
+// <hr> of the page's top level (within nothing but <html> and <body>) that starts `from` or more
+// after the page's body starts and another of them, the rest from there with what the page sets before it
+// (its head and body tag, or else its style sheets). All of it in first and none in rest where no such block
+// leaves at least `from` after it.
+struct Parts {
+    QString first;
+    QString rest;
+};
+[[nodiscard]] Parts splitAtTopLevel(QStringView html, qsizetype from);
+
 // The text of an HTML page: tags dropped, the contents of <script>, <style>, <head> and
 // comments left out, character references read, white space run together as a browser does
 // (kept inside <pre>), a line break for every element that starts a line, a tab between cells.

@@ -16,6 +16,8 @@ private slots:
     void measure();
     void gridCells_data();
     void gridCells();
+    void splitAtTopLevel_data();
+    void splitAtTopLevel();
     void toText_data();
     void toText();
     void breakLongLines_data();
@@ -98,6 +100,40 @@ void TestReleaseNotesText::gridCells()
     QFETCH(QString, html);
     QFETCH(int, gridCells);
     QCOMPARE(ReleaseNotesText::measure(html).gridCells, gridCells);
+}
+
+void TestReleaseNotesText::splitAtTopLevel_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("at the first block after the start")
+        << u"<p>aaaa</p><p>bbbbbb</p><p>cccccc</p>"_s << u"<p>aaaa</p>"_s << u"<p>bbbbbb</p><p>cccccc</p>"_s;
+    QTest::newRow("never within an element, nor at a list")
+        << u"<p>a<div>aaaa<p>bbbbbb</div><ul><li>cc<li>dddddd</ul><h1>eeeeeeeeee</h1>"_s
+        << u"<p>a<div>aaaa<p>bbbbbb</div><ul><li>cc<li>dddddd</ul>"_s << u"<h1>eeeeeeeeee</h1>"_s;
+    QTest::newRow("the head and body go with the rest")
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>aaaaaaa<p>bbbbbbbbbb"_s
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>aaaaaaa"_s
+        << u"<html><head><style>p{color:red}</style></head><body bgcolor=red><p>bbbbbbbbbb"_s;
+    QTest::newRow("style sheets without a body go with the rest")
+        << u"<style>b{}</style><p>aaaa<p>bbbbbbbbbb"_s << u"<style>b{}</style><p>aaaa"_s
+        << u"<style>b{}</style><p>bbbbbbbbbb"_s;
+    QTest::newRow("not where too little follows")
+        << u"<p>aaaa</p><p>b</p>"_s << u"<p>aaaa</p><p>b</p>"_s << QString();
+    QTest::newRow("no block") << u"aaaaaaaaaaa<b>bbbbbbbbbbbb</b>"_s << u"aaaaaaaaaaa<b>bbbbbbbbbbbb</b>"_s
+                              << QString();
+}
+
+// A page read in two parts from 10 characters on.
+void TestReleaseNotesText::splitAtTopLevel()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, first);
+    QFETCH(QString, rest);
+    const ReleaseNotesText::Parts parts = ReleaseNotesText::splitAtTopLevel(html, 10);
+    QCOMPARE(parts.first, first);
+    QCOMPARE(parts.rest, rest);
 }
 
 void TestReleaseNotesText::toText_data()

@@ -32,6 +32,7 @@ private slots:
     void init();
     void cleanup();
     void tablesKeepTheirGrid();
+    void aLongPageReadsAsItIsWritten();
     void endNotes_data();
     void endNotes();
     void aViewMayAskForAPageFromWhatItIsHanded();
@@ -84,6 +85,28 @@ void TestReleaseNotesView::tablesKeepTheirGrid()
     QCOMPARE(table->format().border(), 1.0);
     QVERIFY(table->format().cellPadding() < 40);
     QVERIFY(table->format().width().rawValue() < 9000);
+}
+
+// A long page, whose start the view reads and shows before the rest: its paragraphs, lists and
+// their formats as the page has them, the two parts joined where the page put them.
+void TestReleaseNotesView::aLongPageReadsAsItIsWritten()
+{
+    QByteArray page = "<html><head><style>h2 { color: #123456 }</style></head><body><h1>BEGIN</h1>";
+    for (int version = 1; page.size() < 96 * 1024; ++version)
+        page += "<h2>Version " + QByteArray::number(version) +
+                "</h2><p>Faster start-up and a <b>safer</b> update.</p><ul><li>one</li><li>two</li></ul>";
+    page += "<p>END</p></body></html>";
+    show(page);
+    QTextDocument direct;
+    direct.setHtml(QString::fromUtf8(page));
+    QCOMPARE(mView->document()->blockCount(), direct.blockCount());
+    QCOMPARE(mView->toPlainText(), direct.toPlainText());
+    // The style sheet holds in the rest as at the start.
+    const QTextBlock last =
+        mView->document()->findBlock(mView->document()->find(QStringLiteral("Version 300")).position());
+    QVERIFY(last.isValid());
+    QCOMPARE(last.begin().fragment().charFormat().foreground().color(), QColor(0x12, 0x34, 0x56));
+    QVERIFY(last.next().next().textList());
 }
 
 void TestReleaseNotesView::endNotes_data()

@@ -14,7 +14,12 @@
 
 namespace {
 
-enum class Outcome { Delivered, Stopped, OverBudget };
+enum class Outcome {
+    Delivered,
+    Cut, // delivered up to what the view holds: the page ends there
+    Stopped,
+    OverBudget,
+};
 
 // What a paragraph laid out holds (its block, its layout and their formats), each of its lines,
 // and each of its characters, in bytes.
@@ -23,6 +28,9 @@ constexpr qsizetype kLineBytes = 100;
 constexpr qsizetype kCharacterBytes = 4;
 // The characters of a page's first chunk, at most.
 constexpr int kFirstChunkChars = 4 * 1024;
+// A page's start, read first as a part of its own so that the reader sees it before the rest is
+// read, in characters of its HTML.
+constexpr qsizetype kFirstPartChars = 16 * 1024;
 
 // Where a chunk may end: the last position of a piece of the page.
 struct Piece {
@@ -82,7 +90,7 @@ public:
     {
         mTrial.clear();
         QTextCursor end(&mTrial);
-        if (chunk.startsPage) {
+        if (chunk.startsPage || chunk.startsPart) {
             end.setBlockFormat(chunk.firstBlockFormat);
             end.setBlockCharFormat(chunk.firstCharFormat);
         }
@@ -129,13 +137,21 @@ private:
     int mTarget = kFirstChunkChars;
 };
 
+// Where a document stands in its page: it starts the page or goes on from a part before, it ends
+// the page or a part follows; and what the view holds of the page so far.
+struct PartOfPage {
+    bool startsPage = true;
+    bool endsPage = true;
+    qsizetype held = 0;
+};
+
 // Hands the page over in chunks of pieces.
 class ChunkDealer {
 public:
     ChunkDealer(QTextDocument &page, bool asText, const ReleaseNotesDocument::Layout &layout,
-                const std::function<double()> &viewFactor)
-        : mPage(page), mAsText(asText), mWidth(layout.width), mPieces(piecesOf(page)), mTrial(layout),
-          mSizer(viewFactor)
+                const std::function<double()> &viewFactor, PartOfPage &part)
+        : mPage(page), mAsText(asText), mWidth(layout.width), mPart(part), mHeld(part.held),
+          mPieces(piecesOf(page)), mTrial(layout), mSizer(viewFactor)
     {
     }
 
@@ -155,7 +171,7 @@ public:
                     continue;
                 }
                 // The view keeps no more of the page: it ends before this piece.
-                return deliver(cutShort()) ? Outcome::Delivered : Outcome::Stopped;
+                return deliver(cutShort()) ? Outcome::Cut : Outcome::Stopped;
             }
             if (!mSizer.fits(cost.ms, chars)) {
                 if (last > mNext)
@@ -188,9 +204,10 @@ private:
     {
         ReleaseNotesDocument::Chunk chunk;
         chunk.width = mWidth;
-        chunk.startsPage = mStart == 0;
+        chunk.startsPage = mStart == 0 && mPart.startsPage;
+        chunk.startsPart = mStart == 0 && !mPart.startsPage;
         chunk.asText = mAsText;
-        if (chunk.startsPage) {
+        if (mStart == 0) {
             chunk.firstBlockFormat = mPage.firstBlock().blockFormat();
             chunk.firstCharFormat = mPage.firstBlock().charFormat();
         }
@@ -200,7 +217,7 @@ private:
     [[nodiscard]] ReleaseNotesDocument::Chunk chunk(qsizetype last) const
     {
         ReleaseNotesDocument::Chunk chunk = emptyChunk();
-        chunk.endsPage = last + 1 == mPieces.size();
+        chunk.endsPage = last + 1 == mPieces.size() && mPart.endsPage;
         QTextCursor range(&mPage);
         range.setPosition(mStart == 0 ? 0 : mStart - 1);
         range.setPosition(mPieces.at(last).end, QTextCursor::KeepAnchor);
@@ -219,10 +236,11 @@ private:
     QTextDocument &mPage;
     const bool mAsText;
     const int mWidth;
+    const PartOfPage &mPart;
+    qsizetype &mHeld; // what the chunks delivered hold in the view
     const QList<Piece> mPieces;
     TrialAppend mTrial;
     ChunkSizer mSizer;
-    qsizetype mHeld = 0; // what the chunks delivered hold in the view
     int mStart = 0;      // where the text not delivered starts
     qsizetype mNext = 0; // the first piece not delivered
 };
@@ -249,6 +267,51 @@ QString decoded(const QByteArray &page)
 
 } // namespace
 
+namespace {
+
+// The page's shape lets the view lay it out in pieces.
+bool richShape(const ReleaseNotesText::Shape &shape)
+{
+    using D = ReleaseNotesDocument;
+    return shape.depth <= D::kMaxDepth && shape.cells <= D::kMaxCells && shape.gridCells <= D::kMaxCells &&
+           shape.tableDepth <= D::kMaxTableDepth && shape.images <= D::kMaxImages &&
+           shape.tableWork <= D::kMaxTableWork && shape.elements <= D::kMaxElements;
+}
+
+struct Work {
+    const ReleaseNotesDocument::Layout &layout;
+    const std::function<bool()> &cancelled;
+    const std::function<double()> &viewFactor;
+    const std::function<bool(ReleaseNotesDocument::Chunk &&)> &deliver;
+};
+
+// A part of a page read as rich text and delivered.
+Outcome deliverRichPart(const QString &html, const Work &work, PartOfPage &part)
+{
+    ReleaseNotesDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(work.layout.font);
+    document.setHtml(html);
+    if (!document.breakLongParagraphs(work.cancelled))
+        return Outcome::Stopped;
+    return ChunkDealer(document, false, work.layout, work.viewFactor, part).run(work.cancelled, work.deliver);
+}
+
+// The page read as rich text: its start first, then the rest.
+Outcome deliverRich(const QString &html, const Work &work)
+{
+    const ReleaseNotesText::Parts parts = ReleaseNotesText::splitAtTopLevel(html, kFirstPartChars);
+    PartOfPage part{true, parts.rest.isEmpty(), 0};
+    const Outcome first = deliverRichPart(parts.first, work, part);
+    if (first != Outcome::Delivered || parts.rest.isEmpty())
+        return first;
+    part.startsPage = false;
+    part.endsPage = true;
+    return deliverRichPart(parts.rest, work, part);
+}
+
+} // namespace
+
 bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
                                    const std::function<bool()> &cancelled,
                                    const std::function<double()> &viewFactor,
@@ -260,21 +323,11 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     html = ReleaseNotesText::withoutLayoutStyle(html);
     if (cancelled())
         return false;
-    const ReleaseNotesText::Shape shape = ReleaseNotesText::measure(html);
-    const bool rich = shape.depth <= kMaxDepth && shape.cells <= kMaxCells && shape.gridCells <= kMaxCells &&
-                      shape.tableDepth <= kMaxTableDepth && shape.images <= kMaxImages &&
-                      shape.tableWork <= kMaxTableWork && shape.elements <= kMaxElements;
-    if (rich) {
-        ReleaseNotesDocument document;
-        document.setUndoRedoEnabled(false);
-        document.setDefaultFont(layout.font);
-        document.setHtml(html);
-        // Read again should the page turn to text: its memory goes back while the chunks are made.
-        html = QString();
-        if (!document.breakLongParagraphs(cancelled))
-            return false;
-        switch (ChunkDealer(document, false, layout, viewFactor).run(cancelled, deliver)) {
+    const Work work{layout, cancelled, viewFactor, deliver};
+    if (richShape(ReleaseNotesText::measure(html))) {
+        switch (deliverRich(html, work)) {
         case Outcome::Delivered:
+        case Outcome::Cut:
             return true;
         case Outcome::Stopped:
             return false;
@@ -287,8 +340,10 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     ReleaseNotesDocument document;
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(layout.font);
-    document.setPlainText(boundedText(html.isNull() ? decoded(page) : std::move(html)));
-    return ChunkDealer(document, true, layout, viewFactor).run(cancelled, deliver) == Outcome::Delivered;
+    document.setPlainText(boundedText(std::move(html)));
+    PartOfPage whole;
+    const Outcome outcome = ChunkDealer(document, true, layout, viewFactor, whole).run(cancelled, deliver);
+    return outcome == Outcome::Delivered || outcome == Outcome::Cut;
 }
 
 qsizetype ReleaseNotesDocument::layoutBytes(const QTextBlock &block)

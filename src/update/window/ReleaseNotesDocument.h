@@ -40,12 +40,13 @@ public:
         QTextDocumentFragment fragment;
         int width = 0;           // the text's width it was measured at
         bool startsPage = false; // the view empties itself first (also when a page turns to text)
+        bool startsPart = false; // a paragraph of its own: the page was read in parts
         bool endsPage = false;
         bool asText = false;
         bool cut = false; // the page ends here, short of its end: the rest is not shown
         // The processor time its layout took here.
         double measuredMs = 0;
-        // The formats of the page's first paragraph, which no fragment carries.
+        // The formats of the page's (or the part's) first paragraph, which no fragment carries.
         QTextBlockFormat firstBlockFormat;
         QTextCharFormat firstCharFormat;
     };
@@ -83,6 +84,9 @@ public:
     // says.
     static constexpr double kFirstViewFactor = 2;
 
+    // Breaks every paragraph longer than kMaxParagraph into several (ReleaseNotesText::breaksOf);
+    // false when cancelled said to stop.
+    [[nodiscard]] bool breakLongParagraphs(const std::function<bool()> &cancelled);
     // What a paragraph laid out holds, estimated from its lines and its characters.
     [[nodiscard]] static qsizetype layoutBytes(const QTextBlock &block);
     // This thread's processor time, in milliseconds: the work itself, whatever else the machine
@@ -93,7 +97,4 @@ protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from
     // anywhere else.
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
-
-private:
-    [[nodiscard]] bool breakLongParagraphs(const std::function<bool()> &cancelled);
 };

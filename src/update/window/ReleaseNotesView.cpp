@@ -139,6 +139,8 @@ void ReleaseNotesView::append(const ReleaseNotesDocument::Chunk &chunk)
     // Appended away from the view's own cursor, which stays where the reader left it.
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    if (chunk.startsPart)
+        end.insertBlock(chunk.firstBlockFormat, chunk.firstCharFormat);
     end.insertFragment(chunk.fragment);
     // The chunk is laid out here, in its turn, not left to the steps of a lazy layout that no
     // budget bounds.
