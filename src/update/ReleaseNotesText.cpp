@@ -525,57 +525,78 @@ Parts splitAtTopLevel(QStringView html, qsizetype from)
     return {html.toString(), {}};
 }
 
-QString toText(QStringView html)
-{
-    QString out;
-    out.reserve(html.size());
-    Scanner scanner(html);
-    int pre = 0;
-    int head = 0;
-    bool space = false; // white space seen since the last character written
-    Token token;
-    while (scanner.next(token)) {
+namespace {
+
+// Writes a page's text as its tokens come: tags end lines and cells, runs of text are written with
+// their white space run together (kept inside <pre>) and their references read.
+class TextWriter {
+public:
+    explicit TextWriter(qsizetype size) { mOut.reserve(size); }
+
+    void tag(const Token &token)
+    {
         const QStringView name = token.text;
-        if (token.kind != Token::Kind::Text) {
-            const bool start = token.kind == Token::Kind::Start;
-            if (name.compare(QLatin1StringView("pre"), Qt::CaseInsensitive) == 0 && !token.selfClosed)
-                pre = std::max(0, pre + (start ? 1 : -1));
-            if ((name.compare(QLatin1StringView("head"), Qt::CaseInsensitive) == 0 ||
-                 name.compare(QLatin1StringView("title"), Qt::CaseInsensitive) == 0) &&
-                !token.selfClosed)
-                head = std::max(0, head + (start ? 1 : -1));
-            if (oneOf(name, kBlock)) {
-                if (!out.isEmpty() && !out.endsWith(u'\n'))
-                    out += u'\n';
-                space = false;
-            } else if (start && oneOf(name, std::array{"td", "th"})) {
-                if (!out.isEmpty() && !out.endsWith(u'\n'))
-                    out += u'\t';
-                space = false;
-            }
-            continue;
-        }
-        if (head > 0)
-            continue;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const QChar c = name[i];
-            if (pre == 0 && isSpace(c)) {
-                space = true;
+        const int step = token.kind == Token::Kind::Start ? 1 : -1;
+        if (!token.selfClosed && named(name, "pre"))
+            mPre = std::max(0, mPre + step);
+        if (!token.selfClosed && (named(name, "head") || named(name, "title")))
+            mHead = std::max(0, mHead + step);
+        if (oneOf(name, kBlock))
+            endWith(u'\n');
+        else if (token.kind == Token::Kind::Start && oneOf(name, std::array{"td", "th"}))
+            endWith(u'\t');
+    }
+    void text(QStringView run)
+    {
+        if (mHead > 0)
+            return;
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const QChar c = run[i];
+            if (mPre == 0 && isSpace(c)) {
+                mSpace = true;
                 continue;
             }
-            if (space && !out.isEmpty() && !out.endsWith(u'\n') && !out.endsWith(u'\t'))
-                out += u' ';
-            space = false;
-            if (c == u'&') {
-                if (const qsizetype read = readReference(name, i, out)) {
-                    i += read - 1;
-                    continue;
-                }
-            }
-            out += c;
+            if (mSpace && !mOut.isEmpty() && !mOut.endsWith(u'\n') && !mOut.endsWith(u'\t'))
+                mOut += u' ';
+            mSpace = false;
+            const qsizetype read = c == u'&' ? readReference(run, i, mOut) : 0;
+            if (read > 0)
+                i += read - 1;
+            else
+                mOut += c;
         }
     }
-    return out;
+    [[nodiscard]] QString take() { return std::move(mOut); }
+
+private:
+    // A line's or a cell's end, unless the text ends one already.
+    void endWith(QChar end)
+    {
+        if (!mOut.isEmpty() && !mOut.endsWith(u'\n'))
+            mOut += end;
+        mSpace = false;
+    }
+
+    QString mOut;
+    int mPre = 0;
+    int mHead = 0;
+    bool mSpace = false; // white space seen since the last character written
+};
+
+} // namespace
+
+QString toText(QStringView html)
+{
+    TextWriter writer(html.size());
+    Scanner scanner(html);
+    Token token;
+    while (scanner.next(token)) {
+        if (token.kind == Token::Kind::Text)
+            writer.text(token.text);
+        else
+            writer.tag(token);
+    }
+    return writer.take();
 }
 
 namespace {
