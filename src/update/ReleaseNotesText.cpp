@@ -106,50 +106,69 @@ public:
                 mPos = stop;
                 return true;
             }
-            const QStringView rest = mHtml.sliced(mPos);
-            if (rest.startsWith(u"<!--")) {
-                const qsizetype end = mHtml.indexOf(u"-->", mPos + 4);
-                mPos = end < 0 ? mHtml.size() : end + 3;
-                continue;
-            }
-            if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
-                const qsizetype end = mHtml.indexOf(u'>', mPos);
-                mPos = end < 0 ? mHtml.size() : end + 1;
-                continue;
-            }
-            const bool end = rest.size() > 1 && rest[1] == u'/';
-            const qsizetype nameAt = mPos + (end ? 2 : 1);
-            qsizetype nameEnd = nameAt;
-            if (nameAt < mHtml.size() && isLetter(mHtml[nameAt])) {
-                while (nameEnd < mHtml.size() && isNameChar(mHtml[nameEnd]))
-                    ++nameEnd;
-            }
-            if (nameEnd == nameAt) {
-                // "<" that opens no tag is text.
-                token = {Token::Kind::Text, mHtml.sliced(mPos, 1), false, mPos, mPos + 1, {}};
-                ++mPos;
+            if (!skippedMarkup()) {
+                readTag(token);
                 return true;
             }
-            const QStringView name = mHtml.sliced(nameAt, nameEnd - nameAt);
-            const qsizetype close = tagEnd(nameEnd);
-            const bool selfClosed = close > nameEnd && mHtml[close - 1] == u'/';
-            const qsizetype from = mPos;
-            mPos = close < mHtml.size() ? close + 1 : mHtml.size();
-            const qsizetype to = mPos;
-            if (!end && !selfClosed && oneOf(name, kRawText))
-                skipRawText(name);
-            token = {end ? Token::Kind::End : Token::Kind::Start,
-                     name,
-                     selfClosed,
-                     from,
-                     to,
-                     mHtml.sliced(to, mPos - to)};
-            return true;
         }
         return false;
     }
 
 private:
+    // Passes over a comment, a declaration or a processing instruction at mPos, if there is one.
+    [[nodiscard]] bool skippedMarkup()
+    {
+        const QStringView rest = mHtml.sliced(mPos);
+        qsizetype end = -1;
+        if (rest.startsWith(u"<!--")) {
+            end = mHtml.indexOf(u"-->", mPos + 4);
+            mPos = end < 0 ? mHtml.size() : end + 3;
+            return true;
+        }
+        if (rest.startsWith(u"<!") || rest.startsWith(u"<?")) {
+            end = mHtml.indexOf(u'>', mPos);
+            mPos = end < 0 ? mHtml.size() : end + 1;
+            return true;
+        }
+        return false;
+    }
+    // The end of a tag's name that starts at nameAt; nameAt when no name starts there.
+    [[nodiscard]] qsizetype nameEnd(qsizetype nameAt) const
+    {
+        qsizetype end = nameAt;
+        if (nameAt < mHtml.size() && isLetter(mHtml[nameAt])) {
+            while (end < mHtml.size() && isNameChar(mHtml[end]))
+                ++end;
+        }
+        return end;
+    }
+    // The tag, or the '<' that opens none, at mPos.
+    void readTag(Token &token)
+    {
+        const bool end = mPos + 1 < mHtml.size() && mHtml[mPos + 1] == u'/';
+        const qsizetype nameAt = mPos + (end ? 2 : 1);
+        const qsizetype nameStop = nameEnd(nameAt);
+        if (nameStop == nameAt) {
+            // "<" that opens no tag is text.
+            token = {Token::Kind::Text, mHtml.sliced(mPos, 1), false, mPos, mPos + 1, {}};
+            ++mPos;
+            return;
+        }
+        const QStringView name = mHtml.sliced(nameAt, nameStop - nameAt);
+        const qsizetype close = tagEnd(nameStop);
+        const bool selfClosed = close > nameStop && mHtml[close - 1] == u'/';
+        const qsizetype from = mPos;
+        mPos = close < mHtml.size() ? close + 1 : mHtml.size();
+        const qsizetype to = mPos;
+        if (!end && !selfClosed && oneOf(name, kRawText))
+            skipRawText(name);
+        token = {end ? Token::Kind::End : Token::Kind::Start,
+                 name,
+                 selfClosed,
+                 from,
+                 to,
+                 mHtml.sliced(to, mPos - to)};
+    }
     // The index of the '>' that ends a tag whose name ends at from (a '>' inside a quoted
     // attribute value does not); the end of the page when there is none.
     [[nodiscard]] qsizetype tagEnd(qsizetype from) const { return unquoted(mHtml, from, u'>'); }

@@ -54,9 +54,9 @@ inline constexpr qsizetype kMostTableWork = qsizetype(1) << 50;
 
 // A page read in two parts, its start first: the first part up to a paragraph, heading, <pre> or
 // <hr> of the page's top level (within nothing but <html> and <body>) that starts `from` or more
-// after the page's body starts and another of them, the rest from there with what the page sets before it (its
-// head and body tag, or else its style sheets). All of it in first and none in rest where no such
-// block leaves at least `from` after it.
+// after the page's body starts and another of them, the rest from there with what the page sets before it
+// (its head and body tag, or else its style sheets). All of it in first and none in rest where no such block
+// leaves at least `from` after it.
 struct Parts {
     QString first;
     QString rest;

@@ -85,6 +85,9 @@ void TestReleaseNotesView::tablesKeepTheirGrid()
     QCOMPARE(table->format().border(), 1.0);
     QVERIFY(table->format().cellPadding() < 40);
     QVERIFY(table->format().width().rawValue() < 9000);
+    // Spans that make a grid larger than the view lays out at once turn the page to plain text.
+    show("<table>" + QByteArray("<tr><td colspan=1000>x</td></tr>").repeated(5) + "</table>");
+    QVERIFY(mView->shownAsText());
 }
 
 // A long page, whose start the view reads and shows before the rest: its paragraphs, lists and

@@ -97,5 +97,4 @@ protected:
     // Nothing, for every resource: no image, style sheet or page is read, from a file or from
     // anywhere else.
     [[nodiscard]] QVariant loadResource(int type, const QUrl &name) override;
-
 };

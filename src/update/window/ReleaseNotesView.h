@@ -4,12 +4,12 @@
 // unloaded (a page must not make the program read local files or reach other hosts), and links
 // are handed to the window rather than followed here. A page is made ready for display on the
 // preparer's thread (ReleaseNotesPreparer), at the view's width, and comes in chunks, one appended
-// per turn of the event loop, each one whose append was measured there within its budget: no page
-// within the transfer's bound holds up the window, and none takes the view more memory than the
-// preparer keeps for a page (a page past it is shown up to there, as a page cut at the transfer's
-// bound). The text is laid out at the width it was made for; a new width makes the page ready
-// again. A line after the last text shown tells the reader where a page was cut short and that a
-// page is shown without its formatting.
+// and laid out per turn of the event loop, each one whose append, as measured there and as the
+// view was seen to take, is within its budget: no page within the transfer's bound holds up the
+// window, and none takes the view more memory than the preparer keeps for a page (a page past it
+// is shown up to there, as a page cut at the transfer's bound). The text is laid out at the width
+// it was made for; a new width makes the page ready again. A line after the last text shown
+// tells the reader where a page was cut short and that a page is shown without its formatting.
 
 #include <QTextBrowser>
 #include <QTimer>
