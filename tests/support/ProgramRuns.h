@@ -4,6 +4,8 @@
 // alone, so a copy of Glintar Control that the developer or another user runs on this machine
 // neither refuses the test's start nor turns the test into a skip.
 
+#include "support/CannotRun.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
