@@ -53,12 +53,17 @@ QString *find(const QString &key)
     return nullptr;
 }
 
-void store(const QString &key, const QString &value)
+// False when the key held the value already.
+bool store(const QString &key, const QString &value)
 {
-    if (QString *existing = find(key))
+    QString *existing = find(key);
+    if (existing && *existing == value)
+        return false;
+    if (existing)
         *existing = value;
     else
         prefDict->append({key, value});
+    return true;
 }
 
 // Failures of the preferences are logged as errors, so that a release build shows them too.
@@ -192,7 +197,7 @@ bool ReadPrefFile()
     do {
         const QString key = reader.readLine();
         const QString value = reader.readLine();
-        store(key, value);
+        static_cast<void>(store(key, value));
     } while (!reader.atEnd());
     return readOk;
 }
@@ -256,8 +261,9 @@ void SetPref(const QString &key, const QString &value)
         logFailure(QStringLiteral("SetPref(): refused a key or value with a line break: ") + key);
         return;
     }
-    store(key, value);
-    changed();
+    // The same value again is no change: the file already holds it, or will.
+    if (store(key, value))
+        changed();
 }
 
 void WritePending()

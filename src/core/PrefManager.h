@@ -32,7 +32,8 @@ void InitPrefs(const QString &fileName);
 // The stored value, or "null" when the key is absent.
 QString GetPref(const QString &key);
 
-// Stores the value; the whole file is rewritten with the next write (see above). A failed write
+// Stores the value; the whole file is rewritten with the next write (see above). The value the
+// key holds already is no change. A failed write
 // logs "Failed to write pref file." and keeps the new value in memory for the rest of the run. A
 // key or value holding a line break is refused (not stored, debug-log line): it would shift
 // every later pair.

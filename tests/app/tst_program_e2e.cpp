@@ -19,6 +19,7 @@
 #include "support/CannotRun.h"
 #include "support/ControlPage.h"
 #include "support/ProgramRuns.h"
+#include "support/ReplacementCount.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +38,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace GlintarTest;
 
@@ -218,6 +221,8 @@ class TestProgramEndToEnd : public QObject {
     QString mMain;    // the main window
     QRect mMainPlace; // its content on the screen
     qint64 mFramewick = 0;
+    // Framewick's writes of its preferences file over the whole run (both of its starts).
+    std::unique_ptr<ReplacementCount> mFramewickWrites;
 
     QString mLog;
 
@@ -295,6 +300,10 @@ private slots:
 
         // A fresh account: every folder the program and Framewick write is a temporary one.
         QVERIFY(mHome.isValid());
+        const QString config = mHome.filePath(QStringLiteral(".config"));
+        QCOMPARE(::mkdir(QFile::encodeName(config).constData(), 0700), 0);
+        mFramewickWrites = std::make_unique<ReplacementCount>(config, QStringLiteral("com.vorlo.framewick"));
+        QVERIFY(mFramewickWrites->active());
         // This process's environment carries the preload and the testbed.
         QProcessEnvironment env = GlintarTest::freshAccountEnvironment(mHome.path());
         QVERIFY2(env.contains(QStringLiteral("UMOCKDEV_DIR")), "no testbed folder to hand the program");
@@ -525,6 +534,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return processGone(mFramewick); }, 10000));
         const qint64 gone = exiting.elapsed();
         std::printf("figure: Exit to both processes gone: %lld ms\n", static_cast<long long>(gone));
+        // Each of Framewick's two runs writes its file when its first band is on the screen and
+        // when it quits, at most: once for each burst of changes.
+        const int framewickWrites = mFramewickWrites->count();
+        std::printf("figure: Framewick's preferences written %d times in its two runs\n", framewickWrites);
+        QVERIFY2(framewickWrites >= 1 && framewickWrites <= 4, qPrintable(QString::number(framewickWrites)));
         std::fflush(stdout);
         QCOMPARE(mRunning.exitStatus(), QProcess::NormalExit);
         QCOMPARE(mRunning.exitCode(), 0);

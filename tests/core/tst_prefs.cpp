@@ -266,6 +266,13 @@ private slots:
         QCOMPARE(readAll(prefPath()), QByteArray("3.2.2 (873) release\nkept\n1\nn\n9\n"));
         PrefManager::WritePending(); // nothing waits
         QCOMPARE(writes.count(), 1);
+        // Writes back to back are counted each.
+        PrefManager::ReleaseWrites();
+        for (int i = 0; i < 2; ++i) {
+            PrefManager::SetPrefInteger(QStringLiteral("n"), i);
+            PrefManager::WritePending();
+        }
+        QCOMPARE(writes.count(), 3);
     }
 
     // A fresh account has no ~/.config yet: the platform's folder is made (owner-only) and the

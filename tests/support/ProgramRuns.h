@@ -4,7 +4,10 @@
 // alone, so a copy of Glintar Control that the developer or another user runs on this machine
 // neither refuses the test's start nor turns the test into a skip.
 
+#include "support/CannotRun.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,14 +20,21 @@
 
 namespace GlintarTest {
 
-// This process's environment as a fresh account would hand it to the program: HOME is home, and
-// no XDG folder variable points at the user's own configuration, data, cache or state.
+// This process's environment as a fresh account would hand it to the program: HOME is home, no
+// XDG folder variable points at the user's own configuration, data, cache or state, and the
+// runtime folder (which holds the single-instance lock) is one of home's own, so that no copy
+// started elsewhere by this user (another test run) shares its lock.
 inline QProcessEnvironment freshAccountEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         env.remove(QString::fromLatin1(name));
+    const QString runtime = home + QStringLiteral("/.xdg-runtime");
+    if (QDir().mkpath(runtime) &&
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     return env;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // How many times a file was replaced whole while the count lived: the whole-file writer renames
-// each new file onto the name, which inotify reports as one IN_MOVED_TO for it. The folder must
-// exist when the count starts; a folder made later is not seen.
+// each new file onto the name, which inotify reports as one IN_MOVED_TO for it. Its IN_MOVED_FROM
+// (the temporary name) is watched too: inotify merges an event with an identical one queued just
+// before it, so back-to-back replacements would count once. The folder must exist when the count
+// starts; a folder made later is not seen.
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +21,8 @@ public:
     ReplacementCount(const QString &folder, const QString &name) : mName(QFile::encodeName(name))
     {
         mFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (mFd >= 0 && ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0) {
+        if (mFd >= 0 && ::inotify_add_watch(mFd, QFile::encodeName(folder).constData(),
+                                            IN_MOVED_FROM | IN_MOVED_TO) < 0) {
             ::close(mFd);
             mFd = -1;
         }
@@ -44,7 +47,7 @@ public:
                 break;
             for (ssize_t at = 0; at < got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && QByteArray(event->name) == mName)
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && QByteArray(event->name) == mName)
                     ++mCount;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
