@@ -9,7 +9,8 @@
 // receives the block; while the frame is shown a click on the main window's panel reaches it; a
 // drag of the band sends the unit the moved selection; clicks on the other program's window,
 // outside the band and inside the selection, reach it, also with the pointer resting there while
-// the frame is drawn anew; under Ignore Clicks a press on the band sends nothing; Hide Selection
+// the frame is drawn anew; a drag that the screen's edge stops, the pointer going on off the
+// band, ends at its release; under Ignore Clicks a press on the band sends nothing; Hide Selection
 // on the toolbar ends Framewick, and no band is left where it was. The rows run in that order on
 // one session: each starts from where the one before left the screen. The programs get this
 // test's environment (a scale factor given to the test reaches both).
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -497,6 +499,31 @@ private slots:
                          : "a click 90 px clear of the band was lost after the frame was drawn anew");
         }
         QVERIFY(bandShown());
+    }
+
+    // A drag that the screen's edge stops: the press on the left line, the pointer on to the right
+    // until the frame meets the edge and the pointer goes on into the selection, off the band's
+    // windows. The window that took the press keeps the pointer: the release ends the hold, and the
+    // unit receives the selection at the edge. The control page puts it back after.
+    void aDragOffTheBandEndsAtTheRelease()
+    {
+        const QRect before = mSelection;
+        const QPoint from = bandPoints(mSelection).at(0);
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
+                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")}));
+        for (int x = from.x() + 150; x < 1919 + 150; x += 150)
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(std::min(x, 1919)),
+                             QString::number(from.y()), QStringLiteral("sleep"), QStringLiteral("0.15")}));
+        QVERIFY(xdotool({QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
+                         QStringLiteral("1")}));
+        const int width = before.right() - before.left();
+        const QByteArray block = ControlBlock::selection(1920 - width, 1920, before.top(), before.bottom(),
+                                                         unitSelection().aspect);
+        QVERIFY2(QTest::qWaitFor([&] { return blocksReceived().contains(block); }, 10000),
+                 qPrintable(
+                     QStringLiteral("the hold did not end with %1").arg(QString::fromLatin1(block.toHex()))));
+        QVERIFY(moveSelectionTo(before));
     }
 
     // Ignore Clicks, ticked on Framewick's control window: a press on the band sends the unit
