@@ -37,20 +37,28 @@ struct StartOutcome {
     QByteArray errors;          // what it wrote to standard error
 };
 
-// Starts the program on env in workingFolder (this test's own when empty) and stops it once its
-// preferences file is written whole and every file of alsoWaitFor exists (or it ends, or 20 s
-// pass). lockFile, when given, is looked at while it runs, and whileRunning is called then.
+// What a start is given besides its environment: lockFile, when given, is looked at while it
+// runs; it starts in workingFolder (this test's own when empty), with /tmp as tmp says, and is
+// stopped once every file of alsoWaitFor exists too; whileRunning is called before it is stopped.
+struct StartWith {
+    QString lockFile;
+    QString workingFolder;
+    QStringList alsoWaitFor;
+    std::function<void(const QProcess &)> whileRunning;
+    GlintarTest::Tmp tmp = GlintarTest::Tmp::Shared;
+};
+
+// Starts the program on env and stops it once its preferences file is written whole (or it ends,
+// or 20 s pass).
 StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const QString &home,
-                                          const QString &lockFile = {}, const QString &workingFolder = {},
-                                          const QStringList &alsoWaitFor = {},
-                                          const std::function<void()> &whileRunning = {})
+                                          const StartWith &with = {})
 {
     StartOutcome outcome;
     QProcess program;
     program.setProcessEnvironment(env);
-    program.setWorkingDirectory(workingFolder);
+    program.setWorkingDirectory(with.workingFolder);
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    GlintarTest::startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM));
+    GlintarTest::startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM), {}, with.tmp);
     if (!program.waitForStarted(10000))
         return outcome;
 
@@ -58,7 +66,7 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
     const QString prefs = home + QStringLiteral("/.config/com.corvanebroadcast.glintarcontrol");
     QDeadlineTimer deadline(20000);
     const auto othersWritten = [&] {
-        return std::all_of(alsoWaitFor.begin(), alsoWaitFor.end(),
+        return std::all_of(with.alsoWaitFor.begin(), with.alsoWaitFor.end(),
                            [](const QString &f) { return QFile::exists(f); });
     };
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
@@ -69,14 +77,21 @@ StartOutcome startUntilPreferencesWritten(const QProcessEnvironment &env, const 
         program.waitForFinished(100); // polls the child's state without busy-waiting
     }
     outcome.stillRunning = program.state() == QProcess::Running;
-    outcome.lockHeld = !lockFile.isEmpty() && QFile::exists(lockFile);
-    if (whileRunning)
-        whileRunning();
+    outcome.lockHeld = !with.lockFile.isEmpty() && QFile::exists(with.lockFile);
+    if (with.whileRunning)
+        with.whileRunning(program);
     program.kill();
     program.waitForFinished(5000);
     outcome.errors = program.readAllStandardError();
     std::fputs(outcome.errors.constData(), stderr);
     return outcome;
+}
+
+// Where a test keeps the files of a start with a /tmp of its own (Tmp::OwnForRoot), which
+// hides the machine's.
+QString outsideTmp()
+{
+    return (::geteuid() == 0 ? QDir::homePath() : QDir::tempPath()) + QStringLiteral("/glintar-start-XXXXXX");
 }
 
 QProcessEnvironment startEnvironment(const QString &home)
@@ -95,12 +110,13 @@ private slots:
 
     void freshAccountGetsPreferencesWithVersion()
     {
-        QTemporaryDir home;
+        QTemporaryDir home(outsideTmp());
         QVERIFY(home.isValid());
         QProcessEnvironment env = startEnvironment(home.path());
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
 
-        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path());
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {.tmp = GlintarTest::Tmp::OwnForRoot});
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QCOMPARE(QFile::permissions(home.filePath(QStringLiteral(".config"))) & 0x0777,
@@ -112,7 +128,7 @@ private slots:
     // runs rather than being skipped.
     void copyRunningBesideDoesNotRefuseTheStart()
     {
-        QTemporaryDir home;
+        QTemporaryDir home(outsideTmp());
         QTemporaryDir bin;
         QVERIFY(home.isValid() && bin.isValid());
         const QString beside = bin.filePath(QStringLiteral("glintar-control"));
@@ -127,7 +143,8 @@ private slots:
         QProcessEnvironment env = startEnvironment(home.path());
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
 
-        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path());
+        const StartOutcome outcome =
+            startUntilPreferencesWritten(env, home.path(), {.tmp = GlintarTest::Tmp::OwnForRoot});
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
     }
@@ -160,7 +177,7 @@ private slots:
         QProcessEnvironment env = startEnvironment(home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
-        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(), lock);
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(), {.lockFile = lock});
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QVERIFY(outcome.lockHeld);
@@ -220,15 +237,16 @@ private slots:
                 lock = path;
             }
         };
-        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(), {}, {}, {}, [&] {
-            for (const QString &folder : {home.path(), temporary.path(), runtime.path()}) {
-                QDirIterator found(folder, {QStringLiteral("glintar-control.lock")},
-                                   QDir::AllEntries | QDir::Hidden | QDir::System,
-                                   QDirIterator::Subdirectories);
-                while (found.hasNext())
-                    tryLock(found.next());
-            }
-        });
+        const StartOutcome outcome = startUntilPreferencesWritten(
+            env, home.path(), {.whileRunning = [&](const QProcess &) {
+                for (const QString &folder : {home.path(), temporary.path(), runtime.path()}) {
+                    QDirIterator found(folder, {QStringLiteral("glintar-control.lock")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System,
+                                       QDirIterator::Subdirectories);
+                    while (found.hasNext())
+                        tryLock(found.next());
+                }
+            }});
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(holder, EWOULDBLOCK);
         struct stat folder {};
@@ -259,9 +277,9 @@ private slots:
     {
         QFETCH(QString, runtime);
         QFETCH(QString, temporary);
-        QTemporaryDir home;
-        QTemporaryDir started;
-        QTemporaryDir own;
+        QTemporaryDir home(outsideTmp());
+        QTemporaryDir started(outsideTmp());
+        QTemporaryDir own(outsideTmp());
         QVERIFY(home.isValid() && started.isValid() && own.isValid());
         QProcessEnvironment env = startEnvironment(home.path());
         env.insert(QStringLiteral("TMPDIR"), temporary == QLatin1String("@") ? own.path() : temporary);
@@ -276,18 +294,25 @@ private slots:
         const bool wasAtRoot = QFileInfo::exists(atRoot);
 
         bool lockHeld = false;
-        const StartOutcome outcome =
-            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {}, [&] {
-                for (const QString &folder : {QStringLiteral("/tmp/") + name, own.filePath(name)}) {
-                    const int fd = ::open(
-                        QFile::encodeName(folder + QStringLiteral("/glintar-control.lock")).constData(),
-                        O_RDONLY | O_CLOEXEC);
-                    if (fd < 0)
-                        continue;
-                    lockHeld = lockHeld || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
-                    ::close(fd);
-                }
-            });
+        bool tmpPrivate = false; // its /tmp/runtime-<user> is the user's alone
+        const auto lookAtTheLock = [&](const QProcess &program) {
+            const QString inItsTmp =
+                QStringLiteral("/proc/%1/root/tmp/").arg(GlintarTest::namespacedPid(program)) + name;
+            tmpPrivate = UserFolders::notPrivate(inItsTmp).isEmpty();
+            for (const QString &folder : {inItsTmp, own.filePath(name)}) {
+                const int fd =
+                    ::open(QFile::encodeName(folder + QStringLiteral("/glintar-control.lock")).constData(),
+                           O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                lockHeld = lockHeld || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+                ::close(fd);
+            }
+        };
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(),
+                                                                  {.workingFolder = started.path(),
+                                                                   .whileRunning = lookAtTheLock,
+                                                                   .tmp = GlintarTest::Tmp::OwnForRoot});
         const bool madeAtRoot = !wasAtRoot && QFileInfo::exists(atRoot);
         if (madeAtRoot)
             QDir().rmdir(atRoot); // the fault's own folder, empty
@@ -296,7 +321,7 @@ private slots:
         QCOMPARE(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
         // Where /tmp/runtime-<user> is not this user's alone the lock goes to the cache home.
-        if (!lockHeld && UserFolders::notPrivate(QStringLiteral("/tmp/") + name).isEmpty())
+        if (!lockHeld && tmpPrivate)
             QFAIL("the lock is not held in runtime-<user> of the temporary folder");
     }
 
@@ -306,8 +331,8 @@ private slots:
     // starts up.
     void relativeXdgFoldersAreIgnored()
     {
-        QTemporaryDir home;
-        QTemporaryDir started;
+        QTemporaryDir home(outsideTmp());
+        QTemporaryDir started(outsideTmp());
         QVERIFY(home.isValid() && started.isValid());
         QProcessEnvironment env = startEnvironment(home.path());
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -315,8 +340,10 @@ private slots:
         env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("rel/data"));
 
         const QString registry = home.filePath(QStringLiteral(".config/Corvane Broadcast/Software.ini"));
-        const StartOutcome outcome =
-            startUntilPreferencesWritten(env, home.path(), {}, started.path(), {registry});
+        const StartOutcome outcome = startUntilPreferencesWritten(env, home.path(),
+                                                                  {.workingFolder = started.path(),
+                                                                   .alsoWaitFor = {registry},
+                                                                   .tmp = GlintarTest::Tmp::OwnForRoot});
         QVERIFY2(outcome.stillRunning, "the program ended during start-up");
         QCOMPARE(outcome.preferences, QByteArray(GlintarVersion::kLongVersion) + '\n');
         QVERIFY2(outcome.othersWritten, "the updater's values are not beside the preferences");

@@ -56,13 +56,22 @@ inline QByteArray ownPidNamespaceMissing()
     return said.isEmpty() ? QByteArray("tests/support/own-pid-namespace --probe fails") : said;
 }
 
+// What the program finds in /tmp: the machine's, or, run by root, an empty one of its own (for a
+// program that falls back on /tmp/runtime-<user>, which another run of this user would share;
+// nothing it needs may lie in /tmp then). What it makes there is seen under
+// /proc/<namespacedPid>/root/tmp.
+enum class Tmp { Shared, OwnForRoot };
+
 // Starts program with arguments in process, as process 1 of a PID namespace of its own. The
 // process is the namespace's command: its exit code is the program's, and kill() ends the program
 // too; a signal meant for the program goes to namespacedPid(process).
 inline void startInOwnPidNamespace(QProcess &process, const QString &program,
-                                   const QStringList &arguments = {})
+                                   const QStringList &arguments = {}, Tmp tmp = Tmp::Shared)
 {
-    process.start(QStringLiteral(GLINTAR_OWN_PID_NAMESPACE), QStringList{program} + arguments);
+    QStringList command{program};
+    if (tmp == Tmp::OwnForRoot)
+        command.prepend(QStringLiteral("--private-tmp"));
+    process.start(QStringLiteral(GLINTAR_OWN_PID_NAMESPACE), command + arguments);
 }
 
 // The program's own process id, as this process sees it: the one child of the namespace's
