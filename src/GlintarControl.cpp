@@ -36,6 +36,15 @@ GlintarControl::GlintarControl(GlintarControlEnvironment environment)
 {
 }
 
+std::shared_ptr<UpdaterEngine::Engine> GlintarControl::makeUpdater(UpdaterEngine::Environment environment)
+{
+    if (!environment.releaseNotes) {
+        mReleaseNotes = std::make_shared<ReleaseNotesPreparer>();
+        environment.releaseNotes = mReleaseNotes;
+    }
+    return std::make_shared<UpdaterEngine::Engine>(std::move(environment));
+}
+
 AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environment)
 {
     AppEnvironment env = std::move(environment.app);
@@ -55,13 +64,8 @@ AppEnvironment GlintarControl::appEnvironment(GlintarControlEnvironment &environ
         reporter.customData = [this] { return BugReporterConfiguration::GetCustomData(mRunning); };
         env.bugReporter = std::make_shared<BugReporterCrashHandler>(std::move(reporter));
     }
-    if (!env.updater) {
-        if (!environment.updater.releaseNotes) {
-            mReleaseNotes = std::make_shared<ReleaseNotesPreparer>();
-            environment.updater.releaseNotes = mReleaseNotes;
-        }
-        env.updater = std::make_shared<UpdaterEngine::Engine>(std::move(environment.updater));
-    }
+    if (!env.updater)
+        env.updater = makeUpdater(std::move(environment.updater));
     if (!env.menuIconsInit)
         env.menuIconsInit = [] { MenuIcons::Init(); };
     mUnits.setFileDialogs(&mFileDialogs);

@@ -70,6 +70,9 @@ public:
 
 private:
     [[nodiscard]] AppEnvironment appEnvironment(GlintarControlEnvironment &environment);
+    // The update engine, with the program's release-notes preparer where the environment has
+    // none.
+    [[nodiscard]] std::shared_ptr<UpdaterEngine::Engine> makeUpdater(UpdaterEngine::Environment environment);
 
     // The units' services; every unit is gone before them.
     UnitContext mUnits;

@@ -6,6 +6,7 @@
 #include "panel/MenuContainer.h"
 #include "panel/MenuIcons.h"
 #include "support/AppFixture.h"
+#include "update/UpdaterEngine.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -80,6 +81,20 @@ private slots:
         QCOMPARE(fx.windows->prefsMade, 1);
         delete app->prefWin;
         delete app->aboutWin;
+    }
+    // The update engine the start-up object makes hands its window the program's one preparer of
+    // release notes.
+    void theUpdateWindowGetsTheProgramsReleaseNotesPreparer()
+    {
+        Fixture fx;
+        GlintarControlEnvironment env;
+        env.app = fx.environment(false);
+        env.app.updater = nullptr;
+        GlintarControl control(std::move(env));
+        const auto engine =
+            std::dynamic_pointer_cast<UpdaterEngine::Engine>(control.app().environment().updater);
+        QVERIFY(engine);
+        QVERIFY(engine->environment().releaseNotes);
     }
     void bundledUnitsAreListedAndShowTheirPanel()
     {

@@ -182,7 +182,8 @@ void TestReleaseNotesView::aViewMayAskForAPageFromWhatItIsHanded()
 }
 
 // A view that takes ten times what a chunk's layout took on the preparer's thread is handed
-// chunks that it appends within the budget, after the first few that show it so.
+// chunks that it appends within the budget, after the first few that show it so (two, and the one
+// sized while they were under way).
 void TestReleaseNotesView::aSlowViewGetsSmallerChunks()
 {
     constexpr double kTimes = 10;
@@ -209,7 +210,7 @@ void TestReleaseNotesView::aSlowViewGetsSmallerChunks()
     QVERIFY2(preparer.viewFactor() > kTimes / 2, qPrintable(QString::number(preparer.viewFactor())));
     // Processor time, so a busy machine does not count; twice the budget for what noise the
     // measure here has.
-    const QList<double> after = appendsMs.mid(2);
+    const QList<double> after = appendsMs.mid(3);
     const double longest = *std::max_element(after.begin(), after.end());
     QVERIFY2(longest <= 2 * ReleaseNotesDocument::kChunkBudgetMs,
              qPrintable(QStringLiteral("an append took %1 ms").arg(longest)));

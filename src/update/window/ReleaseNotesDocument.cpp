@@ -285,29 +285,32 @@ struct Work {
     const std::function<bool(ReleaseNotesDocument::Chunk &&)> &deliver;
 };
 
-// A part of a page read as rich text and delivered.
-Outcome deliverRichPart(const QString &html, const Work &work, PartOfPage &part)
+// A part of a page read as rich text and delivered; its text goes once read.
+Outcome deliverRichPart(QString html, const Work &work, PartOfPage &part)
 {
     ReleaseNotesDocument document;
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(work.layout.font);
     document.setHtml(html);
+    html = QString();
     if (!document.breakLongParagraphs(work.cancelled))
         return Outcome::Stopped;
     return ChunkDealer(document, false, work.layout, work.viewFactor, part).run(work.cancelled, work.deliver);
 }
 
-// The page read as rich text: its start first, then the rest.
-Outcome deliverRich(const QString &html, const Work &work)
+// The page read as rich text: its start first, then the rest. Its text goes as it is read (read
+// again should the page turn to text): its memory goes back while the chunks are made.
+Outcome deliverRich(QString html, const Work &work)
 {
-    const ReleaseNotesText::Parts parts = ReleaseNotesText::splitAtTopLevel(html, kFirstPartChars);
+    ReleaseNotesText::Parts parts = ReleaseNotesText::splitAtTopLevel(html, kFirstPartChars);
+    html = QString();
     PartOfPage part{true, parts.rest.isEmpty(), 0};
-    const Outcome first = deliverRichPart(parts.first, work, part);
+    const Outcome first = deliverRichPart(std::move(parts.first), work, part);
     if (first != Outcome::Delivered || parts.rest.isEmpty())
         return first;
     part.startsPage = false;
     part.endsPage = true;
-    return deliverRichPart(parts.rest, work, part);
+    return deliverRichPart(std::move(parts.rest), work, part);
 }
 
 } // namespace
@@ -325,7 +328,7 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
         return false;
     const Work work{layout, cancelled, viewFactor, deliver};
     if (richShape(ReleaseNotesText::measure(html))) {
-        switch (deliverRich(html, work)) {
+        switch (deliverRich(std::move(html), work)) {
         case Outcome::Delivered:
         case Outcome::Cut:
             return true;
@@ -340,7 +343,7 @@ bool ReleaseNotesDocument::prepare(const QByteArray &page, const Layout &layout,
     ReleaseNotesDocument document;
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(layout.font);
-    document.setPlainText(boundedText(std::move(html)));
+    document.setPlainText(boundedText(html.isNull() ? decoded(page) : std::move(html)));
     PartOfPage whole;
     const Outcome outcome = ChunkDealer(document, true, layout, viewFactor, whole).run(cancelled, deliver);
     return outcome == Outcome::Delivered || outcome == Outcome::Cut;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 // The chunks handed over that the view has not taken yet, at most.
@@ -99,11 +100,15 @@ void ReleaseNotesPreparer::handOver(quint64 generation, ReleaseNotesDocument::Ch
     const double measuredMs = std::max(chunk.measuredMs, kLeastMeasuredMs);
     const double before = ReleaseNotesDocument::threadMs();
     take(generation, std::move(chunk));
-    // What the view took is what bounds the chunks: a view seen to take more shrinks them at
-    // once, one seen to take less grows them a step at a time.
+    // What the view took is what bounds the chunks, as the middle of its last few appends: a
+    // view that takes more shrinks them after two, and one hold-up of the machine's does not.
     const double seen = (ReleaseNotesDocument::threadMs() - before) / measuredMs;
     std::lock_guard lock(mMutex);
-    mViewFactor = std::max({1.0, seen, (3 * mViewFactor + seen) / 4});
+    std::rotate(mSeen.begin(), mSeen.begin() + 1, mSeen.end());
+    mSeen.back() = seen;
+    std::array<double, 3> sorted = mSeen;
+    std::sort(sorted.begin(), sorted.end());
+    mViewFactor = std::max(1.0, sorted[1]);
     if (generation != mGeneration)
         return;
     mInFlight = std::max(0, mInFlight - 1);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -66,6 +67,10 @@ private:
     int mInFlight = 0; // chunks handed over that the view has not taken
     quint64 mFinished = 0;
     double mViewFactor = ReleaseNotesDocument::kFirstViewFactor;
+    // The view's last appends, each in what the chunk's layout took here.
+    std::array<double, 3> mSeen{ReleaseNotesDocument::kFirstViewFactor,
+                                ReleaseNotesDocument::kFirstViewFactor,
+                                ReleaseNotesDocument::kFirstViewFactor};
     QThread *mThread = nullptr;
     // The take of the page asked for last; the GUI thread's alone.
     Take mTake;
