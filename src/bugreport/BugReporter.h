@@ -135,6 +135,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // On the GUI thread: the report for the exception an UnhandledException() off it kept, if no
+    // earlier hand-over took it already.
+    static void reportDelayedException();
     enum Anchor { L = 1, T = 2, R = 4, B = 8 };
     struct Placement {
         QRect rect; // in window coordinates at 600 x 420

@@ -136,6 +136,18 @@ void BugReporter::init()
     globalHandler = std::make_unique<MyGlobalExceptionHandler>();
 }
 
+void BugReporter::reportDelayedException()
+{
+    std::optional<CaughtException> delayed;
+    {
+        const std::lock_guard<std::mutex> lock(delayedMutex);
+        delayed.swap(DelayedException);
+    }
+    // An earlier hand-over already took the latest exception.
+    if (delayed)
+        UnhandledException(*delayed);
+}
+
 bool BugReporter::UnhandledException(const CaughtException &exception)
 {
     releaseReserve();
@@ -150,21 +162,8 @@ bool BugReporter::UnhandledException(const CaughtException &exception)
             const std::lock_guard<std::mutex> lock(delayedMutex);
             DelayedException = exception; // the latest wins
         }
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [] {
-                    std::optional<CaughtException> delayed;
-                    {
-                        const std::lock_guard<std::mutex> lock(delayedMutex);
-                        delayed.swap(DelayedException);
-                    }
-                    // An earlier hand-over already took the latest exception.
-                    if (delayed)
-                        UnhandledException(*delayed);
-                },
-                Qt::QueuedConnection);
-        }
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &BugReporter::reportDelayedException, Qt::QueuedConnection);
         return true;
     }
 

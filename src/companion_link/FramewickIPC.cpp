@@ -557,18 +557,22 @@ void FramewickIPC::retire(std::unique_ptr<Launch> launch)
         launch->Listen->close();
         launch->Listen->deleteLater();
     }
-    if (QProcess *child = launch->child) {
-        if (child->state() == QProcess::NotRunning) {
-            child->deleteLater();
-        } else {
-            stopChild(child);
-            mStopping.emplace_back(child);
-            connect(child, &QProcess::finished, this, [this, child] {
-                std::erase_if(mStopping, [child](const QPointer<QProcess> &p) { return p == child; });
-                child->deleteLater();
-            });
-        }
+    if (launch->child)
+        retireChild(launch->child);
+}
+
+void FramewickIPC::retireChild(QProcess *child)
+{
+    if (child->state() == QProcess::NotRunning) {
+        child->deleteLater();
+        return;
     }
+    stopChild(child);
+    mStopping.emplace_back(child);
+    connect(child, &QProcess::finished, this, [this, child] {
+        std::erase_if(mStopping, [child](const QPointer<QProcess> &p) { return p == child; });
+        child->deleteLater();
+    });
 }
 
 void FramewickIPC::stopChild(QProcess *child)

@@ -159,6 +159,8 @@ private:
     void LaunchFramewick();
     // Disconnects the launch from this object, closes its sockets, and leaves its child to stop.
     void retire(std::unique_ptr<Launch> launch);
+    // A retired launch's child: deleted now when it has ended, else stopped and deleted once it has.
+    void retireChild(QProcess *child);
     // Non-blocking stop of a child: quit grace, terminate, kill. Deletes it once it has ended.
     void stopChild(QProcess *child);
     void onNewConnection();

@@ -339,23 +339,7 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
         reply->deleteLater();
         mPending.clear();
         setEnabled(true);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && !mTooLarge && status >= 200 && status < 300) {
-            const QByteArray body = reply->read(kMaxDownload + 1);
-            const QString folder = mTool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder()
-                                                                            : mTool.environment().tempFolder;
-            if (body.size() <= kMaxDownload && !folder.isEmpty()) {
-                const QString target = QDir(folder).filePath(QStringLiteral("temp-file.s19"));
-                const WholeFile::Result written = WholeFile::write(target, body);
-                if (written) {
-                    mTool.filePath = QDir::toNativeSeparators(target);
-                    ok = true;
-                } else {
-                    VorloCore::Log(VorloCore::kError, QStringLiteral("Cannot write ") + target +
-                                                          QStringLiteral(": ") + written.error);
-                }
-            }
-        }
+        ok = keptDownload(*reply);
     }
     if (ok)
         return;
@@ -364,4 +348,25 @@ void kbootWindow::downloadFinished(QNetworkReply *reply, const QString &url)
         mTool.environment().ask->showMessage(AskUser::Icon::Stop, text);
     else
         VorloCore::Log(VorloCore::kError, text);
+}
+
+bool kbootWindow::keptDownload(QNetworkReply &reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError || mTooLarge || status < 200 || status >= 300)
+        return false;
+    const QByteArray body = reply.read(kMaxDownload + 1);
+    const QString folder =
+        mTool.environment().tempFolder.isEmpty() ? FirmwareTemp::folder() : mTool.environment().tempFolder;
+    if (body.size() > kMaxDownload || folder.isEmpty())
+        return false;
+    const QString target = QDir(folder).filePath(QStringLiteral("temp-file.s19"));
+    const WholeFile::Result written = WholeFile::write(target, body);
+    if (!written) {
+        VorloCore::Log(VorloCore::kError,
+                       QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.error);
+        return false;
+    }
+    mTool.filePath = QDir::toNativeSeparators(target);
+    return true;
 }

@@ -86,6 +86,9 @@ protected:
 
 private:
     void downloadFinished(QNetworkReply *reply, const QString &url);
+    // Writes a successful download within its bound to the temporary folder and names it as the file
+    // to program; false for any other reply, or when the write fails (logged).
+    [[nodiscard]] bool keptDownload(QNetworkReply &reply);
     void layoutControls();
 
     KBootTool &mTool;

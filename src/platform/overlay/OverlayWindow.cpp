@@ -20,6 +20,25 @@ qint64 keyOf(const QImage *picture)
 {
     return picture ? picture->cacheKey() : 0;
 }
+
+// The runs [x0, x1) of non-white mask pixels of one row between left and end, into runs.
+inline void maskRuns(const QRgb *row, int left, int end, std::vector<std::pair<int, int>> &runs)
+{
+    runs.clear();
+    int runStart = -1;
+    for (int x = left; x < end; ++x) {
+        const bool white = qBlue(row[x]) == 255;
+        if (white && runStart >= 0) {
+            runs.emplace_back(runStart, x);
+            runStart = -1;
+        } else if (!white && runStart < 0) {
+            runStart = x;
+        }
+    }
+    if (runStart >= 0)
+        runs.emplace_back(runStart, end);
+}
+
 } // namespace
 
 OverlayWindow::OverlayWindow(int left, int top, int width, int height, bool noActivate, bool topMost)
@@ -221,20 +240,7 @@ void OverlayWindow::shapeRect(const QRect &rect, const QImage &mask, QRegion &sh
             __builtin_prefetch(maskBits + static_cast<qsizetype>(y + 2) * maskLine +
                                static_cast<qsizetype>(left) * 4);
         }
-        runs.clear();
-        int runStart = -1;
-        for (int x = left; x < end; ++x) {
-            if (qBlue(m[x]) == 255) {
-                if (runStart >= 0) {
-                    runs.emplace_back(runStart, x);
-                    runStart = -1;
-                }
-            } else if (runStart < 0) {
-                runStart = x;
-            }
-        }
-        if (runStart >= 0)
-            runs.emplace_back(runStart, end);
+        maskRuns(m, left, end, runs);
         if (y == rect.top() || runs != bandRuns) {
             if (y > rect.top())
                 flushBand(y);
