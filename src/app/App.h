@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -35,6 +36,7 @@
 
 class Glintar;
 class GLCUSBCommTimer;
+class GLHID;
 class QAction;
 
 // Everything App reaches outside itself. AppEnvironment::forThisMachine() gives the real ones
@@ -238,6 +240,14 @@ private:
     };
     // A listed unit's link has the same identity ("locationID", else "path").
     [[nodiscard]] bool IsGlintarConnected(const std::optional<QVariantMap> &properties) const;
+    // Makes a unit for an accepted device that is not listed and is not waiting for its retry:
+    // true when one was made (listed, or taken out again when its link would not open).
+    bool OpenUnconnectedGlintar(const Hid::DeviceInfo &device);
+    // After a unit's startup: a listed unit's path forgets its failures; an unlisted one's is
+    // tried again after the retry wait, its first failure an error.
+    void NoteOpenOutcome(const GlintarPtr &unit, const GLHID &link, const QString &path, bool failedBefore);
+    // A device that left the bus is tried at once when it comes back.
+    void ForgetDepartedFailures(const QSet<QString> &present);
     [[nodiscard]] qint64 nowMs() const;
     void SetupApplicationFolders();
     bool SafeToRun();

@@ -180,49 +180,62 @@ void App::FindUnconnectedGlintars()
         if (!isAcceptedProduct(device.productString))
             continue;
         present.insert(device.path);
-        const QVariantMap properties{{QStringLiteral("path"), device.path}};
-        if (IsGlintarConnected(properties))
-            continue;
-        const auto failure = mOpenFailures.constFind(device.path);
-        if (failure != mOpenFailures.cend() && nowMs() < failure->retryAtMs)
-            continue;
-
-        auto link = std::make_shared<GLHID>(device, mEnv.hid);
-        // Only the first failure of a path is an error; its retries log below the release
-        // threshold.
-        const bool failedBefore = failure != mOpenFailures.cend();
-        if (failedBefore)
-            link->setOpenFailureLevel(VorloCore::kInfo);
-        const GlintarPtr unit = Glintar::create(*mUnits, link);
-        mConnected.push_back(unit);
-        created = true;
-        unit->Startup();
-
-        // A unit whose link would not open has taken itself out again.
-        const bool listed = std::find(mConnected.begin(), mConnected.end(), unit) != mConnected.end();
-        if (listed) {
-            if (failedBefore)
-                VorloCore::Log(VorloCore::kWarning, QStringLiteral("The Glintar at ") + device.path +
-                                                        QStringLiteral(" opened after failing before."));
-            mOpenFailures.remove(device.path);
-        } else {
-            if (!mOpenFailures.contains(device.path))
-                VorloCore::Log(VorloCore::kError, openFailureLine(device.path, link->openFailure()));
-            mOpenFailures[device.path].retryAtMs = nowMs() + kOpenRetryMs;
-        }
+        if (OpenUnconnectedGlintar(device))
+            created = true;
     }
-    // A device that left the bus is tried at once when it comes back.
-    for (auto it = mOpenFailures.begin(); it != mOpenFailures.end();) {
-        if (present.contains(it.key()))
-            ++it;
-        else
-            it = mOpenFailures.erase(it);
-    }
+    ForgetDepartedFailures(present);
     if (created) {
         const auto found = static_cast<qsizetype>(mConnected.size()) - before;
         VorloCore::Log(VorloCore::kInfo, QStringLiteral("Found ") + QString::number(found) +
                                              QStringLiteral(" New Glintar(s)."));
         UpdateGLList();
+    }
+}
+
+bool App::OpenUnconnectedGlintar(const Hid::DeviceInfo &device)
+{
+    const QVariantMap properties{{QStringLiteral("path"), device.path}};
+    if (IsGlintarConnected(properties))
+        return false;
+    const auto failure = mOpenFailures.constFind(device.path);
+    if (failure != mOpenFailures.cend() && nowMs() < failure->retryAtMs)
+        return false;
+
+    auto link = std::make_shared<GLHID>(device, mEnv.hid);
+    // Only the first failure of a path is an error; its retries log below the release threshold.
+    const bool failedBefore = failure != mOpenFailures.cend();
+    if (failedBefore)
+        link->setOpenFailureLevel(VorloCore::kInfo);
+    const GlintarPtr unit = Glintar::create(*mUnits, link);
+    mConnected.push_back(unit);
+    unit->Startup();
+    NoteOpenOutcome(unit, *link, device.path, failedBefore);
+    return true;
+}
+
+void App::NoteOpenOutcome(const GlintarPtr &unit, const GLHID &link, const QString &path, bool failedBefore)
+{
+    // A unit whose link would not open has taken itself out again.
+    const bool listed = std::find(mConnected.begin(), mConnected.end(), unit) != mConnected.end();
+    if (!listed) {
+        if (!mOpenFailures.contains(path))
+            VorloCore::Log(VorloCore::kError, openFailureLine(path, link.openFailure()));
+        mOpenFailures[path].retryAtMs = nowMs() + kOpenRetryMs;
+        return;
+    }
+    if (failedBefore)
+        VorloCore::Log(VorloCore::kWarning, QStringLiteral("The Glintar at ") + path +
+                                                QStringLiteral(" opened after failing before."));
+    mOpenFailures.remove(path);
+}
+
+void App::ForgetDepartedFailures(const QSet<QString> &present)
+{
+    for (auto it = mOpenFailures.begin(); it != mOpenFailures.end();) {
+        if (present.contains(it.key()))
+            ++it;
+        else
+            it = mOpenFailures.erase(it);
     }
 }
 

@@ -35,6 +35,130 @@ bool isReportableWindow(const QWidget *widget)
     }
 }
 
+// The block on the executable, when its path is known.
+QStringList executableLines(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo file(path);
+    return {
+        QStringLiteral("Executable Name: ") + file.fileName(),
+        QStringLiteral("Executable Path: ") + file.absoluteFilePath(),
+        QStringLiteral("Executable Size: ") + QString::number(file.size()),
+        QStringLiteral("Executable Modification Date: ") + BugReporter::DateString(file.lastModified()),
+        QStringLiteral("Executable Creation Date: ") + BugReporter::DateString(file.birthTime()),
+        QString(),
+    };
+}
+
+QStringList versionLines()
+{
+    return {
+        QStringLiteral("Version: %1.%2.%3.%4")
+            .arg(GlintarVersion::kMajor)
+            .arg(GlintarVersion::kMinor)
+            .arg(GlintarVersion::kBug)
+            .arg(GlintarVersion::kBuild),
+        QStringLiteral("Long Version: ") + QString::fromUtf8(GlintarVersion::kLongVersion),
+        QStringLiteral("Short Version: ") + QString::fromUtf8(GlintarVersion::kShortVersion),
+        QStringLiteral("Package Info: ") + QString::fromUtf8(GlintarVersion::kPackageInfo),
+        QString(),
+    };
+}
+
+QStringList systemLines(const SystemFacts &facts)
+{
+    const auto memory = &BugReporter::FormatMemory;
+    const double memoryUsed = facts.RuntimeMemoryUsed();
+    return {
+        QStringLiteral("User name: ") + facts.UserName(),
+        QStringLiteral("Computer name: ") + facts.ComputerName(),
+        QStringLiteral("OS Name: ") + facts.OSName(),
+        QStringLiteral("OS Version: ") + facts.OSVersionString(),
+        QStringLiteral("ProcessorCount: ") + QString::number(facts.ProcessorCount()),
+        QStringLiteral("CommandLine: ") + facts.CommandLine(),
+        QStringLiteral("PhysicalRAM: ") + memory(facts.PhysicalRAM()),
+        QStringLiteral("Runtime.MemoryUsed: ") + memory(memoryUsed),
+        QStringLiteral("Runtime.ObjectCount: ") + QString::number(facts.RuntimeObjectCount()),
+        QString(),
+    };
+}
+
+QStringList memoryLines(const SystemFacts &facts)
+{
+    const auto memory = &BugReporter::FormatMemory;
+    QStringList lines{
+        QStringLiteral("Available Page File Memory: ") + memory(facts.AvailablePageFileMemory()),
+        QStringLiteral("Available Physical Memory: ") + memory(facts.AvailablePhysicalMemory()),
+        QStringLiteral("Available Virtual Memory: ") + memory(facts.AvailableVirtualMemory()),
+        QStringLiteral("Memoryload: ") + QString::number(facts.MemoryLoad()) + QLatin1Char('%'),
+        QStringLiteral("Total Page File Memory: ") + memory(facts.TotalPageFileMemory()),
+        QStringLiteral("Total Physical Memory: ") + memory(facts.TotalPhysicalMemory()),
+        QStringLiteral("Total Virtual Memory: ") + memory(facts.TotalVirtualMemory()),
+        QStringLiteral("Page Fault Count: ") + QString::number(facts.PageFaultCount()),
+        QStringLiteral("Peak Working Set Size: ") + memory(facts.PeakWorkingSetSize()),
+        QStringLiteral("Working Set Size: ") + memory(facts.WorkingSetSize()),
+        QStringLiteral("Quota Peak Paged Pool Usage: ") + memory(facts.QuotaPeakPagedPoolUsage()),
+        QStringLiteral("Quota Paged Pool Usage: ") + memory(facts.QuotaPagedPoolUsage()),
+        QStringLiteral("Quota Peak Non Paged Pool Usage: ") + memory(facts.QuotaPeakNonPagedPoolUsage()),
+        QStringLiteral("Quota Non Paged Pool Usage: ") + memory(facts.QuotaNonPagedPoolUsage()),
+        QStringLiteral("Pagefile Usage: ") + memory(facts.PagefileUsage()),
+        QStringLiteral("Peak Pagefile Usage: ") + memory(facts.PeakPagefileUsage()),
+    };
+    if (facts.WorkingSetSize() > kHeavyWorkingSet)
+        lines << QString() << QStringLiteral("This may be a crash due to heavy memory usage!");
+    lines << QString();
+    return lines;
+}
+
+QStringList exceptionLines(const CaughtException *exception)
+{
+    if (!exception)
+        return {};
+    QStringList lines{
+        QStringLiteral("Exception Type: ") + BugReporter::GetExceptionName(*exception),
+        QStringLiteral("Message: ") + exception->message,
+        QStringLiteral("Error Number: ") + QString::number(exception->errorNumber),
+        QString(),
+        QStringLiteral("Marrowby Backtrace:"),
+    };
+    lines << exception->stack << QString();
+    return lines;
+}
+
+QStringList windowLines(const QWidget *window)
+{
+    QStringList lines{
+        QStringLiteral("Class: ") + BugReporter::GetObjectClassName(window),
+        QStringLiteral("Title: ") + window->windowTitle(),
+    };
+    if (const QWidget *focus = window->focusWidget()) {
+        const QString name = focus->objectName();
+        lines << QStringLiteral("Focus: ") + (name.isEmpty() ? BugReporter::GetObjectClassName(focus) : name);
+    }
+    lines << QString();
+    return lines;
+}
+
+// Read after the exception block: the report's own window (hidden still) counts but is never
+// listed.
+QStringList windowsLines()
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (isReportableWindow(widget))
+            windows << widget;
+    }
+    if (windows.isEmpty())
+        return {};
+    QStringList lines{QString::number(windows.size()) + QStringLiteral(" windows:")};
+    for (const QWidget *window : windows) {
+        if (window->isVisible() && !qobject_cast<const BugReporter *>(window))
+            lines << windowLines(window);
+    }
+    return lines;
+}
+
 // Writes the text to the debug log a line each, split at its CRs.
 void logEachLine(const QString &text)
 {
@@ -56,102 +180,22 @@ QString BugReporter::FormatMemory(double x)
 void BugReporter::SetDetails(const CaughtException *exception)
 {
     QStringList lines;
-    auto add = [this, &lines](const QString &line) { lines << log(line); };
+    // Each block is logged as soon as it is made, before the next is read.
+    const auto add = [this, &lines](const QStringList &block) {
+        for (const QString &line : block)
+            lines << log(line);
+    };
 
-    add(ReasonText);
-    add(QString());
-    add(QStringLiteral("Current date: ") + DateString(mSvc.now ? mSvc.now() : QDateTime()));
-    add(QString());
-
-    if (!mSvc.executablePath.isEmpty()) {
-        const QFileInfo file(mSvc.executablePath);
-        add(QStringLiteral("Executable Name: ") + file.fileName());
-        add(QStringLiteral("Executable Path: ") + file.absoluteFilePath());
-        add(QStringLiteral("Executable Size: ") + QString::number(file.size()));
-        add(QStringLiteral("Executable Modification Date: ") + DateString(file.lastModified()));
-        add(QStringLiteral("Executable Creation Date: ") + DateString(file.birthTime()));
-        add(QString());
+    add({ReasonText, QString(),
+         QStringLiteral("Current date: ") + DateString(mSvc.now ? mSvc.now() : QDateTime()), QString()});
+    add(executableLines(mSvc.executablePath));
+    add(versionLines());
+    if (const SystemFacts *facts = mSvc.facts.get()) {
+        add(systemLines(*facts));
+        add(memoryLines(*facts));
     }
-
-    add(QStringLiteral("Version: %1.%2.%3.%4")
-            .arg(GlintarVersion::kMajor)
-            .arg(GlintarVersion::kMinor)
-            .arg(GlintarVersion::kBug)
-            .arg(GlintarVersion::kBuild));
-    add(QStringLiteral("Long Version: ") + QString::fromUtf8(GlintarVersion::kLongVersion));
-    add(QStringLiteral("Short Version: ") + QString::fromUtf8(GlintarVersion::kShortVersion));
-    add(QStringLiteral("Package Info: ") + QString::fromUtf8(GlintarVersion::kPackageInfo));
-    add(QString());
-
-    const SystemFacts *facts = mSvc.facts.get();
-    if (facts) {
-        const double memoryUsed = facts->RuntimeMemoryUsed();
-        add(QStringLiteral("User name: ") + facts->UserName());
-        add(QStringLiteral("Computer name: ") + facts->ComputerName());
-        add(QStringLiteral("OS Name: ") + facts->OSName());
-        add(QStringLiteral("OS Version: ") + facts->OSVersionString());
-        add(QStringLiteral("ProcessorCount: ") + QString::number(facts->ProcessorCount()));
-        add(QStringLiteral("CommandLine: ") + facts->CommandLine());
-        add(QStringLiteral("PhysicalRAM: ") + FormatMemory(facts->PhysicalRAM()));
-        add(QStringLiteral("Runtime.MemoryUsed: ") + FormatMemory(memoryUsed));
-        add(QStringLiteral("Runtime.ObjectCount: ") + QString::number(facts->RuntimeObjectCount()));
-        add(QString());
-
-        add(QStringLiteral("Available Page File Memory: ") + FormatMemory(facts->AvailablePageFileMemory()));
-        add(QStringLiteral("Available Physical Memory: ") + FormatMemory(facts->AvailablePhysicalMemory()));
-        add(QStringLiteral("Available Virtual Memory: ") + FormatMemory(facts->AvailableVirtualMemory()));
-        add(QStringLiteral("Memoryload: ") + QString::number(facts->MemoryLoad()) + QLatin1Char('%'));
-        add(QStringLiteral("Total Page File Memory: ") + FormatMemory(facts->TotalPageFileMemory()));
-        add(QStringLiteral("Total Physical Memory: ") + FormatMemory(facts->TotalPhysicalMemory()));
-        add(QStringLiteral("Total Virtual Memory: ") + FormatMemory(facts->TotalVirtualMemory()));
-        add(QStringLiteral("Page Fault Count: ") + QString::number(facts->PageFaultCount()));
-        add(QStringLiteral("Peak Working Set Size: ") + FormatMemory(facts->PeakWorkingSetSize()));
-        add(QStringLiteral("Working Set Size: ") + FormatMemory(facts->WorkingSetSize()));
-        add(QStringLiteral("Quota Peak Paged Pool Usage: ") + FormatMemory(facts->QuotaPeakPagedPoolUsage()));
-        add(QStringLiteral("Quota Paged Pool Usage: ") + FormatMemory(facts->QuotaPagedPoolUsage()));
-        add(QStringLiteral("Quota Peak Non Paged Pool Usage: ") +
-            FormatMemory(facts->QuotaPeakNonPagedPoolUsage()));
-        add(QStringLiteral("Quota Non Paged Pool Usage: ") + FormatMemory(facts->QuotaNonPagedPoolUsage()));
-        add(QStringLiteral("Pagefile Usage: ") + FormatMemory(facts->PagefileUsage()));
-        add(QStringLiteral("Peak Pagefile Usage: ") + FormatMemory(facts->PeakPagefileUsage()));
-        if (facts->WorkingSetSize() > kHeavyWorkingSet) {
-            add(QString());
-            add(QStringLiteral("This may be a crash due to heavy memory usage!"));
-        }
-        add(QString());
-    }
-
-    if (exception) {
-        add(QStringLiteral("Exception Type: ") + GetExceptionName(*exception));
-        add(QStringLiteral("Message: ") + exception->message);
-        add(QStringLiteral("Error Number: ") + QString::number(exception->errorNumber));
-        add(QString());
-        add(QStringLiteral("Marrowby Backtrace:"));
-        for (const QString &frame : exception->stack)
-            add(frame);
-        add(QString());
-    }
-
-    // Read after the exception block: this window (hidden still) counts but is never listed.
-    QList<QWidget *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (isReportableWindow(widget))
-            windows << widget;
-    }
-    if (!windows.isEmpty()) {
-        add(QString::number(windows.size()) + QStringLiteral(" windows:"));
-        for (QWidget *window : windows) {
-            if (!window->isVisible() || qobject_cast<BugReporter *>(window))
-                continue;
-            add(QStringLiteral("Class: ") + GetObjectClassName(window));
-            add(QStringLiteral("Title: ") + window->windowTitle());
-            if (QWidget *focus = window->focusWidget()) {
-                const QString name = focus->objectName();
-                add(QStringLiteral("Focus: ") + (name.isEmpty() ? GetObjectClassName(focus) : name));
-            }
-            add(QString());
-        }
-    }
+    add(exceptionLines(exception));
+    add(windowsLines());
 
     const QString custom = mSvc.customData ? mSvc.customData() : QString();
     if (!custom.isEmpty()) {
@@ -159,7 +203,7 @@ void BugReporter::SetDetails(const CaughtException *exception)
         // gets them a line each, the report the custom data as it is.
         logEachLine(custom);
         lines << custom;
-        add(QString());
+        add({QString()});
     }
 
     mIDetails = lines.join(QLatin1Char('\n'));

@@ -132,33 +132,41 @@ void HttpReplyReader::takeBody(QByteArrayView bytes)
 
 void HttpReplyReader::takeChunked(QByteArrayView bytes)
 {
-    while (mState == State::Body && !bytes.isEmpty()) {
-        switch (mChunk) {
-        case Chunk::Size:
-            if (takeLine(bytes))
-                startChunk();
-            break;
-        case Chunk::Data: {
-            const QByteArrayView part = bytes.first(std::min<qint64>(bytes.size(), mLeft));
-            bytes = bytes.sliced(part.size());
-            mLeft -= part.size();
-            appendBody(part);
-            if (mLeft == 0)
-                mChunk = Chunk::DataEnd;
-            break;
-        }
-        case Chunk::DataEnd:
-            // The CR LF after a chunk's data.
-            if (takeLine(bytes))
-                mChunk = Chunk::Size;
-            break;
-        case Chunk::Trailer:
-            // Trailer lines are read and dropped; the blank one ends the reply.
-            if (takeLine(bytes) && mLine.isEmpty())
-                mState = State::Whole;
-            break;
-        }
+    while (mState == State::Body && !bytes.isEmpty())
+        takeChunkPart(bytes);
+}
+
+void HttpReplyReader::takeChunkPart(QByteArrayView &bytes)
+{
+    switch (mChunk) {
+    case Chunk::Size:
+        if (takeLine(bytes))
+            startChunk();
+        break;
+    case Chunk::Data:
+        takeChunkData(bytes);
+        break;
+    case Chunk::DataEnd:
+        // The CR LF after a chunk's data.
+        if (takeLine(bytes))
+            mChunk = Chunk::Size;
+        break;
+    case Chunk::Trailer:
+        // Trailer lines are read and dropped; the blank one ends the reply.
+        if (takeLine(bytes) && mLine.isEmpty())
+            mState = State::Whole;
+        break;
     }
+}
+
+void HttpReplyReader::takeChunkData(QByteArrayView &bytes)
+{
+    const QByteArrayView part = bytes.first(std::min<qint64>(bytes.size(), mLeft));
+    bytes = bytes.sliced(part.size());
+    mLeft -= part.size();
+    appendBody(part);
+    if (mLeft == 0)
+        mChunk = Chunk::DataEnd;
 }
 
 void HttpReplyReader::startChunk()

@@ -50,6 +50,10 @@ private:
     bool readFraming(QByteArrayView line);
     void takeBody(QByteArrayView bytes);
     void takeChunked(QByteArrayView bytes);
+    // One step of the chunked framing in mChunk's place; bytes is advanced past what was taken.
+    void takeChunkPart(QByteArrayView &bytes);
+    // Takes what bytes hold of the current chunk's data into the body.
+    void takeChunkData(QByteArrayView &bytes);
     // Reads the chunk-size line in mLine.
     void startChunk();
     // Takes a line of the chunked framing (size, data end or trailer) from bytes into mLine; true

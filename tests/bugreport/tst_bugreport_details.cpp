@@ -220,6 +220,46 @@ private slots:
         QVERIFY(!window.details().contains(QStringLiteral("Class: BugReporter")));
     }
 
+    // No system figures, no executable, no exception and no program data: their blocks, blank
+    // lines and all, are left out. A focus without a name shows its class.
+    void absentSourcesLeaveTheirBlocksOut()
+    {
+        Fixture fx;
+        BugReporterEnvironment services = fx.services();
+        services.facts = nullptr;
+        services.customData = {};
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("Unnamed focus"));
+        auto *field = new QLineEdit(&main);
+        main.setCentralWidget(field);
+        main.show();
+        field->setFocus();
+        BugReporter window(services);
+        window.ReasonText = QStringLiteral("reason");
+        window.SetDetails(nullptr);
+        const QStringList expected = {
+            u"reason"_s,
+            u""_s,
+            u"Current date: 2026-03-04 05:06:07"_s,
+            u""_s,
+            QStringLiteral("Version: %1.%2.%3.%4")
+                .arg(GlintarVersion::kMajor)
+                .arg(GlintarVersion::kMinor)
+                .arg(GlintarVersion::kBug)
+                .arg(GlintarVersion::kBuild),
+            QStringLiteral("Long Version: ") + QString::fromUtf8(GlintarVersion::kLongVersion),
+            QStringLiteral("Short Version: ") + QString::fromUtf8(GlintarVersion::kShortVersion),
+            QStringLiteral("Package Info: ") + QString::fromUtf8(GlintarVersion::kPackageInfo),
+            u""_s,
+            u"2 windows:"_s,
+            u"Class: QMainWindow"_s,
+            u"Title: Unnamed focus"_s,
+            u"Focus: QLineEdit"_s,
+            u""_s,
+        };
+        QCOMPARE(window.details().split(QLatin1Char('\n')), expected);
+    }
+
     void runtimeExceptionRecordsItsStack()
     {
         try {

@@ -108,6 +108,109 @@ void listBlock(Unit &unit, Menu &menu, int number)
         ++unit.entriesLeftOut;
 }
 
+void notACount(Unit &unit, const QString &what)
+{
+    unit.notTextForm = QStringLiteral("not a simulated-unit file (no number for ") + what + QLatin1Char(')');
+}
+
+// What a read step leaves the parse to do: go on, or stop with what it has read, the unit's
+// error or notTextForm saying why.
+enum class Step { Next, Stop };
+
+Step readTextHeader(LineReader &in, Unit &unit)
+{
+    if (!looksLikeText(in.wholeText())) {
+        unit.notTextForm = QStringLiteral("not a text file");
+        return Step::Stop;
+    }
+    if (!in.hasLines(kHeaderLines)) {
+        unit.notTextForm = QStringLiteral("not a simulated-unit file (no eight-line header)");
+        return Step::Stop;
+    }
+    in.skip();
+    unit.modelNumber = in.text();
+    unit.modelName = in.text();
+    unit.name = in.text();
+    unit.swVersion = in.text();
+    in.skip();
+    in.skip();
+    if (!in.nextIsNumberOrEnd()) {
+        notACount(unit, QStringLiteral("the menu count"));
+        return Step::Stop;
+    }
+    unit.menuCount = DeviceFileText::toUInt8(in.number());
+    return Step::Next;
+}
+
+// The rest of a control block after its number: stops only at a value-list count that is none.
+Step readControl(LineReader &in, Unit &unit, int number)
+{
+    using DeviceFileText::toInt16;
+    using DeviceFileText::toUInt8;
+    Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
+    c.number = number;
+    c.enabled = !in.flag(); // "1" or " 1" disables
+    in.skip();
+    c.name = in.text();
+    c.unitName = in.text();
+    c.valueMin = toInt16(in.number());
+    c.valueMax = toInt16(in.number());
+    c.valueDefault = toInt16(in.number());
+    c.pui = toUInt8(in.number());
+    c.decimalPlaces = toUInt8(in.number());
+    if (!in.nextIsNumberOrEnd()) {
+        notACount(unit, QStringLiteral("the value-list count of control ") + QString::number(c.number));
+        return Step::Stop;
+    }
+    c.valueListCount = toUInt8(in.number());
+    for (int i = 0; i < c.valueListCount; ++i)
+        c.valueList.append(in.text());
+    in.skip();
+    c.valueCurrent = toInt16(in.number());
+    c.string = in.text();
+    return Step::Next;
+}
+
+// One block of menu k, from its control number on.
+Step readBlock(LineReader &in, Unit &unit, Menu &menu, int k)
+{
+    if (!in.nextIsNumberOrEnd()) {
+        notACount(unit, QStringLiteral("a control number in menu ") + QString::number(k));
+        return Step::Stop;
+    }
+    const std::int64_t number = in.number();
+    if (number < 0 || number > 255) {
+        unit.error = QStringLiteral("control number ") + QString::number(number) +
+                     QStringLiteral(" outside 0 to 255 in menu ") + QString::number(k);
+        return Step::Stop;
+    }
+    listBlock(unit, menu, static_cast<int>(number));
+    return readControl(in, unit, static_cast<int>(number));
+}
+
+// Menu k: its name, its entry count and its blocks. The file ending among the blocks marks the
+// unit truncated and leaves the parse to go on (the menus after it read as empty).
+Step readMenu(LineReader &in, Unit &unit, int k)
+{
+    Menu &menu = unit.menus.emplace_back();
+    menu.name = in.text();
+    if (!in.nextIsNumberOrEnd()) {
+        notACount(unit, QStringLiteral("the entry count of menu ") + QString::number(k));
+        return Step::Stop;
+    }
+    const std::int64_t entries = in.number();
+    for (std::int64_t e = 0; e < entries; ++e) {
+        // A hostile count must not spin through empty blocks long after the file ended.
+        if (in.atEnd()) {
+            unit.truncated = true;
+            return Step::Next;
+        }
+        if (readBlock(in, unit, menu, k) == Step::Stop)
+            return Step::Stop;
+    }
+    return Step::Next;
+}
+
 } // namespace
 
 bool isJsonForm(const QByteArray &bytes)
@@ -118,83 +221,14 @@ bool isJsonForm(const QByteArray &bytes)
 
 Unit parse(QByteArray bytes)
 {
-    using DeviceFileText::toInt16;
-    using DeviceFileText::toUInt8;
     LineReader in(std::move(bytes));
     Unit unit;
-    if (!looksLikeText(in.wholeText())) {
-        unit.notTextForm = QStringLiteral("not a text file");
+    if (readTextHeader(in, unit) == Step::Stop)
         return unit;
-    }
-    if (!in.hasLines(kHeaderLines)) {
-        unit.notTextForm = QStringLiteral("not a simulated-unit file (no eight-line header)");
-        return unit;
-    }
-    const auto notACount = [&unit](const QString &what) {
-        unit.notTextForm =
-            QStringLiteral("not a simulated-unit file (no number for ") + what + QLatin1Char(')');
-    };
-    in.skip();
-    unit.modelNumber = in.text();
-    unit.modelName = in.text();
-    unit.name = in.text();
-    unit.swVersion = in.text();
-    in.skip();
-    in.skip();
-    if (!in.nextIsNumberOrEnd()) {
-        notACount(QStringLiteral("the menu count"));
-        return unit;
-    }
-    unit.menuCount = toUInt8(in.number());
     unit.menus.reserve(unit.menuCount);
-    for (int k = 0; k < unit.menuCount; ++k) {
-        Menu &menu = unit.menus.emplace_back();
-        menu.name = in.text();
-        if (!in.nextIsNumberOrEnd()) {
-            notACount(QStringLiteral("the entry count of menu ") + QString::number(k));
+    for (int k = 0; k < unit.menuCount; ++k)
+        if (readMenu(in, unit, k) == Step::Stop)
             return unit;
-        }
-        const std::int64_t entries = in.number();
-        for (std::int64_t e = 0; e < entries; ++e) {
-            // A hostile count must not spin through empty blocks long after the file ended.
-            if (in.atEnd()) {
-                unit.truncated = true;
-                break;
-            }
-            if (!in.nextIsNumberOrEnd()) {
-                notACount(QStringLiteral("a control number in menu ") + QString::number(k));
-                return unit;
-            }
-            const std::int64_t number = in.number();
-            if (number < 0 || number > 255) {
-                unit.error = QStringLiteral("control number ") + QString::number(number) +
-                             QStringLiteral(" outside 0 to 255 in menu ") + QString::number(k);
-                return unit;
-            }
-            listBlock(unit, menu, static_cast<int>(number));
-            Control &c = unit.controls[static_cast<std::size_t>(number)].emplace();
-            c.number = static_cast<int>(number);
-            c.enabled = !in.flag(); // "1" or " 1" disables
-            in.skip();
-            c.name = in.text();
-            c.unitName = in.text();
-            c.valueMin = toInt16(in.number());
-            c.valueMax = toInt16(in.number());
-            c.valueDefault = toInt16(in.number());
-            c.pui = toUInt8(in.number());
-            c.decimalPlaces = toUInt8(in.number());
-            if (!in.nextIsNumberOrEnd()) {
-                notACount(QStringLiteral("the value-list count of control ") + QString::number(c.number));
-                return unit;
-            }
-            c.valueListCount = toUInt8(in.number());
-            for (int i = 0; i < c.valueListCount; ++i)
-                c.valueList.append(in.text());
-            in.skip();
-            c.valueCurrent = toInt16(in.number());
-            c.string = in.text();
-        }
-    }
     return unit;
 }
 

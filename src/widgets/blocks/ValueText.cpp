@@ -18,23 +18,29 @@ bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
-} // namespace
 
-double ScanNumber(QStringView text)
+// Appends the digits of text from i on to digits; i is advanced past them.
+void takeDigits(QStringView text, qsizetype &i, std::string &digits)
+{
+    while (i < text.size() && isDigit(text[i]))
+        digits.push_back(char(text[i++].unicode()));
+}
+
+// The leading number of text as sign, digits and at most one point (a point first gets a 0
+// before it): false when the text starts with no number.
+bool leadingNumber(QStringView text, std::string &digits)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && isBlank(text[i]))
         ++i;
-    std::string digits;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
         if (text[i] == QLatin1Char('-'))
             digits.push_back('-');
         ++i;
     }
     const qsizetype firstDigit = i;
-    while (i < n && isDigit(text[i]))
-        digits.push_back(char(text[i++].unicode()));
+    takeDigits(text, i, digits);
     const bool wholePart = i > firstDigit;
     // A number may start at its point (".5", "-.5"), but a point needs a digit after it to
     // count: "5." is 5, and "." alone is no number.
@@ -43,11 +49,15 @@ double ScanNumber(QStringView text)
             digits.push_back('0');
         digits.push_back('.');
         ++i;
-        while (i < n && isDigit(text[i]))
-            digits.push_back(char(text[i++].unicode()));
-    } else if (!wholePart) {
-        return 0.0;
+        takeDigits(text, i, digits);
+        return true;
     }
+    return wholePart;
+}
+
+// The value of a leading number's digits (see leadingNumber).
+double numberValue(const std::string &digits)
+{
     double value = 0.0;
     // Only sign, digits and one point reach from_chars, which is locale-independent. It reports
     // a number out of a double's range both ways alike. A whole part with a digit other than 0
@@ -65,6 +75,13 @@ double ScanNumber(QStringView text)
     if (result.ec != std::errc() || !std::isfinite(value))
         return 0.0;
     return value;
+}
+} // namespace
+
+double ScanNumber(QStringView text)
+{
+    std::string digits;
+    return leadingNumber(text, digits) ? numberValue(digits) : 0.0;
 }
 
 qint64 RawFromNumber(double n, int decimalPlaces)
