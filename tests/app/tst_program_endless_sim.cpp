@@ -7,6 +7,7 @@
 #include "support/HostileFiles.h"
 #include "support/ProcStatus.h"
 #include "support/ProgramRuns.h"
+#include "support/ProgramWithFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -22,53 +23,10 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kUnitFileBound = 16 * kMiB;
 
-bool mainWindowShown()
+// The program with file as its one document, until its main window and logLine (at most 20 s).
+ProgramStart startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Glintar Control$")});
-    return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit &&
-           search.exitCode() == 0;
-}
-
-struct Start {
-    bool windowShown = false;
-    bool logged = false;
-    bool stillRunning = false;
-    qint64 peakMemory = -1;
-    QByteArray log;
-};
-
-// Starts the program on a fresh account with file as its one document and waits (at most 20 s)
-// for its main window and, when logLine is given, that line on its standard error. It is
-// stopped once more than memoryCap is resident.
-Start startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap)
-{
-    Start start;
-    QTemporaryDir home;
-    QProcessEnvironment env = freshAccountEnvironment(home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM), {file});
-    if (!program.waitForStarted(10000))
-        return start;
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        program.waitForReadyRead(100); // a poll of the child that does not busy-wait
-        start.log += program.readAllStandardError();
-        start.peakMemory = statusBytes(namespacedPid(program), "VmHWM");
-        if (start.peakMemory > memoryCap)
-            break;
-        start.logged = logLine.isEmpty() || start.log.contains(logLine);
-        start.windowShown = start.windowShown || mainWindowShown();
-        if (start.windowShown && start.logged)
-            break;
-    }
-    start.stillRunning = program.state() == QProcess::Running;
-    program.kill();
-    program.waitForFinished(5000);
-    return start;
+    return startWithFile(QStringLiteral(GLINTAR_PROGRAM), file, logLine, memoryCap, 20000);
 }
 
 } // namespace
@@ -92,7 +50,7 @@ private slots:
             "{\"format\":1,\"modelNumber\":\"GL 9\",\"modelName\":\"Tiny\",\"name\":\"Tiny\","
             "\"swVersion\":\"1\",\"hwVersion\":\"1\",\"serialNumber\":\"1\",\"menu\":[],\"control\":[]}\n");
         out.close();
-        const Start usual = startWith(small, {}, qint64(4) << 30);
+        const ProgramStart usual = startWith(small, {}, qint64(4) << 30);
         QVERIFY2(usual.windowShown && usual.stillRunning, usual.log.constData());
         mUsualPeak = usual.peakMemory;
         QVERIFY(mUsualPeak > 0);
@@ -117,7 +75,7 @@ private slots:
         QVERIFY(file.grownPast(kUnitFileBound));
 
         const qint64 allowed = mUsualPeak + 2 * kUnitFileBound + 64 * kMiB;
-        const Start started = startWith(
+        const ProgramStart started = startWith(
             file.path(), "Sim file: " + QFile::encodeName(file.path()) + " failed to load: " + why, allowed);
         QVERIFY2(started.peakMemory <= allowed, qPrintable(QStringLiteral("%1 MiB resident, %2 MiB usual")
                                                                .arg(started.peakMemory / kMiB)

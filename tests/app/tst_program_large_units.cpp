@@ -7,6 +7,7 @@
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
 #include "support/ProgramRuns.h"
+#include "support/ProgramWithFile.h"
 #include "support/Sanitizers.h"
 
 #include <QDeadlineTimer>
@@ -23,52 +24,10 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr int kMostEntries = 58; // the entries one menu header of a unit carries
 
-bool mainWindowShown()
+// The program with file as its one document, until its main window and logLine (at most 60 s).
+ProgramStart startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QStringLiteral("^Glintar Control$")});
-    return search.waitForFinished(10000) && search.exitStatus() == QProcess::NormalExit &&
-           search.exitCode() == 0;
-}
-
-struct Start {
-    bool windowShown = false;
-    bool logged = false;
-    qint64 peakMemory = -1;
-    QByteArray log;
-};
-
-// Starts the program on a fresh account with file as its one document and waits (at most 60 s)
-// for its main window and, when logLine is given, that line on its standard error. It is stopped
-// once more than memoryCap is resident.
-Start startWith(const QString &file, const QByteArray &logLine, qint64 memoryCap)
-{
-    Start start;
-    QTemporaryDir home;
-    QProcessEnvironment env = freshAccountEnvironment(home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    startInOwnPidNamespace(program, QStringLiteral(GLINTAR_PROGRAM), {file});
-    if (!program.waitForStarted(10000))
-        return start;
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        program.waitForReadyRead(100); // a poll of the child that does not busy-wait
-        start.log += program.readAllStandardError();
-        start.peakMemory = statusBytes(namespacedPid(program), "VmHWM");
-        if (start.peakMemory > memoryCap)
-            break;
-        start.logged = logLine.isEmpty() || start.log.contains(logLine);
-        start.windowShown = start.windowShown || mainWindowShown();
-        if (start.windowShown && start.logged)
-            break;
-    }
-    start.peakMemory = std::max(start.peakMemory, statusBytes(namespacedPid(program), "VmHWM"));
-    program.kill();
-    program.waitForFinished(5000);
-    return start;
+    return startWithFile(QStringLiteral(GLINTAR_PROGRAM), file, logLine, memoryCap, 60000);
 }
 
 QByteArray controlJson(int number, int items)
@@ -133,7 +92,7 @@ private slots:
         QTemporaryDir dir;
         const QString bundled = dir.filePath(QStringLiteral("Demo Scaler.sim"));
         QVERIFY(QFile::copy(QStringLiteral(GLINTAR_TEST_SIMFILES "/Demo Scaler.sim"), bundled));
-        const Start usual = startWith(bundled, {}, qint64(4) << 30);
+        const ProgramStart usual = startWith(bundled, {}, qint64(4) << 30);
         QVERIFY2(usual.windowShown, usual.log.constData());
         mUsualPeak = usual.peakMemory;
         QVERIFY(mUsualPeak > 0);
@@ -178,7 +137,7 @@ private slots:
         // and only a runaway stops it.
         const qint64 cap = allowed + GlintarTest::kHeldFreedBytes;
         // The build tells what it left out once the shown page is made.
-        const Start started = startWith(file, "_ERR: BuildInterface() ", cap);
+        const ProgramStart started = startWith(file, "_ERR: BuildInterface() ", cap);
         const QString figures = QStringLiteral("%1 MiB peak for a %2 KiB file, %3 MiB usual, %4 MiB allowed")
                                     .arg(double(started.peakMemory) / kMiB, 0, 'f', 1)
                                     .arg(bytes.size() / 1024)
