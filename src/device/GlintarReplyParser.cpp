@@ -262,7 +262,8 @@ bool checkedMenuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     const qint64 index = r.download().menuReqNumber;
-    const GLMenuPtr menu = index < r.unit.GLMenus().size() ? r.unit.GLMenus().at(index) : GLMenuPtr();
+    const GLMenuPtr menu =
+        index >= 0 && index < r.unit.GLMenus().size() ? r.unit.GLMenus().at(index) : GLMenuPtr();
     if (!menu || menu->controlNumbers != d->entries || menu->menuName != d->menuName)
         r.machine.downloadAfresh(QStringLiteral("menu ") + decimal(index) +
                                  QStringLiteral(" is not the one held"));
