@@ -6,6 +6,7 @@
 #include "device/files/SettingsFile.h"
 #include "device/model/GLMenuPage.h"
 #include "support/FileSizeLimitedChild.h"
+#include "support/Sanitizers.h"
 #include "support/UnitSetup.h"
 
 #include <QDir>
@@ -539,9 +540,11 @@ void TestSettingsFile::blankLinesCostAPlainPass()
     std::sort(load.begin(), load.end());
     std::sort(plain.begin(), plain.end());
     const double ratio = double(load[3]) / double(plain[3]);
-    QVERIFY2(ratio < 2.5, qPrintable(QStringLiteral("load %1 ms, plain pass %2 ms")
-                                         .arg(double(load[3]) / 1e6)
-                                         .arg(double(plain[3]) / 1e6)));
+    // Under the address sanitizer the load's own code runs unoptimised and checked while the
+    // plain pass is mostly the library's: the ratio grows by the sanitizer's slowdown.
+    QVERIFY2(ratio < 2.5 * GlintarTest::kSlowdown, qPrintable(QStringLiteral("load %1 ms, plain pass %2 ms")
+                                                                  .arg(double(load[3]) / 1e6)
+                                                                  .arg(double(plain[3]) / 1e6)));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
