@@ -606,8 +606,12 @@ bool Framewick::Event_MouseMoved(int, int, int)
     return false;
 }
 
-bool Framewick::Event_MouseUp(int, int, int)
+bool Framewick::Event_MouseUp(int x, int y, int)
 {
+    // The drag follows the pointer on the heartbeat; where the pointer was let go counts too, so a
+    // move after the last beat (a busy machine runs them late) is not lost from what is sent.
+    if (status == 1 && x >= 0 && y >= 0 && x < Width() && y < Height())
+        dragTo(x, y);
     SelectionClose();
     return true;
 }
@@ -642,8 +646,12 @@ void Framewick::Refresh()
     if (ScreenGeometry::WhatScreen({screens[static_cast<int>(mApp.outputScreen)]}, mouse.x(), mouse.y(),
                                    false) != 0)
         return;
-    qint64 x = std::abs(static_cast<qint64>(mouse.x()) - screen.left());
-    qint64 y = std::abs(static_cast<qint64>(mouse.y()) - screen.top());
+    dragTo(std::abs(static_cast<qint64>(mouse.x()) - screen.left()),
+           std::abs(static_cast<qint64>(mouse.y()) - screen.top()));
+}
+
+void Framewick::dragTo(qint64 x, qint64 y)
+{
     const qint64 dx = clickPosX - x;
     const qint64 dy = clickPosY - y;
 

@@ -65,6 +65,8 @@ public:
     void SelectionClose();
     // Redraws and updates when (x, y) differs from the last point drawn, or when forced.
     void SmartUpdate(qint64 x, qint64 y, bool force);
+    // A drag step with the pointer at (x, y) on the output screen: the held zone's edges follow it.
+    void dragTo(qint64 x, qint64 y);
 
     // The minimum height of a frame in this aspect (the minimum width is always 100).
     [[nodiscard]] static int minimumHeight(qint64 aspect);

@@ -7,6 +7,7 @@
 #include "core/VorloCore.h"
 #include "framewick/FramewickMain.h"
 #include "framewick/OutputControlWindow.h"
+#include "ipc/ControlBlock.h"
 #include "support/CannotRun.h"
 #include "support/ProcStatus.h"
 #include "support/framewick/ChangeSelection.h"
@@ -480,6 +481,41 @@ private slots:
         mF->app->ReceiveConnectionLost();
         QCOMPARE(mF->quits, 2);
         QCOMPARE(mF->quitCode, 0);
+    }
+
+    // Where the pointer is let go counts: a move after the last heartbeat (a busy machine runs them
+    // late) still reaches the selection the release sends; a release off the screen keeps what
+    // the last beat took, as a beat with the pointer off the screen does.
+    void theReleaseTakesWhereThePointerWasLetGo_data()
+    {
+        QTest::addColumn<QPoint>("letGo");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("moved on after the last beat") << QPoint(490, 227) << 340 << 230;
+        QTest::newRow("where the last beat was") << QPoint(470, 207) << 320 << 210;
+        QTest::newRow("off the screen") << QPoint(-40, 207) << 320 << 210;
+    }
+    void theReleaseTakesWhereThePointerWasLetGo()
+    {
+        QFETCH(QPoint, letGo);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        mF->open();
+        App &app = *mF->app;
+        mF->report(300, 1100, 200, 700, 1);
+        Framewick &frame = mF->frame();
+        const QPoint grip(450, 197); // on the band's top line, off its handle: the whole frame moves
+        mF->input.mouse = grip;
+        QWidget *pressed = OverlayMouse::press(frame, grip);
+        QCOMPARE(frame.activeHandle, 9);
+        mF->input.buttonDown = true;
+        mF->input.mouse = grip + QPoint(20, 10);
+        app.HeartBeatTimer_Action();
+        QCOMPARE(app.selection().cropLeft, 320);
+        OverlayMouse::release(frame, pressed, letGo);
+        QCOMPARE(app.selection().cropLeft, left);
+        QCOMPARE(app.selection().cropTop, top);
+        QCOMPARE(mF->ipc.frames.last(), ControlBlock::selection(left, left + 800, top, top + 500, 1));
     }
 
     // A hold whose drag takes the frame wholly off the screen keeps the overlay mapped until the
