@@ -28,7 +28,14 @@ unsigned char lowerAscii(char c)
 
 // The readers' per-line steps are inlined where the check feeds them, in this file (a file of
 // 16 MiB may hold millions of lines), and defined for the other callers as any function is: the
-// attribute does not make them inline.
+// attribute does not make them inline. clang takes the attribute; g++ inlines them at -O2 by
+// itself (its build says the library's functions are not replaced at load time) and warns on the
+// attribute for a function not declared inline.
+#if defined(__clang__)
+#define GLINTAR_LINE_STEP [[gnu::always_inline]]
+#else
+#define GLINTAR_LINE_STEP
+#endif
 
 // --- keywords and lines -------------------------------------------------------------------------
 
@@ -49,7 +56,7 @@ const Keyword kModuleHeaderEnd(QStringLiteral("endWrenletHeader"));
 const Keyword kModuleImageStart(QStringLiteral("startWrenletHex"));
 const Keyword kModuleImageEnd(QStringLiteral("endWrenletHex"));
 
-[[gnu::always_inline]] FileLine::FileLine(QByteArrayView bytes) : mBytes(bytes), mAscii(isAscii(bytes)) {}
+GLINTAR_LINE_STEP FileLine::FileLine(QByteArrayView bytes) : mBytes(bytes), mAscii(isAscii(bytes)) {}
 
 const QString &FileLine::text() const
 {
@@ -60,7 +67,7 @@ const QString &FileLine::text() const
     return mText;
 }
 
-[[gnu::always_inline]] bool FileLine::is(const Keyword &keyword) const
+GLINTAR_LINE_STEP bool FileLine::is(const Keyword &keyword) const
 {
     if (mAscii && keyword.ascii()) {
         const QByteArrayView folded = keyword.folded();
@@ -103,7 +110,7 @@ const QString &SharedText::operator()(QByteArrayView latin1)
 
 // --- the script and the compatibility block ------------------------------------------------------
 
-[[gnu::always_inline]] void ScriptReader::take(const FileLine &line)
+GLINTAR_LINE_STEP void ScriptReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::Script:
@@ -211,7 +218,7 @@ FirmwareSectionReader::FirmwareSectionReader(const QString &name, QStringList *k
 {
 }
 
-[[gnu::always_inline]] void FirmwareSectionReader::take(const FileLine &line)
+GLINTAR_LINE_STEP void FirmwareSectionReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::Seek:
@@ -237,7 +244,7 @@ FirmwareSectionReader::FirmwareSectionReader(const QString &name, QStringList *k
 
 // --- the module sections --------------------------------------------------------------------------
 
-[[gnu::always_inline]] void ModuleReader::take(const FileLine &line)
+GLINTAR_LINE_STEP void ModuleReader::take(const FileLine &line)
 {
     switch (mPart) {
     case Part::SeekHeader:

@@ -61,10 +61,10 @@ QList<Piece> piecesOf(QTextDocument &document)
         if (!block.isValid())
             continue;
         if (previous.isValid() && mayEndBetween(previous, block))
-            pieces.append({previous.position() + previous.length() - 1});
+            pieces.append(Piece{previous.position() + previous.length() - 1});
         previous = block;
     }
-    pieces.append({document.characterCount() - 1});
+    pieces.append(Piece{document.characterCount() - 1});
     return pieces;
 }
 
