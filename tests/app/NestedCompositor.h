@@ -8,6 +8,9 @@
 // mutter (GNOME) and kwin (KDE Plasma) run under a D-Bus session of their own; weston without one.
 // The packaged kwin_wayland carries a file capability that a container may refuse to run
 // ("Operation not permitted"): a plain copy of it, in the runtime folder, runs everywhere.
+//
+// "x11" is the desktop without one: the programs run on the outer X server itself, under the
+// window manager the test runs there, and nothing is started.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +41,8 @@ public:
     // installs them); empty when all are.
     [[nodiscard]] QString missing() const
     {
+        if (!nested())
+            return {};
         QStringList tools{binary(), QStringLiteral("Xwayland")};
         if (mName != QLatin1String("weston"))
             tools << QStringLiteral("dbus-run-session");
@@ -52,6 +57,10 @@ public:
     // there; an error text, empty on success.
     [[nodiscard]] QString start()
     {
+        if (!nested()) {
+            mXDisplay = mOuter;
+            return {};
+        }
         mProcess.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("LD_PRELOAD")); // the unit's testbed is the program's business
@@ -101,6 +110,8 @@ public:
     }
 
     [[nodiscard]] const QString &name() const { return mName; }
+    // Whether a compositor runs at all ("x11" is the outer server's own desktop).
+    [[nodiscard]] bool nested() const { return mName != QLatin1String("x11"); }
     // The Wayland socket's name in the runtime folder.
     [[nodiscard]] QString socket() const { return QStringLiteral("glintar-") + mName; }
     // XWayland's display (":N") and the authority file its clients need (empty where none is).
@@ -115,11 +126,16 @@ public:
     // session sets them; Qt picks its platform itself.
     [[nodiscard]] QProcessEnvironment session(QProcessEnvironment env) const
     {
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime);
         env.insert(QStringLiteral("DISPLAY"), mXDisplay);
-        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!nested()) {
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+            return env;
+        }
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket());
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         if (const QString auth = xAuthority(); !auth.isEmpty())
             env.insert(QStringLiteral("XAUTHORITY"), auth);
         else
