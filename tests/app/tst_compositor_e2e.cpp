@@ -254,6 +254,18 @@ class TestCompositorEndToEnd : public QObject {
                 return false;
         return true;
     }
+    // Whether the warning over the band's top left corner is shown: its red (through the frame's
+    // opacity) in the strip where it begins.
+    [[nodiscard]] bool warningShown() const
+    {
+        const QImage strip = screen().copy(QRect(mSelection.left() + 16, mSelection.top() - 24, 120, 20));
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (const QRgb p = strip.pixel(x, y);
+                    qRed(p) > 150 && qRed(p) > 3 * qGreen(p) && qRed(p) > 3 * qBlue(p))
+                    return true;
+        return false;
+    }
     // Framewick's control window on XWayland; empty while there is none.
     [[nodiscard]] QString controlWindow() const
     {
@@ -506,13 +518,20 @@ private slots:
     }
 
     // The control page moves the selection to a place on the other program's window, clear of the
-    // main window: the unit receives it, and the band is drawn there.
+    // main window: the unit receives it, and the band is drawn there, in the same picture as the
+    // warning where the unit's raster is not the screen's pixels, and only there.
     void controlPageMovesTheFrame()
     {
         const QRect place = clearPlace(QSize(200, 140));
         QVERIFY2(place.isValid(), "no place on the screen clear of the main window");
         QVERIFY2(moveSelectionTo(place),
                  "the unit did not take the selection, or the band is not drawn there");
+        shot(QStringLiteral("moved"));
+        if (gCase->rasterPerScreen == 1)
+            QVERIFY2(!warningShown(), "a warning shows while the unit's raster is the screen's");
+        else
+            QVERIFY2(QTest::qWaitFor([&] { return warningShown(); }, 5000),
+                     "no warning while the unit's raster is not the screen's");
     }
 
     // While the frame is shown, a click on the main window's panel reaches it: another page shows.
