@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using namespace GlintarTest;
 
@@ -130,13 +131,16 @@ QImage screen()
 }
 
 // Where a window came over the clicker's window: the pixels that showed the clicker before and
-// show something else now (the clicker's own title bar may change as it loses the focus).
+// show something else now (the clicker's own title bar may change as it loses the focus), but for
+// the corner where the pointer rests (a compositor draws it into its output).
 QRect cameOverTheClicker(const QImage &before, const QImage &after)
 {
+    const QRect pointer(after.width() - 80, after.height() - 80, 80, 80);
     QRect box;
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
-            if (before.pixel(x, y) == kClickerColour && after.pixel(x, y) != kClickerColour)
+            if (before.pixel(x, y) == kClickerColour && after.pixel(x, y) != kClickerColour &&
+                !pointer.contains(x, y))
                 box |= QRect(x, y, 1, 1);
     return box;
 }
@@ -361,7 +365,8 @@ private slots:
         QVERIFY(mBed.active());
         QVERIFY(mHome.isValid());
         mCompositor = std::make_unique<NestedCompositor>(gCompositor, qEnvironmentVariable("DISPLAY"),
-                                                         mHome.filePath(QStringLiteral("runtime")));
+                                                         mHome.filePath(QStringLiteral("runtime")), gScreen,
+                                                         gCase->compositorScales ? gCase->scale : 1);
         if (const QString missing = mCompositor->missing(); !missing.isEmpty())
             GLINTAR_CANNOT_RUN(
                 qPrintable(missing + QStringLiteral(" not installed (scripts/install-deps --test)")));
@@ -383,23 +388,27 @@ private slots:
                          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
                          QString::number(gScreen.width() - 1), QString::number(gScreen.height() - 1)}));
 
-        // Another program's native window, beneath the programs'.
+        // Another program's window, beneath the programs': native where a compositor runs. The rows
+        // of another screen than the plain one click nothing on it: it is an X window there, that
+        // the test sizes to cover the screen as a desktop's background does.
+        const bool onX = !mCompositor->nested() || gCase != &kScreenCases[0];
         QProcessEnvironment plain = mCompositor->session(QProcessEnvironment::systemEnvironment());
         plain.remove(QStringLiteral("LD_PRELOAD"));
         plain.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                     mCompositor->nested() ? QStringLiteral("wayland") : QStringLiteral("xcb"));
+                     onX ? QStringLiteral("xcb") : QStringLiteral("wayland"));
         mClicker.setProcessEnvironment(plain);
         mClicker.start(gClicker, {QStringLiteral("--clicker")});
         QVERIFY(QTest::qWaitFor([&] { return clickerOutput().contains("clicker ready"); }, 20000));
-        // On a desktop without a compositor it covers the screen, as a compositor's background does.
-        if (!mCompositor->nested())
+        if (onX)
             QVERIFY(QTest::qWaitFor(
                 [&] {
-                    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                    QStringLiteral("--name"), QStringLiteral("^Clicker$"),
-                                    QStringLiteral("windowmove"), QStringLiteral("0"), QStringLiteral("0"),
-                                    QStringLiteral("windowsize"), QString::number(gScreen.width()),
-                                    QString::number(gScreen.height())});
+                    return run(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                QStringLiteral("^Clicker$"), QStringLiteral("windowmove"),
+                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+                                QString::number(gScreen.width()), QString::number(gScreen.height())},
+                               mCompositor->xDisplay(), mCompositor->xAuthority())
+                               .exitCode == 0;
                 },
                 10000));
         const bool clickerShown = QTest::qWaitFor(
@@ -408,7 +417,16 @@ private slots:
         if (!clickerShown)
             shot(QStringLiteral("no-clicker"));
         QVERIFY2(clickerShown, "the other program's window did not show");
-        const QImage before = screen();
+        // The window manager may move a window it was asked to move once more: the screen as it
+        // settles.
+        QImage before = screen();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::qWait(300);
+                const QImage now = screen();
+                return std::exchange(before, now) == now;
+            },
+            10000));
 
         mPort = freePort();
         QProcessEnvironment env = mCompositor->session(freshAccountEnvironment(mHome.path()));
