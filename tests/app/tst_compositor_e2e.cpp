@@ -19,7 +19,11 @@
 // twice the screen's; the compositor itself scaling its output by 2. The band must lie on the very
 // screen pixels the unit's selection names and a drag reach the unit as the pointer moved, and
 // the warning over the band shows where the raster is not the screen's real pixels, only there.
-// COMPOSITOR x11 is the desktop without one: the outer server under the test's window manager.
+// Those rows run the rows of the band's place and drags alone (the registrations name them); with
+// a raster larger than the screen, a whole drag of a selection reaching past the screen also
+// stays inside the raster at its size. The other program's window there is an X window sized to
+// the screen, a background to see the band on. COMPOSITOR x11 is the desktop without one: the
+// outer server under the test's window manager.
 //
 // Printed for the record: what the compositor did with a click on the band's own lines under
 // Ignore Clicks (XWayland may give it to the band's window whatever its input shape says).
