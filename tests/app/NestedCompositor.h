@@ -8,12 +8,23 @@
 // mutter (GNOME) and kwin (KDE Plasma) run under a D-Bus session of their own; weston without one.
 // The packaged kwin_wayland carries a file capability that a container may refuse to run
 // ("Operation not permitted"): a plain copy of it, in the runtime folder, runs everywhere.
+//
+// Its output is the outer screen's size, at a scale of 1 or more: mutter's monitor scale, kwin's
+// --scale with X programs left to scale themselves (the option kwin's display settings offer,
+// which gives XWayland the output's real pixels; by default kwin shows X programs a screen of
+// the output's size divided by the scale, and scales their pictures up).
+//
+// "x11" is the desktop without one: the programs run on the outer X server itself, under the
+// window manager the test runs there, and nothing is started.
+
+#include "core/WholeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
@@ -24,10 +35,12 @@ namespace GlintarTest {
 
 class NestedCompositor {
 public:
-    // name: "mutter", "kwin" or "weston"; outerDisplay: the X server to nest in; runtime: a folder
-    // of mode 0700 for the sockets.
-    NestedCompositor(QString name, QString outerDisplay, QString runtime)
-        : mName(std::move(name)), mOuter(std::move(outerDisplay)), mRuntime(std::move(runtime))
+    // name: "mutter", "kwin" or "weston"; outerDisplay: the X server to nest in, output its
+    // screen's pixels; runtime: a folder of mode 0700 for the sockets.
+    NestedCompositor(QString name, QString outerDisplay, QString runtime, QSize output = {1920, 1080},
+                     int scale = 1)
+        : mName(std::move(name)), mOuter(std::move(outerDisplay)), mRuntime(std::move(runtime)),
+          mOutput(output), mScale(scale)
     {
     }
     ~NestedCompositor() { stop(); }
@@ -38,6 +51,8 @@ public:
     // installs them); empty when all are.
     [[nodiscard]] QString missing() const
     {
+        if (!nested())
+            return {};
         QStringList tools{binary(), QStringLiteral("Xwayland")};
         if (mName != QLatin1String("weston"))
             tools << QStringLiteral("dbus-run-session");
@@ -52,13 +67,27 @@ public:
     // there; an error text, empty on success.
     [[nodiscard]] QString start()
     {
+        if (!nested()) {
+            mXDisplay = mOuter;
+            return {};
+        }
         mProcess.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("LD_PRELOAD")); // the unit's testbed is the program's business
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("DISPLAY"), mOuter);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime);
-        env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1920x1080"));
+        env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"),
+                   QStringLiteral("%1x%2").arg(mOutput.width()).arg(mOutput.height()));
+        env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MONITOR_SCALES"), QString::number(mScale));
+        if (mName == QLatin1String("kwin")) {
+            const QString config = QDir(mRuntime).filePath(QStringLiteral("kwin-config"));
+            const QByteArray kwinrc = "[Xwayland]\nScale=" + QByteArray::number(mScale) + '\n';
+            if (!QDir().mkpath(config) ||
+                !WholeFile::write(QDir(config).filePath(QStringLiteral("kwinrc")), kwinrc).ok)
+                return QStringLiteral("could not write kwin's settings in %1").arg(config);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        }
         mProcess.setProcessEnvironment(env);
         QString program = QStandardPaths::findExecutable(binary());
         if (mName == QLatin1String("kwin")) {
@@ -101,6 +130,8 @@ public:
     }
 
     [[nodiscard]] const QString &name() const { return mName; }
+    // Whether a compositor runs at all ("x11" is the outer server's own desktop).
+    [[nodiscard]] bool nested() const { return mName != QLatin1String("x11"); }
     // The Wayland socket's name in the runtime folder.
     [[nodiscard]] QString socket() const { return QStringLiteral("glintar-") + mName; }
     // XWayland's display (":N") and the authority file its clients need (empty where none is).
@@ -115,11 +146,16 @@ public:
     // session sets them; Qt picks its platform itself.
     [[nodiscard]] QProcessEnvironment session(QProcessEnvironment env) const
     {
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRuntime);
         env.insert(QStringLiteral("DISPLAY"), mXDisplay);
-        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!nested()) {
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+            return env;
+        }
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket());
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         if (const QString auth = xAuthority(); !auth.isEmpty())
             env.insert(QStringLiteral("XAUTHORITY"), auth);
         else
@@ -160,17 +196,20 @@ private:
                     QStringLiteral("--socket"),
                     socket(),
                     QStringLiteral("--width"),
-                    QStringLiteral("1920"),
+                    QString::number(mOutput.width() / mScale),
                     QStringLiteral("--height"),
-                    QStringLiteral("1080"),
+                    QString::number(mOutput.height() / mScale),
+                    QStringLiteral("--scale"),
+                    QString::number(mScale),
                     QStringLiteral("--no-lockscreen")};
         return {program,
                 QStringLiteral("--backend=x11-backend.so"),
                 QStringLiteral("--use-pixman"),
                 QStringLiteral("--xwayland"),
                 QStringLiteral("--socket=") + socket(),
-                QStringLiteral("--width=1920"),
-                QStringLiteral("--height=1080")};
+                QStringLiteral("--width=%1").arg(mOutput.width() / mScale),
+                QStringLiteral("--height=%1").arg(mOutput.height() / mScale),
+                QStringLiteral("--scale=%1").arg(mScale)};
     }
 
     // mutter and weston name their X display in their logs (weston starts XWayland when the first
@@ -233,6 +272,8 @@ private:
     QString mName;
     QString mOuter;
     QString mRuntime;
+    QSize mOutput;
+    int mScale;
     QProcess mProcess;
     QByteArray mLog;
     QString mXDisplay;

@@ -12,14 +12,25 @@
 // the frame is drawn anew; a drag that the screen's edge stops, the pointer going on off the
 // band, ends at its release; under Ignore Clicks a press on the band sends nothing; Hide Selection
 // on the toolbar ends Framewick, and no band is left where it was. The rows run in that order on
-// one session: each starts from where the one before left the screen. The programs get this
-// test's environment (a scale factor given to the test reaches both).
+// one session: each starts from where the one before left the screen.
+//
+// SCREEN says what screen a registration runs on (kScreenCases): the plain one; both programs
+// told by QT_SCALE_FACTOR to scale by 2 on a screen of twice the size; a unit whose raster is
+// twice the screen's; the compositor itself scaling its output by 2. The band must lie on the very
+// screen pixels the unit's selection names and a drag reach the unit as the pointer moved, and
+// the warning over the band shows where the raster is not the screen's real pixels, only there.
+// Those rows run the rows of the band's place and drags alone (the registrations name them); with
+// a raster larger than the screen, a whole drag of a selection reaching past the screen also
+// stays inside the raster at its size. The other program's window there is an X window sized to
+// the screen, a background to see the band on. COMPOSITOR x11 is the desktop without one: the
+// outer server under the test's window manager.
 //
 // Printed for the record: what the compositor did with a click on the band's own lines under
 // Ignore Clicks (XWayland may give it to the band's window whatever its input shape says).
 //
-// Usage: tst_compositor_e2e PROGRAM CLICKER COMPOSITOR [Qt Test arguments]; CLICKER is
-// framewick_driven (its --clicker window), COMPOSITOR mutter, kwin or weston.
+// Usage: tst_compositor_e2e PROGRAM CLICKER COMPOSITOR [SCREEN] [Qt Test arguments]; CLICKER is
+// framewick_driven (its --clicker window), COMPOSITOR mutter, kwin, weston or x11, SCREEN one of
+// kScreenCases' names (plain when left out).
 #include "platform/UmockdevHidraw.h" // before Qt: gio's "signals" member
 
 #include "app/NestedCompositor.h"
@@ -43,7 +54,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 using namespace GlintarTest;
 
@@ -53,7 +66,24 @@ QString gProgram;
 QString gClicker;
 QString gCompositor;
 
+// The screen a registration runs on.
+struct ScreenCase {
+    const char *name;
+    int scale;             // the programs' pixels per point: QT_SCALE_FACTOR, or the compositor's
+    bool compositorScales; // the compositor's output scale, not the programs' own variable
+    int rasterPerScreen;   // the unit's raster, in screen sizes
+};
+constexpr ScreenCase kScreenCases[] = {
+    {"plain", 1, false, 1},
+    {"qt-scale-2", 2, false, 1},
+    {"raster-2x", 1, false, 2},
+    {"output-scale-2", 2, true, 1},
+};
+const ScreenCase *gCase = &kScreenCases[0];
+QSize gScreen; // the outer screen's pixels
+
 constexpr QRgb kClickerColour = 0xFF305070; // framewick_driven's --clicker window
+constexpr QPoint kDrag(100, 50);            // a drag of the band, in screen pixels
 constexpr int kMainWidth = 1000;            // the main window's content at its first start
 constexpr int kMainHeight = 572;
 
@@ -105,13 +135,16 @@ QImage screen()
 }
 
 // Where a window came over the clicker's window: the pixels that showed the clicker before and
-// show something else now (the clicker's own title bar may change as it loses the focus).
+// show something else now (the clicker's own title bar may change as it loses the focus), but for
+// the corner where the pointer rests (a compositor draws it into its output).
 QRect cameOverTheClicker(const QImage &before, const QImage &after)
 {
+    const QRect pointer(after.width() - 80, after.height() - 80, 80, 80);
     QRect box;
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
-            if (before.pixel(x, y) == kClickerColour && after.pixel(x, y) != kClickerColour)
+            if (before.pixel(x, y) == kClickerColour && after.pixel(x, y) != kClickerColour &&
+                !pointer.contains(x, y))
                 box |= QRect(x, y, 1, 1);
     return box;
 }
@@ -133,8 +166,10 @@ void shot(const QString &name)
     const QString folder = qEnvironmentVariable("GLINTAR_E2E_SHOTS");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
-    (void)screen().save(
-        QDir(folder).filePath(gCompositor + QLatin1Char('-') + name + QStringLiteral(".png")));
+    (void)screen().save(QDir(folder).filePath(
+        gCompositor + QLatin1Char('-') +
+        (gCase == &kScreenCases[0] ? QString() : QString::fromLatin1(gCase->name) + QLatin1Char('-')) + name +
+        QStringLiteral(".png")));
 }
 
 bool processGone(qint64 pid)
@@ -181,6 +216,8 @@ class TestCompositorEndToEnd : public QObject {
     QProcess mRunning;
     quint16 mPort = 0;
     QRect mMain; // the main window's content on the screen
+    // A point of the main window's content, given in its points at its first start.
+    [[nodiscard]] QPoint onMain(QPoint p) const { return mMain.topLeft() + p * gCase->scale; }
     qint64 mFramewick = 0;
     QRect mSelection; // as the unit holds it, once moved clear of the main window
     QByteArray mLog;
@@ -215,15 +252,27 @@ class TestCompositorEndToEnd : public QObject {
     {
         return mBed.withUnit([](UnitEmulator &unit) { return unit.description().selection; });
     }
-    // Whether the band is drawn around the selection: each side's line shows something other than
-    // the clicker's colour.
+    // Whether the band is drawn around the selection: each side's line on the screen shows
+    // something other than the clicker's colour.
     [[nodiscard]] bool bandShown()
     {
         const QImage now = screen();
         for (const QPoint &p : bandPoints(mSelection))
-            if (now.pixel(p) == kClickerColour)
+            if (now.valid(p) && now.pixel(p) == kClickerColour)
                 return false;
         return true;
+    }
+    // Whether the warning over the band's top left corner is shown: its red (through the frame's
+    // opacity) in the strip where it begins.
+    [[nodiscard]] bool warningShown() const
+    {
+        const QImage strip = screen().copy(QRect(mSelection.left() + 16, mSelection.top() - 24, 120, 20));
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x)
+                if (const QRgb p = strip.pixel(x, y);
+                    qRed(p) > 150 && qRed(p) > 3 * qGreen(p) && qRed(p) > 3 * qBlue(p))
+                    return true;
+        return false;
     }
     // Framewick's control window on XWayland; empty while there is none.
     [[nodiscard]] QString controlWindow() const
@@ -254,6 +303,34 @@ class TestCompositorEndToEnd : public QObject {
         mSelection = place;
         return held && QTest::qWaitFor([&] { return bandShown(); }, 10000);
     }
+    // The band pressed at from and dragged to to in steps, as a hand does; true once the unit
+    // received the selection expected.
+    [[nodiscard]] bool dragReaches(QPoint from, QPoint to, const QRect &expected)
+    {
+        const QStringList press{
+            QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+            QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
+            QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.3")};
+        if (!xdotool(press))
+            return false;
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + (to - from) * step / 4;
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                          QStringLiteral("sleep"), QStringLiteral("0.15")}))
+                return false;
+        }
+        if (!xdotool({QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
+                      QStringLiteral("1")}))
+            return false;
+        const QByteArray block = ControlBlock::selection(expected.left(), expected.right(), expected.top(),
+                                                         expected.bottom(), unitSelection().aspect);
+        if (QTest::qWaitFor([&] { return blocksReceived().contains(block); }, 10000))
+            return true;
+        const EmulatedSelection s = unitSelection();
+        std::printf("expected %s, the unit holds %d..%d x %d..%d\n", block.toHex().constData(), s.left,
+                    s.right, s.top, s.bottom);
+        return false;
+    }
     // A click at p reached the clicker.
     [[nodiscard]] bool clickReachesClicker(QPoint p)
     {
@@ -264,7 +341,7 @@ class TestCompositorEndToEnd : public QObject {
     }
     // A place for a selection of size on the clicker's window, clear of every other window by the
     // band's width and more, and on the right by room for a click 90 px clear of the band, also
-    // after the drag below (40 px right, 30 down).
+    // after the drag below (kDrag).
     [[nodiscard]] QRect clearPlace(QSize size)
     {
         const QImage now = screen();
@@ -275,10 +352,10 @@ class TestCompositorEndToEnd : public QObject {
                         return false;
             return true;
         };
-        for (int y = 1080 - size.height() - 60; y >= 60; y -= 40)
-            for (int x = 1920 - size.width() - 60; x >= 60; x -= 40) {
+        for (int y = gScreen.height() - size.height() - 60; y >= 30; y -= 10)
+            for (int x = gScreen.width() - size.width() - 60; x >= 30; x -= 10) {
                 const QRect place(QPoint(x, y), size);
-                if (clear(place.adjusted(-30, -30, 175, 65)))
+                if (clear(place.adjusted(-30, -30, kDrag.x() + 120, kDrag.y() + 20)))
                     return place;
             }
         return {};
@@ -292,7 +369,8 @@ private slots:
         QVERIFY(mBed.active());
         QVERIFY(mHome.isValid());
         mCompositor = std::make_unique<NestedCompositor>(gCompositor, qEnvironmentVariable("DISPLAY"),
-                                                         mHome.filePath(QStringLiteral("runtime")));
+                                                         mHome.filePath(QStringLiteral("runtime")), gScreen,
+                                                         gCase->compositorScales ? gCase->scale : 1);
         if (const QString missing = mCompositor->missing(); !missing.isEmpty())
             GLINTAR_CANNOT_RUN(
                 qPrintable(missing + QStringLiteral(" not installed (scripts/install-deps --test)")));
@@ -304,35 +382,70 @@ private slots:
                                                       QFileDevice::ExeOwner));
         }
         // The pointer rests where no window is drawn: the compositor draws it into its output.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1919"), QStringLiteral("1079")}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(gScreen.width() - 1),
+                         QString::number(gScreen.height() - 1)}));
         if (const QString error = mCompositor->start(); !error.isEmpty())
             GLINTAR_CANNOT_RUN(qPrintable(mCompositor->name() + QStringLiteral(" cannot run: ") + error));
         // A compositor that takes the outer pointer's motion as deltas (weston) agrees with it once
         // the pointer has been to both far corners.
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0"),
                          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
-                         QStringLiteral("1919"), QStringLiteral("1079")}));
+                         QString::number(gScreen.width() - 1), QString::number(gScreen.height() - 1)}));
 
-        // Another program's native window, beneath the programs'.
+        // Another program's window, beneath the programs': native where a compositor runs. The rows
+        // of another screen than the plain one click nothing on it: it is an X window there, that
+        // the test sizes to cover the screen as a desktop's background does.
+        const bool onX = !mCompositor->nested() || gCase != &kScreenCases[0];
         QProcessEnvironment plain = mCompositor->session(QProcessEnvironment::systemEnvironment());
         plain.remove(QStringLiteral("LD_PRELOAD"));
-        plain.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        plain.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                     onX ? QStringLiteral("xcb") : QStringLiteral("wayland"));
         mClicker.setProcessEnvironment(plain);
         mClicker.start(gClicker, {QStringLiteral("--clicker")});
         QVERIFY(QTest::qWaitFor([&] { return clickerOutput().contains("clicker ready"); }, 20000));
-        QVERIFY2(QTest::qWaitFor([&] { return screen().pixel(960, 540) == kClickerColour; }, 20000),
-                 "the other program's window did not show");
-        const QImage before = screen();
+        if (onX)
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return run(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                QStringLiteral("^Clicker$"), QStringLiteral("windowmove"),
+                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+                                QString::number(gScreen.width()), QString::number(gScreen.height())},
+                               mCompositor->xDisplay(), mCompositor->xAuthority())
+                               .exitCode == 0;
+                },
+                10000));
+        const bool clickerShown = QTest::qWaitFor(
+            [&] { return screen().pixel(gScreen.width() / 2, gScreen.height() / 2) == kClickerColour; },
+            20000);
+        if (!clickerShown)
+            shot(QStringLiteral("no-clicker"));
+        QVERIFY2(clickerShown, "the other program's window did not show");
+        // The window manager may move a window it was asked to move once more: the screen as it
+        // settles.
+        QImage before = screen();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::qWait(300);
+                const QImage now = screen();
+                return std::exchange(before, now) == now;
+            },
+            10000));
 
         mPort = freePort();
         QProcessEnvironment env = mCompositor->session(freshAccountEnvironment(mHome.path()));
         QVERIFY2(env.contains(QStringLiteral("UMOCKDEV_DIR")), "no testbed folder to hand the program");
         env.insert(QStringLiteral("GLINTAR_IPC_DIR"), ipc);
         env.insert(QStringLiteral("FRAMEWICK_HTTP_PORT"), QString::number(mPort));
+        if (!gCase->compositorScales && gCase->scale != 1)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(gCase->scale));
         mRunning.setProcessEnvironment(env);
         startInOwnPidNamespace(mRunning, gProgram);
         QVERIFY2(mRunning.waitForStarted(10000), qPrintable(mRunning.errorString()));
-        QCOMPARE(mBed.plug(selectionUnit()), std::string());
+        UnitDescription description = selectionUnit();
+        description.selection.videoWidth = gScreen.width() * gCase->rasterPerScreen;
+        description.selection.videoHeight = gScreen.height() * gCase->rasterPerScreen;
+        QCOMPARE(mBed.plug(description), std::string());
         // The whole description went over the wire and the unit is polled: its value requests.
         const QByteArray lastDefinition = QByteArray::fromHex("1805");
         QVERIFY2(QTest::qWaitFor(
@@ -350,13 +463,16 @@ private slots:
         // longer changes and its panel is drawn. The compositor may frame it: the content is the
         // window's size, centred across and at the bottom of that.
         QRect box, last;
+        const int scale = gCase->scale;
         const bool settled = QTest::qWaitFor(
             [&] {
                 QTest::qWait(500);
                 const QImage now = screen();
                 box = cameOverTheClicker(before, now);
-                const bool same = box.width() >= kMainWidth && box.height() >= kMainHeight && box == last &&
-                                  drawnIn(now, QRect(box.left() + 470, box.bottom() - 420, 400, 300));
+                const bool same = box.width() >= kMainWidth * scale && box.height() >= kMainHeight * scale &&
+                                  box == last &&
+                                  drawnIn(now, QRect(box.left() + 470 * scale, box.bottom() - 420 * scale,
+                                                     400 * scale, 300 * scale));
                 last = box;
                 return same;
             },
@@ -369,8 +485,9 @@ private slots:
                                          .arg(box.width())
                                          .arg(box.height()) +
                                      log()));
-        const int margin = (box.width() - kMainWidth) / 2;
-        mMain = QRect(box.left() + margin, box.bottom() - margin - kMainHeight + 1, kMainWidth, kMainHeight);
+        const int margin = (box.width() - kMainWidth * scale) / 2;
+        mMain = QRect(box.left() + margin, box.bottom() - margin - kMainHeight * scale + 1,
+                      kMainWidth * scale, kMainHeight * scale);
         std::printf("%s: main window content at %d,%d (changed %d,%d %dx%d)\n", qPrintable(gCompositor),
                     mMain.x(), mMain.y(), box.x(), box.y(), box.width(), box.height());
         shot(QStringLiteral("main-window"));
@@ -403,7 +520,7 @@ private slots:
     void showSelectionDrawsTheBand()
     {
         // A click on the device list's empty part gives the window the keyboard.
-        QVERIFY(clickAt(mMain.topLeft() + QPoint(120, kMainHeight - 60)));
+        QVERIFY(clickAt(onMain(QPoint(120, kMainHeight - 60))));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                          QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"),
                          QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
@@ -423,53 +540,66 @@ private slots:
     }
 
     // The control page moves the selection to a place on the other program's window, clear of the
-    // main window: the unit receives it, and the band is drawn there.
+    // main window: the unit receives it, and the band is drawn there, in the same picture as the
+    // warning where the unit's raster is not the screen's pixels, and only there.
     void controlPageMovesTheFrame()
     {
         const QRect place = clearPlace(QSize(200, 140));
         QVERIFY2(place.isValid(), "no place on the screen clear of the main window");
         QVERIFY2(moveSelectionTo(place),
                  "the unit did not take the selection, or the band is not drawn there");
+        shot(QStringLiteral("moved"));
+        if (gCase->rasterPerScreen == 1)
+            QVERIFY2(!warningShown(), "a warning shows while the unit's raster is the screen's");
+        else
+            QVERIFY2(QTest::qWaitFor([&] { return warningShown(); }, 5000),
+                     "no warning while the unit's raster is not the screen's");
     }
 
     // While the frame is shown, a click on the main window's panel reaches it: another page shows.
     void aClickOnThePanelReachesIt()
     {
-        const QRect pageArea(mMain.left() + 460, mMain.top() + 100, 500, 300);
+        const QRect pageArea(onMain(QPoint(460, 100)), onMain(QPoint(960, 400)));
         const QImage pageBefore = screen().copy(pageArea);
         QVERIFY(bandShown());
-        QVERIFY(clickAt(mMain.topLeft() + QPoint(350, 163))); // the panel's second menu row
+        QVERIFY(clickAt(onMain(QPoint(350, 163)))); // the panel's second menu row
         QVERIFY2(QTest::qWaitFor([&] { return screen().copy(pageArea) != pageBefore; }, 3000),
                  "a click on the main window's panel did nothing while the frame was shown");
         shot(QStringLiteral("panel-clicked"));
     }
 
-    // A drag of the band: the unit receives the moved selection.
+    // A drag of the band: the unit receives the selection moved by what the pointer moved, and the
+    // band is drawn there.
     void aDragSendsTheUnitTheBlock()
     {
         const QPoint from = bandPoints(mSelection).at(2); // the top line
-        const QPoint to = from + QPoint(40, 30);
-        const QStringList press{
-            QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-            QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
-            QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.3")};
-        QVERIFY(xdotool(press));
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from + (to - from) * step / 4;
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                             QStringLiteral("sleep"), QStringLiteral("0.15")}));
-        }
-        QVERIFY(xdotool({QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
-                         QStringLiteral("1")}));
-        const QRect moved = mSelection.translated(40, 30);
-        const EmulatedSelection s = unitSelection();
-        const QByteArray block =
-            ControlBlock::selection(moved.left(), moved.right(), moved.top(), moved.bottom(), s.aspect);
-        QVERIFY2(QTest::qWaitFor([&] { return blocksReceived().contains(block); }, 10000),
-                 qPrintable(
-                     QStringLiteral("the unit did not receive %1").arg(QString::fromLatin1(block.toHex()))));
+        const QRect moved = mSelection.translated(kDrag);
+        QVERIFY2(dragReaches(from, from + kDrag, moved), "the unit did not receive the moved selection");
         mSelection = moved;
         QVERIFY(QTest::qWaitFor([&] { return bandShown(); }, 10000));
+    }
+
+    // With a raster larger than the screen, a selection reaching past the screen: a whole drag moves
+    // it in the raster's edges, and one that would carry it past the raster holds it at the
+    // raster's edge with its size. The control page puts it back after.
+    void aWholeDragStaysInTheRaster()
+    {
+        if (gCase->rasterPerScreen == 1)
+            QSKIP("the unit's raster is the screen's");
+        const QRect before = mSelection;
+        const QSize raster = gScreen * gCase->rasterPerScreen;
+        const QRect large(QPoint(400, 200), QPoint(raster.width() - 400, raster.height() - 200));
+        QVERIFY(moveSelectionTo(large));
+        shot(QStringLiteral("large-selection"));
+        QPoint from = bandPoints(large).at(2);
+        QVERIFY2(dragReaches(from, from + kDrag, large.translated(kDrag)),
+                 "a drag did not move the selection in the raster");
+        from += kDrag;
+        const int room = raster.width() - large.translated(kDrag).right();
+        QVERIFY2(
+            dragReaches(from, from + QPoint(room + 200, 0), large.translated(kDrag.x() + room, kDrag.y())),
+            "a drag past the raster's edge did not hold the selection there at its size");
+        QVERIFY(moveSelectionTo(before));
     }
 
     // While the frame is shown, clicks on another program's window outside the band and inside the
@@ -512,14 +642,15 @@ private slots:
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
                          QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
                          QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.3")}));
-        for (int x = from.x() + 150; x < 1919 + 150; x += 150)
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(std::min(x, 1919)),
+        const int last = gScreen.width() - 1;
+        for (int x = from.x() + 150; x < last + 150; x += 150)
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(std::min(x, last)),
                              QString::number(from.y()), QStringLiteral("sleep"), QStringLiteral("0.15")}));
         QVERIFY(xdotool({QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"),
                          QStringLiteral("1")}));
         const int width = before.right() - before.left();
-        const QByteArray block = ControlBlock::selection(1920 - width, 1920, before.top(), before.bottom(),
-                                                         unitSelection().aspect);
+        const QByteArray block = ControlBlock::selection(
+            gScreen.width() - width, gScreen.width(), before.top(), before.bottom(), unitSelection().aspect);
         QVERIFY2(QTest::qWaitFor([&] { return blocksReceived().contains(block); }, 10000),
                  qPrintable(
                      QStringLiteral("the hold did not end with %1").arg(QString::fromLatin1(block.toHex()))));
@@ -577,7 +708,7 @@ private slots:
         for (const QPoint &p : bandPoints(mSelection))
             band << shown.pixel(p);
         shot(QStringLiteral("before-hide"));
-        QVERIFY(clickAt(mMain.topLeft() + QPoint(kMainWidth - 115, 45)));
+        QVERIFY(clickAt(onMain(QPoint(kMainWidth - 115, 45))));
         QVERIFY2(QTest::qWaitFor([&] { return processGone(mFramewick); }, 5000),
                  "a click on Hide Selection did not end Framewick");
         // No band left where it was: every side's line shows what lies beneath.
@@ -599,15 +730,29 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: tst_compositor_e2e PROGRAM CLICKER COMPOSITOR [Qt Test arguments]\n");
+        std::fprintf(stderr,
+                     "usage: tst_compositor_e2e PROGRAM CLICKER COMPOSITOR [SCREEN] [Qt Test arguments]\n");
         return 2;
     }
     gProgram = QString::fromLocal8Bit(argv[1]);
     gClicker = QString::fromLocal8Bit(argv[2]);
     gCompositor = QString::fromLocal8Bit(argv[3]);
-    for (int i = 1; i + 3 < argc; ++i)
-        argv[i] = argv[i + 3];
-    argc -= 3;
+    int used = 3;
+    if (argc > 4) {
+        const auto named =
+            std::find_if(std::begin(kScreenCases), std::end(kScreenCases),
+                         [&](const ScreenCase &c) { return std::strcmp(c.name, argv[4]) == 0; });
+        if (named != std::end(kScreenCases)) {
+            gCase = named;
+            used = 4;
+        }
+    }
+    for (int i = 1; i + used < argc; ++i)
+        argv[i] = argv[i + used];
+    argc -= used;
+    // The test reads the screen in its pixels: a scale is the programs' alone.
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
     {
         UmockdevHidraw probe;
         if (!probe.active()) {
@@ -622,6 +767,7 @@ int main(int argc, char **argv)
         return GlintarTest::underCi() ? 1 : 77;
     }
     QGuiApplication app(argc, argv);
+    gScreen = QGuiApplication::primaryScreen()->size();
     TestCompositorEndToEnd test;
     return GlintarTest::exitCode(QTest::qExec(&test, argc, argv));
 }
