@@ -12,12 +12,12 @@
 
 namespace {
 
-// The page's characters without line ends, blanks and line separators.
+// The page's characters without line ends, blanks, tabs and line separators.
 QString kept(QStringView text)
 {
     QString out;
     for (const QChar c : text) {
-        if (c != u'\n' && c != u' ' && c != QChar(0x2028))
+        if (c != u'\n' && c != u' ' && c != u'\t' && c != QChar(0x2028))
             out += c;
     }
     return out;

@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             bounded(d->text);
     if (const auto d = decodeKernelHeader(frame))
         bounded(d->kernelVersion + d->hwVersion + d->serialNumber);
-    // The block's bytes lie inside the frame, between its type and its checksum.
+    // The block's bytes lie inside the frame, after its length and its type (61 at most in a
+    // report of 64 bytes; the fuzzer's frames may be longer, or shorter than their length says).
     if (const auto d = decodeControlBlock(frame)) {
-        if (d->payload.isEmpty() || d->payload.size() > 61)
+        if (d->payload.isEmpty() || d->payload.size() > frame.size() - 2)
             std::abort();
     }
     // The module's three slots sit at fixed places; a text without its 0x00 runs on into the
