@@ -38,6 +38,12 @@ struct Reply {
     GlintarStateMachine &machine;
 
     [[nodiscard]] const GlintarStateMachine::Download &download() const { return machine.download(); }
+    // The menu whose header the download asks for; none when the unit holds no menu at that place.
+    [[nodiscard]] GLMenuPtr menuInFlight() const
+    {
+        const qint64 index = download().menuReqNumber;
+        return index >= 0 && index < unit.GLMenus().size() ? unit.GLMenus().at(index) : GLMenuPtr();
+    }
 
     void unexpected(const char *text) const
     {
@@ -261,11 +267,9 @@ bool checkedMenuHeader(Reply &r, const QByteArray &packet)
         r.stale(QStringLiteral("menu header ") + decimal(d->menuNumber));
         return true;
     }
-    const qint64 index = r.download().menuReqNumber;
-    const GLMenuPtr menu =
-        index >= 0 && index < r.unit.GLMenus().size() ? r.unit.GLMenus().at(index) : GLMenuPtr();
+    const GLMenuPtr menu = r.menuInFlight();
     if (!menu || menu->controlNumbers != d->entries || menu->menuName != d->menuName)
-        r.machine.downloadAfresh(QStringLiteral("menu ") + decimal(index) +
+        r.machine.downloadAfresh(QStringLiteral("menu ") + decimal(r.download().menuReqNumber) +
                                  QStringLiteral(" is not the one held"));
     else
         r.machine.menuHeaderChecked();
@@ -303,8 +307,7 @@ bool menuHeader(Reply &r, const QByteArray &packet)
         return true;
     }
     Glintar &u = r.unit;
-    const qint64 index = r.download().menuReqNumber;
-    const GLMenuPtr menu = (index >= 0 && index < u.GLMenus().size()) ? u.GLMenus().at(index) : GLMenuPtr();
+    const GLMenuPtr menu = r.menuInFlight();
     if (!menu) {
         // No menu to fill (the unit reported none): go on to an empty panel.
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
@@ -656,7 +659,7 @@ void controlRefused(const Reply &r)
 void menuRefused(const Reply &r)
 {
     const qint64 index = r.download().menuReqNumber;
-    if (index < 0 || index >= r.unit.GLMenus().size() || !r.unit.GLMenus().at(index)) {
+    if (!r.menuInFlight()) {
         r.unexpected("GL Unexpected Menu Header Response, current CCS:");
         r.machine.startControlDefs();
         return;
