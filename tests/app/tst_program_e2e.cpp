@@ -358,12 +358,8 @@ private slots:
         const QByteArray lastDefinition = QByteArray::fromHex("1805");
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return mBed.withUnit([&](UnitEmulator &unit) {
-                             return unit.frameLog().size() > 40 &&
-                                    std::any_of(
-                                        unit.frameLog().cbegin(), unit.frameLog().cend(),
-                                        [&](const QByteArray &f) { return f.mid(1, 2) == lastDefinition; });
-                         });
+                         return mBed.withUnit(
+                             [&](UnitEmulator &unit) { return unit.polledAfter(lastDefinition); });
                      },
                      30000),
                  qPrintable(log()));

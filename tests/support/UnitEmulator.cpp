@@ -162,6 +162,14 @@ UnitDescription sampleUnit()
     return d;
 }
 
+bool UnitEmulator::polledAfter(QByteArrayView request) const
+{
+    return mFrames.size() > 40 &&
+           std::any_of(mFrames.cbegin(), mFrames.cend(), [request](const QByteArray &f) {
+               return QByteArrayView(f).sliced(std::min<qsizetype>(1, f.size())).startsWith(request);
+           });
+}
+
 UnitDescription selectionUnit()
 {
     UnitDescription d = sampleUnit();

@@ -305,6 +305,9 @@ public:
     [[nodiscard]] const QList<QByteArray> &reportLog() const { return mReports; } // raw, as written
     [[nodiscard]] const QList<QByteArray> &frameLog() const { return mFrames; }   // frames in them
     [[nodiscard]] QList<int> requestLog() const; // request keys of frameLog, in order
+    // Whether a frame received starts (after its length) with request, and more than 40 frames came
+    // in all: the description whose last request that is went over the wire and the unit is polled.
+    [[nodiscard]] bool polledAfter(QByteArrayView request) const;
     [[nodiscard]] int pendingReports() const { return static_cast<int>(mOutQueue.size()); }
     [[nodiscard]] int openCount() const { return mOpens; }
     [[nodiscard]] int closeCount() const { return mCloses; }
