@@ -256,6 +256,15 @@ bool checkedMenuCount(Reply &r, const QByteArray &packet)
     return true;
 }
 
+// A menu header answers only the menu asked for; another one is dropped with a line.
+bool headerAwaited(const Reply &r, quint8 menuNumber)
+{
+    if (r.machine.awaitsMenu(menuNumber))
+        return true;
+    r.stale(QStringLiteral("menu header ") + decimal(menuNumber));
+    return false;
+}
+
 // A header asked for again (state 56): the menu held must list the same entries under the same
 // name.
 bool checkedMenuHeader(Reply &r, const QByteArray &packet)
@@ -263,10 +272,8 @@ bool checkedMenuHeader(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeMenuHeader(packet);
     if (!d)
         return false;
-    if (!r.machine.awaitsMenu(d->menuNumber)) {
-        r.stale(QStringLiteral("menu header ") + decimal(d->menuNumber));
+    if (!headerAwaited(r, d->menuNumber))
         return true;
-    }
     const GLMenuPtr menu = r.menuInFlight();
     if (!menu || menu->controlNumbers != d->entries || menu->menuName != d->menuName)
         r.machine.downloadAfresh(QStringLiteral("menu ") + decimal(r.download().menuReqNumber) +
@@ -317,10 +324,8 @@ bool menuHeader(Reply &r, const QByteArray &packet)
     const auto d = GLReply::decodeMenuHeader(packet);
     if (!d)
         return false;
-    if (!r.machine.awaitsMenu(d->menuNumber)) {
-        r.stale(QStringLiteral("menu header ") + decimal(d->menuNumber));
+    if (!headerAwaited(r, d->menuNumber))
         return true;
-    }
     menu->menuNumber = d->menuNumber;
     menu->controlCount = d->entries.size();
     for (const qint64 v : d->entries) {
